@@ -1,5 +1,6 @@
 #pragma once
 // What a running shell offers its modules. Implemented by the GTK backend and by the unit tests' fake backend.
+#include "window_shell/context.hpp"
 #include "window_shell/ipc.hpp"
 
 #include <any>
@@ -62,10 +63,12 @@ class Window {
   virtual std::optional<std::string> navigate(const std::string& url) = 0;
 };
 
-// The app handle handed to commands, hooks and facility callbacks.
+// The app handle handed to commands, hooks and facility callbacks. Facilities that other modules call (window
+// state, deep link, clipboard, toasts, opener...) register their handles as managed state, so they are found by type.
 class AppHandle : public EventEmitter {
  public:
   virtual StateRegistry& states() = 0;
+  virtual const AppContext& context() const = 0;
   // The window with this label, or null.
   virtual std::shared_ptr<Window> window(std::string_view label) = 0;
   // Runs fn on the main (event-loop) thread; safe from any thread.

@@ -1,0 +1,41 @@
+#pragma once
+// The application context: product identity, window settings, plugin settings and capability grants, generated at
+// build time from shell/config. The embedded asset table travels with it.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+class AssetTable;
+
+struct WindowConfig {
+  std::string label = "main";
+  std::string title;
+  std::string url = "index.html";
+  unsigned width = 0, height = 0;
+  unsigned min_width = 0, min_height = 0;
+  bool visible = false;
+  bool resizable = true;
+  bool drag_drop = false;
+  bool zoom_hotkeys = false;
+  bool use_https_scheme = false;
+};
+
+struct AppContext {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<WindowConfig> windows;
+  // Plugin settings by plugin name ("deep-link", "opener", "updater", ...), as generated from shell/config.
+  nlohmann::json plugins = nlohmann::json::object();
+  // Capability grants as generated from shell/config (see the IPC layer for their shape).
+  nlohmann::json capabilities = nlohmann::json::array();
+  // Only development builds point the window at a development server.
+  std::optional<std::string> dev_url;
+  const AssetTable* assets = nullptr;
+};
+
+}  // namespace ws
