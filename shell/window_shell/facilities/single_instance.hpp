@@ -48,9 +48,10 @@ class Listener {
   void serve(std::function<void(Launch)> on_launch);
   const std::filesystem::path& socket_path() const;
 
+  struct Impl;  // opaque
+
  private:
   friend struct Starter;
-  struct Impl;
   explicit Listener(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,241 @@
+#include "window_state.hpp"
+
+#include "facilities/temp_dir.hpp"
+#include "support/fake_app.hpp"
+
+#include <gtest/gtest.h>
+
+namespace wst = ws::window_state;
+using placement_test::ScopedEnv;
+using placement_test::TempDir;
+
+namespace {
+
+const std::string kMain =
+    R"({"width":1200,"height":800,"x":40,"y":30,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false})";
+
+std::string entry_with(const std::string& replace_key, const std::string& value) {
+  auto j = ws::OrderedJson::parse(kMain);
+  j[replace_key] = ws::OrderedJson::parse(value);
+  return j.dump();
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  bool readable;
+};
+
+}  // namespace
+
+TEST(SavedWindowStateReader, AcceptsOrRefusesTheWholeFile) {
+  const std::string missing_prev_y =
+      R"({"width":10,"height":10,"x":0,"y":0,"prev_x":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false})";
+  const std::vector<ReadCase> cases = {
+      {"valid object", R"({"main":)" + kMain + "}", true},
+      {"array form", R"({"main":[1200,800,40,30,0,0,false,true,true,false]})", true},
+      {"array of nine", R"({"main":[1200,800,40,30,0,0,false,true,true]})", false},
+      {"array of eleven", R"({"main":[1200,800,40,30,0,0,false,true,true,false,1]})", false},
+      {"unknown keys ignored", R"({"main":)" + entry_with("extra", R"({"a":1,"a":2})") + "}", true},
+      {"duplicate key",
+       R"({"main":{"width":1,"width":2,"height":800,"x":40,"y":30,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+       false},
+      {"another window misses prev_y", R"({"main":)" + kMain + R"(,"other":)" + missing_prev_y + "}", false},
+      {"width -1", R"({"main":)" + entry_with("width", "-1") + "}", false},
+      {"width 4294967295", R"({"main":)" + entry_with("width", "4294967295") + "}", true},
+      {"width 4294967296", R"({"main":)" + entry_with("width", "4294967296") + "}", false},
+      {"x 2147483647", R"({"main":)" + entry_with("x", "2147483647") + "}", true},
+      {"x 2147483648", R"({"main":)" + entry_with("x", "2147483648") + "}", false},
+      {"x -2147483649", R"({"main":)" + entry_with("x", "-2147483649") + "}", false},
+      {"width 1.5", R"({"main":)" + entry_with("width", "1.5") + "}", false},
+      {"height 1.0", R"({"main":)" + entry_with("height", "1.0") + "}", false},
+      {"width as text", R"({"main":)" + entry_with("width", R"("1200")") + "}", false},
+      {"maximized as number", R"({"main":)" + entry_with("maximized", "1") + "}", false},
+      {"key case differs", R"({"main":)" + entry_with("Width", "5") + "}", true},  // ignored; "width" still there
+      {"not an object", R"([1,2])", false},
+      {"entry is a string", R"({"main":"x"})", false},
+      {"truncated", R"({"main":)" + kMain, false},
+      {"empty", "", false},
+      {"empty map", "{}", true},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto states = wst::parse_state_file(c.text, &error);
+    EXPECT_EQ(states.has_value(), c.readable) << c.name << ": " << error;
+  }
+}
+
+TEST(SavedWindowStateReader, ReadsValuesInDeclarationOrder) {
+  auto from_array = wst::parse_state_file(R"({"main":[1,2,-3,4,5,-6,true,false,false,true]})");
+  ASSERT_TRUE(from_array);
+  const auto& s = from_array->at("main");
+  EXPECT_EQ(s.width, 1u);
+  EXPECT_EQ(s.height, 2u);
+  EXPECT_EQ(s.x, -3);
+  EXPECT_EQ(s.y, 4);
+  EXPECT_EQ(s.prev_x, 5);
+  EXPECT_EQ(s.prev_y, -6);
+  EXPECT_TRUE(s.maximized);
+  EXPECT_FALSE(s.visible);
+  EXPECT_FALSE(s.decorated);
+  EXPECT_TRUE(s.fullscreen);
+  // What the facility writes reads back the same.
+  auto again = wst::parse_state_file(wst::serialize_state_file(*from_array));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->at("main"), s);
+}
+
+TEST(SavedWindowStateReader, NeutralEntryWithAndWithoutVisibleFalse) {
+  auto neutral = wst::parse_state_file(R"({"main":[0,0,0,0,0,0,false,true,true,false]})");
+  ASSERT_TRUE(neutral);
+  EXPECT_EQ(neutral->at("main"), wst::SavedWindowState::neutral());
+  auto hidden = wst::parse_state_file(R"({"main":[0,0,0,0,0,0,false,false,true,false]})");
+  ASSERT_TRUE(hidden);
+  EXPECT_NE(hidden->at("main"), wst::SavedWindowState::neutral());
+}
+
+TEST(AppConfigDir, FollowsXdgConfigHomeThenHome) {
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
+    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/x/conf/chat.corvessa"));
+  }
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/conf");  // not absolute: ignored
+    ScopedEnv home("HOME", "/home/u");
+    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/home/u/.config/chat.corvessa"));
+  }
+  EXPECT_FALSE(wst::app_config_dir(""));
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
+  TempDir tmp;
+  auto file = tmp.path() / "sub" / ".window-state.json";
+  ASSERT_FALSE(wst::write_file_atomically(file, "one"));
+  ASSERT_FALSE(wst::write_file_atomically(file, "two"));
+  EXPECT_EQ(placement_test::read_text(file), "two");
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(file.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+namespace {
+
+std::shared_ptr<wst::WindowStateHandle> handle_with(const TempDir& tmp, const std::string& text) {
+  auto file = tmp.path() / wst::kDefaultFilename;
+  placement_test::write_text(file, text);
+  return std::make_shared<wst::WindowStateHandle>(wst::Options{}, file);
+}
+
+}  // namespace
+
+TEST(WindowStateRestore, AppliesSizePositionAndStatesUnderTheFlags) {
+  TempDir tmp;
+  auto handle = handle_with(tmp, R"({"main":[1200,800,40,30,0,0,true,true,true,true]})");
+  ws::test::FakeWindow w;
+  ASSERT_FALSE(handle->restore(w, 39));
+  EXPECT_EQ(w.width, 1200u);
+  EXPECT_EQ(w.height, 800u);
+  EXPECT_EQ(w.x, 40);
+  EXPECT_EQ(w.y, 30);
+  EXPECT_TRUE(w.maximized);
+  EXPECT_TRUE(w.fullscreen);
+
+  ws::test::FakeWindow size_only;
+  ASSERT_FALSE(handle->restore(size_only, wst::SIZE));
+  EXPECT_EQ(size_only.ops, std::vector<std::string>{"set_size"});
+}
+
+TEST(WindowStateRestore, NeverAppliesAZeroSize) {
+  TempDir tmp;
+  auto handle = handle_with(tmp, R"({"main":[0,800,5,6,0,0,false,false,true,false]})");
+  ws::test::FakeWindow w;
+  w.width = 1460;
+  w.height = 960;
+  ASSERT_FALSE(handle->restore(w, 39));
+  EXPECT_EQ(std::count(w.ops.begin(), w.ops.end(), "set_size"), 0);
+  EXPECT_EQ(w.width, 1460u);
+  EXPECT_EQ(w.x, 5);
+  // Visibility is outside flags 39.
+  EXPECT_EQ(std::count(w.ops.begin(), w.ops.end(), "hide"), 0);
+}
+
+TEST(WindowStateRestore, AWindowOperationErrorIsReturned) {
+  TempDir tmp;
+  auto handle = handle_with(tmp, R"({"main":[1200,800,40,30,0,0,false,true,true,false]})");
+  ws::test::FakeWindow w;
+  w.fail("set_position", "no position today");
+  EXPECT_EQ(handle->restore(w, 39), std::optional<std::string>("no position today"));
+}
+
+TEST(WindowStateSave, KeepsTheRestoredGeometryWhileMaximized) {
+  TempDir tmp;
+  auto file = tmp.path() / "conf" / wst::kDefaultFilename;
+  wst::WindowStateHandle handle(wst::Options{}, file);
+  ws::test::FakeApp app;
+  auto& w = app.main();
+  w.width = 1460;
+  w.height = 960;
+  w.x = 10;
+  w.y = 20;
+  ASSERT_FALSE(handle.restore(w, 39));  // nothing saved yet: starts tracking with the window's own geometry
+  w.visible = true;
+  w.width = 900;
+  w.height = 700;
+  w.x = 100;
+  w.y = 50;
+  handle.track_event(w);
+  // Maximizing changes the reported size, not the remembered one.
+  w.maximized = true;
+  w.width = 1600;
+  w.height = 1000;
+  w.x = 0;
+  w.y = 0;
+  ASSERT_FALSE(handle.save(app));
+  auto saved = wst::parse_state_file(placement_test::read_text(file));
+  ASSERT_TRUE(saved);
+  const auto& s = saved->at("main");
+  EXPECT_EQ(s.width, 900u);
+  EXPECT_EQ(s.height, 700u);
+  EXPECT_EQ(s.x, 100);
+  EXPECT_EQ(s.y, 50);
+  EXPECT_EQ(s.prev_x, 10);
+  EXPECT_EQ(s.prev_y, 20);
+  EXPECT_TRUE(s.maximized);
+}
+
+TEST(WindowStateSave, IgnoresUntrackedAndDeniedWindows) {
+  TempDir tmp;
+  wst::Options options;
+  options.denylist = {"tool"};
+  wst::WindowStateHandle handle(options, tmp.path() / wst::kDefaultFilename);
+  ws::test::FakeWindow main("main"), tool("tool");
+  main.visible = tool.visible = true;
+  main.width = tool.width = 300;
+  main.height = tool.height = 200;
+  handle.track_event(main);  // not restored yet: its first events must not overwrite the saved entry
+  EXPECT_FALSE(handle.cached("main"));
+  ASSERT_FALSE(handle.restore(tool, 39));
+  handle.track_event(tool);
+  EXPECT_FALSE(handle.cached("tool"));
+}
+
+TEST(WindowStatePlugin, LoadsTheFileAtSetupAndRestoresOnlyWindowsNotSkipped) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
+  placement_test::write_text(tmp.path() / "chat.corvessa" / wst::kDefaultFilename,
+                             R"({"main":[1200,800,40,30,0,0,false,true,true,false],"aux":[300,200,1,2,0,0,false,true,true,false]})");
+  ws::test::FakeApp app;
+  app.mutable_context().identifier = "chat.corvessa";
+  auto plugin = wst::Builder().with_state_flags(39).skip_initial_state("main").build();
+  EXPECT_EQ(plugin->name(), "window-state");
+  ASSERT_FALSE(plugin->setup(app, app.context()));
+  auto handle = app.state<wst::WindowStateHandle>();
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->options().flags, 39u);
+  plugin->on_window_created(app, app.main());
+  EXPECT_TRUE(app.main().ops.empty());
+  ws::test::FakeWindow aux("aux");
+  plugin->on_window_created(app, aux);
+  EXPECT_EQ(aux.width, 300u);
+  EXPECT_EQ(aux.x, 1);
+}
