@@ -79,6 +79,8 @@ class AppHandle : public EventEmitter {
   virtual void spawn_blocking(std::function<void()> task) = 0;
   // Ends the event loop with this exit code.
   virtual void exit(int code) = 0;
+  // A menu item was chosen (main thread): hands its id to the builder's menu-event listeners.
+  virtual void dispatch_menu_event(const std::string& item_id) {}
 
   template <class T>
   std::shared_ptr<T> state() { return states().get<T>(); }

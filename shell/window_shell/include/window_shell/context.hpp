@@ -33,6 +33,14 @@ struct AppContext {
   nlohmann::json plugins = nlohmann::json::object();
   // Capability grants as generated from shell/config (see the IPC layer for their shape).
   nlohmann::json capabilities = nlohmann::json::array();
+  // Global command scopes by owner, e.g. {"opener": {"allow": [{"url": "https://*"}, ...]}}.
+  nlohmann::json scopes = nlohmann::json::object();
+  // The permission catalogs the grants were resolved from, by owner.
+  nlohmann::json permission_catalogs = nlohmann::json::array();
+  struct Package {
+    std::string name, description, authors;
+    unsigned major = 0, minor = 0, patch = 0;
+  } package;
   // Only development builds point the window at a development server.
   std::optional<std::string> dev_url;
   const AssetTable* assets = nullptr;
