@@ -37,6 +37,9 @@ TEST(ResolveAsset, RequestPathsToServedKeys) {
       {"/settings/billing/?a=b#c?d", "/settings/billing.html"},
       {"/login?next=/settings/billing", "/login.html"},
       {"corvessa://app/?x=1", "/index.html"},
+      {"corvessa://app?x=/login", "/index.html"},
+      {"corvessa://app#/login", "/index.html"},
+      {"/login://app/x", "/index.html"},  // a "://" inside the path is not an origin
       {"/h", "/h/index.html"},
       {"/h/", "/h/index.html"},
       {"/h/5f2c", "/index.html"},  // dynamic page is stored under its literal name only
