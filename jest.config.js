@@ -1,0 +1,14 @@
+// Unit and component tests run on react-native-web in jsdom.
+module.exports = {
+  projects: [
+    {
+      displayName: 'web',
+      preset: 'jest-expo/web',
+      testMatch: ['<rootDir>/{app,components,lib,local-service}/**/*.test.{ts,tsx}'],
+      testPathIgnorePatterns: ['/node_modules/', '/dist/', '/build/', '/e2e/'],
+      // jest-expo's web preset maps '^react-native($|/.*)' to the native package before its own
+      // react-native-web alias; keys given here come first and win.
+      moduleNameMapper: { '^react-native$': 'react-native-web' },
+    },
+  ],
+};
