@@ -1,5 +1,6 @@
 #include "window_shell/assets.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
@@ -89,14 +90,22 @@ std::string percent_decode_utf8(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+    if (text[i] != '%') {
+      // Copy the run up to the next escape in one go.
+      const auto next = std::min(text.find('%', i), text.size());
+      bytes.append(text.substr(i, next - i));
+      i = next - 1;
+      continue;
+    }
+    if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else {
       bytes.push_back(text[i]);
     }
   }
-  return utf8_lossy(bytes);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? bytes : utf8_lossy(bytes);
 }
 
 std::string_view content_type_for(std::string_view key) {
@@ -132,25 +141,31 @@ std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_
   path = strip_origin(path);
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
   std::string decoded = percent_decode_utf8(path);
-  if (decoded.empty()) {
-    decoded = "index.html";
-  } else if (decoded.front() == '/') {
-    decoded.erase(0, 1);
+  std::string_view rest = decoded;
+  if (rest.empty()) {
+    rest = "index.html";
+  } else if (rest.front() == '/') {
+    rest.remove_prefix(1);
   }
-  const std::string key = "/" + decoded;
-  auto serve = [&](std::string candidate) -> std::optional<ResolvedAsset> {
-    auto entry = table.find(candidate);
-    if (!entry) return std::nullopt;
+  auto served = [](std::string key, const AssetTable::Entry& entry) {
     ResolvedAsset out;
-    out.bytes = decompress(*entry);
-    out.content_type = std::string(content_type_for(candidate));
-    out.key = std::move(candidate);
+    out.bytes = decompress(entry);
+    out.content_type = std::string(content_type_for(key));
+    out.key = std::move(key);
     return out;
   };
-  if (auto hit = serve(key)) return hit;
-  if (auto hit = serve(key + ".html")) return hit;
-  if (auto hit = serve(key + "/index.html")) return hit;
-  if (auto hit = serve("/index.html")) return hit;
+  // Candidates share the key's storage: "/" + path, then with ".html", then with "/index.html".
+  std::string key;
+  key.reserve(rest.size() + 12);
+  key.push_back('/');
+  key += rest;
+  const std::size_t base = key.size();
+  for (std::string_view suffix : {std::string_view{}, std::string_view{".html"}, std::string_view{"/index.html"}}) {
+    key.resize(base);
+    key += suffix;
+    if (auto entry = table.find(key)) return served(std::move(key), *entry);
+  }
+  if (auto entry = table.find("/index.html")) return served("/index.html", *entry);
   return std::nullopt;
 }
 
