@@ -11,6 +11,7 @@
 
 namespace ws::toast {
 class NotificationManager;
+struct Response;
 }
 
 namespace app_lib::desktop_notification {
@@ -35,5 +36,9 @@ std::variant<bool, std::string> show_desktop_notification(ws::AppHandle& app, De
 
 // The command `request_desktop_notification_permission`: the facility's answer, or its error text.
 std::variant<bool, std::string> request_desktop_notification_permission(DesktopNotificationState& state);
+
+// The facility's response callback (its own thread): a click on a toast with a route emits the route and brings
+// the main window forward; a dismissal does nothing; anything else is logged at Debug.
+void on_notification_response(ws::AppHandle& app, const ws::toast::Response& response);
 
 }  // namespace app_lib::desktop_notification

@@ -1,0 +1,116 @@
+#include "desktop_notification/desktop_notification.hpp"
+
+#include "toast.hpp"
+#include "window_shell/log.hpp"
+
+#include <array>
+
+namespace app_lib::desktop_notification {
+
+namespace {
+
+constexpr const char* kCommand = "show_desktop_notification";
+constexpr const char* kArgument = "notification";
+constexpr const char* kDefaultProductName = "Corvessa";
+
+struct Payload {
+  std::string title;
+  std::string body;
+  std::string href;
+};
+
+std::variant<Payload, std::string> read_payload(const ws::Json& value) {
+  constexpr std::array<const char*, 3> fields = {"title", "body", "href"};
+  std::array<std::string, 3> texts;
+  if (value.is_object()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      auto it = value.find(fields[i]);
+      if (it == value.end()) return std::string("missing field `") + fields[i] + "`";
+      if (!it->is_string()) return std::string("field `") + fields[i] + "` must be a string";
+      texts[i] = it->get<std::string>();
+    }
+  } else if (value.is_array()) {
+    if (value.size() != fields.size())
+      return "expected an array of 3 strings (title, body, href), got " + std::to_string(value.size()) + " elements";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!value[i].is_string()) return std::string("field `") + fields[i] + "` must be a string";
+      texts[i] = value[i].get<std::string>();
+    }
+  } else {
+    return std::string("expected an object with title, body and href");
+  }
+  return Payload{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+}
+
+// A click brings the main window forward; window calls belong on the main thread.
+void raise_main_window(ws::AppHandle& app) {
+  app.run_on_main([&app] {
+    auto window = app.window("main");
+    if (!window) return;
+    if (window->is_minimized()) {
+      if (auto e = window->unminimize()) WS_LOG(Warn, kLogTarget, "Could not unminimize the main window: {}", *e);
+    }
+    if (auto e = window->show()) WS_LOG(Warn, kLogTarget, "Could not show the main window: {}", *e);
+    if (auto e = window->set_focus()) WS_LOG(Warn, kLogTarget, "Could not focus the main window: {}", *e);
+  });
+}
+
+std::string notification_error_text(const std::string& error) { return error; }
+
+}  // namespace
+
+void on_notification_response(ws::AppHandle& app, const ws::toast::Response& response) {
+  if (response.action.kind == ws::toast::ActionKind::Default) {
+    auto href = response.user_info.find("href");
+    if (href != response.user_info.end() && !href->second.empty()) {
+      if (!app.emit(kClickedEvent, ws::Json(href->second)))
+        WS_LOG(Error, kLogTarget, "failed to emit desktop notification click: {}", "no page could receive the event");
+      raise_main_window(app);
+      return;
+    }
+  }
+  if (response.action.kind == ws::toast::ActionKind::Dismiss) return;
+  WS_LOG(Debug, kLogTarget, "ignoring desktop notification response without route: {}",
+         ws::toast::debug_form(response.action));
+}
+
+std::optional<std::string> init_desktop_notifications(ws::AppHandle& app) {
+  auto started = ws::toast::NotificationManager::start(app.context().identifier);
+  if (auto* e = std::get_if<std::string>(&started)) return notification_error_text(*e);
+  auto manager = std::get<std::shared_ptr<ws::toast::NotificationManager>>(std::move(started));
+  if (auto e = manager->register_callback([&app](const ws::toast::Response& r) { on_notification_response(app, r); },
+                                          {}))
+    return notification_error_text(*e);
+  auto state = std::make_shared<DesktopNotificationState>();
+  state->manager = std::move(manager);
+  if (!app.states().manage(std::move(state))) return std::string("desktop notification state is already managed");
+  return std::nullopt;
+}
+
+std::variant<bool, std::string> show_desktop_notification(ws::AppHandle& app, DesktopNotificationState& state,
+                                                          const ws::Json& notification) {
+  auto payload = read_payload(notification);
+  if (auto* why = std::get_if<std::string>(&payload)) return ws::error_invalid_args(kCommand, kArgument, *why);
+  auto& p = std::get<Payload>(payload);
+
+  auto permitted = state.manager->permission_state();
+  if (auto* e = std::get_if<std::string>(&permitted)) return notification_error_text(*e);
+  if (!std::get<bool>(permitted)) return false;
+
+  ws::toast::NotificationRequest request;
+  request.title = std::move(p.title);
+  request.body = std::move(p.body);
+  const auto& product = app.context().product_name;
+  request.subtitle = product.empty() ? kDefaultProductName : product;
+  if (!p.href.empty()) request.user_info.emplace("href", std::move(p.href));
+  if (auto e = state.manager->show(request)) return notification_error_text(*e);
+  return true;
+}
+
+std::variant<bool, std::string> request_desktop_notification_permission(DesktopNotificationState& state) {
+  auto answer = state.manager->request_permission();
+  if (auto* e = std::get_if<std::string>(&answer)) return notification_error_text(*e);
+  return std::get<bool>(answer);
+}
+
+}  // namespace app_lib::desktop_notification
