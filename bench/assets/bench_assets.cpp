@@ -117,5 +117,7 @@ int main(int argc, char** argv) {
   std::printf("serve every asset (resolve + decompress): %10.3f ms per pass\n", serve);
   std::printf("plain brotli decoding of the same streams: %10.3f ms per pass\n", plain);
   std::printf("ratio serve/plain: %.3f (target <= %.2f) %s\n", ratio, kTarget, ratio <= kTarget ? "ok" : "MISSED");
+  if (unpacked < 1000000)
+    std::printf("note: a table this small (the fixture tree?) is dominated by the fixed cost of each request\n");
   return ratio <= kTarget ? 0 : 1;
 }
