@@ -1,16 +1,21 @@
 // The command registry: the shell's own IPC commands by exact name. Synchronous commands answer on the thread that
 // delivered the call; asynchronous ones run as tasks on the async runtime and answer from there.
+#include "desktop_notification/desktop_notification.hpp"
 #include "lib/app_lib.hpp"
 #include "local_file/local_file.hpp"
 #include "upload_session/upload_session.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace app_lib {
 namespace {
 
+using desktop_notification::DesktopNotificationState;
 using local_file::LocalFileState;
 using upload_session::UploadSessionState;
 
@@ -87,6 +92,26 @@ void upload_session_request(ws::AppHandle& app, ws::CommandCall& call) {
     call.resolver.reject(std::get<std::string>(result));
 }
 
+void reply_bool_or_error(const ws::CommandCall& call, const std::variant<bool, std::string>& result) {
+  if (const bool* value = std::get_if<bool>(&result))
+    call.resolver.resolve_value(ws::Json(*value));
+  else
+    call.resolver.reject(std::get<std::string>(result));
+}
+
+void show_desktop_notification(ws::AppHandle& app, ws::CommandCall& call) {
+  auto state = state_or_reject<DesktopNotificationState>(app, call, "state");
+  if (!state) return;
+  auto notification = arg_or_reject(call, "notification", ws::command_arg_json);
+  if (!notification) return;
+  reply_bool_or_error(call, desktop_notification::show_desktop_notification(app, *state, *notification));
+}
+
+void request_desktop_notification_permission(ws::AppHandle& app, ws::CommandCall& call) {
+  if (auto state = state_or_reject<DesktopNotificationState>(app, call, "state"))
+    reply_bool_or_error(call, desktop_notification::request_desktop_notification_permission(*state));
+}
+
 void answer_null(const ws::CommandCall& call) { call.resolver.resolve_value(ws::Json(nullptr)); }
 void answer_state_unavailable(const ws::CommandCall& call) { call.resolver.reject(local_file::kStateUnavailable); }
 void answer_could_not_read(const ws::CommandCall& call) { call.resolver.reject(local_file::kCouldNotRead); }
@@ -106,6 +131,8 @@ constexpr Command kCommands[] = {
     {"acknowledge_local_file", false, acknowledge_local_file, answer_state_unavailable},
     {"cancel_local_file_read", false, cancel_local_file_read, answer_state_unavailable},
     {"upload_session_request", true, upload_session_request, nullptr},
+    {"show_desktop_notification", true, show_desktop_notification, nullptr},
+    {"request_desktop_notification_permission", true, request_desktop_notification_permission, nullptr},
 };
 
 void run_guarded(const Command& command, ws::AppHandle& app, ws::CommandCall& call) {

@@ -1,4 +1,5 @@
 // The command registry: names, state lookup, argument reading in order, one reply per call, threads.
+#include "desktop_notification/desktop_notification.hpp"
 #include "lib/app_lib.hpp"
 #include "local_file/local_file.hpp"
 #include "support/fake_app.hpp"
@@ -84,7 +85,8 @@ class Registry : public ::testing::Test {
 
 TEST_F(Registry, TakesOnlyItsExactNames) {
   for (const char* name : {"current_local_file", "pending_local_file", "acknowledge_local_file",
-                           "cancel_local_file_read", "read_local_file", "upload_session_request"}) {
+                           "cancel_local_file_read", "read_local_file", "upload_session_request",
+                           "show_desktop_notification", "request_desktop_notification_permission"}) {
     Replies out;
     EXPECT_TRUE(call(name, ws::Json::object(), out)) << name;
   }
@@ -161,7 +163,8 @@ TEST_F(Registry, CancelWithoutReadIdCancelsNothing) {
 
 TEST(RegistryWithoutState, MissingStateNamesArgumentAndCommand) {
   FakeApp app;
-  for (const char* name : {"pending_local_file", "acknowledge_local_file", "read_local_file"}) {
+  for (const char* name : {"pending_local_file", "acknowledge_local_file", "read_local_file",
+                           "show_desktop_notification", "request_desktop_notification_permission"}) {
     Replies out;
     ws::CommandCall c;
     c.command = name;
@@ -289,6 +292,33 @@ TEST(RegistryUpload, PassesTheCallToTheUploadModule) {
   EXPECT_EQ(out.count(), 1u);
   EXPECT_FALSE(out.first().ok);
   EXPECT_EQ(out.first().json_or_message, "missing x-session-url");
+}
+
+TEST(RegistryNotification, ReadsTheNotificationArgumentAndPassesItOn) {
+  FakeApp app;
+  app.states().manage(std::make_shared<app_lib::desktop_notification::DesktopNotificationState>());
+  struct Case {
+    ws::Json args;
+    std::string needle;  // part of the rejection
+  };
+  const std::vector<Case> cases = {
+      {ws::Json::object(), "notification"},  // the registry's own argument error
+      {{{"notification", {{"title", "t"}, {"body", "b"}}}}, "href"},  // the module's payload check
+      {{{"notification", ws::Json::array({"t", "b"})}}, "3 strings"},
+  };
+  for (const auto& c : cases) {
+    Replies out;
+    ws::CommandCall call;
+    call.command = "show_desktop_notification";
+    call.body = c.args;
+    call.resolver = out.resolver();
+    EXPECT_TRUE(app_lib::invoke_handler(app, call));
+    ASSERT_TRUE(out.wait_one());
+    app.join_tasks();
+    EXPECT_FALSE(out.first().ok);
+    EXPECT_NE(out.first().json_or_message.find(c.needle), std::string::npos) << out.first().json_or_message;
+    EXPECT_NE(out.first().json_or_message.find("show_desktop_notification"), std::string::npos);
+  }
 }
 
 }  // namespace
