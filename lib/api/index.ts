@@ -1,0 +1,37 @@
+export { apiFetch, DEFAULT_TIMEOUT_MS, type ApiFetchOptions } from './apiFetch';
+export {
+  FetchError,
+  CONNECTIVITY_REFUSED,
+  createCancellationError,
+  isAbortError,
+  isConnectivityRefusal,
+  isFetchError,
+  serverRejectionReason,
+  type FetchErrorInit,
+} from './errors';
+export {
+  accountStateHandler,
+  forceRefreshToken,
+  getAccessToken,
+  logoutHandler,
+  setAccountStateHandler,
+  setForceRefreshTokenHandler,
+  setLogoutHandler,
+  setTokenGetter,
+  type AccountStateHandler,
+  type ApiLogoutRequest,
+  type ForceRefreshTokenHandler,
+  type LogoutHandler,
+  type TokenGetter,
+} from './handlers';
+export { isPrimitive, keysToCamelCase, keysToSnakeCase, type CamelCaseOptions } from './keys';
+export { apiBaseUrl, isAppApiUrl, resolveApiUrl, versionedPath, versionedWsPath } from './paths';
+export { combineAbortSignals, waitForRequest, type CombinedSignal } from './signals';
+export { arrayBufferFetcher, fileFetcher, textFetcher, type FileSource } from './fetchers';
+export {
+  getConnectivitySource,
+  setConnectivitySource,
+  SLOW_REQUEST_MS,
+  type ConnectivitySource,
+  type ConnectivityStatus,
+} from './connectivity-port';

@@ -1,0 +1,38 @@
+// Key names of everything the client keeps in browser storage.
+
+export const AUTH0_SESSION_ACCOUNT_ID = 'auth0SessionAccountId';
+export const CURRENT_USER = 'currentUser';
+export const SESSION_CURRENT_USER = 'session_currentUser';
+export const FEATURE_FLAGS = 'featureFlags';
+export const ACTIVE_WORKSPACE_ID = 'activeWorkspaceId';
+export const DRAFTS = 'drafts';
+export const RICH_TEXT_POC_DRAFTS = 'richTextPocDrafts';
+export const LAST_OPENED_ROOM = 'lastOpenedRoom';
+export const HOME_FILTERS = 'homeFilters';
+export const COLOR_MODE = 'colorMode';
+export const ENTER_KEY_BEHAVIOR = 'enterKeyBehavior';
+export const RICH_COMPOSER_PREFERENCE = 'richComposerPreference';
+export const RICH_FORMATTING_PREFERENCE = 'richFormattingPreference';
+export const COMPACT_MODE = 'compactMode';
+export const LEFT_SIDE_PANEL_WIDTH = 'leftSidePanelWidth';
+export const RECENT_SEARCHES = 'recentSearches';
+export const EMOJI_HISTORY = 'emojiHistory';
+export const DESKTOP_NOTIFICATION_PERMISSION_PROMPTED = 'desktopNotificationPermissionPrompted';
+export const WELCOME_CONFETTI_PENDING = 'welcomeConfettiPending';
+
+export const LANGUAGE = 'language';
+export const WORK_SESSION_READING_POSITIONS = 'workSessionReadingPositions';
+export const ENCRYPTION_KEY = 'encryptionKey';
+export const ACTIVE_ACCOUNT_TOKEN_PREFIX = 'activeAccountToken_';
+export const ACTIVE_ACCOUNT_ID = 'activeAccountId';
+export const SESSION_ACTIVE_ACCOUNT_ID = 'session_activeAccountId';
+export const MULTI_ACCOUNTS = 'multiAccounts';
+export const ACCOUNT_SWITCH_TOAST = 'ACCOUNT_SWITCH_TOAST';
+export const ADD_ACCOUNT_IN_PROGRESS_KEY = 'ADD_ACCOUNT_IN_PROGRESS';
+export const JUST_LOGGED_IN_KEY = 'JUST_LOGGED_IN';
+export const COOKIE_SESSION_PRESENT = 'cookieSessionPresent';
+export const COOKIE_LOGOUT_PREFIX = 'cookieAuthLogout:';
+export const PENDING_NOTIFICATION_ROUTE = 'pendingNotificationRoute';
+
+// Per-user items that must survive neither a reload nor a second tab.
+export const MEMORY_ITEM_NAMES: readonly string[] = [RICH_TEXT_POC_DRAFTS, WORK_SESSION_READING_POSITIONS];
