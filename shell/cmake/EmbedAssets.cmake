@@ -24,8 +24,15 @@ function(corvessa_embed_assets target dir)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(blob "${out}/assets.bin")
   # The list changes when a file appears or disappears; a removal alone would leave every input older than the blob.
+  # Written only when it differs, and not through file(CONFIGURE): names such as "@scope/pkg" must stay as they are.
   list(JOIN inputs "\n" listing)
-  file(CONFIGURE OUTPUT "${out}/inputs.txt" CONTENT "${listing}\n" @ONLY)
+  set(previous "")
+  if(EXISTS "${out}/inputs.txt")
+    file(READ "${out}/inputs.txt" previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE "${out}/inputs.txt" "${listing}")
+  endif()
   add_custom_command(
     OUTPUT "${blob}"
     COMMAND asset_table_gen --quality ${ARG_QUALITY} "${dir}" "${blob}"
