@@ -3,6 +3,7 @@
 #include "window_shell/app.hpp"
 #include "window_shell/plugin.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ int program_entry(int argc, char** argv);
 // The program's own argument vector (argv[0] first) and working folder at launch.
 const std::vector<std::string>& launch_args();
 const std::string& launch_cwd();
+// Runs `build` on a new thread with an 8 MiB stack and joins it. 0 with `out` filled; otherwise the exit code
+// (1 when the thread cannot be created, 101 when `build` threw), with one line on stderr.
+int build_context_on_thread(std::function<ws::AppContext()> build, ws::AppContext& out);
 
 // setup.cpp: the setup hook, on the event-loop thread after the main window exists (hidden).
 std::optional<std::string> setup_app(ws::AppHandle& app);

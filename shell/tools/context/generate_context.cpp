@@ -1,0 +1,253 @@
+// Build-time generator of the application context: reads shell/config (the app configuration, the capability
+// files and the permission catalogs), resolves the capabilities into command grants and writes one C++ source
+// that builds the context. Any inconsistency in the configuration fails the build with a message.
+#include "context/pubkey.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+  throw std::runtime_error(message);
+}
+
+ordered_json read_json(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) fail("cannot read " + path.string());
+  try {
+    return ordered_json::parse(in);
+  } catch (const std::exception& e) {
+    fail(path.string() + ": " + e.what());
+  }
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::string kebab_to_snake(std::string s) { return replace_all(std::move(s), "-", "_"); }
+
+// A C++ raw string literal holding `text`.
+std::string raw_literal(const std::string& text) {
+  if (text.find(")ctx\"") != std::string::npos) fail("configuration text contains the literal delimiter");
+  return "R\"ctx(" + text + ")ctx\"";
+}
+
+std::string quoted(const std::string& s) { return ordered_json(s).dump(); }
+
+struct Catalog {
+  std::string owner;
+  std::set<std::string> commands;
+  std::vector<std::string> defaults;
+  ordered_json scoped = ordered_json::object();
+  ordered_json json;
+};
+
+struct Grant {
+  std::string command;
+  std::vector<std::string> windows;
+  bool local = true;
+  bool operator<(const Grant& o) const { return command < o.command; }
+};
+
+class Resolver {
+ public:
+  explicit Resolver(std::map<std::string, Catalog> catalogs) : catalogs_(std::move(catalogs)) {}
+
+  void resolve(const std::string& permission, const ordered_json& capability, std::vector<Grant>& out,
+               ordered_json& scopes, int depth = 0) {
+    if (depth > 8) fail("permission sets nest too deeply at " + permission);
+    auto colon = permission.rfind(':');
+    if (colon == std::string::npos) fail("permission without owner: " + permission);
+    std::string owner = permission.substr(0, colon), name = permission.substr(colon + 1);
+    auto it = catalogs_.find(owner);
+    if (it == catalogs_.end()) fail("no permission catalog for " + owner);
+    const Catalog& cat = it->second;
+    if (name == "default") {
+      for (const auto& entry : cat.defaults)
+        resolve(entry.find(':') == std::string::npos ? owner + ":" + entry : entry, capability, out, scopes, depth + 1);
+      return;
+    }
+    if (cat.scoped.contains(name)) {
+      std::string key = plugin_owner(owner);
+      for (const auto& url : cat.scoped[name]["allow"]) scopes[key]["allow"].push_back(url);
+      return;
+    }
+    if (name.rfind("allow-", 0) == 0) {
+      std::string cmd = kebab_to_snake(name.substr(6));
+      if (!cat.commands.count(cmd)) fail(permission + " names no command of " + owner);
+      Grant g{"plugin:" + plugin_owner(owner) + "|" + cmd, {}, capability.value("local", false)};
+      for (const auto& w : capability["windows"]) g.windows.push_back(w.get<std::string>());
+      out.push_back(std::move(g));
+      return;
+    }
+    if (name.rfind("deny-", 0) == 0) fail("deny permissions are not used: " + permission);
+    fail("unknown permission " + permission);
+  }
+
+  static std::string plugin_owner(const std::string& owner) {
+    return owner.rfind("core:", 0) == 0 ? owner.substr(5) : owner;
+  }
+
+ private:
+  std::map<std::string, Catalog> catalogs_;
+};
+
+struct Args {
+  fs::path config, out;
+  std::string endpoint, pubkey;
+  bool development = false;
+};
+
+Args parse_args(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    std::string k = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) fail("missing value for " + k);
+      return argv[++i];
+    };
+    if (k == "--config") a.config = next();
+    else if (k == "--out") a.out = next();
+    else if (k == "--updater-endpoint") a.endpoint = next();
+    else if (k == "--updater-pubkey") a.pubkey = next();
+    else if (k == "--development") a.development = true;
+    else fail("unknown argument " + k);
+  }
+  if (a.config.empty() || a.out.empty()) fail("usage: --config DIR --out FILE");
+  return a;
+}
+
+void parse_version(const std::string& v, unsigned out[3]) {
+  std::istringstream in(v);
+  char dot1 = 0, dot2 = 0;
+  if (!(in >> out[0] >> dot1 >> out[1] >> dot2 >> out[2]) || dot1 != '.' || dot2 != '.' || in.peek() != EOF)
+    fail("version is not a plain semantic version: " + v);
+}
+
+std::string generate(const Args& args) {
+  ordered_json conf = read_json(args.config / "corvessa.conf.json");
+
+  std::map<std::string, Catalog> catalogs;
+  ordered_json catalog_list = ordered_json::array();
+  for (const auto& entry : fs::directory_iterator(args.config / "permissions")) {
+    if (entry.path().extension() != ".json") continue;
+    ordered_json j = read_json(entry.path());
+    Catalog c;
+    c.owner = j.at("owner").get<std::string>();
+    for (const auto& cmd : j.at("commands")) c.commands.insert(cmd.get<std::string>());
+    for (const auto& d : j.at("default")) c.defaults.push_back(d.get<std::string>());
+    if (j.contains("scoped")) c.scoped = j["scoped"];
+    c.json = j;
+    if (!catalogs.emplace(c.owner, c).second) fail("two catalogs for " + c.owner);
+  }
+  for (const auto& [owner, c] : catalogs) catalog_list.push_back(c.json);  // sorted by owner
+
+  std::vector<Grant> grants;
+  ordered_json scopes = ordered_json::object();
+  Resolver resolver(catalogs);
+  std::vector<fs::path> capability_files;
+  for (const auto& entry : fs::directory_iterator(args.config / "capabilities"))
+    if (entry.path().extension() == ".json") capability_files.push_back(entry.path());
+  std::sort(capability_files.begin(), capability_files.end());
+  for (const auto& path : capability_files) {
+    ordered_json cap = read_json(path);
+    if (!cap.value("local", false)) fail(path.string() + ": only local capabilities are supported");
+    for (const auto& p : cap.at("permissions")) resolver.resolve(p.get<std::string>(), cap, grants, scopes);
+  }
+  std::stable_sort(grants.begin(), grants.end());
+  ordered_json grant_json = ordered_json::array();
+  for (const auto& g : grants)
+    grant_json.push_back({{"command", g.command}, {"windows", g.windows}, {"webviews", ordered_json::array()}, {"local", g.local}});
+
+  // Updater settings come from the build, never from the source tree.
+  if (args.endpoint.rfind("https://", 0) != 0) fail("the updater endpoint must be an https URL: " + args.endpoint);
+  if (!args.pubkey.empty()) {
+    std::string why;
+    if (!app_lib::context::parse_updater_pubkey(args.pubkey, &why)) fail("CORVESSA_UPDATER_PUBKEY: " + why);
+  }
+  ordered_json plugins = conf.at("plugins");
+  plugins["updater"]["endpoints"] = ordered_json::array({args.endpoint});
+  plugins["updater"]["pubkey"] = args.pubkey;
+
+  unsigned version[3];
+  parse_version(conf.at("version").get<std::string>(), version);
+  const auto& win = conf.at("app").at("windows");
+  if (win.size() != 1) fail("exactly one window is configured");
+
+  std::ostringstream o;
+  o << "// Generated from shell/config by tools/context; do not edit.\n"
+    << "#include \"context/context.hpp\"\n\n#include <nlohmann/json.hpp>\n\n"
+    << "namespace app_lib::context {\n\n"
+    << "ws::AppContext build_app_context(const ws::AssetTable* assets) {\n"
+    << "  ws::AppContext ctx;\n"
+    << "  ctx.product_name = " << quoted(conf.at("productName")) << ";\n"
+    << "  ctx.version = " << quoted(conf.at("version")) << ";\n"
+    << "  ctx.identifier = " << quoted(conf.at("identifier")) << ";\n";
+  for (const auto& w : win) {
+    o << "  {\n    ws::WindowConfig w;\n"
+      << "    w.label = " << quoted(w.at("label")) << ";\n"
+      << "    w.title = " << quoted(w.at("title")) << ";\n"
+      << "    w.url = " << quoted(w.at("url")) << ";\n"
+      << "    w.width = " << w.at("width").get<unsigned>() << ";\n"
+      << "    w.height = " << w.at("height").get<unsigned>() << ";\n"
+      << "    w.min_width = " << w.at("minWidth").get<unsigned>() << ";\n"
+      << "    w.min_height = " << w.at("minHeight").get<unsigned>() << ";\n"
+      << "    w.visible = " << (w.at("visible").get<bool>() ? "true" : "false") << ";\n"
+      << "    w.resizable = " << (w.at("resizable").get<bool>() ? "true" : "false") << ";\n"
+      << "    w.drag_drop = " << (w.at("dragDropEnabled").get<bool>() ? "true" : "false") << ";\n"
+      << "    w.zoom_hotkeys = " << (w.at("zoomHotkeysEnabled").get<bool>() ? "true" : "false") << ";\n"
+      << "    w.use_https_scheme = " << (w.at("useHttpsScheme").get<bool>() ? "true" : "false") << ";\n"
+      << "    ctx.windows.push_back(std::move(w));\n  }\n";
+  }
+  const auto& pkg = conf.at("package");
+  o << "  ctx.package.name = " << quoted(pkg.at("name")) << ";\n"
+    << "  ctx.package.description = " << quoted(pkg.at("description")) << ";\n"
+    << "  ctx.package.authors = " << quoted(pkg.at("authors")) << ";\n"
+    << "  ctx.package.major = " << version[0] << ";\n"
+    << "  ctx.package.minor = " << version[1] << ";\n"
+    << "  ctx.package.patch = " << version[2] << ";\n"
+    << "  ctx.plugins = nlohmann::json::parse(" << raw_literal(plugins.dump()) << ");\n"
+    << "  ctx.capabilities = nlohmann::json::parse(" << raw_literal(grant_json.dump()) << ");\n"
+    << "  ctx.scopes = nlohmann::json::parse(" << raw_literal(scopes.dump()) << ");\n"
+    << "  ctx.permission_catalogs = nlohmann::json::parse(" << raw_literal(catalog_list.dump()) << ");\n";
+  if (args.development) o << "  ctx.dev_url = " << quoted(conf.at("build").at("devUrl")) << ";\n";
+  o << "  ctx.assets = assets;\n  return ctx;\n}\n\n}  // namespace app_lib::context\n";
+  return o.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Args args = parse_args(argc, argv);
+    std::string text = generate(args);
+    fs::path tmp = args.out;
+    tmp += ".tmp";
+    {
+      std::ofstream out(tmp);
+      out << text;
+      if (!out) fail("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, args.out);
+  } catch (const std::exception& e) {
+    std::cerr << "context generator: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,429 @@
+// IPC transport of the GTK backend: JSON calls over the script-message handler with reply, raw-body calls and
+// channel messages over the corvessa://ipc endpoint, assets over corvessa://app.
+#include "backend.hpp"
+
+#include "window_shell/assets.hpp"
+
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace ws::gtk {
+
+namespace {
+
+const std::string kAllowOrigin(kLocalOrigin);
+
+std::string request_origin_of_view(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return origin_of(uri ? uri : "");
+}
+
+// The query parameter `name` of a URL, percent-decoded (no '+' rule: the bridge encodes with encodeURIComponent).
+std::optional<std::string> query_param(std::string_view url, std::string_view name) {
+  auto q = url.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  auto query = url.substr(q + 1);
+  if (auto hash = query.find('#'); hash != std::string_view::npos) query = query.substr(0, hash);
+  while (!query.empty()) {
+    auto amp = query.find('&');
+    auto part = query.substr(0, amp);
+    auto eq = part.find('=');
+    if (part.substr(0, eq) == name) {
+      std::string raw(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
+      gchar* decoded = g_uri_unescape_string(raw.c_str(), nullptr);
+      if (!decoded) return std::nullopt;
+      std::string out(decoded);
+      g_free(decoded);
+      return out;
+    }
+    if (amp == std::string_view::npos) break;
+    query = query.substr(amp + 1);
+  }
+  return std::nullopt;
+}
+
+std::string url_path(std::string_view url) {
+  auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  auto rest = url.substr(scheme_end + 3);
+  auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return "/";
+  auto path = rest.substr(slash);
+  return std::string(path.substr(0, path.find_first_of("?#")));
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+void finish_error(WebKitURISchemeRequest* request, int status, std::string_view message) {
+  finish_request(request, status, "text/plain; charset=utf-8", Bytes(message.begin(), message.end()));
+}
+
+Headers headers_from(const Json& pairs) {
+  Headers h;
+  if (!pairs.is_array()) return h;
+  for (const auto& p : pairs)
+    if (p.is_array() && p.size() == 2 && p[0].is_string() && p[1].is_string())
+      h.add(p[0].get<std::string>(), p[1].get<std::string>());
+  return h;
+}
+
+std::vector<std::uint64_t> channel_ids(const Json& ids) {
+  std::vector<std::uint64_t> out;
+  if (ids.is_array())
+    for (const auto& id : ids)
+      if (id.is_number_unsigned()) out.push_back(id.get<std::uint64_t>());
+  return out;
+}
+
+
+// Channel arguments resolve only to channels the page declared for this call; their states exist from the moment
+// the call arrived, so a command may resolve them on whichever thread it runs.
+std::function<std::shared_ptr<Channel>(const Json&)> channel_resolver(GtkApp& app, BackendWindow& window,
+                                                                      DeclaredChannels declared) {
+  std::weak_ptr<GtkApp> weak = app.weak_from_this();
+  std::string label = window.label();
+  return [weak, label, declared](const Json& arg) -> std::shared_ptr<Channel> {
+    if (!arg.is_object() || !arg.contains("__channel") || !arg["__channel"].is_number_unsigned()) return nullptr;
+    auto id = arg["__channel"].get<std::uint64_t>();
+    for (auto& [declared_id, st] : declared)
+      if (declared_id == id) return make_channel(weak, label, id, st);
+    return nullptr;
+  };
+}
+
+// Channels the command never took are closed for the page once the call is answered.
+void settle_channels(BackendWindow& window, const DeclaredChannels& declared) {
+  for (auto& [id, st] : declared) {
+    {
+      std::lock_guard lock(st->mu);
+      if (!st->handed_out) st->released = true;
+    }
+    window.deliver(st);
+  }
+}
+
+void read_all(GInputStream* stream, Bytes& out) {
+  if (!stream) return;
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    out.insert(out.end(), buffer, buffer + n);
+  }
+}
+
+void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
+  const AssetTable* table = app.context().assets;
+  if (!table) {
+    finish_error(request, 404, "no assets are embedded");
+    return;
+  }
+  std::optional<ResolvedAsset> asset;
+  try {
+    asset = resolve_asset(*table, uri);
+  } catch (const std::exception& e) {
+    finish_error(request, 500, e.what());
+    return;
+  }
+  if (!asset) {
+    finish_error(request, 404, "not found");
+    return;
+  }
+  finish_request(request, 200, asset->content_type, std::move(asset->bytes));
+}
+
+void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto window = app.window_of_view(view);
+  auto token = query_param(uri, "t");
+  // Refused before anything runs: the page must be ours and carry this run's token.
+  if (!window || !token || !constant_time_equal(*token, app.token()) ||
+      !is_local_origin(request_origin_of_view(view))) {
+    finish_error(request, 403, "forbidden");
+    return;
+  }
+  std::string path = url_path(uri);
+  if (path.starts_with("/channel/")) {
+    std::uint64_t id = 0;
+    auto digits = std::string_view(path).substr(9);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (ec != std::errc() || end != digits.data() + digits.size()) {
+      finish_error(request, 400, "bad channel");
+      return;
+    }
+    window->pull(id, request);
+    return;
+  }
+  if (path == "/invoke") {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || std::strcmp(method, "POST") != 0) {
+      finish_error(request, 405, "POST only");
+      return;
+    }
+    CommandCall call;
+    call.command = query_param(uri, "c").value_or("");
+    Json pairs = Json::parse(query_param(uri, "h").value_or("[]"), nullptr, false);
+    call.headers = headers_from(pairs);
+    Bytes body;
+    read_all(webkit_uri_scheme_request_get_http_body(request), body);
+    call.body = std::move(body);
+    call.origin = request_origin_of_view(view);
+    call.window_label = window->label();
+    call.channel_for = [](const Json&) -> std::shared_ptr<Channel> { return nullptr; };
+    g_object_ref(request);
+    std::weak_ptr<GtkApp> weak = app.weak_from_this();
+    call.resolver = InvokeResolver([weak, request](InvokeReply reply) {
+      auto finish = [request, reply = std::move(reply)] {
+        std::string text = reply_envelope(reply, {});
+        finish_request(request, 200, "application/json", Bytes(text.begin(), text.end()));
+        g_object_unref(request);
+      };
+      if (auto app = weak.lock()) app->run_on_main(std::move(finish));
+    });
+    app.core().dispatch(app, call);
+    return;
+  }
+  finish_error(request, 404, "not found");
+}
+
+}  // namespace
+
+void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body) {
+  auto* held = new Bytes(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), [](gpointer d) { delete static_cast<Bytes*>(d); }, held);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // These headers replace the response's own, so the type goes here too.
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAllowOrigin.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels) {
+  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing.
+  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + Json(reply.json_or_message.empty() ? "null" : reply.json_or_message).dump()
+                             : "{\"ok\":false,\"error\":" + Json(reply.json_or_message).dump();
+  out += ",\"sent\":{";
+  bool first = true;
+  for (auto& [id, st] : channels) {
+    std::uint64_t sent;
+    {
+      std::lock_guard lock(st->mu);
+      sent = st->sent;
+    }
+    out += fmt::format("{}\"{}\":{}", first ? "" : ",", id, sent);
+    first = false;
+  }
+  return out + "}}";
+}
+
+void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string origin = origin_of(uri);
+  if (origin == kLocalOrigin) serve_asset(app, request, uri);
+  else if (origin == fmt::format("{}://{}", kScheme, kIpcHost)) serve_ipc(app, request, uri);
+  else finish_error(request, 404, "unknown host");
+}
+
+gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+  gchar* text = jsc_value_to_json(value, 0);
+  Json msg = Json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  std::string origin = request_origin_of_view(window.view());
+  auto refuse = [&](const std::string& message) {
+    std::string envelope = reply_envelope(InvokeReply::error(message), {});
+    JSCValue* v = jsc_value_new_from_json(jsc_value_get_context(value), envelope.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    return TRUE;
+  };
+  // Frames without the bridge (sandboxed frames, remote pages) do not have the token.
+  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string() ||
+      !constant_time_equal(msg["t"].get<std::string>(), app.token()))
+    return refuse(error_origin_refused(origin));
+  if (!is_local_origin(origin)) return refuse(error_origin_refused(origin));
+
+  CommandCall call;
+  call.command = msg.value("cmd", "");
+  call.body = Json::parse(msg.value("args", "{}"), nullptr, false);
+  if (std::get<Json>(call.body).is_discarded()) call.body = Json::object();
+  call.headers = headers_from(msg.value("headers", Json::array()));
+  call.origin = origin;
+  call.window_label = window.label();
+  DeclaredChannels declared;
+  for (auto id : channel_ids(msg.value("channels", Json::array()))) declared.emplace_back(id, window.channel(id));
+  call.channel_for = channel_resolver(app, window, declared);
+
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  std::weak_ptr<GtkApp> weak = app.weak_from_this();
+  std::string label = window.label();
+  call.resolver = InvokeResolver([weak, reply, js, label, declared](InvokeReply r) {
+    auto answer = [weak, reply, js, label, declared, r = std::move(r)] {
+      auto app = weak.lock();
+      std::shared_ptr<BackendWindow> w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
+      if (w) settle_channels(*w, declared);
+      std::string envelope = reply_envelope(r, declared);
+      JSCValue* v = jsc_value_new_from_json(js, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, v);
+      g_object_unref(v);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    };
+    if (auto app = weak.lock()) app->run_on_main(std::move(answer));
+  });
+  app.core().dispatch(app, call);
+  return TRUE;
+}
+
+// ---- channels ----
+
+namespace {
+
+class BackendChannel final : public Channel {
+ public:
+  BackendChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id, std::shared_ptr<ChannelState> st)
+      : app_(std::move(app)), label_(std::move(label)), id_(id), st_(std::move(st)) {}
+  ~BackendChannel() override {
+    {
+      std::lock_guard lock(st_->mu);
+      st_->released = true;
+    }
+    poke();
+  }
+  std::uint64_t id() const override { return id_; }
+  bool send_bytes(std::span<const std::uint8_t> bytes) override { return send(false, Bytes(bytes.begin(), bytes.end())); }
+  bool send_json(const Json& value) override {
+    auto text = value.dump();
+    return send(true, Bytes(text.begin(), text.end()));
+  }
+
+ private:
+  bool send(bool json, Bytes data) {
+    {
+      std::unique_lock lock(st_->mu);
+      if (st_->slot && on_main_thread()) return false;  // waiting here would stall the loop that delivers it
+      st_->cv.wait(lock, [&] { return !st_->slot || st_->gone; });
+      if (st_->gone || st_->released) return false;
+      st_->slot = ChannelState::Message{json, std::move(data)};
+      ++st_->sent;
+    }
+    poke();
+    return true;
+  }
+  void poke() {
+    auto app = app_.lock();
+    if (!app) {
+      std::lock_guard lock(st_->mu);
+      st_->gone = true;
+      st_->cv.notify_all();
+      return;
+    }
+    std::weak_ptr<GtkApp> weak = app_;
+    auto label = label_;
+    auto st = st_;
+    app->run_on_main([weak, label, st] {
+      auto app = weak.lock();
+      auto w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
+      if (w) w->deliver(st);
+    });
+  }
+  std::weak_ptr<GtkApp> app_;
+  std::string label_;
+  std::uint64_t id_;
+  std::shared_ptr<ChannelState> st_;
+};
+
+}  // namespace
+
+std::shared_ptr<Channel> make_channel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id,
+                                      std::shared_ptr<ChannelState> st) {
+  {
+    std::lock_guard lock(st->mu);
+    if (st->handed_out || st->gone) return nullptr;  // one command per channel
+    st->handed_out = true;
+  }
+  return std::make_shared<BackendChannel>(std::move(app), std::move(label), id, std::move(st));
+}
+
+std::shared_ptr<ChannelState> BackendWindow::channel(std::uint64_t id) {
+  auto& st = channels_[id];
+  if (!st) st = std::make_shared<ChannelState>();
+  return st;
+}
+
+void BackendWindow::pull(std::uint64_t id, WebKitURISchemeRequest* request) {
+  auto st = channel(id);
+  if (st->pending) {
+    finish_error(st->pending, 409, "superseded");
+    g_object_unref(st->pending);
+  }
+  st->pending = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  deliver(st);
+}
+
+void BackendWindow::deliver(const std::shared_ptr<ChannelState>& st) {
+  if (!st->pending) return;
+  std::optional<ChannelState::Message> message;
+  bool closed = false;
+  {
+    std::lock_guard lock(st->mu);
+    if (st->slot) {
+      message = std::move(st->slot);
+      st->slot.reset();
+    } else if (st->released || st->gone) {
+      closed = true;
+    }
+  }
+  if (!message && !closed) return;
+  st->cv.notify_all();
+  WebKitURISchemeRequest* request = st->pending;
+  st->pending = nullptr;
+  if (message)
+    finish_request(request, 200, message->json ? "application/x-corvessa-json" : "application/x-corvessa-bytes",
+                   std::move(message->data));
+  else
+    finish_request(request, 200, "application/x-corvessa-closed", {});
+  g_object_unref(request);
+  if (closed) {
+    for (auto it = channels_.begin(); it != channels_.end(); ++it)
+      if (it->second == st) {
+        channels_.erase(it);
+        break;
+      }
+  }
+}
+
+void BackendWindow::drop_channels() {
+  for (auto& [id, st] : channels_) {
+    {
+      std::lock_guard lock(st->mu);
+      st->gone = true;
+      st->slot.reset();
+    }
+    st->cv.notify_all();
+    if (st->pending) {
+      finish_error(st->pending, 410, "gone");
+      g_object_unref(st->pending);
+      st->pending = nullptr;
+    }
+  }
+  channels_.clear();
+}
+
+}  // namespace ws::gtk
