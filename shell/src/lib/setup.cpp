@@ -1,6 +1,7 @@
 #include "setup.hpp"
 
 #include "app_lib.hpp"
+#include "desktop_notification/desktop_notification.hpp"
 #include "local_file/local_file.hpp"
 #include "upload_session/upload_session.hpp"
 
@@ -18,9 +19,6 @@ std::optional<std::filesystem::path> state_file(ws::AppHandle& app) {
   if (!dir) return std::nullopt;
   return *dir / wst::kDefaultFilename;
 }
-
-// Until the notification module lands, its step succeeds and does nothing.
-std::optional<std::string> init_desktop_notifications_not_built_yet(ws::AppHandle&) { return std::nullopt; }
 
 // Until the menu module lands, its steps succeed and do nothing.
 std::optional<std::string> build_and_set_app_menu_not_built_yet(ws::AppHandle&) { return std::nullopt; }
@@ -88,7 +86,7 @@ std::optional<std::string> place_main_window(ws::AppHandle& app) {
 
 SetupSteps default_setup_steps() {
   SetupSteps steps;
-  steps.init_desktop_notifications = init_desktop_notifications_not_built_yet;
+  steps.init_desktop_notifications = desktop_notification::init_desktop_notifications;
   steps.manage_upload_session_state = upload_session::manage_upload_session_state;
   steps.record_launch_files = record_launch_files;
   steps.place_main_window = place_main_window;
