@@ -1,0 +1,15 @@
+import React from 'react';
+import { RefreshControl as RNRefreshControl, type RefreshControlProps as RNRefreshControlProps } from 'react-native';
+import { getIntentColor, type EIntent } from '@/lib/theme/intents';
+import { useTheme } from '@/lib/theme/useTheme';
+
+export interface RefreshControlProps extends RNRefreshControlProps {
+  intent?: EIntent;
+}
+
+/** Pull-to-refresh tinted in the intent's foreground colour. */
+export function RefreshControl({ intent = 'primary', ...rest }: RefreshControlProps) {
+  const theme = useTheme();
+  const color = getIntentColor(theme, intent);
+  return <RNRefreshControl tintColor={color} colors={[color]} {...rest} />;
+}
