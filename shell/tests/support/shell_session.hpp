@@ -1,0 +1,277 @@
+#pragma once
+// Drives the real program in window tests: a private X server (optionally with a window manager), then
+// WebKitWebDriver starting the program with "--automation", and the WebDriver calls the tests need.
+// Header-only; link libcurl. Each test gets its own display, XDG folders and runtime folder, so tests may run in
+// parallel and no launch hands over to another test's instance.
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ws::test {
+
+using nlohmann::json;
+
+inline std::string http(const std::string& method, const std::string& url, const std::string& body = "",
+                        long* status = nullptr, long timeout_s = 120) {
+  CURL* c = curl_easy_init();
+  std::string out;
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_s);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  struct curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  if (method != "GET" && method != "DELETE") {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  }
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* d) {
+    static_cast<std::string*>(d)->append(p, s * n);
+    return s * n;
+  });
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+  CURLcode rc = curl_easy_perform(c);
+  long code = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(c);
+  if (status) *status = rc == CURLE_OK ? code : -1;
+  return out;
+}
+
+inline int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+class Process {
+ public:
+  Process() = default;
+  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env_overrides,
+          int keep_fd = -1) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string kv(*e);
+      auto eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (auto& [k, v] : env_overrides) env[k] = v;
+    std::vector<std::string> env_strings;
+    for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp, args;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_copy = argv;
+    for (auto& s : argv_copy) args.push_back(s.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // its own group, so the tree can be ended at once
+    posix_spawnattr_setpgroup(&attr, 0);
+    if (keep_fd < 0) posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, args[0], &fa, &attr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+  }
+  Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+  Process& operator=(Process&& o) noexcept {
+    stop();
+    pid_ = o.pid_;
+    o.pid_ = -1;
+    return *this;
+  }
+  ~Process() { stop(); }
+  pid_t pid() const { return pid_; }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A private X server, and openbox on it when asked.
+class XDisplay {
+ public:
+  explicit XDisplay(bool window_manager = false) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    // The write end must survive the spawn; it is not close-on-exec.
+    server_ = Process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                      {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    name_ = ":" + number;
+    if (window_manager) {
+      wm_ = Process({"openbox"}, {{"DISPLAY", name_}});
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  Process server_, wm_;
+  std::string name_;
+};
+
+// Temporary XDG folders for one or more runs of the program.
+class TempHome {
+ public:
+  TempHome() {
+    char tmpl[] = "/tmp/corvessa-window-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    for (auto d : {"data", "config", "cache", "run"}) std::filesystem::create_directories(root_ / d);
+    chmod((root_ / "run").c_str(), 0700);
+  }
+  ~TempHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::map<std::string, std::string> env() const {
+    return {{"XDG_DATA_HOME", (root_ / "data").string()}, {"XDG_CONFIG_HOME", (root_ / "config").string()},
+            {"XDG_CACHE_HOME", (root_ / "cache").string()}, {"XDG_RUNTIME_DIR", (root_ / "run").string()}};
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+class ShellSession {
+ public:
+  ShellSession(const std::string& binary, const XDisplay& display, const TempHome& home,
+               std::vector<std::string> extra_args = {}) {
+    port_ = free_port();
+    auto env = home.env();
+    env["DISPLAY"] = display.name();
+    driver_ = Process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env);
+    base_ = "http://127.0.0.1:" + std::to_string(port_);
+    for (int i = 0; i < 100; ++i) {
+      long status = 0;
+      http("GET", base_ + "/status", "", &status, 2);
+      if (status == 200) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> args{"--automation"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    json caps = {{"capabilities",
+                  {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+    json reply = json::parse(http("POST", base_ + "/session", caps.dump()), nullptr, false);
+    if (reply.is_discarded() || !reply["value"].contains("sessionId"))
+      throw std::runtime_error("no WebDriver session: " + reply.dump());
+    session_ = base_ + "/session/" + reply["value"]["sessionId"].get<std::string>();
+    http("POST", session_ + "/timeouts", json{{"script", 90000}}.dump());
+  }
+  ~ShellSession() {
+    if (!session_.empty()) http("DELETE", session_, "", nullptr, 10);
+    driver_.stop();
+  }
+  ShellSession(const ShellSession&) = delete;
+
+  // Ends the program through the session (closing its window), as a user closing it would.
+  void end() {
+    if (!session_.empty()) http("DELETE", session_, "", nullptr, 20);
+    session_.clear();
+  }
+
+  json command(const std::string& method, const std::string& path, const json& body = json::object()) {
+    json r = json::parse(http(method, session_ + path, body.dump()), nullptr, false);
+    if (r.is_discarded()) throw std::runtime_error("bad WebDriver reply to " + path);
+    if (r["value"].is_object() && r["value"].contains("error"))
+      throw std::runtime_error(path + ": " + r["value"].dump());
+    return r["value"];
+  }
+  json execute(const std::string& script, json args = json::array()) {
+    return command("POST", "/execute/sync", {{"script", script}, {"args", args}});
+  }
+  // `script` is an async function body; its resolved value comes back (JSON-serialisable values only).
+  json run_async(const std::string& body, json args = json::array()) {
+    std::string script = "const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);"
+                         "(async () => {" + body + "})().then((v) => done({ok: v === undefined ? null : v}),"
+                         " (e) => done({error: String(e)}));";
+    json r = command("POST", "/execute/async", {{"script", script}, {"args", args}});
+    if (r.contains("error")) throw std::runtime_error("page: " + r["error"].get<std::string>());
+    return r["ok"];
+  }
+  void navigate(const std::string& url) { command("POST", "/url", {{"url", url}}); }
+  std::string url() { return command("GET", "/url").get<std::string>(); }
+  // Waits for the start document to finish loading.
+  bool wait_loaded(const std::string& url_prefix = "corvessa://app/") {
+    for (int i = 0; i < 200; ++i) {
+      try {
+        json ready = execute("return [location.href, document.readyState];");
+        if (ready[0].get<std::string>().rfind(url_prefix, 0) == 0 && ready[1] == "complete") return true;
+      } catch (const std::exception&) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  Process driver_;
+  int port_ = 0;
+  std::string base_, session_;
+};
+
+// X11 windows on a display, through xdotool. Returns the output lines.
+inline std::vector<std::string> xdotool(const XDisplay& display, const std::string& args) {
+  std::string cmd = "DISPLAY=" + display.name() + " xdotool " + args + " 2>/dev/null";
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) {
+    std::string l(buf);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    lines.push_back(l);
+  }
+  pclose(p);
+  return lines;
+}
+
+}  // namespace ws::test

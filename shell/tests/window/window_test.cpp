@@ -1,0 +1,130 @@
+// The program's window: one "Corvessa" window on the embedded start page, assets served from the table, the
+// minimum size, and storage that survives a restart.
+#include "support/shell_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using ws::test::json;
+
+std::string read_web_file(const std::string& rel) {
+  std::ifstream in(std::string(CORVESSA_WEB_DIR) + "/" + rel, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
+  ws::test::XDisplay display;
+  ws::test::TempHome home;
+  ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
+  ASSERT_TRUE(shell.wait_loaded());
+  EXPECT_EQ(shell.url(), "corvessa://app/index.html");
+  json page = shell.run_async(R"(
+    const r = await fetch(location.href);
+    return {origin: location.origin, secure: isSecureContext, html: await r.text(), bridge: typeof window.__CORVESSA__};
+  )");
+  EXPECT_EQ(page["origin"], "corvessa://app");
+  EXPECT_EQ(page["secure"], true);
+  EXPECT_EQ(page["bridge"], "object");
+  EXPECT_EQ(page["html"].get<std::string>(), read_web_file("index.html"));
+  // The setup hook shows it; give the X server a moment to map it.
+  std::vector<std::string> windows;
+  for (int i = 0; i < 50 && windows.empty(); ++i) {
+    windows = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
+    if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(windows.size(), 1u);
+  auto all = ws::test::xdotool(display, "search --onlyvisible --name '.'");
+  EXPECT_EQ(all.size(), 1u) << "only the main window is mapped";
+}
+
+TEST(Window, AssetsResolveAndCarryNoPolicy) {
+  ws::test::XDisplay display;
+  ws::test::TempHome home;
+  ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
+  ASSERT_TRUE(shell.wait_loaded());
+  json r = shell.run_async(R"(
+    const get = async (p) => {
+      const r = await fetch(p);
+      return {status: r.status, type: r.headers.get('content-type'), csp: r.headers.get('content-security-policy'),
+              text: await r.text()};
+    };
+    return {
+      billing: await get('/settings/billing/'),
+      billingPlain: await get('/settings/billing'),
+      missingScript: await get('/_expo/static/js/web/index-00000000000000000000000000000000.js'),
+      queried: await get('/settings/billing?x=1#y'),
+      root: await get('/'),
+      manifest: await get('/manifest.json'),
+    };
+  )");
+  std::string billing = read_web_file("settings/billing.html"), index = read_web_file("index.html");
+  ASSERT_FALSE(billing.empty());
+  for (const char* key : {"billing", "billingPlain", "missingScript", "queried", "root", "manifest"}) {
+    EXPECT_EQ(r[key]["status"], 200) << key;
+    EXPECT_TRUE(r[key]["csp"].is_null()) << key;
+  }
+  EXPECT_EQ(r["billing"]["text"].get<std::string>(), billing);
+  EXPECT_EQ(r["billingPlain"]["text"].get<std::string>(), billing);
+  EXPECT_EQ(r["queried"]["text"].get<std::string>(), billing);
+  EXPECT_EQ(r["missingScript"]["text"].get<std::string>(), index);
+  EXPECT_EQ(r["root"]["text"].get<std::string>(), index);
+  EXPECT_EQ(r["billing"]["type"].get<std::string>().rfind("text/html", 0), 0u);
+  EXPECT_EQ(r["manifest"]["type"].get<std::string>().rfind("application/json", 0), 0u);
+}
+
+TEST(Window, CannotBeResizedBelowItsMinimum) {
+  ws::test::XDisplay display(/*window_manager=*/true);
+  ws::test::TempHome home;
+  ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
+  ASSERT_TRUE(shell.wait_loaded());
+  std::vector<std::string> ids;
+  for (int i = 0; i < 50 && ids.empty(); ++i) {
+    ids = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
+    if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(ids.size(), 1u);
+  // A first start opens maximized; a maximized window is not resized by the window manager.
+  shell.run_async("await window.__CORVESSA__.invoke('plugin:window|unmaximize');");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ws::test::xdotool(display, "windowsize --sync " + ids[0] + " 300 200");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  json size = shell.execute("return [window.innerWidth, window.innerHeight];");
+  auto geometry = ws::test::xdotool(display, "getwindowgeometry " + ids[0]);
+  EXPECT_GE(size[0].get<int>(), 800) << (geometry.size() > 2 ? geometry[2] : "");
+  EXPECT_GE(size[1].get<int>(), 600 - 40) << "the web view fills the window below any menu bar";
+  // Direct resizes by the program itself are clamped as well.
+  shell.command("POST", "/window/rect", {{"width", 320}, {"height", 240}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  json rect = shell.command("GET", "/window/rect");
+  EXPECT_GE(rect["width"].get<int>(), 800);
+  EXPECT_GE(rect["height"].get<int>(), 600);
+}
+
+TEST(Window, LocalStorageSurvivesARestart) {
+  ws::test::XDisplay display;
+  ws::test::TempHome home;
+  const std::string value = "kept-" + std::to_string(::getpid());
+  {
+    ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
+    ASSERT_TRUE(shell.wait_loaded());
+    EXPECT_TRUE(shell.execute("return localStorage.getItem('corvessa-window-test');").is_null());
+    shell.execute("localStorage.setItem('corvessa-window-test', arguments[0]); return 0;", json::array({value}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // storage is written behind the page's back
+    shell.end();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  {
+    ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
+    ASSERT_TRUE(shell.wait_loaded());
+    EXPECT_EQ(shell.execute("return localStorage.getItem('corvessa-window-test');"), value);
+  }
+  EXPECT_TRUE(std::filesystem::exists(home.root() / "data" / "chat.corvessa"));
+}
+
+}  // namespace
