@@ -1,0 +1,146 @@
+import {
+  format,
+  formatDistanceToNowStrict,
+  isSameDay as dfIsSameDay,
+  isSameWeek,
+  isSameYear,
+  isValid,
+  type Locale,
+} from 'date-fns';
+import { enUS } from 'date-fns/locale/en-US';
+import { de } from 'date-fns/locale/de';
+import { es } from 'date-fns/locale/es';
+import { fr } from 'date-fns/locale/fr';
+import { ja } from 'date-fns/locale/ja';
+import { zhCN } from 'date-fns/locale/zh-CN';
+import { zhTW } from 'date-fns/locale/zh-TW';
+
+export type TimestampInput = string | number | Date;
+
+export interface DatetimeCopy {
+  today: string;
+  yesterday: string;
+  justNow: string;
+  dateAtTime: (date: string, time: string) => string;
+}
+
+export const DEFAULT_DATETIME_COPY: DatetimeCopy = {
+  today: 'Today',
+  yesterday: 'Yesterday',
+  justNow: 'Just now',
+  dateAtTime: (date, time) => `${date} at ${time}`,
+};
+
+const DATE_FNS_LOCALES: Record<string, Locale> = { en: enUS, de, es, fr, ja, 'zh-CN': zhCN, 'zh-TW': zhTW };
+
+export function getDateFnsLocale(code: string | null | undefined): Locale {
+  return (code && DATE_FNS_LOCALES[code]) || enUS;
+}
+
+const WEEK = { weekStartsOn: 0 as const };
+
+function toDate(input: TimestampInput): Date {
+  return input instanceof Date ? input : new Date(input);
+}
+
+/** Runs a formatter; on failure logs and hands the input back. */
+function safely(input: TimestampInput, fn: (d: Date) => string): string {
+  try {
+    const d = toDate(input);
+    if (!isValid(d)) throw new RangeError('Invalid time value');
+    return fn(d);
+  } catch (err) {
+    console.error('Could not format timestamp', input, err);
+    return typeof input === 'string' ? input : String(input);
+  }
+}
+
+export function formatTimestamp(ts: TimestampInput, locale: Locale = enUS, now: Date = new Date()): string {
+  return safely(ts, (d) => {
+    if (dfIsSameDay(d, now)) return format(d, 'p', { locale });
+    if (isSameWeek(d, now, WEEK)) return format(d, 'EEEE', { locale });
+    if (isSameYear(d, now)) return format(d, 'MMM do', { locale });
+    return format(d, 'MMM yyyy', { locale });
+  });
+}
+
+export function formatTimestampToRelative(
+  ts: TimestampInput,
+  locale: Locale = enUS,
+  copy: DatetimeCopy = DEFAULT_DATETIME_COPY,
+  now: Date = new Date(),
+): string {
+  return safely(ts, (d) => {
+    if (dfIsSameDay(d, now)) {
+      if (Math.abs(now.getTime() - d.getTime()) < 60000) return copy.justNow;
+      return format(d, 'p', { locale });
+    }
+    if (isSameWeek(d, now, WEEK)) return format(d, 'EEEE', { locale });
+    if (isSameYear(d, now)) return format(d, 'MMM do', { locale });
+    return format(d, 'MMM do, yyyy', { locale });
+  });
+}
+
+export function formatTimestampToDateAndTime(
+  ts: TimestampInput,
+  locale: Locale = enUS,
+  copy: DatetimeCopy = DEFAULT_DATETIME_COPY,
+  now: Date = new Date(),
+): string {
+  return safely(ts, (d) => {
+    const time = format(d, 'p', { locale });
+    let date: string;
+    if (dfIsSameDay(d, now)) date = copy.today;
+    else if (isSameWeek(d, now, WEEK)) date = format(d, 'EEEE', { locale });
+    else if (isSameYear(d, now)) date = format(d, 'MMM do', { locale });
+    else date = format(d, 'MMM do, yyyy', { locale });
+    return copy.dateAtTime(date, time);
+  });
+}
+
+export function formatTimestampToTime(ts: TimestampInput, locale: Locale = enUS): string {
+  return safely(ts, (d) => format(d, 'p', { locale }));
+}
+
+export function formatTimestampToDateLabel(
+  ts: TimestampInput,
+  locale: Locale = enUS,
+  copy: DatetimeCopy = DEFAULT_DATETIME_COPY,
+  now: Date = new Date(),
+): string {
+  return safely(ts, (d) => {
+    if (dfIsSameDay(d, now)) return copy.today;
+    if (isYesterdayOf(d, now)) return copy.yesterday;
+    if (isSameYear(d, now)) return format(d, 'EEEE, MMMM do', { locale });
+    return format(d, 'MMMM do, yyyy', { locale });
+  });
+}
+
+function isYesterdayOf(d: Date, now: Date): boolean {
+  const y = new Date(now);
+  y.setDate(y.getDate() - 1);
+  return dfIsSameDay(d, y);
+}
+
+export function formatTimestampToDistance(ts: TimestampInput, locale: Locale = enUS): string {
+  return safely(ts, (d) => formatDistanceToNowStrict(d, { addSuffix: true, locale }));
+}
+
+export function formatTimestampToShortDateAndTime(ts: TimestampInput, locale: Locale = enUS): string {
+  return safely(ts, (d) => format(d, 'MMM d, h:mm a', { locale }));
+}
+
+export function formatDate(value: TimestampInput | null | undefined, locale: Locale = enUS): string {
+  if (value === null || value === undefined) return '';
+  const d = toDate(value);
+  if (!isValid(d)) return '';
+  return formatTimestamp(d.toISOString(), locale);
+}
+
+export function isSameDay(a: TimestampInput, b: TimestampInput): boolean {
+  return dfIsSameDay(toDate(a), toDate(b));
+}
+
+export function generateTimestamp(): string {
+  return new Date().toISOString().replace('Z', '+00:00');
+}
