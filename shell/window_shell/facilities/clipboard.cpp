@@ -1,0 +1,115 @@
+// The GTK clipboard behind the clipboard facility. GTK is touched on the main thread only: a read from another
+// thread posts the request to the main loop and waits for its answer.
+#include "clipboard.hpp"
+
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace ws::clipboard {
+namespace {
+
+using Status = TextRead::Status;
+
+TextRead no_text(const char* why) { return {Status::NoText, why}; }
+TextRead read_error(const char* why) { return {Status::Error, why}; }
+TextRead text_of(const gchar* text) {
+  if (!text) return read_error("the clipboard text could not be read");
+  return {Status::Text, text};
+}
+
+// One read in flight off the main thread; the main loop's callbacks fill it.
+struct Pending {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<TextRead> result;
+  void finish(TextRead r) {
+    {
+      std::lock_guard lock(mu);
+      if (!result) result = std::move(r);
+    }
+    cv.notify_all();
+  }
+};
+
+void on_text(GtkClipboard*, const gchar* text, gpointer data) {
+  auto* pending = static_cast<std::shared_ptr<Pending>*>(data);
+  (*pending)->finish(text_of(text));
+  delete pending;
+}
+
+void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint n_atoms, gpointer data) {
+  auto* pending = static_cast<std::shared_ptr<Pending>*>(data);
+  if (!atoms || n_atoms <= 0) {
+    (*pending)->finish(no_text("the clipboard is empty"));
+  } else if (!gtk_targets_include_text(atoms, n_atoms)) {
+    (*pending)->finish(no_text("the clipboard holds no text"));
+  } else {
+    gtk_clipboard_request_text(clipboard, on_text, new std::shared_ptr<Pending>(*pending));
+  }
+  delete pending;
+}
+
+GtkClipboard* system_clipboard() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display ? gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD) : nullptr;
+}
+
+// On the main thread GTK's own waits run a nested loop until the owner answers.
+TextRead read_on_main() {
+  GtkClipboard* clipboard = system_clipboard();
+  if (!clipboard) return read_error("no display");
+  GdkAtom* atoms = nullptr;
+  gint n = 0;
+  if (!gtk_clipboard_wait_for_targets(clipboard, &atoms, &n) || n <= 0) {
+    g_free(atoms);
+    return no_text("the clipboard is empty");
+  }
+  bool has_text = gtk_targets_include_text(atoms, n);
+  g_free(atoms);
+  if (!has_text) return no_text("the clipboard holds no text");
+  gchar* text = gtk_clipboard_wait_for_text(clipboard);
+  TextRead r = text_of(text);
+  g_free(text);
+  return r;
+}
+
+class GtkClipboardHandle final : public ClipboardHandle {
+ public:
+  explicit GtkClipboardHandle(AppHandle& app) : app_(app) {}
+
+  TextRead read_text() override {
+    if (g_main_context_is_owner(g_main_context_default())) return read_on_main();
+    auto pending = std::make_shared<Pending>();
+    app_.run_on_main([pending] {
+      GtkClipboard* clipboard = system_clipboard();
+      if (!clipboard) return pending->finish(read_error("no display"));
+      gtk_clipboard_request_targets(clipboard, on_targets, new std::shared_ptr<Pending>(pending));
+    });
+    std::unique_lock lock(pending->mu);
+    if (!pending->cv.wait_for(lock, kReadTimeout, [&] { return pending->result.has_value(); }))
+      return read_error("timed out waiting for the clipboard");
+    return *pending->result;
+  }
+
+ private:
+  AppHandle& app_;
+};
+
+class ClipboardPlugin final : public Plugin {
+ public:
+  std::string name() const override { return "clipboard-manager"; }
+  std::optional<std::string> setup(AppHandle& app, const AppContext&) override {
+    if (!app.states().manage<ClipboardHandle>(std::make_shared<GtkClipboardHandle>(app)))
+      return std::string("the clipboard facility is already registered");
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Plugin> plugin() { return std::make_shared<ClipboardPlugin>(); }
+
+}  // namespace ws::clipboard
