@@ -1,0 +1,23 @@
+import { QueryClient } from '@tanstack/react-query';
+import { QUERY_GC_TIME_MS } from './constants';
+import { queryRetryDelay, shouldRetryQuery } from './retry';
+
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    defaultOptions: {
+      queries: {
+        networkMode: 'offlineFirst',
+        gcTime: QUERY_GC_TIME_MS,
+        retry: shouldRetryQuery,
+        retryDelay: queryRetryDelay,
+      },
+      mutations: {
+        networkMode: 'offlineFirst',
+        retry: false,
+      },
+    },
+  });
+}
+
+/** The one query client of the page. */
+export const queryClient = createQueryClient();

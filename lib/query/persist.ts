@@ -1,0 +1,80 @@
+import { defaultShouldDehydrateMutation, defaultShouldDehydrateQuery, type Mutation, type Query, type QueryClient } from '@tanstack/react-query';
+import type { PersistedClient } from '@tanstack/react-query-persist-client';
+import { createAsyncStoragePersister } from '@tanstack/query-async-storage-persister';
+import Constants from 'expo-constants';
+import { getNetworkStateAsync } from 'expo-network';
+import { CACHE_STORAGE_KEY, QUERY_CACHE_DB_NAME, RQ_PERSIST_SCHEMA_VERSION, RQ_PERSIST_THROTTLE_MS } from './constants';
+import { createIndexedDbKv } from './kv';
+
+export const queryCacheStorage = createIndexedDbKv(QUERY_CACHE_DB_NAME);
+
+export function getAppVersion(): string {
+  const version = Constants.expoConfig?.version;
+  return typeof version === 'string' && version ? version : '0';
+}
+
+export function makeBuster(subject: string | null | undefined, appVersion: string = getAppVersion()): string {
+  return [appVersion, String(RQ_PERSIST_SCHEMA_VERSION), subject || 'anonymous'].join('-');
+}
+
+export function persistShouldDehydrateQuery(query: Query): boolean {
+  return defaultShouldDehydrateQuery(query) && query.meta?.persist !== false;
+}
+
+export function persistShouldDehydrateMutation(mutation: Mutation): boolean {
+  return defaultShouldDehydrateMutation(mutation) && mutation.meta?.persist !== false;
+}
+
+export function isQuotaError(error: unknown): boolean {
+  const name = (error as { name?: unknown } | null)?.name;
+  return name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED';
+}
+
+/** Retry rule of a failed save: on a full store drop the oldest quarter of the queries. */
+export function removeOldestQueries({
+  persistedClient,
+  error,
+}: {
+  persistedClient: PersistedClient;
+  error: Error;
+  errorCount: number;
+}): PersistedClient | undefined {
+  if (!isQuotaError(error)) return undefined;
+  const queries = persistedClient.clientState.queries;
+  if (queries.length === 0) return undefined;
+  const sorted = [...queries].sort((a, b) => (a.state.dataUpdatedAt ?? 0) - (b.state.dataUpdatedAt ?? 0));
+  const kept = sorted.slice(Math.ceil(queries.length / 4));
+  return { ...persistedClient, clientState: { ...persistedClient.clientState, queries: kept } };
+}
+
+export const persister = createAsyncStoragePersister({
+  storage: queryCacheStorage,
+  key: CACHE_STORAGE_KEY,
+  throttleTime: RQ_PERSIST_THROTTLE_MS,
+  retry: removeOldestQueries,
+});
+
+/** After a restore: refresh what was saved, but only when the device has a network. */
+export async function invalidateHydratedQueries(client: QueryClient): Promise<void> {
+  let connected = false;
+  try {
+    const state = await getNetworkStateAsync();
+    connected = state.isConnected === true;
+  } catch {
+    connected = false;
+  }
+  if (!connected) return;
+  await client.invalidateQueries(
+    { predicate: (q) => q.meta?.staleOnHydrate !== false, refetchType: 'active' },
+    { cancelRefetch: false },
+  );
+}
+
+/** The cache's former home in local storage. */
+export function removeLegacyLocalStorageCache(): void {
+  try {
+    globalThis.localStorage?.removeItem(CACHE_STORAGE_KEY);
+  } catch {
+    // storage unavailable
+  }
+}
