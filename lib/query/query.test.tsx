@@ -74,7 +74,7 @@ describe('retry rule', () => {
     ['a plain error', new Error('boom'), 1],
     ['a network failure', new FetchError('Network request failed', { isNetworkError: true }), 4],
     ['a connectivity refusal', new FetchError('offline', { isNetworkError: true, code: 'connectivity_refused' }), 4],
-  ])('%s is tried %s time(s)', async (_n, error, count) => {
+  ])('%s (%s) is tried %i time(s)', async (_n, error, count) => {
     expect(await attemptsFor(error)).toHaveLength(count);
   });
 });
