@@ -69,12 +69,12 @@ describe('retry rule', () => {
   });
 
   it.each([
-    ['a 404', new FetchError('HTTP 404', { statusCode: 404 }), 1],
-    ['a 429', new FetchError('HTTP 429', { statusCode: 429 }), 1],
-    ['a plain error', new Error('boom'), 1],
-    ['a network failure', new FetchError('Network request failed', { isNetworkError: true }), 4],
-    ['a connectivity refusal', new FetchError('offline', { isNetworkError: true, code: 'connectivity_refused' }), 4],
-  ])('%s (%s) is tried %i time(s)', async (_n, error, count) => {
+    ['a 404', 1, new FetchError('HTTP 404', { statusCode: 404 })],
+    ['a 429', 1, new FetchError('HTTP 429', { statusCode: 429 })],
+    ['a plain error', 1, new Error('boom')],
+    ['a network failure', 4, new FetchError('Network request failed', { isNetworkError: true })],
+    ['a connectivity refusal', 4, new FetchError('offline', { isNetworkError: true, code: 'connectivity_refused' })],
+  ])('%s is tried %i time(s)', async (_n, count, error) => {
     expect(await attemptsFor(error)).toHaveLength(count);
   });
 });
