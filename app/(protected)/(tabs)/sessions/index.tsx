@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+
+export default function SessionsRoute() {
+  return <ScreenPlaceholder titleKey="sessions.pageTitle" title="Sessions" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+
+export default function SettingsMachineRoute() {
+  return <ScreenPlaceholder titleKey="settings.machines.machineTitle" title="Machine" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+
+export default function SettingsPreferencesRoute() {
+  return <ScreenPlaceholder titleKey="settings.preferences.title" title="Preferences" />;
+}

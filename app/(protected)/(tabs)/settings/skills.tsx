@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+
+export default function SettingsSkillsRoute() {
+  return <ScreenPlaceholder titleKey="settings.skills.title" title="Skills" />;
+}

@@ -1,0 +1,53 @@
+import { ScrollViewStyleReset } from 'expo-router/html';
+import type { PropsWithChildren } from 'react';
+
+import { ENV } from '@/lib/config';
+import { buildSmartBannerInitScript } from '@/lib/routes/smartBanner';
+
+// The document every static page shares; it runs in Node at build time only.
+
+const DESCRIPTION =
+  'Corvessa is a shared AI workspace. Your team and AI agents work together in real time, choose the right model for every step with no lock-in, and create finished work right in the conversation.';
+
+// Full height, no page scroll, and the dark background before any script runs so dark mode never flashes white.
+const BASE_STYLES = `
+html, body, #root { height: 100%; }
+body { overflow: hidden; margin: 0; background-color: #FFFFFF; font-family: Inter, system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif; }
+#root { display: flex; flex: 1; }
+@media (prefers-color-scheme: dark) { body { background-color: #191919; } }
+`;
+
+export default function Root({ children }: PropsWithChildren) {
+  return (
+    <html lang="en">
+      <head>
+        <title>Corvessa</title>
+        <meta charSet="utf-8" />
+        <meta
+          name="viewport"
+          content="width=device-width, initial-scale=1, shrink-to-fit=no, maximum-scale=1.0, user-scalable=no"
+        />
+        <meta httpEquiv="X-UA-Compatible" content="IE=edge" />
+        <meta name="color-scheme" content="light dark" />
+        <meta name="description" content={DESCRIPTION} />
+        <meta property="og:type" content="website" />
+        <meta property="og:site_name" content="Corvessa" />
+        <meta property="og:title" content="Corvessa — One context. Every possibility." />
+        <meta property="og:description" content={DESCRIPTION} />
+        <meta property="og:image" content={`${ENV.appUrl}/site-assets/img/og-card.png`} />
+        <meta property="og:image:width" content="1200" />
+        <meta property="og:image:height" content="630" />
+        <meta property="og:image:alt" content="Corvessa — people and AI agents in one shared conversation" />
+        <meta name="twitter:card" content="summary_large_image" />
+        <link rel="apple-touch-icon" sizes="180x180" href="/apple-touch-icon.png" />
+        <link rel="manifest" href="/manifest.json" />
+        <meta name="theme-color" content="#8463CE" />
+        <style id="corvessa-base" dangerouslySetInnerHTML={{ __html: BASE_STYLES }} />
+        <script id="corvessa-smart-banner" dangerouslySetInnerHTML={{ __html: buildSmartBannerInitScript() }} />
+        <ScrollViewStyleReset />
+        <link rel="icon" href="/favicon.ico" />
+      </head>
+      <body>{children}</body>
+    </html>
+  );
+}

@@ -1,0 +1,5 @@
+import { NotFoundScreen } from '@/components/frame/NotFoundScreen';
+
+export default function NotFoundRoute() {
+  return <NotFoundScreen />;
+}

@@ -1,0 +1,5 @@
+import { IndexScreen } from '@/components/frame/IndexScreen';
+
+export default function IndexRoute() {
+  return <IndexScreen />;
+}

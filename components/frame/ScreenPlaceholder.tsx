@@ -1,0 +1,60 @@
+import { StyleSheet, Text, View } from 'react-native';
+
+import { t } from '@/lib/i18n/shim';
+
+import { PageTitle } from './PageTitle';
+import { px, useFrameTheme } from './useFrameTheme';
+
+export interface ScreenPlaceholderProps {
+  titleKey: string;
+  title: string;
+}
+
+// What a route shows until its feature screen is built: its page title and a short note.
+export function ScreenPlaceholder({ titleKey, title }: ScreenPlaceholderProps) {
+  const theme = useFrameTheme();
+  const name = t(titleKey, title);
+  return (
+    <View style={[styles.root, { backgroundColor: theme.panel.main, padding: px(theme.spacing[8]) }]}>
+      <PageTitle name={name} />
+      <View
+        style={[
+          styles.card,
+          {
+            borderColor: theme.border.subtle,
+            borderRadius: px(theme.borderRadius.large),
+            padding: px(theme.spacing[8]),
+            gap: px(theme.spacing[2]),
+            maxWidth: px(theme.containerWidth.medium),
+          },
+        ]}
+      >
+        <View
+          style={[
+            styles.badge,
+            { backgroundColor: theme.color.purple[10], borderRadius: px(theme.borderRadius.max), marginBottom: px(theme.spacing[3]) },
+          ]}
+        >
+          <Text style={[styles.badgeText, { color: theme.color.purple[70], fontSize: px(theme.fontSize.xsmall) }]}>
+            {t('frame.placeholder.badge', 'Coming soon')}
+          </Text>
+        </View>
+        <Text accessibilityRole="header" style={[styles.title, { color: theme.text, fontSize: px(theme.fontSize.xxlarge) }]}>
+          {name}
+        </Text>
+        <Text style={[styles.body, { color: theme.secondary, fontSize: px(theme.fontSize.small) }]}>
+          {t('frame.placeholder.body', 'This part of Corvessa is not available in this version yet.')}
+        </Text>
+      </View>
+    </View>
+  );
+}
+
+const styles = StyleSheet.create({
+  root: { flex: 1, alignItems: 'center', justifyContent: 'center' },
+  card: { width: '100%', borderWidth: 1, alignItems: 'flex-start' },
+  badge: { paddingHorizontal: 10, paddingVertical: 4 },
+  badgeText: { fontWeight: '600', letterSpacing: 0.3 },
+  title: { fontWeight: '600' },
+  body: { lineHeight: 22 },
+});

@@ -1,0 +1,168 @@
+import { PAGE_CHUNKS, LAYOUT_CHUNKS } from './bundles';
+import { childPatterns, createRoutePreloader, HOT_ROUTE_PATTERNS, layoutKeysFor, matchRoutePattern } from './preload';
+import { decideIndexRoute } from './signInState';
+import { buildSmartBannerInitScript, scriptSafeJson, shouldShowSmartBanner } from './smartBanner';
+import { formatDocumentTitle } from './title';
+
+// The real tables name route files; the tests use their keys with loaders of their own.
+jest.mock('./bundles', () => {
+  const stub = () => () => Promise.resolve();
+  const pages = [
+    '/', '/more', '/b', '/b/[bookmarkId]/r/[roomId]', '/d', '/d/[roomId]', '/l', '/live', '/live/[roomId]',
+    '/scheduled', '/tasks', '/t', '/t/[taskId]/r/[roomId]', '/o', '/o/[taskId]/r/[roomId]', '/n/draft',
+    '/n/drafts', '/n/sent', '/n', '/n/replies', '/n/r/[roomId]', '/n/replies/r/[roomId]',
+    '/n/[notificationId]/r/[roomId]', '/r', '/r/[roomId]', '/settings', '/settings/account',
+    '/settings/preferences', '/settings/people', '/settings/connectors', '/settings/workspace', '/settings/usage',
+    '/settings/billing',
+  ];
+  const layouts = ['__tabs__', '/b', '/d', '/l', '/live', '/more', '/scheduled', '/tasks', '/t', '/o', '/n', '/n/replies', '/r', '/settings'];
+  return {
+    PAGE_CHUNKS: Object.fromEntries(pages.map((p) => [p, stub()])),
+    LAYOUT_CHUNKS: Object.fromEntries(layouts.map((l) => [l, stub()])),
+  };
+});
+
+const patterns = Object.keys(PAGE_CHUNKS);
+const layoutKeys = Object.keys(LAYOUT_CHUNKS);
+
+describe('route matching', () => {
+  test.each([
+    ['/n/abc/r/def', '/n/[notificationId]/r/[roomId]', ['__tabs__', '/n']],
+    ['/settings/billing', '/settings/billing', ['__tabs__', '/settings']],
+    ['/settings/billing?tab=1#top', '/settings/billing', ['__tabs__', '/settings']],
+    ['/n/replies/r/room1', '/n/replies/r/[roomId]', ['__tabs__', '/n', '/n/replies']],
+    ['/n/r/room1', '/n/r/[roomId]', ['__tabs__', '/n']],
+    ['/n/drafts', '/n/drafts', ['__tabs__', '/n']],
+    ['/r/room1/extra', '/r/[roomId]', ['__tabs__', '/r']],
+    ['/settings/models', '/settings', ['__tabs__', '/settings']],
+    ['/', '/', []],
+  ])('%s matches %s and loads layouts %j', (path, pattern, layouts) => {
+    const matched = matchRoutePattern(path, patterns);
+    expect(matched).toBe(pattern);
+    expect(layoutKeysFor(matched!, layoutKeys)).toEqual(layouts);
+  });
+
+  test('the empty pattern matches only the empty path; unknown paths match nothing', () => {
+    expect(matchRoutePattern('/unknown', patterns)).toBeUndefined();
+    expect(matchRoutePattern('/h/abc', patterns)).toBeUndefined();
+  });
+
+  test('the tables have 33 pages and 14 layouts; hot routes are all preloadable', () => {
+    expect(patterns).toHaveLength(33);
+    expect(layoutKeys).toHaveLength(14);
+    for (const hot of HOT_ROUTE_PATTERNS) expect(patterns).toContain(hot);
+  });
+
+  test('children of a prefix are the longer patterns under it', () => {
+    expect(childPatterns('/n', patterns).sort()).toEqual(
+      ['/n/draft', '/n/drafts', '/n/sent', '/n/replies', '/n/r/[roomId]', '/n/replies/r/[roomId]', '/n/[notificationId]/r/[roomId]'].sort(),
+    );
+    expect(childPatterns('/more', patterns)).toEqual([]);
+  });
+});
+
+describe('preloading', () => {
+  function fixture() {
+    const calls: string[] = [];
+    let failNext = new Set<string>();
+    const loader = (name: string) => () => {
+      calls.push(name);
+      if (failNext.has(name)) {
+        failNext.delete(name);
+        return Promise.reject(new Error(`chunk ${name} failed`));
+      }
+      return Promise.resolve();
+    };
+    const preloader = createRoutePreloader(
+      { '/r/[roomId]': loader('page:/r/[roomId]'), '/r': loader('page:/r'), '/settings/billing': loader('page:billing') },
+      { __tabs__: loader('layout:tabs'), '/r': loader('layout:/r'), '/settings': loader('layout:/settings') },
+    );
+    return { calls, preloader, fail: (name: string) => (failNext = new Set([...failNext, name])) };
+  }
+
+  test('a successful chunk is never requested twice', async () => {
+    const { calls, preloader } = fixture();
+    await preloader.preloadRouteBundle('/r/abc');
+    await preloader.preloadRouteBundle({ pathname: '/r/other' });
+    await preloader.preloadRouteBundle('/r');
+    expect(calls).toEqual(['page:/r/[roomId]', 'layout:tabs', 'layout:/r', 'page:/r']);
+  });
+
+  test('a failed chunk is retried by the next call for the same key', async () => {
+    const { calls, preloader, fail } = fixture();
+    fail('page:billing');
+    await expect(preloader.preloadRouteBundle('/settings/billing')).rejects.toThrow('chunk page:billing failed');
+    await preloader.preloadRouteBundle('/settings/billing');
+    await preloader.preloadRouteBundle('/settings/billing');
+    expect(calls).toEqual(['page:billing', 'layout:tabs', 'layout:/settings', 'page:billing']);
+  });
+
+  test('scheduled preloads run at idle time and can be cancelled', async () => {
+    jest.useFakeTimers();
+    const { calls, preloader } = fixture();
+    const cancel = preloader.schedulePreloadChildRouteBundles('/r');
+    cancel();
+    await jest.advanceTimersByTimeAsync(1500);
+    expect(calls).toEqual([]);
+    preloader.schedulePreloadChildRouteBundles('/r');
+    await jest.advanceTimersByTimeAsync(1499);
+    expect(calls).toEqual([]);
+    await jest.advanceTimersByTimeAsync(1);
+    expect(calls).toEqual(['page:/r/[roomId]', 'layout:tabs', 'layout:/r']);
+    jest.useRealTimers();
+  });
+});
+
+test.each([
+  ['Billing', 'Billing · Corvessa'],
+  ['  Billing  ', 'Billing · Corvessa'],
+  ['Corvessa', 'Corvessa'],
+  ['', 'Corvessa'],
+  ['   ', 'Corvessa'],
+  [undefined, 'Corvessa'],
+])('formatDocumentTitle(%j) is %j', (name, expected) => {
+  expect(formatDocumentTitle(name)).toBe(expected);
+});
+
+test.each([
+  ['loading', 'browser', 'spinner'],
+  ['error', 'desktopShell', 'signInError'],
+  ['signedIn', 'desktopShell', 'home'],
+  ['signedIn', 'browser', 'home'],
+  ['signedOut', 'browser', 'landing'],
+  ['signedOut', 'desktopShell', 'login'],
+  ['signedOut', 'phoneApp', 'login'],
+] as const)('start route: %s in %s gives %s', (status, client, decision) => {
+  expect(decideIndexRoute(status, client)).toBe(decision);
+});
+
+describe('store banner', () => {
+  test.each([
+    ['localhost', '/h/abc', true],
+    ['127.0.0.1', '/', true],
+    ['localhost', '/connect/microsoft', false],
+    ['localhost', '/evidence/r/s', false],
+    ['app', '/h', false],
+    ['example.test', '/h', false],
+  ])('host %s path %s shows: %s', (host, path, shows) => {
+    expect(shouldShowSmartBanner(host, path)).toBe(shows);
+  });
+
+  test('values are written in as script-safe JSON', () => {
+    expect(scriptSafeJson(['</script>', '\u2028'])).toBe('["\\u003c\\u002fscript\\u003e","\\u2028"]');
+    const script = buildSmartBannerInitScript('123</script>');
+    expect(script).not.toContain('</script>');
+    expect(script.startsWith('(function(){try{')).toBe(true);
+  });
+
+  test('the generated script adds the meta on a listed host and not on a web-only route', () => {
+    const run = (path: string) => {
+      window.history.replaceState(null, '', path);
+      document.head.querySelectorAll('meta[name="apple-itunes-app"]').forEach((m) => m.remove());
+      new Function(buildSmartBannerInitScript('42'))();
+      return document.head.querySelector('meta[name="apple-itunes-app"]')?.getAttribute('content');
+    };
+    expect(run('/h/abc?x=1')).toBe('app-id=42, app-argument=http://localhost/h/abc?x=1');
+    expect(run('/connect/microsoft')).toBeUndefined();
+  });
+});
