@@ -1,5 +1,6 @@
 #include "desktop_notification/desktop_notification.hpp"
 
+#include "menu/log_capture.hpp"
 #include "private_bus.hpp"
 #include "support/fake_app.hpp"
 #include "toast.hpp"
@@ -12,32 +13,10 @@
 #include <thread>
 
 namespace dn = app_lib::desktop_notification;
+using menu_test::LogCapture;
 using notification_test::PrivateBus;
 
 namespace {
-
-class LogCapture {
- public:
-  LogCapture() {
-    ws::log::set_sink([this](const ws::log::Record& r) {
-      std::lock_guard lock(mu_);
-      records_.push_back(r);
-    });
-    ws::log::set_max_level(ws::log::Level::Debug);
-  }
-  ~LogCapture() {
-    ws::log::set_off();
-    ws::log::set_sink(nullptr);
-  }
-  std::vector<ws::log::Record> records() {
-    std::lock_guard lock(mu_);
-    return records_;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<ws::log::Record> records_;
-};
 
 template <class F>
 bool wait_for(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
