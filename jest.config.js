@@ -4,11 +4,16 @@ module.exports = {
     {
       displayName: 'web',
       preset: 'jest-expo/web',
-      testMatch: ['<rootDir>/{app,components,lib,local-service}/**/*.test.{ts,tsx}'],
+      testMatch: ['<rootDir>/{app,components,lib}/**/*.test.{ts,tsx}'],
       testPathIgnorePatterns: ['/node_modules/', '/dist/', '/build/', '/e2e/'],
       // jest-expo's web preset maps '^react-native($|/.*)' to the native package before its own
       // react-native-web alias; keys given here come first and win.
       moduleNameMapper: { '^react-native$': 'react-native-web' },
+    },
+    {
+      displayName: 'local-service',
+      testEnvironment: 'node',
+      testMatch: ['<rootDir>/local-service/**/*.test.ts'],
     },
   ],
 };
