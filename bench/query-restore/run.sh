@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Restore of a saved query cache (5,000 queries) against a raw IndexedDB read of the same record.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+exec node bench/query-restore/run.mjs "$@"
