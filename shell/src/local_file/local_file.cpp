@@ -206,9 +206,9 @@ void record_opened_local_file(ws::AppHandle& app, LocalFileState& state,
   }
   if (!last) return;
   // Nobody may listen yet (the page is still loading); the record stays pending for the page to ask.
-  if (!app.emit(kOpenedEvent, ws::Json::parse(last->to_json().dump()))) {
-    WS_LOG(Warn, kLogTarget, "Could not emit local file open event: {}", "no listener took the event");
-  }
+  // The emitter's payload type orders keys by name, which keeps "id" before "name".
+  if (!app.emit(kOpenedEvent, ws::Json{{"id", last->id}, {"name", last->name}}))
+    WS_LOG(Warn, kLogTarget, "Could not emit local file open event: {}", "no page could receive the event");
 }
 
 void record_opened_local_file(ws::AppHandle& app, const std::vector<std::filesystem::path>& paths) {

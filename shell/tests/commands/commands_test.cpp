@@ -123,6 +123,7 @@ TEST_F(Registry, BadIdIsRejectedBeforeTheCommandRuns) {
   const std::vector<ws::Json> bad = {
       ws::Json::object(), {{"id", "1"}}, {{"id", -1}}, {{"id", 1.5}}, {{"id", 1.0}},
       {{"id", nullptr}}, {{"id", true}}, {{"id", ws::Json::array({1})}}, {{"Id", 1}},
+      ws::Json::parse(R"({"id": 18446744073709551616})"),  // one past the unsigned 64-bit range
   };
   for (const auto& args : bad) {
     auto r = sync_call("acknowledge_local_file", args);
