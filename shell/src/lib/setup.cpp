@@ -3,6 +3,7 @@
 #include "app_lib.hpp"
 #include "desktop_notification/desktop_notification.hpp"
 #include "local_file/local_file.hpp"
+#include "menu/menu.hpp"
 #include "upload_session/upload_session.hpp"
 
 #include <fstream>
@@ -20,8 +21,12 @@ std::optional<std::filesystem::path> state_file(ws::AppHandle& app) {
   return *dir / wst::kDefaultFilename;
 }
 
-// Until the menu module lands, its steps succeed and do nothing.
-std::optional<std::string> build_and_set_app_menu_not_built_yet(ws::AppHandle&) { return std::nullopt; }
+// Steps 5 and 6: the application menu, then installed as the menu of every window without one of its own.
+std::optional<std::string> build_and_set_app_menu(ws::AppHandle& app) {
+  auto menu = app_lib::build_app_menu(app);
+  if (!menu) return menu.error();
+  return app_lib::set_app_menu(app, menu.value());
+}
 
 void record_launch_files(ws::AppHandle& app) {
   // An unreadable working folder only leaves relative paths as given.
@@ -90,7 +95,7 @@ SetupSteps default_setup_steps() {
   steps.manage_upload_session_state = upload_session::manage_upload_session_state;
   steps.record_launch_files = record_launch_files;
   steps.place_main_window = place_main_window;
-  steps.build_and_set_app_menu = build_and_set_app_menu_not_built_yet;
+  steps.build_and_set_app_menu = build_and_set_app_menu;
   return steps;
 }
 

@@ -68,7 +68,8 @@ std::optional<std::string> DeepLinkState::link_from_args(const std::vector<std::
   if (argv.size() != 2) return std::nullopt;
   const std::string& arg = argv[1];
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(arg.c_str(), G_URI_FLAGS_NONE, &error);
+  // Links arrive from other programs; the relaxed parse accepts what they commonly leave unescaped.
+  GUri* uri = g_uri_parse(arg.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
   if (!uri) {
     g_clear_error(&error);
     return std::nullopt;

@@ -57,7 +57,7 @@ std::string serialize_state_file(const StateMap& states);
 // The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>.
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier);
 
-// Temporary file in the same folder, fsync, rename over the target, fsync the folder. Creates the folder (0700).
+// Temporary file in the same folder, fsync, rename over the target, fsync the folder. Creates missing folders.
 std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view contents);
 
 struct Options {
