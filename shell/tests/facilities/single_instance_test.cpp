@@ -58,6 +58,18 @@ int raw_connect(const std::filesystem::path& sock) {
   return fd;
 }
 
+// The first instance in `dir`, collecting what it is handed.
+struct Primary {
+  si::Outcome outcome;
+  std::vector<si::Launch> received;
+
+  explicit Primary(const std::filesystem::path& dir) : outcome(si::start(dir, "app", {{"corvessa"}, "/"})) {
+    if (outcome.listener) outcome.listener->serve([this](si::Launch l) { received.push_back(std::move(l)); });
+  }
+  bool ok() const { return outcome.kind == si::Outcome::Kind::Primary && outcome.listener; }
+  const std::filesystem::path& socket() const { return outcome.listener->socket_path(); }
+};
+
 }  // namespace
 
 TEST(SingleInstanceMessage, RoundTripsArbitraryBytesAndRefusesMalformedInput) {
@@ -118,14 +130,12 @@ TEST(SingleInstanceRuntimeDir, UsesXdgRuntimeDirOnlyWhenItIsOursAlone) {
 
 TEST(SingleInstanceHandOff, SecondLaunchesArriveInOrderAndAreAcknowledged) {
   TempDir tmp;
-  auto first = si::start(tmp.path(), "app", {{"corvessa"}, "/"});
-  ASSERT_EQ(first.kind, si::Outcome::Kind::Primary) << first.error;
+  Primary first(tmp.path());
+  ASSERT_TRUE(first.ok()) << first.outcome.error;
   struct stat st{};
-  ASSERT_EQ(::stat(first.listener->socket_path().c_str(), &st), 0);
+  ASSERT_EQ(::stat(first.socket().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-  std::vector<si::Launch> received;
-  first.listener->serve([&](si::Launch l) { received.push_back(std::move(l)); });
+  auto& received = first.received;
   std::vector<si::Launch> sent;
   for (int i = 0; i < 10; ++i) {
     si::Launch l{{"corvessa", "rel/plan" + std::to_string(i) + ".document"}, "/work/" + std::to_string(i)};
@@ -138,20 +148,20 @@ TEST(SingleInstanceHandOff, SecondLaunchesArriveInOrderAndAreAcknowledged) {
 
 TEST(SingleInstanceHandOff, ConcurrentLaunchesAreAllDeliveredPastAStalledPeer) {
   TempDir tmp;
-  auto first = si::start(tmp.path(), "app", {{"corvessa"}, "/"});
-  ASSERT_EQ(first.kind, si::Outcome::Kind::Primary) << first.error;
-  std::vector<std::string> received;
-  first.listener->serve([&](si::Launch l) { received.push_back(l.argv.at(1)); });
+  Primary first(tmp.path());
+  ASSERT_TRUE(first.ok()) << first.outcome.error;
   // A stalled peer connected first must not hold up the others for good.
-  int stalled = raw_connect(first.listener->socket_path());
+  int stalled = raw_connect(first.socket());
   ASSERT_GE(stalled, 0);
   std::vector<std::future<si::Outcome::Kind>> launches;
   for (int i = 0; i < 20; ++i)
     launches.push_back(std::async(std::launch::async, [&, i] {
       return si::start(tmp.path(), "app", {{"corvessa", std::to_string(i)}, "/"}, 10s).kind;
     }));
-  ASSERT_TRUE(spin_until([&] { return received.size() == 20; }, 15s));
+  ASSERT_TRUE(spin_until([&] { return first.received.size() == 20; }, 15s));
   for (auto& f : launches) EXPECT_EQ(f.get(), si::Outcome::Kind::HandedOff);
+  std::vector<std::string> received;
+  for (const auto& l : first.received) received.push_back(l.argv.at(1));
   std::sort(received.begin(), received.end());
   EXPECT_EQ(std::unique(received.begin(), received.end()), received.end());
   ::close(stalled);
@@ -159,13 +169,12 @@ TEST(SingleInstanceHandOff, ConcurrentLaunchesAreAllDeliveredPastAStalledPeer) {
 
 TEST(SingleInstanceHandOff, MalformedAndOversizedMessagesAreDroppedWithoutAnAck) {
   TempDir tmp;
-  auto first = si::start(tmp.path(), "app", {{"corvessa"}, "/"});
-  ASSERT_EQ(first.kind, si::Outcome::Kind::Primary);
-  std::vector<si::Launch> received;
-  first.listener->serve([&](si::Launch l) { received.push_back(std::move(l)); });
+  Primary first(tmp.path());
+  ASSERT_TRUE(first.ok());
+  auto& received = first.received;
 
   for (const std::string& junk : {std::string("garbage"), std::string(si::kMaxMessageBytes + 10, 'x')}) {
-    int fd = raw_connect(first.listener->socket_path());
+    int fd = raw_connect(first.socket());
     ASSERT_GE(fd, 0);
     auto writer = std::async(std::launch::async, [&] {
       std::size_t off = 0;
@@ -199,15 +208,13 @@ TEST(SingleInstanceHandOff, TheNextPrimaryTakesOverAStaleSocket) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
   }
-  auto next = si::start(tmp.path(), "app", {{"corvessa"}, "/"});
-  ASSERT_EQ(next.kind, si::Outcome::Kind::Primary) << next.error;
-  std::vector<si::Launch> received;
-  next.listener->serve([&](si::Launch l) { received.push_back(std::move(l)); });
+  auto next = std::make_unique<Primary>(tmp.path());
+  ASSERT_TRUE(next->ok()) << next->outcome.error;
   EXPECT_EQ(second_launch(tmp.path(), {{"corvessa", "x"}, "/"}), si::Outcome::Kind::HandedOff);
-  ASSERT_TRUE(spin_until([&] { return received.size() == 1; }));
+  ASSERT_TRUE(spin_until([&] { return next->received.size() == 1; }));
 
   // Once the primary is gone the lock is free again: the next start becomes the primary.
-  next.listener.reset();
+  next.reset();
   auto after = si::start(tmp.path(), "app", {{"corvessa"}, "/"}, 1s);
   EXPECT_EQ(after.kind, si::Outcome::Kind::Primary) << after.error;
 }
@@ -227,10 +234,9 @@ TEST(SingleInstanceHandOff, AHolderThatNeverListensMakesTheLaunchFail) {
 
 TEST(SingleInstanceHandOff, BetweenTwoProcesses) {
   TempDir tmp;
-  auto first = si::start(tmp.path(), "app", {{"corvessa"}, "/"});
-  ASSERT_EQ(first.kind, si::Outcome::Kind::Primary);
-  std::vector<si::Launch> received;
-  first.listener->serve([&](si::Launch l) { received.push_back(std::move(l)); });
+  Primary first(tmp.path());
+  ASSERT_TRUE(first.ok());
+  auto& received = first.received;
   pid_t child = ::fork();
   if (child == 0) {
     auto out = si::start(tmp.path(), "app", {{"corvessa", "chat.corvessa://open/x"}, "/elsewhere"}, 5s);

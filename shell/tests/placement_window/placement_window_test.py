@@ -285,9 +285,9 @@ class Context:
         self.sessions.append(s)
         return s
 
-    def second_launch(self, args=(), cwd=None, timeout=10):
+    def second_launch(self, args=(), cwd=None, timeout=10, env=None):
         started = time.time()
-        r = subprocess.run([self.binary, *args], env=self.home.env, cwd=cwd or self.workdir, timeout=timeout,
+        r = subprocess.run([self.binary, *args], env=env or self.home.env, cwd=cwd or self.workdir, timeout=timeout,
                            capture_output=True, text=True)
         return r.returncode, time.time() - started, r.stderr
 
@@ -373,6 +373,14 @@ def second_launch_raises_window(ctx):
     wait_for(lambda: not ctx.display.minimized(w) and ctx.display.active() == w, 10,
              "the window to come back with the focus")
     check(ctx.display.all_visible_corvessa_windows() == [w], "no second window")
+    # The hand-over happens before any display is opened: it works without one.
+    check(s.invoke("plugin:window|minimize")["ok"], "minimize again")
+    wait_for(lambda: ctx.display.minimized(w), 10, "the window to be minimized again")
+    headless = {k: v for k, v in ctx.home.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    rc, took, err = ctx.second_launch(env=headless)
+    check(rc == 0, f"a second launch without a display exits 0 (got {rc}: {err})")
+    wait_for(lambda: not ctx.display.minimized(w) and ctx.display.active() == w, 10,
+             "the window to come back again")
 
 
 def deep_link_second_launch(ctx):
