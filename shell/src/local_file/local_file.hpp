@@ -113,27 +113,30 @@ ws::OrderedJson current_local_file(LocalFileState& state);
 std::optional<std::string> acknowledge_local_file(LocalFileState& state, std::uint64_t id);
 std::optional<std::string> cancel_local_file_read(LocalFileState& state, std::uint64_t id, const std::string& read_id);
 
-// An open regular file, ready to be read from the start. Closed when dropped.
+// An open regular file, ready to be read from the start. Closed when dropped. The handle is the system's: a file
+// descriptor, or a Windows HANDLE value (where -1 is INVALID_HANDLE_VALUE as well).
 class OpenedLocalFile {
  public:
+  using NativeHandle = std::intptr_t;
   OpenedLocalFile() = default;
-  OpenedLocalFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  OpenedLocalFile(NativeHandle handle, std::uint64_t size) : handle_(handle), size_(size) {}
   OpenedLocalFile(OpenedLocalFile&& other) noexcept;
   OpenedLocalFile& operator=(OpenedLocalFile&& other) noexcept;
   OpenedLocalFile(const OpenedLocalFile&) = delete;
   OpenedLocalFile& operator=(const OpenedLocalFile&) = delete;
-  ~OpenedLocalFile();
+  ~OpenedLocalFile() { close(); }
 
   std::uint64_t size() const { return size_; }
   // One read call: bytes read (0 at the end), or -1 on error.
   std::ptrdiff_t read_some(std::uint8_t* buffer, std::size_t length);
 
  private:
-  int fd_ = -1;
+  void close();
+  NativeHandle handle_ = -1;
   std::uint64_t size_ = 0;
 };
 
-// Opens the file that the path names itself: no link is followed, and only a regular file is accepted.
+// Opens the file that the path names itself: no link of any kind is followed, and only a regular file is accepted.
 // Fails with kCouldNotOpen (missing, link, directory, FIFO, device, NUL in the path) or kCouldNotRead.
 std::variant<OpenedLocalFile, std::string> open_local_file_for_read(const std::filesystem::path& path);
 

@@ -1,65 +1,23 @@
-// Streaming read of the current local file and its safe open.
+// Streaming read of the current local file; the safe open is per system (local_file_open_*.cpp).
 #include "local_file/local_file.hpp"
 
 #include <algorithm>
 #include <utility>
-#include <cerrno>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace app_lib::local_file {
 
 OpenedLocalFile::OpenedLocalFile(OpenedLocalFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : handle_(std::exchange(other.handle_, -1)), size_(other.size_) {}
 
 OpenedLocalFile& OpenedLocalFile::operator=(OpenedLocalFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    close();
+    handle_ = std::exchange(other.handle_, -1);
     size_ = other.size_;
   }
   return *this;
 }
-
-OpenedLocalFile::~OpenedLocalFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::ptrdiff_t OpenedLocalFile::read_some(std::uint8_t* buffer, std::size_t length) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, length);
-    if (n >= 0) return n;
-    if (errno != EINTR) return -1;
-  }
-}
-
-#ifndef _WIN32
-std::variant<OpenedLocalFile, std::string> open_local_file_for_read(const std::filesystem::path& path) {
-  const std::string& native = path.native();
-  // A NUL would cut the name short and open some other file.
-  if (native.empty() || native.find('\0') != std::string::npos) return std::string(kCouldNotOpen);
-  // O_NOFOLLOW: a symbolic link as the last component fails instead of being followed. O_NONBLOCK: opening a FIFO
-  // or a device does not wait for a peer; both are refused below anyway. O_NOCTTY: a terminal never becomes ours.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::string(kCouldNotOpen);
-  const auto fail = [fd](const char* message) {
-    ::close(fd);
-    return std::string(message);
-  };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(kCouldNotRead);
-  if (!S_ISREG(st.st_mode)) return fail(kCouldNotOpen);
-  // Regular files read the same either way; clear the flag so a read never reports EAGAIN.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(kCouldNotRead);
-  return OpenedLocalFile(fd, static_cast<std::uint64_t>(st.st_size));
-}
-#endif
 
 std::optional<std::string> read_local_file_task(const std::filesystem::path& path, const ReadCancelFlag& cancel,
                                                 ws::Channel& channel) {
