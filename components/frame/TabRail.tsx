@@ -31,7 +31,7 @@ export function TabRail({ state, navigation }: BottomTabBarProps) {
   const theme = useFrameTheme();
   return (
     <View
-      accessibilityRole="tablist"
+      role="tablist"
       style={[
         styles.rail,
         {
@@ -59,8 +59,8 @@ export function TabRail({ state, navigation }: BottomTabBarProps) {
         return (
           <Pressable
             key={route.key}
-            accessibilityRole="tab"
-            accessibilityState={{ selected: focused }}
+            role="tab"
+            aria-selected={focused}
             onPress={open}
             onHoverIn={() => preloadRouteBundle(path).catch(() => {})}
             onFocus={() => preloadRouteBundle(path).catch(() => {})}

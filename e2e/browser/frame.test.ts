@@ -1,0 +1,89 @@
+import { assert, assertEqual, test } from './harness';
+import { pageScripts, routeChunks } from './buildInfo';
+
+test('/nope shows the not-found screen and "Return to home" goes to "/"', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  const response = await page.goto(`${baseUrl}/nope`);
+  assertEqual(response?.status(), 404, 'status of /nope');
+  await page.getByText("This screen doesn't exist.").first().waitFor();
+  assertEqual(await page.title(), "This screen doesn't exist. · Corvessa", 'document title');
+  await page.getByRole('button', { name: 'Return to home' }).click();
+  await page.waitForURL((url) => url.pathname === '/');
+  await page.getByText('Your team and AI. One shared thread.').first().waitFor();
+});
+
+test('opening /settings/billing renders with only the scripts its page lists', async ({ baseUrl, newPage, distDir }) => {
+  const listed = new Set(pageScripts(distDir, 'settings/billing.html'));
+  const page = await newPage();
+  // Every other chunk (the router fetches the remaining layouts in the background) is held back until the page
+  // has rendered: the first render must not need it.
+  let rendered = false;
+  const held: (() => void)[] = [];
+  await page.route('**/_expo/static/js/**', (route) => {
+    const pathname = new URL(route.request().url()).pathname;
+    if (listed.has(pathname) || rendered) route.continue();
+    else held.push(() => route.continue());
+  });
+  await page.goto(`${baseUrl}/settings/billing`);
+  await page.getByRole('heading', { name: 'Billing' }).waitFor({ timeout: 15000 });
+  rendered = true;
+  held.forEach((release) => release());
+  assertEqual(await page.title(), 'Billing · Corvessa', 'document title');
+  // the rail lists the sixteen tabs in order
+  const tabs = await page.getByRole('tab').allTextContents();
+  assertEqual(tabs, ['Home', 'New message', 'Threads', 'Direct messages', 'Activity', 'Tasks', 'Scheduled', 'Scheduled tasks', 'Sessions', 'Sent', 'Search', 'Library', 'Bookmarks', 'Live', 'Settings', 'More'], 'tabs');
+});
+
+test('a tab press navigates to its route and loads its chunk on demand', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await page.goto(`${baseUrl}/settings/billing`);
+  await page.getByRole('heading', { name: 'Billing' }).waitFor();
+  await page.getByRole('tab', { name: 'Library' }).click();
+  await page.waitForURL((url) => url.pathname === '/l');
+  await page.getByRole('heading', { name: 'Library' }).waitFor();
+});
+
+test('a deep link to a room is served the room page and renders in the tabs', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  const response = await page.goto(`${baseUrl}/n/abc/r/def`);
+  assertEqual(response?.status(), 200, 'status');
+  await page.getByRole('heading', { name: 'Conversation' }).waitFor();
+  await page.getByRole('tab', { name: 'Activity', selected: true }).waitFor();
+});
+
+test('"/" shows the landing page in a browser and sends the desktop shell to /login', async ({ baseUrl, newPage, context }) => {
+  const page = await newPage();
+  await page.goto(`${baseUrl}/`);
+  await page.getByRole('heading', { name: 'Your team and AI. One shared thread.' }).waitFor();
+  assertEqual(await page.title(), 'Your team and AI. One shared thread. · Corvessa', 'landing title');
+
+  await context.addInitScript(() => {
+    (window as unknown as { __CORVESSA__: object }).__CORVESSA__ = {};
+  });
+  const shell = await newPage();
+  await shell.goto(`${baseUrl}/`);
+  await shell.waitForURL((url) => url.pathname === '/login');
+  await shell.getByRole('heading', { name: 'Log in' }).waitFor();
+});
+
+test('pages talk to the local service named in the injected settings', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await page.goto(`${baseUrl}/login`);
+  const env = await page.evaluate(() => (window as unknown as { __RUNTIME_ENV__: Record<string, string> }).__RUNTIME_ENV__);
+  assertEqual(env.EXPO_PUBLIC_API_URL, baseUrl, 'API URL');
+  const reply = await page.evaluate(async () => (await fetch('/api/v1/client-version')).status);
+  assertEqual(reply, 200, 'client-version from the page');
+});
+
+test('hot routes are preloaded at idle time once the protected layout mounts', async ({ baseUrl, newPage, distDir }) => {
+  const chunks = routeChunks(distDir);
+  const page = await newPage();
+  const requested = new Set<string>();
+  page.on('request', (request) => requested.add(new URL(request.url()).pathname));
+  await page.goto(`${baseUrl}/settings/billing`);
+  await page.getByRole('heading', { name: 'Billing' }).waitFor();
+  const hot = ['(protected)/(tabs)/r/index.tsx', '(protected)/(tabs)/r/_layout.tsx', '(protected)/(tabs)/b/[bookmarkId]/r/[roomId].tsx', '(protected)/(tabs)/n/replies/_layout.tsx'];
+  const deadline = Date.now() + 10000;
+  while (!hot.every((file) => requested.has(chunks[file])) && Date.now() < deadline) await page.waitForTimeout(100);
+  for (const file of hot) assert(requested.has(chunks[file]), `hot route chunk not preloaded: ${file}`);
+});

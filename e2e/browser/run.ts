@@ -1,0 +1,94 @@
+import { existsSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { chromium, type Browser } from 'playwright-core';
+
+import { startLocalService } from '../../local-service/src/server';
+
+import { registered, setCurrentFile, type TestContext } from './harness';
+
+// Runs every e2e/browser/*.test.ts against a local service on a free port and headless Debian Chromium.
+// Ends with "e2e-browser: N passed, N failed".
+
+const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+const ROOT = path.resolve(__dirname, '..', '..');
+const DIST = path.join(ROOT, 'dist', 'web');
+const TEST_TIMEOUT_MS = 60000;
+
+function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let id: NodeJS.Timeout;
+  const timer = new Promise<never>((_, reject) => {
+    id = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timer]).finally(() => clearTimeout(id));
+}
+
+async function main(): Promise<number> {
+  const filter = process.argv[2];
+  const files = readdirSync(__dirname)
+    .filter((f) => f.endsWith('.test.ts'))
+    .filter((f) => !filter || f.includes(filter))
+    .sort();
+  for (const file of files) {
+    setCurrentFile(file);
+    await import(path.join(__dirname, file));
+  }
+
+  if (!existsSync(path.join(DIST, 'index.html'))) {
+    console.log(`dist/web is missing: run \`make web\` first`);
+    console.log(`e2e-browser: 0 passed, ${Math.max(registered.length, 1)} failed`);
+    return 1;
+  }
+
+  const service = await startLocalService({ port: 0, distDir: DIST, quiet: true });
+  let browser: Browser | undefined;
+  let passed = 0;
+  let failed = 0;
+  try {
+    browser = await chromium.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    for (const t of registered) {
+      const started = Date.now();
+      await fetch(`${service.url}/__local/reset`, { method: 'POST' });
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const ctx: TestContext = {
+        baseUrl: service.url,
+        service,
+        browser,
+        context,
+        distDir: DIST,
+        newPage: () => context.newPage(),
+      };
+      try {
+        await withTimeout(t.run(ctx), TEST_TIMEOUT_MS, t.name);
+        passed += 1;
+        console.log(`  ✓ ${t.file} › ${t.name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        failed += 1;
+        console.log(`  ✗ ${t.file} › ${t.name}\n      ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`);
+      } finally {
+        await context.close().catch(() => {});
+      }
+    }
+  } catch (error) {
+    console.log(`e2e-browser could not start: ${error instanceof Error ? error.message : String(error)}`);
+    failed += Math.max(registered.length - passed - failed, 1);
+  } finally {
+    await browser?.close().catch(() => {});
+    await service.close();
+  }
+  console.log(`e2e-browser: ${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
+}
+
+main().then(
+  (code) => process.exit(code),
+  (error) => {
+    console.log(error instanceof Error ? error.stack : String(error));
+    console.log('e2e-browser: 0 passed, 1 failed');
+    process.exit(1);
+  },
+);
