@@ -285,3 +285,47 @@ TEST(SingleInstancePlugin, ASecondLaunchExitsWithZeroBeforeAnythingElse) {
   ASSERT_TRUE(spin_until([&] { return launches.size() == 1; }));
   EXPECT_FALSE(launches[0].empty());  // this test program's own argument vector
 }
+
+TEST(SingleInstanceHandOff, NoHandOverBetweenDifferentUsers) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run the first instance as another user";
+  TempDir tmp;
+  const uid_t other = 65534;
+  ASSERT_EQ(::chown(tmp.path().c_str(), other, other), 0);
+  ::chmod(tmp.path().c_str(), 0700);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    if (::setgid(other) != 0 || ::setuid(other) != 0) ::_exit(2);
+    Primary first(tmp.path());
+    if (!first.ok()) ::_exit(3);
+    spin_until([] { return false; }, 3s);
+    char n = static_cast<char>(first.received.size());
+    ::write(report[1], &n, 1);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  const auto sock = tmp.path() / "app.sock";
+  ASSERT_TRUE(spin_until([&] { return std::filesystem::exists(sock); }, 5s));
+  // We (root) may reach the other user's socket, but must not hand our launch to it...
+  auto out = si::start(tmp.path(), "app", {{"corvessa", "secret.document"}, "/"}, 1s);
+  EXPECT_EQ(out.kind, si::Outcome::Kind::Failed);
+  EXPECT_NE(out.error.find("another user"), std::string::npos) << out.error;
+  // ...and it refuses a launch from us, without an acknowledgement.
+  int fd = raw_connect(sock);
+  ASSERT_GE(fd, 0);
+  const auto message = si::encode({{"corvessa", "x.document"}, "/"});
+  ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  char buf[4];
+  EXPECT_LE(::recv(fd, buf, sizeof buf, 0), 0);
+  ::close(fd);
+  char received = -1;
+  ASSERT_EQ(::read(report[0], &received, 1), 1);
+  EXPECT_EQ(received, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(report[0]);
+}
