@@ -107,8 +107,16 @@ GtkWidget* widget_for(AppHandle& app, const std::string& label, const ItemPtr& i
   } else {
     widget = gtk_menu_item_new_with_label(item->text().c_str());
     if (auto& acc = item->accelerator()) {
-      if (guint key = keyval_of(acc->key))
-        gtk_widget_add_accelerator(widget, "activate", accel, key, modifiers_of(acc->modifiers), GTK_ACCEL_VISIBLE);
+      guint key = keyval_of(acc->key);
+      GdkModifierType mods = modifiers_of(acc->modifiers);
+      bool edit_key = item->kind() == Item::Kind::Predefined && editing_command(item->predefined());
+      if (key && edit_key) {
+        // Shown only: the key itself goes to the web view, so the page sees its keydown (editors keep their own
+        // undo and clipboard handling) and WebKit's own binding does the rest.
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, mods);
+      } else if (key) {
+        gtk_widget_add_accelerator(widget, "activate", accel, key, mods, GTK_ACCEL_VISIBLE);
+      }
     }
     g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate), new Activation{&app, label, item},
                           [](gpointer d, GClosure*) { delete static_cast<Activation*>(d); }, GConnectFlags(0));
