@@ -1,10 +1,20 @@
-import { useColorScheme, type PressableStateCallbackType } from 'react-native';
+import { useSyncExternalStore } from 'react';
+import { Appearance, type PressableStateCallbackType } from 'react-native';
 
 import { getTheme, type Theme } from '@/lib/theme/tokens';
 
+// The static pages are rendered in the light scheme; hydration takes the server value first and then re-renders
+// with the system's, so dark mode is applied in the page instead of being kept from the static markup.
+const subscribe = (onChange: () => void) => {
+  const subscription = Appearance.addChangeListener(onChange);
+  return () => subscription.remove();
+};
+const clientScheme = () => Appearance.getColorScheme() ?? 'light';
+const serverScheme = () => 'light' as const;
+
 // The frame's screens follow the system colour scheme until the colour-mode provider is mounted above them.
 export function useFrameTheme(): Theme {
-  return getTheme(useColorScheme());
+  return getTheme(useSyncExternalStore(subscribe, clientScheme, serverScheme));
 }
 
 export const px = (token: string): number => parseFloat(token);
