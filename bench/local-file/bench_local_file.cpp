@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   };
   std::vector<double> shell_ms, http_ms;
   long idle = 0, peak = 0;
+  std::vector<long> after_each;
   try {
     // Warm both roads once (page cache, first-use costs), then alternate.
     run(kShellRead, "warm");
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
       }
       stop = true;
       sampler.join();
+      after_each.push_back(rss_kib(pid));
       http_ms.push_back(run(kHttpRead, server.url()));
     }
   } catch (const std::exception& e) {
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
   std::printf("ratio read_local_file / HTTP: %.2f (target <= %.1f)\n", ratio, kTargetRatio);
   std::printf("shell resident memory: idle %.1f MiB, peak during reads %.1f MiB, growth %.1f MiB (target <= %.0f)\n",
               idle / 1024.0, peak / 1024.0, growth, kTargetGrowthMiB);
-  std::printf("shell resident memory 1 s after the last read: %.1f MiB\n", settled / 1024.0);
+  std::printf("shell resident memory after each read (MiB):");
+  for (long kib : after_each) std::printf(" %.1f", kib / 1024.0);
+  std::printf("; 1 s after the last: %.1f\n", settled / 1024.0);
   return ratio <= kTargetRatio && growth <= kTargetGrowthMiB ? 0 : 1;
 }
