@@ -60,26 +60,34 @@ void acknowledge_local_file(ws::AppHandle& app, ws::CommandCall& call) {
   reply_null_or_error(call, local_file::acknowledge_local_file(*state, *id));
 }
 
-void cancel_local_file_read(ws::AppHandle& app, ws::CommandCall& call) {
+// "state", "id" and "readId", in that order: what a cancel and a read both name.
+struct ReadArgs {
+  std::shared_ptr<LocalFileState> state;
+  std::uint64_t id;
+  std::string read_id;
+};
+
+std::optional<ReadArgs> read_args_or_reject(ws::AppHandle& app, const ws::CommandCall& call) {
   auto state = state_or_reject<LocalFileState>(app, call, "state");
-  if (!state) return;
+  if (!state) return std::nullopt;
   auto id = arg_or_reject(call, "id", ws::command_arg_u64);
-  if (!id) return;
+  if (!id) return std::nullopt;
   auto read_id = arg_or_reject(call, "readId", ws::command_arg_string);
-  if (!read_id) return;
-  reply_null_or_error(call, local_file::cancel_local_file_read(*state, *id, *read_id));
+  if (!read_id) return std::nullopt;
+  return ReadArgs{std::move(state), *id, std::move(*read_id)};
+}
+
+void cancel_local_file_read(ws::AppHandle& app, ws::CommandCall& call) {
+  if (auto a = read_args_or_reject(app, call))
+    reply_null_or_error(call, local_file::cancel_local_file_read(*a->state, a->id, a->read_id));
 }
 
 void read_local_file(ws::AppHandle& app, ws::CommandCall& call) {
-  auto state = state_or_reject<LocalFileState>(app, call, "state");
-  if (!state) return;
-  auto id = arg_or_reject(call, "id", ws::command_arg_u64);
-  if (!id) return;
-  auto read_id = arg_or_reject(call, "readId", ws::command_arg_string);
-  if (!read_id) return;
+  auto a = read_args_or_reject(app, call);
+  if (!a) return;
   auto channel = arg_or_reject(call, "onChunk", ws::command_channel_arg);
   if (!channel) return;
-  local_file::read_local_file(app, *state, *id, *read_id, std::move(channel), call.resolver);
+  local_file::read_local_file(app, *a->state, a->id, a->read_id, std::move(channel), call.resolver);
 }
 
 void upload_session_request(ws::AppHandle& app, ws::CommandCall& call) {
