@@ -1,0 +1,139 @@
+import { decryptText, encryptText } from './tokenStore';
+import { withOptionalLock } from './locks';
+
+// The Auth0 SDK keeps its cache in local storage under "@@auth0spajs@@" keys. Each account's copy of that cache
+// (its snapshot) is kept encrypted with the token-store key, since it holds the account's refresh token.
+
+export const AUTH0_SDK_PREFIX = '@@auth0spajs@@';
+export const SNAPSHOT_PREFIX = '@@corvessa_sdk_session@@::';
+export const SDK_SESSION_LOCK = 'corvessa_sdk_session';
+
+function localKeys(): string[] {
+  const keys: string[] = [];
+  try {
+    for (let i = 0; i < localStorage.length; i += 1) {
+      const key = localStorage.key(i);
+      if (key !== null) keys.push(key);
+    }
+  } catch {
+    // storage unavailable
+  }
+  return keys;
+}
+
+const sdkKeys = () => localKeys().filter((k) => k.startsWith(AUTH0_SDK_PREFIX));
+
+export function snapshotKey(accountId: string): string {
+  return SNAPSHOT_PREFIX + accountId;
+}
+
+function userSubject(entries: Record<string, string>): string | undefined {
+  const userKey = Object.keys(entries).find((k) => k.includes('@@user@@'));
+  if (!userKey) return undefined;
+  try {
+    const value = JSON.parse(entries[userKey]) as { decodedToken?: { claims?: { sub?: string } }; body?: { sub?: string } };
+    return value.decodedToken?.claims?.sub ?? value.body?.sub;
+  } catch {
+    return undefined;
+  }
+}
+
+function belongsTo(accountId: string, subject: string | undefined): boolean {
+  return subject !== undefined && accountId.endsWith(`|${subject}`);
+}
+
+function currentSdkEntries(): Record<string, string> {
+  const entries: Record<string, string> = {};
+  for (const key of sdkKeys()) {
+    const value = localStorage.getItem(key);
+    if (value !== null) entries[key] = value;
+  }
+  return entries;
+}
+
+export function cachedSdkSubject(): string | undefined {
+  return userSubject(currentSdkEntries());
+}
+
+export function clearAuth0Cache(): void {
+  for (const key of sdkKeys()) localStorage.removeItem(key);
+  if (typeof document === 'undefined') return;
+  const expire = (name: string) => {
+    document.cookie = `${name}=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/`;
+  };
+  expire('auth0.is.authenticated');
+  for (const part of document.cookie.split(';')) {
+    const name = part.split('=')[0].trim();
+    if (/^auth0\..+\.is\.authenticated$/.test(name)) expire(name);
+  }
+}
+
+export function removeSDKSnapshot(accountId: string): void {
+  try {
+    localStorage.removeItem(snapshotKey(accountId));
+  } catch {
+    // storage unavailable
+  }
+}
+
+export function removeAllSDKSnapshots(): void {
+  for (const key of localKeys()) if (key.startsWith(SNAPSHOT_PREFIX)) localStorage.removeItem(key);
+}
+
+export async function saveSDKSession(accountId: string): Promise<boolean> {
+  const entries = currentSdkEntries();
+  const subject = userSubject(entries);
+  if (subject !== undefined && !belongsTo(accountId, subject)) return false;
+  localStorage.setItem(snapshotKey(accountId), await encryptText(JSON.stringify(entries)));
+  return true;
+}
+
+async function readSnapshot(accountId: string): Promise<Record<string, string> | undefined> {
+  const stored = localStorage.getItem(snapshotKey(accountId));
+  if (stored === null) return undefined;
+  try {
+    const value = JSON.parse(await decryptText(stored)) as unknown;
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, string>) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export async function restoreSDKSession(accountId: string): Promise<boolean> {
+  const snapshot = await readSnapshot(accountId);
+  if (!snapshot || Object.keys(snapshot).length === 0 || !belongsTo(accountId, userSubject(snapshot))) {
+    removeSDKSnapshot(accountId);
+    return false;
+  }
+  for (const key of sdkKeys()) localStorage.removeItem(key);
+  for (const [key, value] of Object.entries(snapshot)) {
+    if (key.startsWith(AUTH0_SDK_PREFIX) && typeof value === 'string') localStorage.setItem(key, value);
+  }
+  return true;
+}
+
+export function swapSDKSession(fromAccountId: string | undefined, toAccountId: string): Promise<boolean> {
+  return withOptionalLock(SDK_SESSION_LOCK, async () => {
+    if (fromAccountId) await saveSDKSession(fromAccountId);
+    return restoreSDKSession(toAccountId);
+  });
+}
+
+export function discardSDKSession(accountId: string): Promise<void> {
+  return withOptionalLock(SDK_SESSION_LOCK, () => removeSDKSnapshot(accountId));
+}
+
+export function withSDKSession<T>(accountId: string, fn: () => Promise<T>): Promise<T> {
+  return withOptionalLock(SDK_SESSION_LOCK, async () => {
+    const restored = await restoreSDKSession(accountId);
+    if (!restored) {
+      const subject = cachedSdkSubject();
+      if (subject !== undefined && !belongsTo(accountId, subject)) clearAuth0Cache();
+    }
+    try {
+      return await fn();
+    } finally {
+      await saveSDKSession(accountId);
+    }
+  });
+}
