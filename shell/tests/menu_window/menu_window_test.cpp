@@ -100,8 +100,9 @@ class MenuWindow : public ::testing::Test {
     });
   }
 
-  std::string read_clipboard() {
-    std::string cmd = "DISPLAY=" + display_.name() + " xclip -o -selection clipboard 2>/dev/null";
+  // What the clipboard holds as `target`, read by xclip.
+  std::string read_clipboard(const std::string& target = "UTF8_STRING") {
+    std::string cmd = "DISPLAY=" + display_.name() + " xclip -o -selection clipboard -t " + target + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[256];
@@ -117,16 +118,7 @@ class MenuWindow : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << bytes;
     clipboard_owner_ = ws::test::Process({"xclip", "-quiet", "-selection", "clipboard", "-t", target, file.string()},
                                          {{"DISPLAY", display_.name()}});
-    std::string probe = "DISPLAY=" + display_.name() + " xclip -o -selection clipboard -t TARGETS 2>/dev/null";
-    ASSERT_TRUE(wait_for([&] {
-      std::string targets;
-      if (FILE* p = popen(probe.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) targets.append(buf, n);
-        pclose(p);
-      }
-      return targets.find(target) != std::string::npos;
-    }));
+    ASSERT_TRUE(wait_for([&] { return read_clipboard("TARGETS").find(target) != std::string::npos; }));
   }
 
   json pastes() { return session_->run_async("return window.__pastes;"); }
