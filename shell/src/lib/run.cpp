@@ -8,20 +8,14 @@
 #include "window_shell/core.hpp"
 #include "window_shell/gtk_app.hpp"
 
+#include "menu/menu.hpp"
+
+#include "clipboard.hpp"
 #include "deep_link.hpp"
 #include "opener.hpp"
 #include "process.hpp"
 #include "single_instance.hpp"
 #include "window_state.hpp"
-
-#if __has_include("menu/menu.hpp")
-#include "menu/menu.hpp"
-#define CORVESSA_HAS_MENU_MODULE 1
-#endif
-#if __has_include("clipboard.hpp")
-#include "clipboard.hpp"
-#define CORVESSA_HAS_CLIPBOARD 1
-#endif
 
 #include <pthread.h>
 #include <unistd.h>
@@ -111,19 +105,13 @@ int run() {
   builder.plugin(ws::process::plugin());
   builder.plugin(ws::opener::plugin(ws::opener::Options{.intercept_links = true}));
   builder.plugin(ws::deep_link::plugin([] { return launch_args(); }));
-#ifdef CORVESSA_HAS_CLIPBOARD
   builder.plugin(ws::clipboard::plugin());
-#endif
-#ifdef CORVESSA_HAS_MENU_MODULE
-  // 11.
+  // 11. Zoom at 1.0.
   builder.manage(std::make_shared<ZoomState>());
-#endif
   // 12-14.
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
-#ifdef CORVESSA_HAS_MENU_MODULE
   builder.on_menu_event(handle_menu_event);
-#endif
 
   // 15. The context, on its own thread with an 8 MiB stack; nothing else runs meanwhile.
   ws::AppContext context;

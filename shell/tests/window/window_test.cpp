@@ -18,6 +18,16 @@ std::string read_web_file(const std::string& rel) {
   return s.str();
 }
 
+// Byte equality, reported by size and first difference rather than by dumping whole pages.
+::testing::AssertionResult same(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                       << " (the build embeds the web dir as it was when built); first difference at "
+                                       << i;
+}
+
 TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
   ws::test::XDisplay display;
   ws::test::TempHome home;
@@ -31,7 +41,7 @@ TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
   EXPECT_EQ(page["origin"], "corvessa://app");
   EXPECT_EQ(page["secure"], true);
   EXPECT_EQ(page["bridge"], "object");
-  EXPECT_EQ(page["html"].get<std::string>(), read_web_file("index.html"));
+  EXPECT_TRUE(same(page["html"].get<std::string>(), read_web_file("index.html")));
   // The setup hook shows it; give the X server a moment to map it.
   std::vector<std::string> windows;
   for (int i = 0; i < 50 && windows.empty(); ++i) {
@@ -69,11 +79,11 @@ TEST(Window, AssetsResolveAndCarryNoPolicy) {
     EXPECT_EQ(r[key]["status"], 200) << key;
     EXPECT_TRUE(r[key]["csp"].is_null()) << key;
   }
-  EXPECT_EQ(r["billing"]["text"].get<std::string>(), billing);
-  EXPECT_EQ(r["billingPlain"]["text"].get<std::string>(), billing);
-  EXPECT_EQ(r["queried"]["text"].get<std::string>(), billing);
-  EXPECT_EQ(r["missingScript"]["text"].get<std::string>(), index);
-  EXPECT_EQ(r["root"]["text"].get<std::string>(), index);
+  EXPECT_TRUE(same(r["billing"]["text"].get<std::string>(), billing)) << "billing";
+  EXPECT_TRUE(same(r["billingPlain"]["text"].get<std::string>(), billing)) << "billingPlain";
+  EXPECT_TRUE(same(r["queried"]["text"].get<std::string>(), billing)) << "queried";
+  EXPECT_TRUE(same(r["missingScript"]["text"].get<std::string>(), index)) << "missingScript";
+  EXPECT_TRUE(same(r["root"]["text"].get<std::string>(), index)) << "root";
   EXPECT_EQ(r["billing"]["type"].get<std::string>().rfind("text/html", 0), 0u);
   EXPECT_EQ(r["manifest"]["type"].get<std::string>().rfind("application/json", 0), 0u);
 }
