@@ -1,12 +1,12 @@
 #pragma once
 // Internals of the GTK backend shared by its translation units. Main thread unless said otherwise.
+#include "window_shell/channel_slot.hpp"
 #include "window_shell/core.hpp"
 #include "window_shell/gtk.hpp"
 #include "window_shell/gtk_app.hpp"
 
 #include <asio/thread_pool.hpp>
 
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,20 +18,10 @@ namespace ws::gtk {
 
 class GtkApp;
 
-// One channel as the shell sees it. The slot holds at most one message: a sender waits while it is taken.
+// One page channel: its message slot, and the page's open request for the next message (main thread).
 struct ChannelState {
-  std::mutex mu;
-  std::condition_variable cv;
-  struct Message {
-    bool json = false;
-    Bytes data;
-  };
-  std::optional<Message> slot;
-  bool handed_out = false;  // a command holds it (or held it)
-  bool released = false;    // the command dropped it: after the slot drains the page is told it closed
-  bool gone = false;        // the page that owned it is gone
-  std::uint64_t sent = 0;
-  WebKitURISchemeRequest* pending = nullptr;  // the page's open request for the next message (main thread)
+  ChannelSlot slot;
+  WebKitURISchemeRequest* pending = nullptr;
 };
 
 class BackendWindow final : public Window {

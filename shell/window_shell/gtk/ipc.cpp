@@ -102,10 +102,7 @@ std::function<std::shared_ptr<Channel>(const Json&)> channel_resolver(GtkApp& ap
 // Channels the command never took are closed for the page once the call is answered.
 void settle_channels(BackendWindow& window, const DeclaredChannels& declared) {
   for (auto& [id, st] : declared) {
-    {
-      std::lock_guard lock(st->mu);
-      if (!st->handed_out) st->released = true;
-    }
+    st->slot.release_unclaimed();
     window.deliver(st);
   }
 }
@@ -221,12 +218,7 @@ std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& cha
   out += ",\"sent\":{";
   bool first = true;
   for (auto& [id, st] : channels) {
-    std::uint64_t sent;
-    {
-      std::lock_guard lock(st->mu);
-      sent = st->sent;
-    }
-    out += fmt::format("{}\"{}\":{}", first ? "" : ",", id, sent);
+    out += fmt::format("{}\"{}\":{}", first ? "" : ",", id, st->slot.sent());
     first = false;
   }
   return out + "}}";
@@ -300,10 +292,7 @@ class BackendChannel final : public Channel {
   BackendChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id, std::shared_ptr<ChannelState> st)
       : app_(std::move(app)), label_(std::move(label)), id_(id), st_(std::move(st)) {}
   ~BackendChannel() override {
-    {
-      std::lock_guard lock(st_->mu);
-      st_->released = true;
-    }
+    st_->slot.release();
     poke();
   }
   std::uint64_t id() const override { return id_; }
@@ -315,23 +304,15 @@ class BackendChannel final : public Channel {
 
  private:
   bool send(bool json, Bytes data) {
-    {
-      std::unique_lock lock(st_->mu);
-      if (st_->slot && on_main_thread()) return false;  // waiting here would stall the loop that delivers it
-      st_->cv.wait(lock, [&] { return !st_->slot || st_->gone; });
-      if (st_->gone || st_->released) return false;
-      st_->slot = ChannelState::Message{json, std::move(data)};
-      ++st_->sent;
-    }
+    // Waiting on the main thread would stall the loop that delivers the previous message.
+    if (!st_->slot.put({json, std::move(data)}, !on_main_thread())) return false;
     poke();
     return true;
   }
   void poke() {
     auto app = app_.lock();
     if (!app) {
-      std::lock_guard lock(st_->mu);
-      st_->gone = true;
-      st_->cv.notify_all();
+      st_->slot.drop();
       return;
     }
     std::weak_ptr<GtkApp> weak = app_;
@@ -353,11 +334,7 @@ class BackendChannel final : public Channel {
 
 std::shared_ptr<Channel> make_channel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id,
                                       std::shared_ptr<ChannelState> st) {
-  {
-    std::lock_guard lock(st->mu);
-    if (st->handed_out || st->gone) return nullptr;  // one command per channel
-    st->handed_out = true;
-  }
+  if (!st->slot.claim()) return nullptr;  // one command per channel
   return std::make_shared<BackendChannel>(std::move(app), std::move(label), id, std::move(st));
 }
 
@@ -379,19 +356,8 @@ void BackendWindow::pull(std::uint64_t id, WebKitURISchemeRequest* request) {
 
 void BackendWindow::deliver(const std::shared_ptr<ChannelState>& st) {
   if (!st->pending) return;
-  std::optional<ChannelState::Message> message;
-  bool closed = false;
-  {
-    std::lock_guard lock(st->mu);
-    if (st->slot) {
-      message = std::move(st->slot);
-      st->slot.reset();
-    } else if (st->released || st->gone) {
-      closed = true;
-    }
-  }
-  if (!message && !closed) return;
-  st->cv.notify_all();
+  auto message = st->slot.take();
+  if (!message && !st->slot.finished()) return;  // nothing yet: the request waits for the next send
   WebKitURISchemeRequest* request = st->pending;
   st->pending = nullptr;
   if (message)
@@ -400,7 +366,7 @@ void BackendWindow::deliver(const std::shared_ptr<ChannelState>& st) {
   else
     finish_request(request, 200, "application/x-corvessa-closed", {});
   g_object_unref(request);
-  if (closed) {
+  if (!message) {
     for (auto it = channels_.begin(); it != channels_.end(); ++it)
       if (it->second == st) {
         channels_.erase(it);
@@ -411,12 +377,7 @@ void BackendWindow::deliver(const std::shared_ptr<ChannelState>& st) {
 
 void BackendWindow::drop_channels() {
   for (auto& [id, st] : channels_) {
-    {
-      std::lock_guard lock(st->mu);
-      st->gone = true;
-      st->slot.reset();
-    }
-    st->cv.notify_all();
+    st->slot.drop();
     if (st->pending) {
       finish_error(st->pending, 410, "gone");
       g_object_unref(st->pending);
