@@ -2,4 +2,4 @@
 # Restore of a saved query cache (5,000 queries) against a raw IndexedDB read of the same record.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-exec node bench/query-restore/run.mjs "$@"
+exec npx tsx bench/query-restore/run.ts "$@"

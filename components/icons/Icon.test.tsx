@@ -3,7 +3,7 @@ import { render } from '@testing-library/react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { darkTheme, lightTheme, type Theme } from '@/lib/theme/tokens';
-import Icon from './Icon';
+import KitIcon from './Icon';
 import { CorvessaIcon } from './CorvessaIcon';
 import { IconContent } from './IconContent';
 
@@ -19,7 +19,7 @@ const svgOf = (container: HTMLElement) => container.querySelector('svg');
 
 describe('Icon', () => {
   it('renders nothing for an unknown name', () => {
-    const { container } = renderIcon(<Icon name="no-such-icon" />);
+    const { container } = renderIcon(<KitIcon name="no-such-icon" />);
     expect(svgOf(container)).toBeNull();
     expect(container.innerHTML).toBe('');
   });
@@ -32,7 +32,7 @@ describe('Icon', () => {
     [{ size: 'huge' }, '20'],
     [{ size: 'xxsmall' }, '8'],
   ])('size %j gives %s px square', (props, expected) => {
-    const { container } = renderIcon(<Icon name="check" {...(props as object)} />);
+    const { container } = renderIcon(<KitIcon name="check" {...(props as object)} />);
     const svg = svgOf(container)!;
     expect(svg.getAttribute('width')).toBe(expected);
     expect(svg.getAttribute('height')).toBe(expected);
@@ -42,13 +42,13 @@ describe('Icon', () => {
     ['light', lightTheme, '#EF2F4F'],
     ['dark', darkTheme, '#FF8080'],
   ])('intent error draws in red 60 of the %s theme', (_n, theme, expected) => {
-    const { container } = renderIcon(<Icon name="warning" intent="error" />, theme);
+    const { container } = renderIcon(<KitIcon name="warning" intent="error" />, theme);
     expect(svgOf(container)!.getAttribute('color')).toBe(expected);
     expect(theme.color.red[60]).toBe(expected);
   });
 
   it('an explicit colour wins over the intent', () => {
-    const { container } = renderIcon(<Icon name="warning" intent="error" color="#123456" />);
+    const { container } = renderIcon(<KitIcon name="warning" intent="error" color="#123456" />);
     expect(svgOf(container)!.getAttribute('color')).toBe('#123456');
   });
 

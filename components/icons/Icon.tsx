@@ -36,4 +36,3 @@ export default function Icon({ name, size = 'medium', pixelSize, color, intent =
   );
 }
 
-export { Icon };

@@ -50,7 +50,7 @@ export function gear(cx: number, cy: number, outer: number, inner: number, teeth
   const step = (2 * Math.PI) / teeth;
   for (let i = 0; i < teeth; i++) {
     const a = -Math.PI / 2 + i * step;
-    const pts: Array<[number, number]> = [
+    const pts: [number, number][] = [
       [a - step * 0.18, outer],
       [a + step * 0.18, outer],
       [a + step * 0.32, inner],

@@ -1,6 +1,6 @@
 import React from 'react';
 import { ActivityIndicator, View, type PressableProps, type StyleProp, type ViewStyle } from 'react-native';
-import Icon from '@/components/icons/Icon';
+import KitIcon from '@/components/icons/Icon';
 import type { IconName } from '@/components/icons/IconContent';
 import { getPressableStyle } from '@/lib/theme/css';
 import { getIntentColor, type EIntent } from '@/lib/theme/intents';
@@ -140,13 +140,13 @@ export function SButton({
       {(state) => (
         <>
           {loading ? <ActivityIndicator size={SIZE_MAP.small} color={getIntentColor(theme, intent)} /> : null}
-          {leftIcon ? <Icon name={leftIcon} size={textSize} color={foreground} /> : null}
+          {leftIcon ? <KitIcon name={leftIcon} size={textSize} color={foreground} /> : null}
           {showLabel ? (
             <Text size={textSize} weight="semibold" color={foreground} numberOfLines={1}>
               {label}
             </Text>
           ) : null}
-          {rightIcon ? <Icon name={rightIcon} size={textSize} color={foreground} /> : null}
+          {rightIcon ? <KitIcon name={rightIcon} size={textSize} color={foreground} /> : null}
           {variant !== 'ghost' && !disabled && (state.hovered || state.pressed) ? (
             <View
               pointerEvents="none"
@@ -196,11 +196,11 @@ export function TextButton({ label, intent = 'primary', size = 'small', leftIcon
         return [row, style];
       }}
     >
-      {leftIcon ? <Icon name={leftIcon} size={size} color={color} /> : null}
+      {leftIcon ? <KitIcon name={leftIcon} size={size} color={color} /> : null}
       <Text size={size} weight="semibold" color={color}>
         {label}
       </Text>
-      {rightIcon ? <Icon name={rightIcon} size={size} color={color} /> : null}
+      {rightIcon ? <KitIcon name={rightIcon} size={size} color={color} /> : null}
     </PressableScale>
   );
 }

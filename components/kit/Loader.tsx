@@ -1,4 +1,4 @@
-import React, { useEffect, useRef, useState } from 'react';
+import React, { useEffect, useState } from 'react';
 import { ActivityIndicator, Animated, Easing, Platform, View, type LayoutChangeEvent, type StyleProp, type ViewStyle } from 'react-native';
 import { getIntentColor, type EIntent } from '@/lib/theme/intents';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -20,7 +20,7 @@ export interface LoaderProps {
 function BarLoader({ color }: { color: string }) {
   const theme = useTheme();
   const [width, setWidth] = useState(0);
-  const progress = useRef(new Animated.Value(0)).current;
+  const [progress] = useState(() => new Animated.Value(0));
   useEffect(() => {
     const loop = Animated.loop(
       Animated.timing(progress, {

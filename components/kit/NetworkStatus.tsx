@@ -1,6 +1,6 @@
-import React, { useEffect, useRef, useState } from 'react';
+import React, { useCallback, useEffect, useState } from 'react';
 import { Animated, Platform, Pressable, View } from 'react-native';
-import Icon from '@/components/icons/Icon';
+import KitIcon from '@/components/icons/Icon';
 import { useConnectivity, type ConnectivityStatus } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { useScreenSm } from '@/lib/theme/breakpoints';
@@ -53,38 +53,30 @@ type PopupContent = ConnectivityStatus | 'restored';
 
 /** The pop-up's visible content: the current problem, or "Back online." for a while after one ends. */
 export function usePopupContent(status: ConnectivityStatus) {
-  const [content, setContent] = useState<PopupContent | null>(status === 'online' ? null : status);
-  const [dismissed, setDismissed] = useState<ConnectivityStatus | null>(null);
-  const prev = useRef(status);
-  const contentRef = useRef(content);
-  contentRef.current = content;
-  const dismissedRef = useRef(dismissed);
-  dismissedRef.current = dismissed;
+  const [state, setState] = useState<{ status: ConnectivityStatus; content: PopupContent | null; dismissed: boolean }>(() => ({
+    status,
+    content: status === 'online' ? null : status,
+    dismissed: false,
+  }));
 
-  useEffect(() => {
-    const previous = prev.current;
-    if (previous === status) return;
-    const shown = contentRef.current;
-    // "Back online." follows only a problem that was on screen, not one the user dismissed.
-    const wasShowing = shown !== null && shown !== 'restored' && dismissedRef.current !== previous;
-    prev.current = status;
-    setDismissed(null);
-    if (status === 'online') setContent(wasShowing ? 'restored' : null);
-    else setContent(status);
-  }, [status]);
+  // Any change of status clears the dismissal; "Back online." follows only a problem that was on screen.
+  if (state.status !== status) {
+    const wasShowing = state.content !== null && state.content !== 'restored' && !state.dismissed;
+    setState({ status, content: status === 'online' ? (wasShowing ? 'restored' : null) : status, dismissed: false });
+  }
 
+  const restoring = state.content === 'restored';
   useEffect(() => {
-    if (content !== 'restored') return;
-    const timer = setTimeout(() => setContent(null), RESTORED_MS);
+    if (!restoring) return;
+    const timer = setTimeout(() => setState((s) => (s.content === 'restored' ? { ...s, content: null } : s)), RESTORED_MS);
     return () => clearTimeout(timer);
-  }, [content]);
+  }, [restoring]);
 
-  const visible = content === 'restored' ? content : dismissed === status ? null : content;
-  const close = () => {
-    if (content === 'restored') setContent(null);
-    else setDismissed(status);
-  };
-  return { content: visible, close };
+  const close = useCallback(
+    () => setState((s) => (s.content === 'restored' ? { ...s, content: null } : { ...s, dismissed: true })),
+    [],
+  );
+  return { content: state.dismissed ? null : state.content, close };
 }
 
 /** Wide screens: a pop-up in the bottom-left corner. */
@@ -93,18 +85,22 @@ export function NetworkStatusPopup() {
   const small = useScreenSm();
   const status = useConnectivity();
   const { content, close } = usePopupContent(status);
-  const [rendered, setRendered] = useState<PopupContent | null>(content);
-  const slide = useRef(new Animated.Value(content ? 1 : 0)).current;
+  // The last content stays drawn while the pop-up slides out.
+  const [lastShown, setLastShown] = useState<PopupContent | null>(content);
+  const [hidden, setHidden] = useState(!content);
+  if (content && content !== lastShown) setLastShown(content);
+  if (content && hidden) setHidden(false);
+  const [slide] = useState(() => new Animated.Value(content ? 1 : 0));
 
   useEffect(() => {
-    if (content) setRendered(content);
     const anim = Animated.timing(slide, { toValue: content ? 1 : 0, duration: POPUP_SLIDE_MS, useNativeDriver: Platform.OS !== 'web' });
     anim.start(({ finished }) => {
-      if (finished && !content) setRendered(null);
+      if (finished && !content) setHidden(true);
     });
     return () => anim.stop();
   }, [content, slide]);
 
+  const rendered = hidden ? null : lastShown;
   if (small || !rendered) return null;
   const shown = content ?? rendered;
   const description = descriptionFor(shown);
@@ -138,7 +134,7 @@ export function NetworkStatusPopup() {
         getShadowCss(theme, 'high'),
       ]}
     >
-      <Icon name={icon} size="large" intent={intent} />
+      <KitIcon name={icon} size="large" intent={intent} />
       <View style={{ flex: 1, gap: 4 }}>
         <Text size="small" weight="semibold">
           {titleFor(shown)}
@@ -146,7 +142,7 @@ export function NetworkStatusPopup() {
         {description ? <Body intent="secondary">{description}</Body> : null}
       </View>
       <Pressable accessibilityRole="button" accessibilityLabel={t(`${K}.close`, 'Close')} onPress={close} hitSlop={8}>
-        <Icon name="x" size="small" intent="secondary" />
+        <KitIcon name="x" size="small" intent="secondary" />
       </Pressable>
     </Animated.View>
   );

@@ -1,4 +1,4 @@
-import React, { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Animated, Easing, Platform, Pressable, type PressableProps, type StyleProp, type ViewStyle, type GestureResponderEvent } from 'react-native';
 import { useReducedMotion, useScreenSm } from '@/lib/theme/breakpoints';
 
@@ -30,7 +30,7 @@ const PressGroupContext = createContext<PressGroupApi | null>(null);
 
 /** Animates a scale value towards `target` over 120 ms. */
 function useAnimatedScale(target: number) {
-  const value = useRef(new Animated.Value(target)).current;
+  const [value] = useState(() => new Animated.Value(target));
   useEffect(() => {
     const anim = Animated.timing(value, {
       toValue: target,

@@ -1,6 +1,6 @@
 import React from 'react';
 import { Text as RNText, type TextProps as RNTextProps } from 'react-native';
-import styled from 'styled-components/native';
+import { styled } from 'styled-components/native';
 import { t } from '@/lib/i18n';
 import { getIntentColor, type EIntent } from '@/lib/theme/intents';
 import { resolveColor, textCss } from '@/lib/theme/css';

@@ -8,7 +8,7 @@ import {
   type TextInputProps as RNTextInputProps,
   type ViewStyle,
 } from 'react-native';
-import Icon from '@/components/icons/Icon';
+import KitIcon from '@/components/icons/Icon';
 import type { IconName } from '@/components/icons/IconContent';
 import { useReducedMotion } from '@/lib/theme/breakpoints';
 import { lineHeightPx } from '@/lib/theme/css';
@@ -43,7 +43,7 @@ export const TextInput = forwardRef<RNTextInput, KitTextInputProps>(function Tex
   const theme = useTheme();
   const reduced = useReducedMotion();
   const [focused, setFocused] = useState(false);
-  const pulse = useRef(new Animated.Value(0)).current;
+  const [pulse] = useState(() => new Animated.Value(0));
   const firstKey = useRef(pulseKey);
 
   useEffect(() => {
@@ -89,7 +89,7 @@ export const TextInput = forwardRef<RNTextInput, KitTextInputProps>(function Tex
           pointerEvents="none"
           style={{ position: 'absolute', top: -4, left: -4, right: -4, bottom: -4, borderRadius: 12, backgroundColor: theme.color.blue[10], opacity: pulse, zIndex: -1 }}
         />
-        {leftIcon ? <Icon name={leftIcon} size="small" intent="secondary" /> : null}
+        {leftIcon ? <KitIcon name={leftIcon} size="small" intent="secondary" /> : null}
         {prefix ? <Text size={fontSize} intent="secondary">{prefix}</Text> : null}
         <RNTextInput
           ref={ref}
@@ -119,7 +119,7 @@ export const TextInput = forwardRef<RNTextInput, KitTextInputProps>(function Tex
         />
         {suffix ? <Text size={fontSize} intent="secondary">{suffix}</Text> : null}
         {loading ? <ActivityIndicator size={SIZE_MAP.small} color={theme.color.gray[60]} /> : null}
-        {rightIcon ? <Icon name={rightIcon} size="small" intent="secondary" /> : null}
+        {rightIcon ? <KitIcon name={rightIcon} size="small" intent="secondary" /> : null}
       </Animated.View>
       {error ? <ErrorText size="xsmall">{error}</ErrorText> : helperText ? <Caption>{helperText}</Caption> : null}
     </View>

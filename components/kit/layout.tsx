@@ -1,6 +1,6 @@
 import React from 'react';
 import { View as RNView, type ViewProps } from 'react-native';
-import styled from 'styled-components/native';
+import { styled } from 'styled-components/native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import {

@@ -22,25 +22,31 @@ const LanguageContext = createContext<LanguageContextValue>({
   setLanguage: async () => undefined,
 });
 
+interface Start {
+  preference: string;
+  language: string;
+  storeFollowDevice: boolean;
+}
+
+function resolveStart(): Start {
+  const stored = getStoredLanguage();
+  if (stored) return { preference: stored, language: resolvePreference(stored), storeFollowDevice: false };
+  return { preference: FOLLOW_DEVICE, language: resolveDeviceLocale(), storeFollowDevice: true };
+}
+
 export function LanguageProvider({ children }: { children?: ReactNode }) {
-  const [currentLanguage, setCurrentLanguage] = useState<string>(() => i18n.language || FALLBACK_LANGUAGE);
-  const [preference, setPreference] = useState<string>(FOLLOW_DEVICE);
+  // The preference is resolved once, before the first render of the tree.
+  const [start] = useState(resolveStart);
+  const [currentLanguage, setCurrentLanguage] = useState<string>(start.language);
+  const [preference, setPreference] = useState<string>(start.preference);
   const [isLoading, setIsLoading] = useState(true);
 
   useEffect(() => {
-    const stored = getStoredLanguage();
-    let language: string;
-    if (stored) {
-      setPreference(stored);
-      language = resolvePreference(stored);
-    } else {
-      setStoredLanguage(FOLLOW_DEVICE);
-      language = resolveDeviceLocale();
-    }
-    setCurrentLanguage(language);
-    if (i18n.language !== language) void i18n.changeLanguage(language);
-    setIsLoading(false);
-  }, []);
+    if (start.storeFollowDevice) setStoredLanguage(FOLLOW_DEVICE);
+    const done = () => setIsLoading(false);
+    if (i18n.language !== start.language) i18n.changeLanguage(start.language).then(done, done);
+    else void Promise.resolve().then(done);
+  }, [start]);
 
   const setLanguage = useCallback(async (next: LanguagePreference) => {
     setStoredLanguage(next);

@@ -79,8 +79,6 @@ describe('retry rule', () => {
   });
 });
 
-const DB = 'corvessa-query-cache';
-
 function record(overrides: Partial<PersistedClient> = {}, queries = 1): PersistedClient {
   return {
     timestamp: Date.now(),

@@ -67,7 +67,7 @@ export function spacingCss(props: SpacingProps & Themed): string {
   return [sideCss('p', props), sideCss('m', props)].filter(Boolean).join('\n');
 }
 
-const SIZE_KEYS: Array<[keyof SizeProps, string]> = [
+const SIZE_KEYS: [keyof SizeProps, string][] = [
   ['height', 'height'],
   ['width', 'width'],
   ['minHeight', 'min-height'],

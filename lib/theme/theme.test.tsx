@@ -24,7 +24,7 @@ describe('tokens', () => {
     const shape = (o: object): unknown =>
       Object.fromEntries(Object.entries(o).map(([k, v]) => [k, v && typeof v === 'object' ? shape(v) : typeof v]));
     expect(shape(darkTheme)).toEqual(shape(lightTheme));
-    for (const hue of Object.keys(lightTheme.color) as Array<keyof typeof lightTheme.color>) {
+    for (const hue of Object.keys(lightTheme.color) as (keyof typeof lightTheme.color)[]) {
       expect(Object.keys(darkTheme.color[hue]).map(Number).sort((a, b) => a - b)).toEqual([...PALETTE_STEPS]);
     }
   });

@@ -1,7 +1,9 @@
 export const EColorScheme = { Light: 'light', Dark: 'dark' } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type EColorScheme = (typeof EColorScheme)[keyof typeof EColorScheme];
 
 export const EColorMode = { System: 'system', Light: 'light', Dark: 'dark' } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type EColorMode = (typeof EColorMode)[keyof typeof EColorMode];
 
 export const FONT_FAMILY = {

@@ -1,0 +1,54 @@
+// Benchmark: restoring a saved query cache of 5,000 queries against reading the same record
+// straight from IndexedDB, both in the same page of headless Chromium.
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+import { bundleForBrowser } from '../../e2e/browser/bundle';
+
+const QUERIES = Number(process.env.QUERIES ?? 5000);
+const ROUNDS = Number(process.env.ROUNDS ?? 9);
+const TARGET = 1.5;
+
+interface Result {
+  queries: number;
+  bytes: number;
+  restoreMs: number;
+  rawMs: number;
+}
+
+async function main(): Promise<void> {
+  const script = await bundleForBrowser(path.join(__dirname, 'page.ts'));
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const page = await browser.newPage();
+    const origin = 'http://bench.invalid';
+    await page.route(`${origin}/**`, (route) => {
+      const url = new URL(route.request().url());
+      if (url.pathname === '/bench.js') return route.fulfill({ contentType: 'text/javascript', body: script });
+      return route.fulfill({ contentType: 'text/html', body: '<!doctype html><html><body><script src="/bench.js"></script></body></html>' });
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => typeof (window as unknown as { runBench?: unknown }).runBench === 'function');
+    const r = await page.evaluate(
+      ([q, n]) => (window as unknown as { runBench: (q: number, n: number) => Promise<Result> }).runBench(q, n),
+      [QUERIES, ROUNDS] as const,
+    );
+    const ratio = r.restoreMs / r.rawMs;
+    console.log(`query-restore: ${r.queries} queries, ${(r.bytes / 1024 / 1024).toFixed(2)} MiB saved record`);
+    console.log(`query-restore: restore ${r.restoreMs.toFixed(1)} ms, raw IndexedDB read ${r.rawMs.toFixed(1)} ms (median of ${ROUNDS})`);
+    console.log(`query-restore: ratio ${ratio.toFixed(2)} (target <= ${TARGET}) ${ratio <= TARGET ? 'met' : 'NOT met'}`);
+    if (ratio > TARGET) process.exitCode = 1;
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch((error) => {
+  console.log(error instanceof Error ? error.stack : String(error));
+  process.exit(1);
+});
