@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace ws::clipboard {
 namespace {
@@ -78,10 +79,11 @@ TextRead read_on_main() {
 
 class GtkClipboardHandle final : public ClipboardHandle {
  public:
-  explicit GtkClipboardHandle(AppHandle& app) : app_(app) {}
+  // Made at setup, which runs on the main thread.
+  explicit GtkClipboardHandle(AppHandle& app) : app_(app), main_thread_(std::this_thread::get_id()) {}
 
   TextRead read_text() override {
-    if (g_main_context_is_owner(g_main_context_default())) return read_on_main();
+    if (std::this_thread::get_id() == main_thread_) return read_on_main();
     auto pending = std::make_shared<Pending>();
     app_.run_on_main([pending] {
       GtkClipboard* clipboard = system_clipboard();
@@ -96,6 +98,7 @@ class GtkClipboardHandle final : public ClipboardHandle {
 
  private:
   AppHandle& app_;
+  std::thread::id main_thread_;
 };
 
 class ClipboardPlugin final : public Plugin {
