@@ -47,10 +47,23 @@ class Display:
     """A private X server with openbox, so maximize and focus behave as on a desktop."""
 
     def __init__(self, workdir):
+        self.workdir = workdir
+        self.xvfb = self.wm = None
+        for attempt in range(3):
+            try:
+                self._start(attempt)
+                return
+            except AssertionError as e:
+                failure = e
+                self.close()
+        raise failure
+
+    def _start(self, attempt):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.workdir, f"xvfb-{attempt}.log"), "w"))
         os.close(write_fd)
         number = b""
         with os.fdopen(read_fd, "rb") as r:
@@ -63,8 +76,9 @@ class Display:
         self.name = ":" + number.decode().strip()
         env = dict(os.environ, DISPLAY=self.name)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(workdir, "openbox.log"), "w"))
-        wait_for(lambda: self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0, 10,
+                                   stderr=open(os.path.join(self.workdir, f"openbox-{attempt}.log"), "w"))
+        wait_for(lambda: self.wm.poll() is None and
+                 "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 15,
                  "openbox to manage the display")
 
     def x(self, argv):
@@ -103,6 +117,8 @@ class Display:
 
     def close(self):
         for p in (self.wm, self.xvfb):
+            if p is None:
+                continue
             p.terminate()
             try:
                 p.wait(5)
@@ -276,9 +292,12 @@ class Context:
     def __init__(self, binary):
         self.binary = os.path.realpath(binary)
         self.workdir = tempfile.mkdtemp(prefix="corvessa-placement-")
+        self.display = None
+        self.sessions = []
+
+    def setup(self):
         self.display = Display(self.workdir)
         self.home = Home(self.workdir, self.display)
-        self.sessions = []
 
     def start(self, args=(), argv0=None):
         s = Session(self, ["--automation", *args] if argv0 is None else list(args), argv0)
@@ -294,7 +313,8 @@ class Context:
     def close(self):
         for s in self.sessions:
             s.close()
-        self.display.close()
+        if self.display:
+            self.display.close()
         if os.environ.get("CORVESSA_KEEP_TEST_DIR"):
             print("kept", self.workdir)
         else:
@@ -545,6 +565,7 @@ def main():
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
     ctx = Context(opts.binary)
     try:
+        ctx.setup()
         CASES[opts.case](ctx)
     except AssertionError as e:
         print(f"FAIL {opts.case}: {e}")
