@@ -59,16 +59,26 @@ inline std::string http(const std::string& method, const std::string& url, const
   return out;
 }
 
-inline int free_port() {
+// A TCP socket on 127.0.0.1 at a free port, listening; `port` receives the port.
+inline int listen_loopback(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  listen(fd, 16);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+inline int free_port() {
+  int port = 0;
+  close(listen_loopback(port));
+  return port;
 }
 
 class Process {
