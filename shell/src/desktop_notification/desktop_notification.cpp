@@ -42,19 +42,6 @@ std::variant<Payload, std::string> read_payload(const ws::Json& value) {
   return Payload{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
 }
 
-// A click brings the main window forward; window calls belong on the main thread.
-void raise_main_window(ws::AppHandle& app) {
-  app.run_on_main([&app] {
-    auto window = app.window("main");
-    if (!window) return;
-    if (window->is_minimized()) {
-      if (auto e = window->unminimize()) WS_LOG(Warn, kLogTarget, "Could not unminimize the main window: {}", *e);
-    }
-    if (auto e = window->show()) WS_LOG(Warn, kLogTarget, "Could not show the main window: {}", *e);
-    if (auto e = window->set_focus()) WS_LOG(Warn, kLogTarget, "Could not focus the main window: {}", *e);
-  });
-}
-
 std::string notification_error_text(const std::string& error) { return error; }
 
 }  // namespace
@@ -65,7 +52,7 @@ void on_notification_response(ws::AppHandle& app, const ws::toast::Response& res
     if (href != response.user_info.end() && !href->second.empty()) {
       if (!app.emit(kClickedEvent, ws::Json(href->second)))
         WS_LOG(Error, kLogTarget, "failed to emit desktop notification click: {}", "no page could receive the event");
-      raise_main_window(app);
+      // The page shows and focuses the window itself; the shell only forwards the route.
       return;
     }
   }

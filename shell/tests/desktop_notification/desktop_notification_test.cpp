@@ -92,9 +92,8 @@ TEST_F(DesktopNotifications, ShownToastReachesTheServiceAndItsClickEmitsTheRoute
   auto events = app_.events_snapshot();
   EXPECT_EQ(events[0].name, "desktop-notification-clicked");
   EXPECT_EQ(events[0].payload, ws::Json("/r/1"));
-  ASSERT_TRUE(wait_for([&] { return app_.main().focused; }));
-  EXPECT_TRUE(app_.main().visible);
-  EXPECT_EQ(app_.main().ops, (std::vector<std::string>{"show", "set_focus"}));
+  // Showing and focusing the window is the page's job: the shell never touches it on a click.
+  EXPECT_TRUE(app_.main().ops.empty());
 }
 
 TEST_F(DesktopNotifications, ArrayPayloadIsTitleBodyHref) {
@@ -187,19 +186,17 @@ TEST_F(DesktopNotifications, ResponsesWithoutRouteAreLoggedAtDebug) {
   EXPECT_EQ(records[1].message, "ignoring desktop notification response without route: Other(\"reply\")");
 }
 
-TEST_F(DesktopNotifications, FailedEmitIsLoggedAtErrorAndWindowTroubleAtWarn) {
+TEST_F(DesktopNotifications, FailedEmitIsLoggedAtError) {
   start();
   LogCapture log;
   app_.emit_ok = false;
-  app_.main().fail("show", "no display");
   ASSERT_EQ(show(payload("T", "B", "/r/1")), "true");
   bus_.service_emits("ActionInvoked", action(1, "default"));
-  ASSERT_TRUE(wait_for([&] { return log.records().size() >= 2; }));
+  ASSERT_TRUE(wait_for([&] { return log.records().size() >= 1; }));
   auto records = log.records();
+  ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].level, ws::log::Level::Error);
   EXPECT_TRUE(records[0].message.starts_with("failed to emit desktop notification click: ")) << records[0].message;
-  EXPECT_EQ(records[1].level, ws::log::Level::Warn);
-  EXPECT_EQ(records[1].message, "Could not show the main window: no display");
 }
 
 TEST_F(DesktopNotifications, PermissionIsGrantedWhileTheServiceAnswers) {

@@ -11,9 +11,14 @@ using ws::test::json;
 
 namespace {
 
+// Like the web client's bridge: on a click the page brings its window forward, then opens the route.
 constexpr const char* kListen = R"(
   window.__clicks = [];
-  await window.__CORVESSA__.listen('desktop-notification-clicked', (e) => window.__clicks.push(e.payload ?? e));
+  await window.__CORVESSA__.listen('desktop-notification-clicked', async (e) => {
+    window.__clicks.push(e.payload ?? e);
+    await window.__CORVESSA__.invoke('plugin:window|show').catch(() => {});
+    await window.__CORVESSA__.invoke('plugin:window|set_focus').catch(() => {});
+  });
 )";
 
 constexpr const char* kShow = R"(
