@@ -159,8 +159,9 @@ TEST_F(MenuWindow, MenuBarComesFirstWithEditAndViewItems) {
   EXPECT_EQ(std::count(edit_texts.begin(), edit_texts.end(), "Paste and Match Style"), 1);
   EXPECT_EQ(edit.back()["accels"], accel("v", {"ctrl", "shift"}));
   EXPECT_EQ(edit_texts.front(), "Undo");
-  for (auto& item : view)
+  for (auto& item : view) {
     if (item.contains("sensitive")) EXPECT_TRUE(item["sensitive"].get<bool>()) << item.dump();
+  }
   EXPECT_TRUE(edit.back()["sensitive"].get<bool>());
 }
 

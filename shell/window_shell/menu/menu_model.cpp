@@ -20,9 +20,9 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-constexpr std::array<std::string_view, 17> kNamedKeys = {"Space",  "Tab",      "Enter",  "Escape", "Backspace", "Delete",
-                                                         "Insert", "Home",     "End",    "PageUp", "PageDown",  "Up",
-                                                         "Down",   "Left",     "Right",  "Plus",   "Return"};
+constexpr std::array<std::string_view, 15> kNamedKeys = {"Space", "Tab",  "Enter",  "Escape",   "Backspace",
+                                                         "Delete", "Insert", "Home", "End",   "PageUp",
+                                                         "PageDown", "Up",   "Down", "Left",  "Right"};
 
 std::optional<std::string> key_name(std::string_view token) {
   if (token.size() == 1) {
@@ -160,7 +160,6 @@ class ItemFactory {
     item->predefined_ = predefined;
     return item;
   }
-  static std::vector<ItemPtr>& children(Item& item) { return item.children_; }
 };
 
 std::optional<std::string> Item::insert_items(std::vector<ItemPtr> items, std::size_t position) {
