@@ -1,0 +1,587 @@
+import { getStoredAccounts } from '@/lib/accounts';
+import type { StoredAccount } from '@/lib/accounts';
+import { ACTIVE_ACCOUNT_TOKEN_PREFIX, COOKIE_LOGOUT_PREFIX, COOKIE_SESSION_PRESENT, ENCRYPTION_KEY } from '@/lib/storage';
+
+import { accountIdFor } from '../accountId';
+import { AUTH0_SDK_PREFIX, clearAuth0Cache, removeAllSDKSnapshots } from '../auth0Session';
+import { identityIssuer } from '../config';
+import { bytesToHex, randomBytes, timeMarker } from '../encoding';
+import { lockManager, type LockMode } from '../locks';
+
+import { cookieAuth, type CookieAccount, type LoginBody } from './api';
+import { CookieAuthError, CookieCoordinationError, isTerminalCookieError } from './errors';
+
+// Several tabs share one cookie jar and one local storage. Web Locks serialise account changes, per-session
+// refreshes and logouts, and the login reservation; shared "login" locks let ordinary calls run side by side while
+// holding them back during another tab's sign-in. Lock nesting order: "account-change", a session id, "login".
+
+export const LOCK_PREFIX = 'corvessa_cookie_session:';
+export const RESERVATION_KEY = 'cookieAuthLoginReservation';
+export const OWNER_KEY = 'cookieAuthLoginOwner';
+export const LOGIN_PENDING_KEY = 'cookieAuthLoginPending';
+export const PREVIOUS_ACCOUNT_KEY = 'cookieAuthPreviousAccount';
+export const MIGRATION_KEY = 'browserCookieAuthMigration';
+export const LEGACY_AUTH_KEY = 'browserLegacyAuth';
+export const LOGIN_CHANGED_EVENT = 'cookieAuthLoginChanged';
+export const SESSION_STARTED_EVENT = 'cookieSessionStarted';
+export const RESERVATION_MS = 660000;
+export const TOKEN_MARGIN_MS = 60000;
+export const RETRY_LOGOUT_TIMEOUT_MS = 2000;
+
+export interface Reservation {
+  owner: string;
+  expires: number;
+  logoutMarkers: string[];
+}
+
+interface CachedToken {
+  value: string;
+  expires: number;
+}
+
+// In-memory state of this tab.
+const tokenCache = new Map<string, CachedToken>();
+const pendingRefreshes = new Map<string, { promise: Promise<string>; forced: boolean }>();
+let currentAccounts: CookieAccount[] | undefined;
+let notRevoked: CookieAccount[] = [];
+const markerChecks = new Map<string, boolean>();
+
+// Storage helpers ----------------------------------------------------------------------------------------------
+
+function localKeys(): string[] {
+  const keys: string[] = [];
+  for (let i = 0; i < localStorage.length; i += 1) {
+    const key = localStorage.key(i);
+    if (key !== null) keys.push(key);
+  }
+  return keys;
+}
+
+// This tab's session storage (a test gives each simulated tab its own).
+let tabStorage: () => Storage = () => sessionStorage;
+
+function readSession(key: string): string | null {
+  try {
+    return tabStorage().getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function writeSession(key: string, value: string | null): void {
+  try {
+    if (value === null) tabStorage().removeItem(key);
+    else tabStorage().setItem(key, value);
+  } catch {
+    // per-tab state lost
+  }
+}
+
+export function fireLoginChanged(): void {
+  if (typeof window !== 'undefined') window.dispatchEvent(new Event(LOGIN_CHANGED_EVENT));
+}
+
+export function setCookieSessionPresent(): void {
+  localStorage.setItem(COOKIE_SESSION_PRESENT, timeMarker());
+  if (typeof window !== 'undefined') window.dispatchEvent(new Event(SESSION_STARTED_EVENT));
+}
+
+export function cookieAccountId(account: Pick<CookieAccount, 'account_id'>): string {
+  return accountIdFor(identityIssuer(), account.account_id);
+}
+
+// Locks --------------------------------------------------------------------------------------------------------
+
+function locks(): LockManager {
+  const manager = lockManager();
+  if (!manager) throw new CookieCoordinationError('unsupported_browser');
+  return manager;
+}
+
+export function withCookieLock<T>(name: string, fn: () => Promise<T> | T, mode: LockMode = 'exclusive'): Promise<T> {
+  let manager: LockManager;
+  try {
+    manager = locks();
+  } catch (error) {
+    return Promise.reject(error);
+  }
+  return manager.request(LOCK_PREFIX + name, { mode }, async () => fn()) as Promise<T>;
+}
+
+// Reservation --------------------------------------------------------------------------------------------------
+
+export function readReservation(): Reservation | undefined {
+  const raw = localStorage.getItem(RESERVATION_KEY);
+  if (raw === null) return undefined;
+  try {
+    const value = JSON.parse(raw) as Partial<Reservation>;
+    if (typeof value.owner !== 'string' || typeof value.expires !== 'number') return undefined;
+    return { owner: value.owner, expires: value.expires, logoutMarkers: Array.isArray(value.logoutMarkers) ? value.logoutMarkers : [] };
+  } catch {
+    return undefined;
+  }
+}
+
+const isActive = (r: Reservation | undefined): r is Reservation => r !== undefined && r.expires > Date.now();
+
+function waitForReservationChange(expires: number): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      window.removeEventListener('storage', onStorage);
+      window.removeEventListener(LOGIN_CHANGED_EVENT, done);
+      resolve();
+    };
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === null || event.key === RESERVATION_KEY) done();
+    };
+    const timer = setTimeout(done, Math.max(0, expires - Date.now()) + 5);
+    window.addEventListener('storage', onStorage);
+    window.addEventListener(LOGIN_CHANGED_EVENT, done);
+  });
+}
+
+// No tab talks to the service while another tab's sign-in is in flight.
+export async function whenNoReservation<T>(action: () => Promise<T>): Promise<T> {
+  for (;;) {
+    const outcome = await withCookieLock(
+      'login',
+      async () => {
+        const reservation = readReservation();
+        if (isActive(reservation) && reservation.owner !== readSession(OWNER_KEY)) return { wait: reservation.expires };
+        return { value: await action() };
+      },
+      'shared',
+    );
+    if ('value' in outcome) return outcome.value as T;
+    await waitForReservationChange(outcome.wait);
+  }
+}
+
+// Logout markers -----------------------------------------------------------------------------------------------
+
+async function sha256Hex(text: string): Promise<string> {
+  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
+  return bytesToHex(new Uint8Array(digest));
+}
+
+export function markerValue(markerKey: string, accountId: string): Promise<string> {
+  return sha256Hex(`${markerKey}\u0000${accountId}`);
+}
+
+export function markerKeys(): string[] {
+  return localKeys().filter((k) => k.startsWith(COOKIE_LOGOUT_PREFIX));
+}
+
+async function markerMatches(key: string, accountId: string): Promise<boolean> {
+  const value = localStorage.getItem(key);
+  if (value === null) return false;
+  const cacheKey = `${key}\n${value}\n${accountId}`;
+  const hit = markerChecks.get(cacheKey);
+  if (hit !== undefined) return hit;
+  const matches = (await markerValue(key, accountId)) === value;
+  markerChecks.set(cacheKey, matches);
+  return matches;
+}
+
+async function matchingMarkers(accountId: string, among: string[] = markerKeys()): Promise<string[]> {
+  const found: string[] = [];
+  for (const key of among) if (await markerMatches(key, accountId)) found.push(key);
+  return found;
+}
+
+export async function isCookieLoggedOut(accountId: string): Promise<boolean> {
+  return (await matchingMarkers(accountId)).length > 0;
+}
+
+export async function clearLogoutMarkers(accountId: string, among?: string[]): Promise<void> {
+  for (const key of await matchingMarkers(accountId, among)) localStorage.removeItem(key);
+}
+
+export function writeLogoutMarker(accountId: string): Promise<void> {
+  return withCookieLock('login', async () => {
+    setCookieSessionPresent();
+    await clearLogoutMarkers(accountId);
+    const key = COOKIE_LOGOUT_PREFIX + bytesToHex(randomBytes(16));
+    localStorage.setItem(key, await markerValue(key, accountId));
+  });
+}
+
+// Sign-in ------------------------------------------------------------------------------------------------------
+
+export async function beginCookieLogin(body: LoginBody): Promise<{ authorization_url: string }> {
+  await finishCookieLogin();
+  return withCookieLock('account-change', () =>
+    withCookieLock('login', async () => {
+      const existing = readReservation();
+      if (isActive(existing) && existing.owner !== readSession(OWNER_KEY)) throw new CookieCoordinationError('login_in_progress');
+      const owner = timeMarker();
+      const reservation: Reservation = { owner, expires: Date.now() + RESERVATION_MS, logoutMarkers: markerKeys() };
+      localStorage.setItem(RESERVATION_KEY, JSON.stringify(reservation));
+      writeSession(OWNER_KEY, owner);
+      setCookieSessionPresent();
+      try {
+        return await cookieAuth<{ authorization_url: string }>('login', { body });
+      } catch (error) {
+        localStorage.removeItem(RESERVATION_KEY);
+        writeSession(OWNER_KEY, null);
+        fireLoginChanged();
+        throw error;
+      }
+    }),
+  );
+}
+
+export async function finishCookieLogin(sessionId?: string): Promise<void> {
+  if (typeof window !== 'undefined' && window.opener) {
+    writeSession(OWNER_KEY, null);
+    try {
+      window.opener = null;
+    } catch {
+      // read-only in some browsers
+    }
+  }
+  const owner = readSession(OWNER_KEY);
+  try {
+    await withCookieLock('login', async () => {
+      const reservation = readReservation();
+      if (!owner || reservation?.owner !== owner) return;
+      try {
+        const recorded = reservation.logoutMarkers.filter((k) => localStorage.getItem(k) !== null);
+        if (sessionId && recorded.length > 0) {
+          const { accounts } = await cookieAuth<{ accounts: CookieAccount[] }>('accounts');
+          const account = accounts.find((a) => a.session_id === sessionId);
+          // Signing in again undoes an earlier logout of that account on this device.
+          if (account) await clearLogoutMarkers(cookieAccountId(account), recorded);
+        }
+      } finally {
+        localStorage.removeItem(RESERVATION_KEY);
+      }
+    });
+  } finally {
+    writeSession(OWNER_KEY, null);
+    fireLoginChanged();
+  }
+}
+
+export function cancelCookieLogin(owner: string): Promise<void> {
+  return withCookieLock('login', () => {
+    if (readReservation()?.owner === owner) localStorage.removeItem(RESERVATION_KEY);
+    fireLoginChanged();
+  });
+}
+
+export type ReservationView = Pick<Reservation, 'owner' | 'expires'> | null;
+
+export function watchCookieLogin(callback: (reservation: ReservationView) => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const check = () => {
+    if (timer) clearTimeout(timer);
+    timer = undefined;
+    const reservation = readReservation();
+    const foreign = isActive(reservation) && reservation.owner !== readSession(OWNER_KEY);
+    callback(foreign ? { owner: reservation.owner, expires: reservation.expires } : null);
+    if (foreign) timer = setTimeout(check, reservation.expires - Date.now() + 5);
+  };
+  const onStorage = (event: StorageEvent) => {
+    if (event.key === null || event.key === RESERVATION_KEY) check();
+  };
+  window.addEventListener('storage', onStorage);
+  window.addEventListener(LOGIN_CHANGED_EVENT, check);
+  window.addEventListener('focus', check);
+  check();
+  return () => {
+    if (timer) clearTimeout(timer);
+    window.removeEventListener('storage', onStorage);
+    window.removeEventListener(LOGIN_CHANGED_EVENT, check);
+    window.removeEventListener('focus', check);
+  };
+}
+
+// Migration from the token path --------------------------------------------------------------------------------
+
+let reloadPage: () => void = () => window.location.reload();
+let legacyAtLoad: string | null | undefined;
+let reloadedForMigration = false;
+
+function legacyMarkerAtLoad(): string | null {
+  if (legacyAtLoad === undefined) legacyAtLoad = localStorage.getItem(LEGACY_AUTH_KEY);
+  return legacyAtLoad;
+}
+if (typeof localStorage !== 'undefined') {
+  try {
+    legacyMarkerAtLoad();
+  } catch {
+    // storage unavailable
+  }
+}
+
+function removeTokenPathData(): void {
+  clearAuth0Cache();
+  removeAllSDKSnapshots();
+  for (const key of localKeys()) if (key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX)) localStorage.removeItem(key);
+  localStorage.removeItem(ENCRYPTION_KEY);
+}
+
+export function migrateCookieStorage(): Promise<void> {
+  return withCookieLock('login', () => {
+    if (localStorage.getItem(LEGACY_AUTH_KEY) !== legacyMarkerAtLoad()) {
+      if (!reloadedForMigration) {
+        reloadedForMigration = true;
+        tokenCache.clear();
+        reloadPage();
+      }
+      return;
+    }
+    setCookieSessionPresent();
+    removeTokenPathData();
+    localStorage.setItem(MIGRATION_KEY, timeMarker());
+  });
+}
+
+export function watchCookieMigration(): () => void {
+  const onStorage = (event: StorageEvent) => {
+    if (event.key === null) {
+      tokenCache.clear();
+      return;
+    }
+    if (event.key === LEGACY_AUTH_KEY && event.newValue !== null) {
+      reloadPage();
+    } else if (event.newValue !== null && (event.key.startsWith(AUTH0_SDK_PREFIX) || event.key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX))) {
+      localStorage.removeItem(event.key);
+    } else if (event.key.startsWith(COOKIE_LOGOUT_PREFIX)) {
+      tokenCache.clear();
+    }
+  };
+  window.addEventListener('storage', onStorage);
+  return () => window.removeEventListener('storage', onStorage);
+}
+
+// Accounts -----------------------------------------------------------------------------------------------------
+
+export function getCookieAccounts(): CookieAccount[] {
+  return currentAccounts ?? [];
+}
+
+export async function listCookieAccounts(
+  sessionId?: string,
+  callback?: (accounts: CookieAccount[]) => void,
+  timeoutMs?: number,
+): Promise<CookieAccount[]> {
+  return withCookieLock('account-change', async () => {
+    const presentBefore = localStorage.getItem(COOKIE_SESSION_PRESENT);
+    const noted = markerKeys();
+    const { accounts } = await whenNoReservation(() => cookieAuth<{ accounts: CookieAccount[] }>('accounts', { timeoutMs }));
+    const list = Array.isArray(accounts) ? accounts : [];
+
+    const unchanged = await withCookieLock('login', async () => {
+      const reservation = readReservation();
+      if (reservation && !isActive(reservation)) {
+        localStorage.removeItem(RESERVATION_KEY);
+        fireLoginChanged();
+      }
+      const same = localStorage.getItem(COOKIE_SESSION_PRESENT) === presentBefore;
+      if (!readReservation() && same) {
+        const ids = list.map(cookieAccountId);
+        for (const key of noted) {
+          let matchesAny = false;
+          for (const id of ids) if (await markerMatches(key, id)) matchesAny = true;
+          if (!matchesAny) localStorage.removeItem(key);
+        }
+      }
+      return same;
+    });
+    if (unchanged) {
+      if (list.length > 0) setCookieSessionPresent();
+      else localStorage.removeItem(COOKIE_SESSION_PRESENT);
+    }
+
+    if (sessionId) tokenCache.delete(sessionId);
+    const current: CookieAccount[] = [];
+    const hidden: CookieAccount[] = [];
+    for (const account of list) {
+      if (await isCookieLoggedOut(cookieAccountId(account))) {
+        hidden.push(account);
+        tokenCache.delete(account.session_id);
+      } else {
+        current.push(account);
+      }
+    }
+    currentAccounts = current;
+    notRevoked = hidden;
+    callback?.(current);
+    return current;
+  });
+}
+
+async function findCookieAccount(accountId: string): Promise<CookieAccount | undefined> {
+  const inList = getCookieAccounts().find((a) => cookieAccountId(a) === accountId);
+  if (inList) return inList;
+  const listed = await listCookieAccounts();
+  return listed.find((a) => cookieAccountId(a) === accountId);
+}
+
+function invalidSession(): CookieAuthError {
+  return new CookieAuthError(401, 'invalid_session', { operation: 'refresh', elapsedMs: 0, failedAt: Date.now() });
+}
+
+// Tokens -------------------------------------------------------------------------------------------------------
+
+export async function getCookieToken(accountId: string, force = false): Promise<string> {
+  const account = await findCookieAccount(accountId);
+  if (!account) throw invalidSession();
+  const sessionId = account.session_id;
+  const pending = pendingRefreshes.get(sessionId);
+  if (pending && (!force || pending.forced)) return pending.promise;
+
+  const cached = tokenCache.get(sessionId);
+  if (!force && cached && cached.expires > Date.now() + TOKEN_MARGIN_MS) {
+    if (await isCookieLoggedOut(accountId)) throw invalidSession();
+    return cached.value;
+  }
+
+  const entry = { forced: force, promise: undefined as unknown as Promise<string> };
+  entry.promise = withCookieLock(sessionId, async () => {
+    if (await isCookieLoggedOut(accountId)) throw invalidSession();
+    const again = tokenCache.get(sessionId);
+    if (!force && again && again.expires > Date.now() + TOKEN_MARGIN_MS) return again.value;
+    const started = Date.now();
+    let reply: { access_token: string; expires_in: number };
+    try {
+      reply = await whenNoReservation(() => cookieAuth<{ access_token: string; expires_in: number }>('refresh', { body: {}, sessionId }));
+    } catch (error) {
+      if (isTerminalCookieError(error)) {
+        tokenCache.delete(sessionId);
+        await writeLogoutMarker(accountId);
+      }
+      throw error;
+    }
+    return withCookieLock('login', async () => {
+      if (await isCookieLoggedOut(accountId)) throw invalidSession();
+      tokenCache.set(sessionId, { value: reply.access_token, expires: started + reply.expires_in * 1000 });
+      return reply.access_token;
+    });
+  }).finally(() => {
+    if (pendingRefreshes.get(sessionId) === entry) pendingRefreshes.delete(sessionId);
+  });
+  pendingRefreshes.set(sessionId, entry);
+  return entry.promise;
+}
+
+// Logout -------------------------------------------------------------------------------------------------------
+
+export function logoutCookieAccount(accountId: string, onDone?: (revoked: boolean) => void): Promise<boolean> {
+  return withCookieLock('account-change', async () => {
+    let revoked = false;
+    try {
+      await writeLogoutMarker(accountId);
+      const inList = getCookieAccounts().find((a) => cookieAccountId(a) === accountId);
+      let account = inList;
+      if (!account) {
+        const { accounts } = await whenNoReservation(() => cookieAuth<{ accounts: CookieAccount[] }>('accounts'));
+        account = accounts.find((a) => cookieAccountId(a) === accountId);
+      }
+      if (!account) {
+        await withCookieLock('login', () => clearLogoutMarkers(accountId));
+        return false;
+      }
+      const sessionId = account.session_id;
+      tokenCache.delete(sessionId);
+      const reply = await withCookieLock(sessionId, () =>
+        whenNoReservation(() => cookieAuth<{ revoked?: boolean }>('logout', { body: {}, sessionId })),
+      );
+      await withCookieLock('login', () => clearLogoutMarkers(accountId));
+      revoked = reply?.revoked === true;
+      return revoked;
+    } catch {
+      // the marker stays: the account is hidden and the logout is retried on the next start
+      return false;
+    } finally {
+      if (currentAccounts) currentAccounts = currentAccounts.filter((a) => cookieAccountId(a) !== accountId);
+      onDone?.(revoked);
+    }
+  });
+}
+
+let retrying: Promise<void> | undefined;
+
+export function retryCookieLogouts(): Promise<void> {
+  if (retrying) return retrying;
+  const run = (async () => {
+    let ran = false;
+    for (const account of [...notRevoked]) {
+      const id = cookieAccountId(account);
+      try {
+        await withCookieLock('account-change', () =>
+          withCookieLock(account.session_id, () =>
+            whenNoReservation(async () => {
+              if (!(await isCookieLoggedOut(id))) return;
+              ran = true;
+              await cookieAuth('logout', { body: {}, sessionId: account.session_id, timeoutMs: RETRY_LOGOUT_TIMEOUT_MS });
+              await clearLogoutMarkers(id);
+            }),
+          ),
+        );
+      } catch {
+        // retried on the next start
+      }
+    }
+    if (ran) await listCookieAccounts(undefined, undefined, RETRY_LOGOUT_TIMEOUT_MS).catch(() => undefined);
+  })();
+  retrying = run;
+  run.finally(() => {
+    if (retrying === run) retrying = undefined;
+  });
+  return run;
+}
+
+export function updateCookieProfile(accountId: string, fn: (account: StoredAccount) => void | Promise<void>): Promise<boolean> {
+  return withCookieLock('account-change', async () => {
+    const account = getStoredAccounts().find((a) => a.id === accountId);
+    if (!account?.cookieBacked || (await isCookieLoggedOut(accountId))) return false;
+    await fn(account);
+    return true;
+  });
+}
+
+export function cookieAccountToStored(account: CookieAccount, existing?: StoredAccount): StoredAccount {
+  return {
+    ...existing,
+    id: cookieAccountId(account),
+    cookieBacked: true,
+    user: {
+      sub: account.account_id,
+      name: account.name,
+      email: account.email,
+      emailVerified: account.email_verified,
+      picture: account.picture,
+    },
+    lastUsed: existing?.lastUsed ?? 0,
+  };
+}
+
+
+// Test hooks ---------------------------------------------------------------------------------------------------
+
+export function setPageReloaderForTests(reload: () => void): void {
+  reloadPage = reload;
+}
+
+export function setTabStorageForTests(storage: Storage): void {
+  tabStorage = () => storage;
+}
+
+export function resetCookieStateForTests(): void {
+  tokenCache.clear();
+  pendingRefreshes.clear();
+  currentAccounts = undefined;
+  notRevoked = [];
+  markerChecks.clear();
+  retrying = undefined;
+  legacyAtLoad = undefined;
+  reloadedForMigration = false;
+}
+
+export function cachedCookieToken(sessionId: string): CachedToken | undefined {
+  return tokenCache.get(sessionId);
+}
