@@ -160,7 +160,9 @@ TEST_F(MenuWindow, MenuBarComesFirstWithEditAndViewItems) {
   EXPECT_EQ(edit.back()["accels"], accel("v", {"ctrl", "shift"}));
   EXPECT_EQ(edit_texts.front(), "Undo");
   for (auto& item : view) {
-    if (item.contains("sensitive")) EXPECT_TRUE(item["sensitive"].get<bool>()) << item.dump();
+    if (item.contains("sensitive")) {
+      EXPECT_TRUE(item["sensitive"].get<bool>()) << item.dump();
+    }
   }
   EXPECT_TRUE(edit.back()["sensitive"].get<bool>());
 }
