@@ -5,6 +5,7 @@
 #include "local_file/local_file.hpp"
 #include "menu/menu.hpp"
 #include "upload_session/upload_session.hpp"
+#include "window_shell/core.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -34,14 +35,6 @@ void record_launch_files(ws::AppHandle& app) {
   local_file::record_opened_local_file(app, paths);
 }
 
-class WindowStateGuardPlugin : public ws::Plugin {
- public:
-  std::string name() const override { return "window-state-guard"; }
-  std::optional<std::string> setup(ws::AppHandle& app, const ws::AppContext&) override {
-    return guard_window_state_file(app);
-  }
-};
-
 }  // namespace
 
 std::optional<wst::SavedWindowState> read_saved_main_window_state(const std::filesystem::path& file) {
@@ -68,7 +61,9 @@ std::optional<std::string> guard_window_state_file(ws::AppHandle& app) {
   return std::nullopt;
 }
 
-std::shared_ptr<ws::Plugin> window_state_guard_plugin() { return std::make_shared<WindowStateGuardPlugin>(); }
+std::shared_ptr<ws::Plugin> window_state_guard_plugin() {
+  return ws::hook_plugin("window-state-guard", guard_window_state_file);
+}
 
 std::optional<std::string> place_main_window(ws::AppHandle& app) {
   auto window = app.window("main");
