@@ -6,6 +6,7 @@ import { installLocks, MemoryLockManager, memoryStorage } from '../testing/locks
 
 type Coordination = typeof import('./coordination');
 type Api = typeof import('./api');
+type CookieAuthErrorType = import('./errors').CookieAuthError;
 
 // Each simulated tab is its own copy of the modules, with its own session storage and memory, over the one
 // local storage, window and lock manager of the test.
@@ -264,7 +265,7 @@ describe('call failures', () => {
   ])('%s gives status %d and %s', async (_what, reply, status, code) => {
     const tab = openTab();
     (global.fetch as jest.Mock).mockImplementationOnce(reply);
-    const error = await tab.api.cookieAuth('accounts').catch((e) => e);
+    const error = (await tab.api.cookieAuth('accounts').catch((e: unknown) => e)) as CookieAuthErrorType;
     expect([error.status, error.code, error.message, error.diagnostics.operation]).toEqual([status, code, code, 'accounts']);
   });
 
