@@ -486,16 +486,15 @@ def link_interception(ctx):
     check(len(handles) == 1, f"no new window: {handles}")
 
 
-def children(pid):
-    """Live child processes of pid."""
+def children(pid, include_zombies=False):
+    """Child processes of pid."""
     out = set()
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as f:
                     fields = f.read().rsplit(")", 1)[1].split()
-                # The previous image's helpers stay behind as zombies until the process ends.
-                if int(fields[1]) == pid and fields[0] != "Z":
+                if int(fields[1]) == pid and (include_zombies or fields[0] != "Z"):
                     out.add(int(entry))
             except (OSError, ValueError, IndexError):
                 pass
@@ -522,6 +521,9 @@ def process_restart(ctx):
     rc, _, err = ctx.second_launch()
     check(rc == 0, f"a second launch after the restart exits 0: {err}")
     check(ctx.display.all_visible_corvessa_windows() == [w], "one window")
+    # The previous image's helpers are reaped, not left as zombies.
+    wait_for(lambda: not any(c in before for c in children(s.pid, include_zombies=True)), 20,
+             "the previous image's helper processes to be reaped")
 
 
 def burst_of_50(ctx):

@@ -4,10 +4,13 @@
 
 #include "window_shell/log.hpp"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,9 +20,38 @@ namespace {
 
 constexpr const char* kTarget = "window_shell::process";
 
+// Children this image did not start: after a restart, the previous image's helper processes. Nobody else waits
+// for them, so they would stay as zombies until the program ends.
+std::vector<pid_t> inherited_children() {
+  std::vector<pid_t> out;
+  const pid_t self = ::getpid();
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (!dir) return out;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (!g_ascii_isdigit(name[0])) continue;
+    std::ifstream in(std::string("/proc/") + name + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %ld", &state, &ppid) == 2 && ppid == self)
+      out.push_back(static_cast<pid_t>(std::atol(name)));
+  }
+  g_dir_close(dir);
+  return out;
+}
+
 class ProcessPlugin : public Plugin {
  public:
   std::string name() const override { return kPluginName; }
+
+  // Runs before this image starts any process of its own, so every child found here is inherited.
+  std::optional<std::string> setup(AppHandle& app, const AppContext& context) override {
+    for (pid_t pid : inherited_children())
+      g_child_watch_add(pid, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    return std::nullopt;
+  }
 
   bool handle_command(AppHandle& app, const std::string& command, CommandCall& call) override {
     auto bar = command.rfind('|');
