@@ -1,0 +1,84 @@
+import { EErrorCode } from './protocol';
+
+// Turns a "send_request_expired" error into an error line under the unsent message. The message store lives with
+// the chat module, which installs it here through this narrow port.
+
+export interface LocalMessage {
+  id: string;
+  isEphemeral?: boolean;
+  threadRootId?: string | null;
+  [key: string]: unknown;
+}
+
+export interface ExpiredSendMessageStore {
+  getMessage(storeId: string, messageId: string): LocalMessage | undefined;
+  /** Local ids of a thread key: store id, ":", thread root id or "root". */
+  getLocalMessageIds(threadKey: string): readonly string[] | undefined;
+  setMessage(storeId: string, message: LocalMessage): void;
+  setLocalMessageIds(threadKey: string, ids: string[]): void;
+}
+
+let store: ExpiredSendMessageStore | undefined;
+
+export function setExpiredSendMessageStore(next: ExpiredSendMessageStore | undefined): void {
+  store = next;
+}
+
+export const SYSTEM_USER = { userId: 'system', userName: 'Corvessa', userEmail: '' } as const;
+
+export interface ErrorMessageInput {
+  originalMessageId: string;
+  message: string;
+  threadRootId?: string | null;
+  now?: Date;
+}
+
+export function generateErrorMessage({ originalMessageId, message, threadRootId, now = new Date() }: ErrorMessageInput): LocalMessage {
+  return {
+    id: `${originalMessageId}_error`,
+    content: [{ type: 'text', text: message, streamIndex: 0 }],
+    role: 'system',
+    type: 'text',
+    timestamp: now.toISOString(),
+    editedAt: null,
+    category: 'error',
+    streamIndex: 0,
+    triggeringMessageId: originalMessageId,
+    isEphemeral: true,
+    threadRootId: threadRootId ?? null,
+    isDeleted: false,
+    ...SYSTEM_USER,
+  };
+}
+
+const CHANNEL_CHAT_KEY = /^channel:(.+)::chat$/;
+
+function insertSorted(ids: readonly string[], id: string): string[] {
+  if (ids.includes(id)) return [...ids];
+  const next = [...ids, id];
+  next.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  return next;
+}
+
+export function cacheExpiredSendError(streamKey: string, data: unknown, messages: ExpiredSendMessageStore | undefined = store): void {
+  if (!messages || data === null || typeof data !== 'object') return;
+  const error = data as { code?: unknown; originalMessageId?: unknown; message?: unknown };
+  if (error.code !== EErrorCode.SendRequestExpired) return;
+  if (typeof error.originalMessageId !== 'string' || typeof error.message !== 'string') return;
+  const room = CHANNEL_CHAT_KEY.exec(streamKey);
+  if (!room) return;
+  const roomId = room[1];
+  const original = messages.getMessage(roomId, error.originalMessageId);
+  if (!original || original.isEphemeral !== true) return;
+  const threadKeys = [`${roomId}:root`];
+  if (original.threadRootId) threadKeys.push(`${roomId}:${original.threadRootId}`);
+  const holding = threadKeys.filter((key) => messages.getLocalMessageIds(key)?.includes(original.id));
+  if (holding.length === 0) return;
+  const line = generateErrorMessage({
+    originalMessageId: original.id,
+    message: error.message,
+    threadRootId: original.threadRootId,
+  });
+  messages.setMessage(roomId, line);
+  for (const key of holding) messages.setLocalMessageIds(key, insertSorted(messages.getLocalMessageIds(key) ?? [], line.id));
+}
