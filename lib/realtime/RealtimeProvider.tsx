@@ -48,10 +48,11 @@ export function RealtimeProvider({ children, workspaceId, enabled = true, report
   const [owner] = useState(() => ({}));
   const reporting = reportsConnectivity && enabled && !!target;
 
+  const { addEventHandler, removeEventHandler, probe, cancelProbe } = socket;
   useEffect(() => {
-    socket.addEventHandler(cacheExpiredSendError);
-    return () => socket.removeEventHandler(cacheExpiredSendError);
-  }, [socket.addEventHandler, socket.removeEventHandler]);
+    addEventHandler(cacheExpiredSendError);
+    return () => removeEventHandler(cacheExpiredSendError);
+  }, [addEventHandler, removeEventHandler]);
 
   const { isConnected, isRefused, isSlow, isProbing } = socket;
   useEffect(() => {
@@ -65,9 +66,9 @@ export function RealtimeProvider({ children, workspaceId, enabled = true, report
 
   useEffect(() => {
     if (!reporting || isRefused) return undefined;
-    setConnectionProbe(socket.probe, socket.cancelProbe, owner);
+    setConnectionProbe(probe, cancelProbe, owner);
     return () => setConnectionProbe(undefined, undefined, owner);
-  }, [reporting, isRefused, socket.probe, socket.cancelProbe, owner]);
+  }, [reporting, isRefused, probe, cancelProbe, owner]);
 
   const value = useMemo<RealtimeContextValue>(
     () => ({

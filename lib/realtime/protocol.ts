@@ -10,6 +10,7 @@ export const EOutboundMessageType = {
   Command: 'command',
   Ping: 'ping',
 } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type EOutboundMessageType = (typeof EOutboundMessageType)[keyof typeof EOutboundMessageType];
 
 export const EInboundMessageType = {
@@ -18,6 +19,7 @@ export const EInboundMessageType = {
   Pong: 'pong',
   Draining: 'draining',
 } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type EInboundMessageType = (typeof EInboundMessageType)[keyof typeof EInboundMessageType];
 
 export const EErrorCode = {
@@ -33,6 +35,7 @@ export const EErrorCode = {
   UnknownStream: 'unknown_stream',
   InvalidCommand: 'invalid_command',
 } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type EErrorCode = (typeof EErrorCode)[keyof typeof EErrorCode];
 
 export const ERealtimeConnectionStatus = {
@@ -43,6 +46,7 @@ export const ERealtimeConnectionStatus = {
   Reconnecting: 'reconnecting',
   Error: 'error',
 } as const;
+// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type ERealtimeConnectionStatus = (typeof ERealtimeConnectionStatus)[keyof typeof ERealtimeConnectionStatus];
 
 export interface RealtimeEnvelope<P = Record<string, unknown>> {
