@@ -26,6 +26,7 @@ TEST(DeepLinkRule, OneArgumentOfAConfiguredSchemeOnly) {
       {"second scheme", {"corvessa", "corvessa-preview://h/room?x=1"}, "corvessa-preview://h/room?x=1"},
       {"third scheme", {"corvessa", "corvessachat://auth/callback"}, "corvessachat://auth/callback"},
       {"unescaped space from another program", {"corvessa", "chat.corvessa://open/a b"}, "chat.corvessa://open/a b"},
+      {"surrounding spaces and a line break", {"corvessa", " chat.corvessa://open/x\n"}, "chat.corvessa://open/x"},
       {"scheme case differs", {"corvessa", "CHAT.Corvessa://open/x"}, "chat.corvessa://open/x"},
       {"two arguments", {"corvessa", "chat.corvessa://open/x", "--flag"}, std::nullopt},
       {"link second", {"corvessa", "a.document", "chat.corvessa://open/x"}, std::nullopt},

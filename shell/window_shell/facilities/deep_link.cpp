@@ -66,10 +66,19 @@ DeepLinkState::DeepLinkState(std::vector<std::string> schemes) : schemes_(std::m
 
 std::optional<std::string> DeepLinkState::link_from_args(const std::vector<std::string>& argv) const {
   if (argv.size() != 2) return std::nullopt;
-  const std::string& arg = argv[1];
-  GError* error = nullptr;
+  // As URL parsers do with text from outside: no leading or trailing spaces or controls, no tabs or line breaks.
+  std::string text;
+  for (char c : argv[1])
+    if (c != '\t' && c != '\n' && c != '\r') text.push_back(c);
+  auto is_c0_or_space = [](unsigned char c) { return c <= 0x20; };
+  while (!text.empty() && is_c0_or_space(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && is_c0_or_space(text[start])) ++start;
+  text.erase(0, start);
+
   // Links arrive from other programs; the relaxed parse accepts what they commonly leave unescaped.
-  GUri* uri = g_uri_parse(arg.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
   if (!uri) {
     g_clear_error(&error);
     return std::nullopt;
@@ -77,8 +86,10 @@ std::optional<std::string> DeepLinkState::link_from_args(const std::vector<std::
   std::string scheme = lower(g_uri_get_scheme(uri));
   g_uri_unref(uri);
   if (std::find(schemes_.begin(), schemes_.end(), scheme) == schemes_.end()) return std::nullopt;
+  if (text.size() <= scheme.size() || lower(text.substr(0, scheme.size())) != scheme || text[scheme.size()] != ':')
+    return std::nullopt;
   // Schemes compare without case; the link travels with its scheme in the canonical lower case.
-  return scheme + arg.substr(scheme.size());
+  return scheme + text.substr(scheme.size());
 }
 
 bool DeepLinkState::forward_cli_arguments(EventEmitter* emitter, const std::vector<std::string>& argv) {
