@@ -3,7 +3,8 @@ import { Stack } from 'expo-router';
 import { LanguageProvider } from '@/lib/i18n';
 import { useInitReactQuery } from '@/lib/query';
 import { ColorModeProvider } from '@/lib/theme/colorMode';
-import { NavigationTheme, ThemeProvider } from '@/lib/theme/ThemeProvider';
+import { NavigationTheme } from '@/lib/theme/NavigationTheme';
+import { ThemeProvider } from '@/lib/theme/ThemeProvider';
 
 export default function RootLayout() {
   useInitReactQuery();

@@ -120,6 +120,8 @@ export function SButton({
   const foreground = buttonForeground(theme, variant, intent, disabled, loading);
   const box = getButtonStyle(theme, { size, variant, intent, disabled, loading, block, circle, iconOnly });
   const textSize = size === 'xxsmall' ? 'xsmall' : 'small';
+  // On a solid fill the intent colour is the fill itself; the loader takes the label colour instead.
+  const loaderColor = variant === 'solid' ? buttonForeground(theme, variant, intent, false, false) : getIntentColor(theme, intent);
   const overlay = theme.colorScheme === 'dark' ? '255, 255, 255' : '0, 0, 0';
 
   return (
@@ -139,7 +141,7 @@ export function SButton({
     >
       {(state) => (
         <>
-          {loading ? <ActivityIndicator size={SIZE_MAP.small} color={getIntentColor(theme, intent)} /> : null}
+          {loading ? <ActivityIndicator size={SIZE_MAP.small} color={loaderColor} /> : null}
           {leftIcon ? <KitIcon name={leftIcon} size={textSize} color={foreground} /> : null}
           {showLabel ? (
             <Text size={textSize} weight="semibold" color={foreground} numberOfLines={1}>

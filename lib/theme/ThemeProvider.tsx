@@ -2,7 +2,6 @@ import React, { type ReactNode } from 'react';
 import { Platform } from 'react-native';
 import { ThemeProvider as WebThemeProvider, createGlobalStyle } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
-import { DarkTheme, DefaultTheme, ThemeProvider as NavigationThemeProvider } from 'expo-router';
 import { useColorModeContext } from './colorMode';
 import { getTheme, type EColorScheme, type Theme } from './tokens';
 
@@ -27,16 +26,6 @@ export const GlobalStyles = createGlobalStyle<{ theme: Theme }>`
   ::-webkit-scrollbar-thumb:hover { background-color: ${({ theme }) => theme.color.gray[50]}; }
   ::selection { background: ${({ theme }) => theme.color.blue[10]}; }
 `;
-
-/** The navigation library's theme for a scheme. */
-export function getNavigationTheme(scheme: EColorScheme) {
-  return scheme === 'dark' ? DarkTheme : DefaultTheme;
-}
-
-export function NavigationTheme({ children }: { children?: ReactNode }) {
-  const { resolvedColorScheme } = useColorModeContext();
-  return <NavigationThemeProvider value={getNavigationTheme(resolvedColorScheme)}>{children}</NavigationThemeProvider>;
-}
 
 /** Gives the token set of the resolved scheme to both styled flavours and installs the global styles. */
 export function ThemeProvider({ children, scheme }: { children?: ReactNode; scheme?: EColorScheme }) {
