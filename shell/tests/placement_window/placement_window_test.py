@@ -403,6 +403,23 @@ def second_launch_raises_window(ctx):
              "the window to come back again")
 
 
+def takeover_after_crash(ctx):
+    crashed = ctx.start()
+    crashed.window()
+    os.kill(crashed.pid, signal.SIGKILL)
+    crashed.wait_exit()
+    check(os.path.exists(os.path.join(ctx.home.env["XDG_RUNTIME_DIR"], "chat.corvessa.sock")),
+          "the crashed instance left its socket behind")
+    # The next start becomes the running instance instead of handing over to the dead one.
+    s = ctx.start()
+    w = s.window()
+    wait_for(lambda: ctx.display.active() == w, 10, "the new instance's window")
+    rc, _, err = ctx.second_launch(["chat.corvessa://open/after-crash"])
+    check(rc == 0, f"a second launch reaches the new instance: {err}")
+    check(s.invoke("plugin:deep-link|get_current") == {"ok": True, "value": ["chat.corvessa://open/after-crash"]},
+          "the new instance got the hand-over")
+
+
 def deep_link_second_launch(ctx):
     s = ctx.start()
     check(s.listen("deep-link://new-url") is True, "listening")
@@ -554,7 +571,7 @@ def burst_of_50(ctx):
 
 
 CASES = {f.__name__: f for f in (first_start_maximized, normal_close_restores_geometry, maximized_entry_deleted,
-                                  second_launch_raises_window, deep_link_second_launch, deep_link_start_by_link,
+                                  second_launch_raises_window, takeover_after_crash, deep_link_second_launch, deep_link_start_by_link,
                                   local_file_second_launch, link_interception, process_restart, burst_of_50)}
 
 
