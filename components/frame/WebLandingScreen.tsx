@@ -1,10 +1,12 @@
 import { useRouter } from 'expo-router';
-import { Pressable, StyleSheet, Text, View } from 'react-native';
+import { StyleSheet, Text, View } from 'react-native';
+
+import { SButton } from '@/components/kit/Button';
 
 import { t } from '@/lib/i18n/shim';
 import { LOGIN_ROUTE } from '@/lib/routes/constants';
 
-import { isHovered, px, useFrameTheme } from './useFrameTheme';
+import { px, useFrameTheme } from './useFrameTheme';
 
 // The start page for a visitor who is not signed in, in a browser.
 export default function WebLandingScreen() {
@@ -28,22 +30,9 @@ export default function WebLandingScreen() {
             'A shared AI workspace: people and agents work together in real time, pick the right model for every step, and finish the work right in the conversation.',
           )}
         </Text>
-        <Pressable
-          accessibilityRole="button"
-          onPress={() => router.push(LOGIN_ROUTE)}
-          style={(state) => [
-            styles.button,
-            {
-              backgroundColor: isHovered(state) ? theme.color.blue[70] : theme.primary,
-              borderRadius: px(theme.borderRadius.small),
-              paddingHorizontal: px(theme.spacing[6]),
-            },
-          ]}
-        >
-          <Text style={[styles.buttonText, { color: theme.white, fontSize: px(theme.fontSize.medium) }]}>
-            {t('landing.signIn', 'Sign in')}
-          </Text>
-        </Pressable>
+        <View style={{ marginTop: px(theme.spacing[2]) }}>
+          <SButton intent="primary" size="medium" label={t('landing.signIn', 'Sign in')} onPress={() => router.push(LOGIN_ROUTE)} />
+        </View>
       </View>
     </View>
   );
@@ -58,6 +47,4 @@ const styles = StyleSheet.create({
   brand: { fontWeight: '600' },
   headline: { fontSize: 40, lineHeight: 48, fontWeight: '700' },
   lead: { lineHeight: 24 },
-  button: { height: 44, alignItems: 'center', justifyContent: 'center', marginTop: 8 },
-  buttonText: { fontWeight: '600' },
 });

@@ -1,7 +1,9 @@
-import { useSyncExternalStore } from 'react';
+import { useContext, useSyncExternalStore } from 'react';
 import { Appearance, type PressableStateCallbackType } from 'react-native';
+import { ThemeContext } from 'styled-components/native';
 
 import { getTheme, type Theme } from '@/lib/theme/tokens';
+import { useTheme } from '@/lib/theme/useTheme';
 
 // The static pages are rendered in the light scheme; hydration takes the server value first and then re-renders
 // with the system's, so dark mode is applied in the page instead of being kept from the static markup.
@@ -12,9 +14,12 @@ const subscribe = (onChange: () => void) => {
 const clientScheme = () => Appearance.getColorScheme() ?? 'light';
 const serverScheme = () => 'light' as const;
 
-// The frame's screens follow the system colour scheme until the colour-mode provider is mounted above them.
+// The theme of the provider above, or the system colour scheme where none is mounted.
 export function useFrameTheme(): Theme {
-  return getTheme(useSyncExternalStore(subscribe, clientScheme, serverScheme));
+  const provided = useContext(ThemeContext);
+  const theme = useTheme();
+  const scheme = useSyncExternalStore(subscribe, clientScheme, serverScheme);
+  return provided ? theme : getTheme(scheme);
 }
 
 export const px = (token: string): number => parseFloat(token);

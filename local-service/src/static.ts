@@ -2,6 +2,8 @@ import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import type { ServerResponse } from 'node:http';
 
+import { scriptSafeJson } from '../../lib/routes/smartBanner';
+
 // Serves the static web build: the exact file, then "<path>.html", then the bracketed page of the folder, then
 // the not-found page with 404. HTML pages get the runtime settings injected ahead of every other script.
 
@@ -114,15 +116,6 @@ export async function resolveStatic(root: string, pathname: string): Promise<Sta
   const page = await resolvePage(root, segments);
   if (page) return { file: page, status: 200 };
   return (await isFile(notFound)) ? { file: notFound, status: 404 } : undefined;
-}
-
-export function scriptSafeJson(value: unknown): string {
-  return JSON.stringify(value)
-    .replace(/</g, '\\u003c')
-    .replace(/>/g, '\\u003e')
-    .replace(/\//g, '\\u002f')
-    .replace(/\u2028/g, '\\u2028')
-    .replace(/\u2029/g, '\\u2029');
 }
 
 export function injectRuntimeEnv(html: string, env: Record<string, string>): string {
