@@ -1,7 +1,7 @@
 // The real program (program_entry, so run and setup_app exactly as shipped) with two test-only observers:
 //  - a log sink that writes every record, Debug included, as one JSON line to $CORVESSA_TEST_LOG;
 //  - a main-loop timer that writes the main window's menu bar (texts, accelerators, sensitivity) and the web
-//    view's zoom level to $CORVESSA_TEST_STATUS whenever they change.
+//    view's zoom level to $CORVESSA_TEST_STATUS whenever they change, with the screen position of every shown item.
 #include "app_lib.hpp"
 #include "window_shell/log.hpp"
 
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -55,6 +56,20 @@ json accelerators_of(GtkWidget* item) {
   return out;
 }
 
+// Where a shown item's centre is on the screen, for a click.
+std::optional<json> screen_centre(GtkWidget* item) {
+  if (!gtk_widget_get_mapped(item)) return std::nullopt;
+  GtkWidget* top = gtk_widget_get_toplevel(item);
+  GdkWindow* top_window = gtk_widget_get_window(top);
+  if (!top_window) return std::nullopt;
+  int x = 0, y = 0, ox = 0, oy = 0;
+  if (!gtk_widget_translate_coordinates(item, top, gtk_widget_get_allocated_width(item) / 2,
+                                        gtk_widget_get_allocated_height(item) / 2, &x, &y))
+    return std::nullopt;
+  gdk_window_get_origin(top_window, &ox, &oy);
+  return json::array({ox + x, oy + y});
+}
+
 json menu_items_of(GtkWidget* shell) {
   json out = json::array();
   GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
@@ -69,6 +84,7 @@ json menu_items_of(GtkWidget* shell) {
     json entry = {{"text", text ? text : ""},
                   {"sensitive", gtk_widget_get_sensitive(item) == TRUE},
                   {"accels", accelerators_of(item)}};
+    if (auto at = screen_centre(item)) entry["at"] = *at;
     if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item))) entry["items"] = menu_items_of(sub);
     out.push_back(entry);
   }

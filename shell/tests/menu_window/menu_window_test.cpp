@@ -93,6 +93,29 @@ class MenuWindow : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
 
+  // Clicks the top-level menu `menu`, then its item `item`, once each is on the screen.
+  void choose(const std::string& menu, const std::string& item) {
+    auto position_of = [&](const std::vector<std::string>& path) {
+      json items = status().value("menubar", json::array());
+      json found;
+      for (const auto& text : path) {
+        found = json();
+        for (auto& i : items)
+          if (i.value("text", std::string()) == text) found = i;
+        if (found.is_null()) return json();
+        items = found.value("items", json::array());
+      }
+      return found.value("at", json());
+    };
+    for (auto path : {std::vector<std::string>{menu}, std::vector<std::string>{menu, item}}) {
+      json at = wait_for([&] { return position_of(path); });
+      ASSERT_FALSE(at.is_null()) << "no " << path.back() << " on the screen: " << status().dump();
+      ws::test::xdotool(display_, "mousemove --sync " + std::to_string(at[0].get<int>()) + " " +
+                                      std::to_string(at[1].get<int>()) + " click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
   bool zoom_is(double expected) {
     return wait_for([&] {
       json z = status().value("zoom", json());
@@ -177,6 +200,34 @@ TEST_F(MenuWindow, ZoomKeysStepTheWebViewAndActualSizeResetsIt) {
   EXPECT_TRUE(zoom_is(1.2000000000000002)) << status()["zoom"];
   press("ctrl+0");
   EXPECT_TRUE(zoom_is(1.0)) << status()["zoom"];
+}
+
+TEST_F(MenuWindow, ChosenWithTheMouseZoomItemsAndEditItemsActOnTheWebView) {
+  choose("View", "Zoom In");
+  EXPECT_TRUE(zoom_is(1.1)) << status()["zoom"];
+  choose("View", "Actual Size");
+  EXPECT_TRUE(zoom_is(1.0)) << status()["zoom"];
+
+  session_->run_async(R"(
+    for (const [id, top] of [['menu-src', 40], ['menu-dst', 90]]) {
+      const el = document.createElement('input');
+      el.id = id;
+      el.style.cssText = `position:fixed;top:${top}px;left:10px;z-index:99999`;
+      document.body.appendChild(el);
+    }
+    const src = document.getElementById('menu-src');
+    src.value = 'copied with the mouse';
+    src.focus();
+    src.select();)");
+  choose("Edit", "Copy");
+  EXPECT_TRUE(wait_for([&] { return read_clipboard() == "copied with the mouse"; })) << read_clipboard();
+  session_->run_async("document.getElementById('menu-dst').focus();");
+  choose("Edit", "Paste");
+  json value = wait_for([&] {
+    json v = session_->run_async("return document.getElementById('menu-dst').value;");
+    return v == "" ? json() : v;
+  });
+  EXPECT_EQ(value, "copied with the mouse");
 }
 
 TEST_F(MenuWindow, PasteAndMatchStyleSendsTheClipboardTextToThePage) {
