@@ -2,9 +2,15 @@ import type { ServiceContext } from '../server';
 
 import { registerClientVersionRoutes } from './client-version';
 import { registerControlRoutes } from './control';
+import { registerNotificationRoutes } from './notifications';
+import { registerRealtimeRoutes } from './realtime';
+import { registerIdentityRoutes } from './auth-index';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
   registerControlRoutes(context);
   registerClientVersionRoutes(context);
+  registerRealtimeRoutes(context);
+  registerNotificationRoutes(context);
+  registerIdentityRoutes(context);
 }
