@@ -36,6 +36,19 @@ TEST(Context, IdentityAndWindow) {
 #endif
 }
 
+TEST(Context, DefaultWindowIconIsRawRgbaInPlace) {
+  auto a = app_lib::context::build_app_context(nullptr);
+  auto b = app_lib::context::build_app_context(nullptr);
+  ASSERT_EQ(a.window_icon_size, 512u);
+  ASSERT_EQ(a.window_icon.size(), 1048576u);
+  EXPECT_EQ(a.window_icon.data(), b.window_icon.data()) << "referenced in place, not copied";
+  auto px = [&](unsigned x, unsigned y) { return &a.window_icon[(y * 512 + x) * 4]; };
+  EXPECT_EQ(px(0, 0)[3], 0) << "corners are transparent";
+  EXPECT_EQ(px(256, 256)[3], 255);
+  EXPECT_EQ(px(256, 256)[0], 0x84);  // the disc
+  EXPECT_EQ(px(256, 256 - 120)[0], 255);  // the ring
+}
+
 TEST(Context, PluginConfiguration) {
   auto ctx = app_lib::context::build_app_context(nullptr);
   EXPECT_EQ(ctx.plugins["deep-link"],

@@ -88,7 +88,7 @@ TEST(Window, AssetsResolveAndCarryNoPolicy) {
   EXPECT_EQ(r["manifest"]["type"].get<std::string>().rfind("application/json", 0), 0u);
 }
 
-TEST(Window, CannotBeResizedBelowItsMinimum) {
+TEST(Window, CarriesItsIconAndCannotBeResizedBelowItsMinimum) {
   ws::test::XDisplay display(/*window_manager=*/true);
   ws::test::TempHome home;
   ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
@@ -99,6 +99,17 @@ TEST(Window, CannotBeResizedBelowItsMinimum) {
     if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(ids.size(), 1u);
+  // The default window icon travels with the window (set where a window manager reads it).
+  std::string cmd = "DISPLAY=" + display.name() + " xprop -id " + ids[0] + " WM_HINTS _NET_WM_ICON 2>/dev/null | head -c 400";
+  std::string icon;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) icon += buf;
+    pclose(p);
+  }
+  EXPECT_TRUE(icon.find("bitmap id # to use for icon") != std::string::npos ||
+              icon.find("Icon (") != std::string::npos)
+      << icon;
   // A first start opens maximized; a maximized window is not resized by the window manager.
   shell.run_async("await window.__CORVESSA__.invoke('plugin:window|unmaximize');");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

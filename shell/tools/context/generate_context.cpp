@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
+
+constexpr int kIconSize = 512;
 
 [[noreturn]] void fail(const std::string& message) {
   throw std::runtime_error(message);
@@ -109,7 +112,7 @@ class Resolver {
 };
 
 struct Args {
-  fs::path config, out;
+  fs::path config, out, icon_out;
   std::string endpoint, pubkey;
   bool development = false;
 };
@@ -126,6 +129,7 @@ Args parse_args(int argc, char** argv) {
     else if (k == "--out") a.out = next();
     else if (k == "--updater-endpoint") a.endpoint = next();
     else if (k == "--updater-pubkey") a.pubkey = next();
+    else if (k == "--icon-out") a.icon_out = next();
     else if (k == "--development") a.development = true;
     else fail("unknown argument " + k);
   }
@@ -193,6 +197,9 @@ std::string generate(const Args& args) {
   std::ostringstream o;
   o << "// Generated from shell/config by tools/context; do not edit.\n"
     << "#include \"context/context.hpp\"\n\n#include <nlohmann/json.hpp>\n\n"
+    << "// The default window icon, linked in from the icon file (see window_icon.S).\n"
+    << "extern \"C\" const unsigned char corvessa_window_icon[];\n"
+    << "extern \"C\" const unsigned char corvessa_window_icon_end[];\n\n"
     << "namespace app_lib::context {\n\n"
     << "ws::AppContext build_app_context(const ws::AssetTable* assets) {\n"
     << "  ws::AppContext ctx;\n"
@@ -227,11 +234,44 @@ std::string generate(const Args& args) {
     << "  ctx.scopes = nlohmann::json::parse(" << raw_literal(scopes.dump()) << ");\n"
     << "  ctx.permission_catalogs = nlohmann::json::parse(" << raw_literal(catalog_list.dump()) << ");\n";
   if (args.development) o << "  ctx.dev_url = " << quoted(conf.at("build").at("devUrl")) << ";\n";
-  o << "  ctx.assets = assets;\n  return ctx;\n}\n\n}  // namespace app_lib::context\n";
+  o << "  ctx.window_icon = {corvessa_window_icon, static_cast<std::size_t>(corvessa_window_icon_end - corvessa_window_icon)};\n"
+    << "  ctx.window_icon_size = " << kIconSize << ";\n"
+    << "  ctx.assets = assets;\n  return ctx;\n}\n\n}  // namespace app_lib::context\n";
   return o.str();
 }
 
 }  // namespace
+
+// The default window icon: our own mark, drawn here as 512x512 RGBA (a violet disc holding an open white ring),
+// four samples per pixel for smooth edges.
+std::string draw_icon() {
+  std::string rgba(static_cast<std::size_t>(kIconSize) * kIconSize * 4, '\0');
+  const double c = kIconSize / 2.0;
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      double disc = 0, ring = 0;
+      for (int sy = 0; sy < 2; ++sy) {
+        for (int sx = 0; sx < 2; ++sx) {
+          double dx = x + 0.25 + 0.5 * sx - c, dy = y + 0.25 + 0.5 * sy - c;
+          double r = std::sqrt(dx * dx + dy * dy);
+          if (r <= 240) disc += 0.25;
+          bool gap = dx > 0 && std::abs(dy) < 0.42 * dx;  // the ring opens to the right
+          if (r >= 92 && r <= 150 && !gap) ring += 0.25;
+        }
+      }
+      auto* px = reinterpret_cast<unsigned char*>(&rgba[(static_cast<std::size_t>(y) * kIconSize + x) * 4]);
+      double r = 0x84, g = 0x63, b = 0xCE;
+      r = r + (255 - r) * ring;
+      g = g + (255 - g) * ring;
+      b = b + (255 - b) * ring;
+      px[0] = static_cast<unsigned char>(r);
+      px[1] = static_cast<unsigned char>(g);
+      px[2] = static_cast<unsigned char>(b);
+      px[3] = static_cast<unsigned char>(255 * disc);
+    }
+  }
+  return rgba;
+}
 
 int main(int argc, char** argv) {
   try {
@@ -245,6 +285,11 @@ int main(int argc, char** argv) {
       if (!out) fail("cannot write " + tmp.string());
     }
     fs::rename(tmp, args.out);
+    if (!args.icon_out.empty()) {
+      std::ofstream icon(args.icon_out, std::ios::binary);
+      icon << draw_icon();
+      if (!icon) fail("cannot write " + args.icon_out.string());
+    }
   } catch (const std::exception& e) {
     std::cerr << "context generator: " << e.what() << "\n";
     return 1;

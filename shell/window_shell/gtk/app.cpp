@@ -334,6 +334,15 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
   gtk_window_set_title(GTK_WINDOW(win), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(config.width), static_cast<int>(config.height));
   gtk_window_set_resizable(GTK_WINDOW(win), config.resizable);
+  const auto& icon = context().window_icon;
+  const unsigned side = context().window_icon_size;
+  if (side && icon.size() == static_cast<std::size_t>(side) * side * 4) {
+    // The pixels are constant data of the program: referenced, not copied.
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(side),
+                                                 static_cast<int>(side), static_cast<int>(side * 4), nullptr, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(win), pixbuf);
+    g_object_unref(pixbuf);
+  }
   if (config.min_width || config.min_height) {
     GdkGeometry geometry{};
     geometry.min_width = static_cast<int>(config.min_width);

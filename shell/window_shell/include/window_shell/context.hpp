@@ -3,7 +3,10 @@
 // build time from shell/config. The embedded asset table travels with it.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,9 @@ struct AppContext {
   // Only development builds point the window at a development server.
   std::optional<std::string> dev_url;
   const AssetTable* assets = nullptr;
+  // The default window icon: raw RGBA, window_icon_size pixels square, constant data of the program.
+  std::span<const std::uint8_t> window_icon;
+  unsigned window_icon_size = 0;
 };
 
 }  // namespace ws
