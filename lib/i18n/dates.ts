@@ -55,13 +55,30 @@ function safely(input: TimestampInput, fn: (d: Date) => string): string {
   }
 }
 
-export function formatTimestamp(ts: TimestampInput, locale: Locale = enUS, now: Date = new Date()): string {
+type Age = 'today' | 'week' | 'year' | 'older';
+
+function ageOf(d: Date, now: Date): Age {
+  if (dfIsSameDay(d, now)) return 'today';
+  if (isSameWeek(d, now, WEEK)) return 'week';
+  if (isSameYear(d, now)) return 'year';
+  return 'older';
+}
+
+/** Formats by how old the timestamp is; a string is a date-fns pattern, a function builds the text. */
+function byAge(
+  ts: TimestampInput,
+  locale: Locale,
+  now: Date,
+  rule: Record<Age, string | ((d: Date) => string)>,
+): string {
   return safely(ts, (d) => {
-    if (dfIsSameDay(d, now)) return format(d, 'p', { locale });
-    if (isSameWeek(d, now, WEEK)) return format(d, 'EEEE', { locale });
-    if (isSameYear(d, now)) return format(d, 'MMM do', { locale });
-    return format(d, 'MMM yyyy', { locale });
+    const pick = rule[ageOf(d, now)];
+    return typeof pick === 'function' ? pick(d) : format(d, pick, { locale });
   });
+}
+
+export function formatTimestamp(ts: TimestampInput, locale: Locale = enUS, now: Date = new Date()): string {
+  return byAge(ts, locale, now, { today: 'p', week: 'EEEE', year: 'MMM do', older: 'MMM yyyy' });
 }
 
 export function formatTimestampToRelative(
@@ -70,15 +87,8 @@ export function formatTimestampToRelative(
   copy: DatetimeCopy = DEFAULT_DATETIME_COPY,
   now: Date = new Date(),
 ): string {
-  return safely(ts, (d) => {
-    if (dfIsSameDay(d, now)) {
-      if (Math.abs(now.getTime() - d.getTime()) < 60000) return copy.justNow;
-      return format(d, 'p', { locale });
-    }
-    if (isSameWeek(d, now, WEEK)) return format(d, 'EEEE', { locale });
-    if (isSameYear(d, now)) return format(d, 'MMM do', { locale });
-    return format(d, 'MMM do, yyyy', { locale });
-  });
+  const today = (d: Date) => (Math.abs(now.getTime() - d.getTime()) < 60000 ? copy.justNow : format(d, 'p', { locale }));
+  return byAge(ts, locale, now, { today, week: 'EEEE', year: 'MMM do', older: 'MMM do, yyyy' });
 }
 
 export function formatTimestampToDateAndTime(
@@ -87,15 +97,9 @@ export function formatTimestampToDateAndTime(
   copy: DatetimeCopy = DEFAULT_DATETIME_COPY,
   now: Date = new Date(),
 ): string {
-  return safely(ts, (d) => {
-    const time = format(d, 'p', { locale });
-    let date: string;
-    if (dfIsSameDay(d, now)) date = copy.today;
-    else if (isSameWeek(d, now, WEEK)) date = format(d, 'EEEE', { locale });
-    else if (isSameYear(d, now)) date = format(d, 'MMM do', { locale });
-    else date = format(d, 'MMM do, yyyy', { locale });
-    return copy.dateAtTime(date, time);
-  });
+  const joined = (pattern: string | null) => (d: Date) =>
+    copy.dateAtTime(pattern === null ? copy.today : format(d, pattern, { locale }), format(d, 'p', { locale }));
+  return byAge(ts, locale, now, { today: joined(null), week: joined('EEEE'), year: joined('MMM do'), older: joined('MMM do, yyyy') });
 }
 
 export function formatTimestampToTime(ts: TimestampInput, locale: Locale = enUS): string {

@@ -6,6 +6,7 @@ import {
   buildResources,
   formatDate,
   formatTimestamp,
+  formatTimestampToDateAndTime,
   formatTimestampToDateLabel,
   formatTimestampToRelative,
   formatTimestampToShortDateAndTime,
@@ -119,6 +120,15 @@ describe('date formatters', () => {
     [new Date(2025, 11, 30, 8, 0), 'December 30th, 2025'],
   ])('date label of %s is %s', (date, expected) => {
     expect(formatTimestampToDateLabel(at(date), undefined, undefined, now)).toBe(expected);
+  });
+
+  it.each([
+    [new Date(2026, 5, 18, 9, 5), 'Today at 9:05 AM'],
+    [new Date(2026, 5, 15, 10, 0), 'Monday at 10:00 AM'],
+    [new Date(2026, 1, 3, 10, 0), 'Feb 3rd at 10:00 AM'],
+    [new Date(2024, 0, 2, 22, 30), 'Jan 2nd, 2024 at 10:30 PM'],
+  ])('date and time of %s is %s', (date, expected) => {
+    expect(formatTimestampToDateAndTime(at(date), undefined, undefined, now)).toBe(expected);
   });
 
   it('formatTimestamp of an older year uses month and year', () => {
