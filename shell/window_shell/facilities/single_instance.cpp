@@ -214,9 +214,11 @@ struct Listener::Impl {
   };
   std::deque<std::unique_ptr<Pending>> queue;
   bool dispatching = false;
+  guint drain_source = 0;
 
   ~Impl() {
     if (listen_source) g_source_remove(listen_source);
+    if (drain_source) g_source_remove(drain_source);
     for (auto& p : queue) close_pending(*p);
     if (listen_fd >= 0) {
       ::close(listen_fd);
@@ -315,12 +317,15 @@ struct Listener::Impl {
     p.data.clear();
     p.complete = true;
     // Hand on from the idle loop, not from inside this fd callback.
-    g_idle_add(
-        [](gpointer self) -> gboolean {
-          static_cast<Impl*>(self)->drain();
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    if (!drain_source)
+      drain_source = g_idle_add(
+          [](gpointer self) -> gboolean {
+            auto* impl = static_cast<Impl*>(self);
+            impl->drain_source = 0;
+            impl->drain();
+            return G_SOURCE_REMOVE;
+          },
+          this);
     return false;
   }
 
