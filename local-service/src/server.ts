@@ -1,5 +1,6 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import type { Duplex } from 'node:stream';
 import path from 'node:path';
 
 import { BadRequest, isLoopback, sendEmpty, sendError } from './http';
@@ -27,10 +28,14 @@ export interface LocalService {
   close(): Promise<void>;
 }
 
+export type UpgradeHandler = (req: IncomingMessage, socket: Duplex, head: Buffer) => void;
+
 export interface ServiceContext {
   state: ServiceState;
   router: Router;
   origin: () => string;
+  // WebSocket endpoints by exact path.
+  upgrades: Map<string, UpgradeHandler>;
 }
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
@@ -46,7 +51,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
   let port = options.port ?? 3000;
   const origin = () => `http://${HOST}:${port}`;
   const allowedOrigins = () => new Set([origin(), `http://localhost:${port}`, SHELL_ORIGIN]);
-  const context: ServiceContext = { state, router, origin };
+  const context: ServiceContext = { state, router, origin, upgrades: new Map() };
   registerRoutes(context);
 
   // The client is pointed at the origin it was loaded from (127.0.0.1 or localhost), so its API calls stay
@@ -144,6 +149,13 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
         sendError(res, 500, { error: 'Internal error', code: 'internal' });
       }
     });
+  });
+
+  server.on('upgrade', (req: IncomingMessage, socket: Duplex, head: Buffer) => {
+    const pathname = new URL(req.url ?? '/', origin()).pathname;
+    const upgrade = context.upgrades.get(pathname);
+    if (upgrade) upgrade(req, socket, head);
+    else socket.destroy();
   });
 
   await new Promise<void>((resolve, reject) => {

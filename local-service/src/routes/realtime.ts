@@ -1,0 +1,253 @@
+import { randomBytes } from 'node:crypto';
+import type { IncomingMessage } from 'node:http';
+
+import { WebSocketServer, type RawData, type WebSocket } from 'ws';
+
+import { BadRequest, readJson, sendJson } from '../http';
+import type { ServiceContext } from '../server';
+
+// The realtime gateway: tickets, the socket at /ws/v1/gateway/, subscriptions and recorded commands, and control
+// routes that push events, announce draining, stop answering pings and drop sockets.
+
+export const GATEWAY_PATH = '/ws/v1/gateway/';
+export const TICKET_TTL_MS = 60000;
+export const DEMO_WORKSPACE_ID = 'ws-demo';
+const DEMO_ROOMS = ['general', 'random', 'agents'];
+
+interface Ticket {
+  workspaceId: string;
+  expiresAt: number;
+}
+
+interface GatewaySocket {
+  id: number;
+  ws: WebSocket;
+  workspaceId: string;
+  subscriptions: Set<string>;
+  openedAt: number;
+}
+
+export interface RecordedCommand {
+  socket_id: number;
+  workspace_id: string;
+  name: string;
+  stream_key: string;
+  args: unknown;
+  at: number;
+}
+
+// Tickets are URL-safe random text, usable once, for one minute.
+export function newTicket(): string {
+  return randomBytes(24).toString('base64url');
+}
+
+export class TicketBook<T extends { expiresAt: number }> {
+  private tickets = new Map<string, T>();
+  issued = 0;
+
+  issue(record: T): string {
+    const ticket = newTicket();
+    this.tickets.set(ticket, record);
+    this.issued += 1;
+    return ticket;
+  }
+
+  take(ticket: string | null, now = Date.now()): T | undefined {
+    if (!ticket) return undefined;
+    const record = this.tickets.get(ticket);
+    this.tickets.delete(ticket);
+    for (const [key, value] of this.tickets) if (value.expiresAt <= now) this.tickets.delete(key);
+    return record && record.expiresAt > now ? record : undefined;
+  }
+
+  clear(): void {
+    this.tickets.clear();
+    this.issued = 0;
+  }
+}
+
+function envelope(type: string, payload: unknown): string {
+  return JSON.stringify({ v: 1, type, payload });
+}
+
+const STREAM_KEY = /^([a-z-]+):([^:]+)::([a-z_]+)$/;
+const STREAM_KINDS = new Set(['channel', 'agent-session', 'share']);
+
+export function registerRealtimeRoutes({ state, router, upgrades }: ServiceContext): void {
+  const tickets = new TicketBook<Ticket>();
+  const sockets = new Set<GatewaySocket>();
+  let rooms = new Set<string>();
+  let commands: RecordedCommand[] = [];
+  let answerPings = true;
+  let nextId = 1;
+  let connectionsTotal = 0;
+
+  state.onReset(() => {
+    tickets.clear();
+    for (const socket of sockets) socket.ws.terminate();
+    sockets.clear();
+    rooms = new Set(DEMO_ROOMS);
+    commands = [];
+    answerPings = true;
+    connectionsTotal = 0;
+  });
+
+  const wss = new WebSocketServer({ noServer: true });
+
+  const sendTo = (socket: GatewaySocket, type: string, payload: unknown) => {
+    if (socket.ws.readyState === socket.ws.OPEN) socket.ws.send(envelope(type, payload));
+  };
+  const sendErrorTo = (socket: GatewaySocket, code: string, message: string, details: Record<string, unknown> = {}) =>
+    sendTo(socket, 'error', { code, message, details });
+
+  // Which streams a socket may subscribe to; rooms must exist.
+  const refusal = (key: unknown): { code: string; message: string } | undefined => {
+    if (typeof key !== 'string') return { code: 'bad_request', message: 'stream_key is required' };
+    const match = STREAM_KEY.exec(key);
+    if (!match) return { code: 'bad_request', message: `Invalid stream key: ${key}` };
+    if (!STREAM_KINDS.has(match[1])) return { code: 'unknown_stream_type', message: `Unknown stream type: ${match[1]}` };
+    if (match[1] === 'channel' && !rooms.has(match[2])) return { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
+    return undefined;
+  };
+
+  const onMessage = (socket: GatewaySocket, raw: RawData) => {
+    let message: { v?: unknown; type?: unknown; payload?: Record<string, unknown> };
+    try {
+      message = JSON.parse(raw.toString());
+    } catch {
+      sendErrorTo(socket, 'invalid_message', 'Messages must be JSON');
+      return;
+    }
+    if (message.v !== 1) {
+      sendErrorTo(socket, 'unsupported_version', `Unsupported protocol version: ${String(message.v)}`);
+      return;
+    }
+    const payload = message.payload && typeof message.payload === 'object' ? message.payload : {};
+    const key = payload.stream_key;
+    switch (message.type) {
+      case 'ping':
+        if (answerPings) sendTo(socket, 'pong', {});
+        return;
+      case 'subscribe': {
+        const refused = refusal(key);
+        if (refused) sendErrorTo(socket, refused.code, refused.message, { stream_key: key });
+        else socket.subscriptions.add(key as string);
+        return;
+      }
+      case 'unsubscribe':
+        if (typeof key === 'string') socket.subscriptions.delete(key);
+        return;
+      case 'command':
+        if (typeof payload.name !== 'string' || typeof key !== 'string') {
+          sendErrorTo(socket, 'invalid_command', 'A command needs a name and a stream_key', { stream_key: key });
+          return;
+        }
+        commands.push({
+          socket_id: socket.id,
+          workspace_id: socket.workspaceId,
+          name: payload.name,
+          stream_key: key,
+          args: payload.args ?? {},
+          at: Date.now(),
+        });
+        return;
+      default:
+        sendErrorTo(socket, 'invalid_message', `Unknown message type: ${String(message.type)}`);
+    }
+  };
+
+  upgrades.set(GATEWAY_PATH, (req: IncomingMessage, duplex, head) => {
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const ticket = tickets.take(url.searchParams.get('ticket'));
+    if (!ticket) {
+      duplex.end('HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+      return;
+    }
+    wss.handleUpgrade(req, duplex, head, (ws) => {
+      const socket: GatewaySocket = { id: nextId++, ws, workspaceId: ticket.workspaceId, subscriptions: new Set(), openedAt: Date.now() };
+      sockets.add(socket);
+      connectionsTotal += 1;
+      ws.on('message', (raw) => onMessage(socket, raw));
+      ws.on('close', () => sockets.delete(socket));
+      ws.on('error', () => sockets.delete(socket));
+    });
+  });
+
+  router.get('/api/v1/workspaces/:workspaceId/realtime/ticket', ({ res, params }) => {
+    const ticket = tickets.issue({ workspaceId: params.workspaceId, expiresAt: Date.now() + TICKET_TTL_MS });
+    sendJson(res, 200, { ticket });
+  });
+
+  // ---- control
+
+  const describe = () => ({
+    sockets: Array.from(sockets, (s) => ({ id: s.id, workspace_id: s.workspaceId, subscriptions: Array.from(s.subscriptions) })),
+    connections_total: connectionsTotal,
+    tickets_issued: tickets.issued,
+    commands,
+    answer_pings: answerPings,
+  });
+
+  router.get('/__local/realtime', ({ res }) => sendJson(res, 200, describe()));
+
+  router.delete('/__local/realtime/commands', ({ res }) => {
+    commands = [];
+    sendJson(res, 200, describe());
+  });
+
+  router.post('/__local/realtime/rooms', async ({ req, res }) => {
+    const input = (await readJson<{ room_ids?: unknown }>(req)) ?? {};
+    if (!Array.isArray(input.room_ids) || !input.room_ids.every((id) => typeof id === 'string')) {
+      throw new BadRequest('room_ids must be a list of strings');
+    }
+    for (const id of input.room_ids as string[]) rooms.add(id);
+    sendJson(res, 200, { rooms: Array.from(rooms) });
+  });
+
+  // Pushes an event to every socket subscribed to the stream; `count` repeats it with data.seq 0..count-1.
+  router.post('/__local/realtime/event', async ({ req, res }) => {
+    const input = (await readJson<{ stream_key?: unknown; data?: unknown; count?: unknown }>(req)) ?? {};
+    if (typeof input.stream_key !== 'string') throw new BadRequest('stream_key is required');
+    const count = input.count === undefined ? 1 : Number(input.count);
+    if (!Number.isInteger(count) || count < 1 || count > 100000) throw new BadRequest('count must be 1 to 100000');
+    const targets = Array.from(sockets).filter((s) => s.subscriptions.has(input.stream_key as string));
+    const data = input.data && typeof input.data === 'object' ? input.data : {};
+    for (let seq = 0; seq < count; seq += 1) {
+      const payload = { stream_key: input.stream_key, data: count === 1 ? data : { ...data, seq } };
+      for (const socket of targets) sendTo(socket, 'event', payload);
+    }
+    sendJson(res, 200, { delivered_to: targets.length, events: count });
+  });
+
+  router.post('/__local/realtime/error', async ({ req, res }) => {
+    const input = (await readJson<{ code?: unknown; message?: unknown; details?: unknown }>(req)) ?? {};
+    if (typeof input.code !== 'string') throw new BadRequest('code is required');
+    const details = input.details && typeof input.details === 'object' ? (input.details as Record<string, unknown>) : {};
+    for (const socket of sockets) sendErrorTo(socket, input.code, String(input.message ?? ''), details);
+    sendJson(res, 200, { delivered_to: sockets.size });
+  });
+
+  router.post('/__local/realtime/draining', async ({ req, res }) => {
+    const input = (await readJson<{ grace_ms?: unknown }>(req)) ?? {};
+    const grace = input.grace_ms === undefined ? 2000 : Number(input.grace_ms);
+    if (!Number.isFinite(grace) || grace < 0) throw new BadRequest('grace_ms must be a non-negative number');
+    for (const socket of sockets) sendTo(socket, 'draining', { grace_ms: grace });
+    sendJson(res, 200, { delivered_to: sockets.size });
+  });
+
+  router.post('/__local/realtime/pings', async ({ req, res }) => {
+    const input = (await readJson<{ answer?: unknown }>(req)) ?? {};
+    if (typeof input.answer !== 'boolean') throw new BadRequest('answer must be a boolean');
+    answerPings = input.answer;
+    sendJson(res, 200, describe());
+  });
+
+  // Closes every gateway socket from the service's side. The closing handshake lets messages the client sent
+  // before it saw the close still arrive and be recorded.
+  router.post('/__local/realtime/drop', ({ res }) => {
+    const dropped = sockets.size;
+    for (const socket of sockets) socket.ws.close(4000, 'Dropped by the local service');
+    sockets.clear();
+    sendJson(res, 200, { dropped });
+  });
+}
