@@ -17,6 +17,18 @@ body { overflow: hidden; margin: 0; background-color: #FFFFFF; font-family: Inte
 @media (prefers-color-scheme: dark) { body { background-color: #191919; } }
 `;
 
+const FONTS = [
+  { family: 'Inter', file: 'Inter.woff2', style: 'normal' },
+  { family: 'InterItalic', file: 'InterItalic.woff2', style: 'italic' },
+  { family: 'RobotoMono', file: 'RobotoMono.woff2', style: 'normal' },
+  { family: 'RobotoMonoItalic', file: 'RobotoMonoItalic.woff2', style: 'italic' },
+];
+const FONT_DIR = '/assets/assets/fonts/';
+const FONT_FACES = FONTS.map(
+  ({ family, file, style }) =>
+    `@font-face { font-family: "${family}"; src: url("${FONT_DIR}${file}") format("woff2"); font-weight: 100 900; font-style: ${style}; font-display: auto; }`,
+).join('\n');
+
 export default function Root({ children }: PropsWithChildren) {
   return (
     <html lang="en">
@@ -45,6 +57,10 @@ export default function Root({ children }: PropsWithChildren) {
         <style id="corvessa-base" dangerouslySetInnerHTML={{ __html: BASE_STYLES }} />
         <script id="corvessa-smart-banner" dangerouslySetInnerHTML={{ __html: buildSmartBannerInitScript() }} />
         <ScrollViewStyleReset />
+        <style id="corvessa-fonts" dangerouslySetInnerHTML={{ __html: FONT_FACES }} />
+        {FONTS.map(({ file }) => (
+          <link key={file} rel="preload" href={`${FONT_DIR}${file}`} as="font" type="font/woff2" crossOrigin="" />
+        ))}
         <link rel="icon" href="/favicon.ico" />
       </head>
       <body>{children}</body>

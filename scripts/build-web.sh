@@ -5,3 +5,15 @@ cd "$(dirname "$0")/.."
 rm -rf dist/web
 EXPO_OFFLINE=1 CI=1 EXPO_NO_TELEMETRY=1 npx expo export --platform web --output-dir dist/web
 test -f dist/web/index.html
+
+# The four variable fonts that every page declares (latin subset), with their licences.
+fonts=dist/web/assets/assets/fonts
+mkdir -p "$fonts"
+inter=node_modules/@fontsource-variable/inter
+mono=node_modules/@fontsource-variable/roboto-mono
+cp "$inter/files/inter-latin-wght-normal.woff2" "$fonts/Inter.woff2"
+cp "$inter/files/inter-latin-wght-italic.woff2" "$fonts/InterItalic.woff2"
+cp "$mono/files/roboto-mono-latin-wght-normal.woff2" "$fonts/RobotoMono.woff2"
+cp "$mono/files/roboto-mono-latin-wght-italic.woff2" "$fonts/RobotoMonoItalic.woff2"
+cp "$inter/LICENSE" "$fonts/Inter-LICENSE.txt"
+cp "$mono/LICENSE" "$fonts/RobotoMono-LICENSE.txt"

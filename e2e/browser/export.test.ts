@@ -50,6 +50,10 @@ test('the build holds the manifest, app-link files, icons and the not-found page
     'settings/billing.html',
     '(protected)/(tabs)/settings/billing.html',
     'n/[notificationId]/r/[roomId].html',
+    'assets/assets/fonts/Inter.woff2',
+    'assets/assets/fonts/InterItalic.woff2',
+    'assets/assets/fonts/RobotoMono.woff2',
+    'assets/assets/fonts/RobotoMonoItalic.woff2',
   ]) {
     assert(existsSync(path.join(distDir, file)), `missing ${file}`);
   }

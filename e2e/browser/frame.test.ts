@@ -87,3 +87,42 @@ test('hot routes are preloaded at idle time once the protected layout mounts', a
   while (!hot.every((file) => requested.has(chunks[file])) && Date.now() < deadline) await page.waitForTimeout(100);
   for (const file of hot) assert(requested.has(chunks[file]), `hot route chunk not preloaded: ${file}`);
 });
+
+test('before any script runs, a dark-mode page already has the dark background and the document head', async ({ browser, baseUrl }) => {
+  const context = await browser.newContext({ javaScriptEnabled: false, colorScheme: 'dark' });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/login`);
+    const head = await page.evaluate(() => ({
+      background: getComputedStyle(document.body).backgroundColor,
+      overflow: getComputedStyle(document.body).overflow,
+      lang: document.documentElement.lang,
+      manifest: document.querySelector('link[rel="manifest"]')?.getAttribute('href'),
+      theme: document.querySelector('meta[name="theme-color"]')?.getAttribute('content'),
+      viewport: document.querySelector('meta[name="viewport"]')?.getAttribute('content'),
+      fontPreloads: document.querySelectorAll('link[rel="preload"][as="font"]').length,
+    }));
+    assertEqual(head, {
+      background: 'rgb(25, 25, 25)',
+      overflow: 'hidden',
+      lang: 'en',
+      manifest: '/manifest.json',
+      theme: '#8463CE',
+      viewport: 'width=device-width, initial-scale=1, shrink-to-fit=no, maximum-scale=1.0, user-scalable=no',
+      fontPreloads: 4,
+    }, 'document head');
+  } finally {
+    await context.close();
+  }
+});
+
+test('the four fonts load from the build', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await page.goto(`${baseUrl}/login`);
+  const loaded = await page.evaluate(async () => {
+    const families = ['Inter', 'InterItalic', 'RobotoMono', 'RobotoMonoItalic'];
+    const results = await Promise.all(families.map((f) => document.fonts.load(`16px "${f}"`)));
+    return results.map((faces) => faces.length);
+  });
+  assertEqual(loaded, [1, 1, 1, 1], 'font faces loaded');
+});
