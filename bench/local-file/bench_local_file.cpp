@@ -24,17 +24,7 @@ constexpr double kTargetGrowthMiB = 8;
 class FileServer {
  public:
   explicit FileServer(std::filesystem::path path) : path_(std::move(path)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    listen(fd_, 16);
+    fd_ = ws::test::listen_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~FileServer() {
