@@ -308,6 +308,8 @@ TEST_F(Paste, RunsOnADetachedThreadOfItsOwn) {
   auto events = app.events_snapshot();
   ASSERT_EQ(events.size(), 2u);
   for (auto& e : events) EXPECT_EQ(e.payload, ws::Json("one"));
+  // The detached threads only return after their emit; let them leave before the fake app goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 }  // namespace
