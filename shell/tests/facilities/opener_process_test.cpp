@@ -9,9 +9,10 @@
 
 namespace {
 
+// The reply outlives the call: a resolver dropped unanswered still writes its error into it.
 struct Call {
-  ws::CommandCall call;
   std::optional<ws::InvokeReply> reply;
+  ws::CommandCall call;
 };
 
 std::unique_ptr<Call> call_of(const std::string& command, ws::Json args) {
