@@ -1,5 +1,6 @@
 import { ENV } from '@/lib/config';
-import { keysToCamelCase, versionedPath } from '@/lib/api';
+import { keysToCamelCase } from '@/lib/api/keys';
+import { versionedPath } from '@/lib/api/paths';
 
 // The public client-version record, read without a token or credentials: the identity configuration needs only
 // its provider fields.

@@ -1,7 +1,6 @@
-import './testing/env';
+import { fakeJwt } from './testing/env';
 import 'fake-indexeddb/auto';
 
-import { fakeJwt } from './testing/env';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration, identityIssuer } from './config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from './desktopLogin';
 import { readToken, resetTokenStoreForTests, storeToken } from './tokenStore';
