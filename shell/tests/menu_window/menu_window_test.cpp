@@ -144,6 +144,29 @@ class MenuWindow : public ::testing::Test {
     ASSERT_TRUE(wait_for([&] { return read_clipboard("TARGETS").find(target) != std::string::npos; }));
   }
 
+  // Two text fields on top of the page: "menu-src" holding `text`, focused and selected, and an empty "menu-dst".
+  void add_text_fields(const std::string& text) {
+    session_->run_async(R"(
+      for (const [id, top] of [['menu-src', 40], ['menu-dst', 90]]) {
+        const el = document.createElement('input');
+        el.id = id;
+        el.style.cssText = `position:fixed;top:${top}px;left:10px;z-index:99999`;
+        document.body.appendChild(el);
+      }
+      const src = document.getElementById('menu-src');
+      src.value = args[0];
+      src.focus();
+      src.select();)",
+                        json::array({text}));
+  }
+
+  json dst_value() {
+    return wait_for([&] {
+      json v = session_->run_async("return document.getElementById('menu-dst').value;");
+      return v == "" ? json() : v;
+    });
+  }
+
   json pastes() { return session_->run_async("return window.__pastes;"); }
 
   ws::test::XDisplay display_{true};
@@ -208,26 +231,12 @@ TEST_F(MenuWindow, ChosenWithTheMouseZoomItemsAndEditItemsActOnTheWebView) {
   choose("View", "Actual Size");
   EXPECT_TRUE(zoom_is(1.0)) << status()["zoom"];
 
-  session_->run_async(R"(
-    for (const [id, top] of [['menu-src', 40], ['menu-dst', 90]]) {
-      const el = document.createElement('input');
-      el.id = id;
-      el.style.cssText = `position:fixed;top:${top}px;left:10px;z-index:99999`;
-      document.body.appendChild(el);
-    }
-    const src = document.getElementById('menu-src');
-    src.value = 'copied with the mouse';
-    src.focus();
-    src.select();)");
+  add_text_fields("copied with the mouse");
   choose("Edit", "Copy");
   EXPECT_TRUE(wait_for([&] { return read_clipboard() == "copied with the mouse"; })) << read_clipboard();
   session_->run_async("document.getElementById('menu-dst').focus();");
   choose("Edit", "Paste");
-  json value = wait_for([&] {
-    json v = session_->run_async("return document.getElementById('menu-dst').value;");
-    return v == "" ? json() : v;
-  });
-  EXPECT_EQ(value, "copied with the mouse");
+  EXPECT_EQ(dst_value(), "copied with the mouse");
 }
 
 TEST_F(MenuWindow, PasteAndMatchStyleSendsTheClipboardTextToThePage) {
@@ -255,29 +264,16 @@ TEST_F(MenuWindow, ImageOnlyClipboardSendsNothingAndLogsAtDebug) {
 }
 
 TEST_F(MenuWindow, CopyAndPasteKeysStillWorkInATextFieldAndReachThePage) {
-  session_->run_async(R"(
-    for (const [id, top] of [['menu-src', 10], ['menu-dst', 60]]) {
-      const el = document.createElement('input');
-      el.id = id;
-      el.style.cssText = `position:fixed;top:${top}px;left:10px;z-index:99999`;
-      document.body.appendChild(el);
-    }
-    // The edit keys reach the page too, so its editors keep their own key handling.
-    window.__keys = [];
-    document.addEventListener('keydown', (e) => { if (e.ctrlKey) window.__keys.push(e.key.toLowerCase()); }, true);
-    const src = document.getElementById('menu-src');
-    src.value = 'copied through the menu';
-    src.focus();
-    src.select();)");
+  // The edit keys reach the page too, so its editors keep their own key handling.
+  session_->run_async(
+      "window.__keys = [];"
+      "document.addEventListener('keydown', (e) => { if (e.ctrlKey) window.__keys.push(e.key.toLowerCase()); }, true);");
+  add_text_fields("copied through the menu");
   press("ctrl+c");
   EXPECT_TRUE(wait_for([&] { return read_clipboard() == "copied through the menu"; })) << read_clipboard();
   session_->run_async("document.getElementById('menu-dst').focus();");
   press("ctrl+v");
-  json value = wait_for([&] {
-    json v = session_->run_async("return document.getElementById('menu-dst').value;");
-    return v == "" ? json() : v;
-  });
-  EXPECT_EQ(value, "copied through the menu");
+  EXPECT_EQ(dst_value(), "copied through the menu");
   EXPECT_EQ(session_->run_async("return window.__keys.filter((k) => k === 'c' || k === 'v');"),
             json::array({"c", "v"}));
 }
