@@ -4,6 +4,7 @@ import { StyleSheet, Text, View } from 'react-native';
 import { SButton } from '@/components/kit/Button';
 
 import { t } from '@/lib/i18n/shim';
+import { FONT_FAMILY } from '@/lib/theme/tokens';
 import { NOT_FOUND_HOME_ROUTE } from '@/lib/routes/constants';
 
 import { PageTitle } from './PageTitle';
@@ -33,5 +34,5 @@ export function NotFoundScreen() {
 
 const styles = StyleSheet.create({
   root: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24 },
-  heading: { fontWeight: '600', textAlign: 'center' },
+  heading: { fontFamily: FONT_FAMILY.sans, fontWeight: '600', textAlign: 'center' },
 });

@@ -1,6 +1,7 @@
 import { StyleSheet, Text, View } from 'react-native';
 
 import { t } from '@/lib/i18n/shim';
+import { FONT_FAMILY } from '@/lib/theme/tokens';
 
 import { PageTitle } from './PageTitle';
 import { px, useFrameTheme } from './useFrameTheme';
@@ -54,7 +55,7 @@ const styles = StyleSheet.create({
   root: { flex: 1, alignItems: 'center', justifyContent: 'center' },
   card: { width: '100%', borderWidth: 1, alignItems: 'flex-start' },
   badge: { paddingHorizontal: 10, paddingVertical: 4 },
-  badgeText: { fontWeight: '600', letterSpacing: 0.3 },
-  title: { fontWeight: '600' },
-  body: { lineHeight: 22 },
+  badgeText: { fontFamily: FONT_FAMILY.sans, fontWeight: '600', letterSpacing: 0.3 },
+  title: { fontFamily: FONT_FAMILY.sans, fontWeight: '600' },
+  body: { fontFamily: FONT_FAMILY.sans, lineHeight: 22 },
 });

@@ -2,6 +2,7 @@ import type { BottomTabBarProps } from 'expo-router/tabs';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { t } from '@/lib/i18n/shim';
+import { FONT_FAMILY } from '@/lib/theme/tokens';
 import { preloadRouteBundle } from '@/lib/routes/bundles';
 
 import { isHovered, px, useFrameTheme } from './useFrameTheme';
@@ -76,6 +77,7 @@ export function TabRail({ state, navigation }: BottomTabBarProps) {
             <Text
               numberOfLines={1}
               style={{
+                fontFamily: FONT_FAMILY.sans,
                 color: focused ? theme.text : theme.secondary,
                 fontSize: px(theme.fontSize.small),
                 fontWeight: focused ? '600' : '400',
@@ -92,6 +94,6 @@ export function TabRail({ state, navigation }: BottomTabBarProps) {
 
 const styles = StyleSheet.create({
   rail: { width: 220, height: '100%', borderRightWidth: 1 },
-  brand: { fontWeight: '700', paddingHorizontal: 12 },
+  brand: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', paddingHorizontal: 12 },
   item: { height: 34, justifyContent: 'center' },
 });

@@ -4,6 +4,7 @@ import { StyleSheet, Text, View } from 'react-native';
 import { SButton } from '@/components/kit/Button';
 
 import { t } from '@/lib/i18n/shim';
+import { FONT_FAMILY } from '@/lib/theme/tokens';
 import { LOGIN_ROUTE } from '@/lib/routes/constants';
 
 import { px, useFrameTheme } from './useFrameTheme';
@@ -43,8 +44,8 @@ const styles = StyleSheet.create({
   column: { width: '100%', alignItems: 'flex-start' },
   brandRow: { flexDirection: 'row', alignItems: 'center' },
   mark: { width: 36, height: 36, alignItems: 'center', justifyContent: 'center' },
-  markText: { fontWeight: '700', fontSize: 20 },
-  brand: { fontWeight: '600' },
-  headline: { fontSize: 40, lineHeight: 48, fontWeight: '700' },
-  lead: { lineHeight: 24 },
+  markText: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', fontSize: 20 },
+  brand: { fontFamily: FONT_FAMILY.sans, fontWeight: '600' },
+  headline: { fontFamily: FONT_FAMILY.sans, fontSize: 40, lineHeight: 48, fontWeight: '700' },
+  lead: { fontFamily: FONT_FAMILY.sans, lineHeight: 24 },
 });
