@@ -9,13 +9,13 @@ import { NotificationStream, notificationStreamUrl } from './stream';
 class FakeEventSource {
   static instances: FakeEventSource[] = [];
   readyState = 0;
-  private listeners = new Map<string, ((e: { data?: string }) => void)[]>();
+  private listeners = new Map<string, ((e: MessageEvent) => void)[]>();
 
   constructor(public url: string) {
     FakeEventSource.instances.push(this);
   }
 
-  addEventListener(type: string, listener: (e: { data?: string }) => void) {
+  addEventListener(type: string, listener: (e: MessageEvent) => void) {
     this.listeners.set(type, [...(this.listeners.get(type) ?? []), listener]);
   }
 
@@ -26,7 +26,7 @@ class FakeEventSource {
   emit(type: string, data?: unknown) {
     if (type !== 'error') this.readyState = 1;
     const event = { data: data === undefined || typeof data === 'string' ? (data as string | undefined) : JSON.stringify(data) };
-    for (const listener of this.listeners.get(type) ?? []) listener(event);
+    for (const listener of this.listeners.get(type) ?? []) listener(event as MessageEvent);
   }
 }
 
@@ -41,7 +41,7 @@ function mockRefresher(): jest.Mocked<ReadStateRefresher> {
     scheduleUnreadRoomListRefresh: jest.fn(),
     scheduleRoomMetaRefresh: jest.fn(),
     scheduleRepliesLayoutRefresh: jest.fn(),
-    dropRoomFromUnreadLists: jest.fn(() => Promise.resolve()),
+    dropRoomFromUnreadLists: jest.fn((_roomId: string, _rule: string) => Promise.resolve()),
   };
 }
 
