@@ -3,7 +3,7 @@ import { QueryClient } from '@tanstack/react-query';
 import { acceptNewestMessage, handleSSEEvent, newestMessages, type SSEHandlerContext } from './handlers';
 import { getSSEPayload, getSSEValue, resolveSSEEventType, scopeHoldsRoomType } from './protocol';
 import { RoomQueryKeys } from './queryKeys';
-import { setReadStateRefresher, type ReadStateRefresher } from './refresh';
+import { setReadStateRefresher, type ReadStateRefresher, type UnreadDropRule } from './refresh';
 import { NotificationStream, notificationStreamUrl } from './stream';
 
 class FakeEventSource {
@@ -41,7 +41,7 @@ function mockRefresher(): jest.Mocked<ReadStateRefresher> {
     scheduleUnreadRoomListRefresh: jest.fn(),
     scheduleRoomMetaRefresh: jest.fn(),
     scheduleRepliesLayoutRefresh: jest.fn(),
-    dropRoomFromUnreadLists: jest.fn((_roomId: string, _rule: string) => Promise.resolve()),
+    dropRoomFromUnreadLists: jest.fn((_roomId: string, _rule: UnreadDropRule) => Promise.resolve()),
   };
 }
 
