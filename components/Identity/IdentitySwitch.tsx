@@ -1,0 +1,71 @@
+import React, { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+
+import { Loader } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { activateIdentityConfiguration } from '@/lib/identity/activate';
+import {
+  cachedIdentityConfiguration,
+  readIdentityConfiguration,
+  sameIdentityProvider,
+  subscribeIdentityConfiguration,
+  type IdentityConfiguration,
+} from '@/lib/identity/config';
+import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+
+import { Auth0Root } from './Auth0Root';
+import { CookieAuthProvider } from './CookieAuthProvider';
+import { StatusScreen } from './StatusScreen';
+import { WorkOSProvider } from './WorkOSProvider';
+
+// Mounts the sign-in provider of the identity configuration in force, and switches (wiping the old provider's
+// data first) whenever the service names another one.
+
+type Phase = { kind: 'loading' } | { kind: 'ready'; config: IdentityConfiguration } | { kind: 'failed' };
+
+export function IdentitySwitch({ children }: { children?: ReactNode }) {
+  const [phase, setPhase] = useState<Phase>({ kind: 'loading' });
+  const run = useRef(0);
+
+  const apply = useCallback(async (notified?: IdentityConfiguration) => {
+    const mine = ++run.current;
+    const config = notified ?? cachedIdentityConfiguration() ?? (await readIdentityConfiguration());
+    try {
+      await activateIdentityConfiguration(config);
+    } catch {
+      if (mine === run.current) setPhase({ kind: 'failed' });
+      return;
+    }
+    if (mine !== run.current) return;
+    setPhase({ kind: 'ready', config });
+    const fresh = await readIdentityConfiguration();
+    if (mine === run.current && !sameIdentityProvider(fresh, config)) void apply(fresh);
+  }, []);
+
+  useEffect(() => {
+    void apply();
+    return subscribeIdentityConfiguration((config) => void apply(config));
+  }, [apply]);
+
+  if (phase.kind === 'failed') {
+    return (
+      <StatusScreen
+        title={t('identity:switch.failedTitle', 'Could not finish signing you out')}
+        text={t('identity:switch.failedText', 'A previous session could not be removed from this device. Signing in again clears it.')}
+        actionLabel={t('identity:switch.signInAgain', 'Sign in again')}
+        actionIcon="log-in"
+        onAction={() => void apply()}
+      />
+    );
+  }
+  if (phase.kind === 'loading') return <Loader size="large" />;
+  const { config } = phase;
+  if (config.provider === 'auth0') return <Auth0Root>{children}</Auth0Root>;
+  if (inDesktopShell()) {
+    return (
+      <WorkOSProvider key={config.workosClientId} config={config}>
+        {children}
+      </WorkOSProvider>
+    );
+  }
+  return <CookieAuthProvider>{children}</CookieAuthProvider>;
+}
