@@ -15,7 +15,6 @@ export interface EnvConfig {
   auth0ClientId: string;
   auth0Audience: string;
   workosApiUrl: string;
-  workosClientId: string;
   stripePublishableKey: string;
   apiVersion: string;
   sentryDsn: string;
@@ -32,7 +31,6 @@ type StringField =
   | 'auth0ClientId'
   | 'auth0Audience'
   | 'workosApiUrl'
-  | 'workosClientId'
   | 'stripePublishableKey'
   | 'apiVersion'
   | 'sentryDsn';
@@ -48,7 +46,6 @@ const STRING_FIELDS: { field: StringField; key: string; fallback: string }[] = [
   { field: 'auth0Audience', key: 'EXPO_PUBLIC_AUTH0_AUDIENCE', fallback: '' },
   // The identity provider's API origin for the PKCE token path; the local service plays it by default.
   { field: 'workosApiUrl', key: 'EXPO_PUBLIC_WORKOS_API_URL', fallback: LOCAL_SERVICE_ORIGIN },
-  { field: 'workosClientId', key: 'EXPO_PUBLIC_WORKOS_CLIENT_ID', fallback: '' },
   { field: 'stripePublishableKey', key: 'EXPO_PUBLIC_STRIPE_PUBLISHABLE_KEY', fallback: '' },
   { field: 'apiVersion', key: 'EXPO_PUBLIC_API_VERSION', fallback: 'v1' },
   { field: 'sentryDsn', key: 'EXPO_PUBLIC_SENTRY_DSN', fallback: '' },
