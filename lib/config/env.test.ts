@@ -20,6 +20,10 @@ describe('getEnvConfig', () => {
     const env = getEnvConfig();
     expect(env).toMatchObject({
       apiUrl: 'http://127.0.0.1:3000',
+      appUrl: 'http://127.0.0.1:3000',
+      workosApiUrl: 'http://127.0.0.1:3000',
+      auth0Domain: '',
+      auth0Audience: '',
       appStage: 'production',
       isProd: true,
       isDev: false,
