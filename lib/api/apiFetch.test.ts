@@ -371,6 +371,16 @@ describe('time-out and cancellation', () => {
     expect(await result).toMatchObject({ message: 'Request timeout after 500ms' });
   });
 
+  test('a fetcher’s own time-out rejects with the time-out error', async () => {
+    jest.useFakeTimers();
+    fetchMock.mockImplementation((_url: string, init: RequestInit) => new Promise((_resolve, reject) => {
+      init.signal!.addEventListener('abort', () => reject(Object.assign(new Error('aborted'), { name: 'AbortError' })));
+    }));
+    const result = textFetcher('/api/v1/x', 1000).catch((e) => e);
+    await jest.advanceTimersByTimeAsync(1000);
+    expect(await result).toMatchObject({ name: 'FetchError', message: 'Request timeout after 1000ms', isNetworkError: true });
+  });
+
   test('the caller aborting a pending request rejects with the cancellation error', async () => {
     fetchMock.mockImplementation(() => new Promise(() => {}));
     const controller = new AbortController();

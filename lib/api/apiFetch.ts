@@ -13,7 +13,7 @@ import * as handlers from './handlers';
 import { forceRefreshToken } from './handlers';
 import { keysToCamelCase, keysToSnakeCase } from './keys';
 import { isAppApiUrl, resolveApiUrl } from './paths';
-import { waitForRequest, combineAbortSignals } from './signals';
+import { combineAbortSignals, startRequestTimer, waitForRequest } from './signals';
 
 export const DEFAULT_TIMEOUT_MS = 30000;
 
@@ -103,12 +103,7 @@ export async function apiFetch<T = any, R = T>(
   }
 
   const started = now();
-  const timer = new AbortController();
-  let timedOut = false;
-  const timeoutId = setTimeout(() => {
-    timedOut = true;
-    timer.abort();
-  }, timeout);
+  const timer = startRequestTimer(timeout);
   const combined = combineAbortSignals([callerSignal, timer.signal]);
   const ctx = { signal: combined.signal, assertContext };
   const slowId = setInterval(() => connectivity.reportSlowRequest?.(), SLOW_REQUEST_MS);
@@ -261,11 +256,11 @@ export async function apiFetch<T = any, R = T>(
   } catch (error) {
     if (isFetchError(error) && error.statusCode !== undefined) connectivity.reportResponse?.(now() - started);
     check();
-    if (timedOut) throw timeoutError(timeout);
+    if (timer.fired()) throw timeoutError(timeout);
     throw error;
   } finally {
     clearInterval(slowId);
-    clearTimeout(timeoutId);
+    timer.clear();
     combined.cleanup();
   }
 }

@@ -2,6 +2,7 @@ import { DEFAULT_TIMEOUT_MS } from './apiFetch';
 import { FetchError, isAbortError, timeoutError } from './errors';
 import { getAccessToken } from './handlers';
 import { isAppApiUrl, resolveApiUrl } from './paths';
+import { startRequestTimer } from './signals';
 
 const TEXT_ACCEPT = 'text/plain, text/markdown, application/json, */*';
 const BYTES_ACCEPT =
@@ -32,14 +33,9 @@ async function fetchWithTimeout<T>(
   timeoutMs: number,
   read: (response: Response) => Promise<T>,
 ): Promise<T> {
-  const controller = new AbortController();
-  let timedOut = false;
-  const id = setTimeout(() => {
-    timedOut = true;
-    controller.abort();
-  }, timeoutMs);
+  const timer = startRequestTimer(timeoutMs);
   try {
-    const response = await fetch(url, { ...init, method: 'GET', signal: controller.signal });
+    const response = await fetch(url, { ...init, method: 'GET', signal: timer.signal });
     if (response.status < 200 || response.status > 299) {
       let text = '';
       try {
@@ -51,14 +47,14 @@ async function fetchWithTimeout<T>(
     }
     return await read(response);
   } catch (error) {
-    if (timedOut) throw timeoutError(timeoutMs);
+    if (timer.fired()) throw timeoutError(timeoutMs);
     if (isAbortError(error) || error instanceof FetchError) throw error;
     const message = error instanceof Error ? error.message : '';
     throw new FetchError(message || 'Network request failed', {
       isNetworkError: error instanceof TypeError || message.includes('fetch'),
     });
   } finally {
-    clearTimeout(id);
+    timer.clear();
   }
 }
 

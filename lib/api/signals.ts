@@ -67,3 +67,20 @@ export async function waitForRequest<T>(work: () => Promise<T> | T, { signal, as
     );
   });
 }
+
+export interface RequestTimer {
+  signal: AbortSignal;
+  fired: () => boolean;
+  clear: () => void;
+}
+
+// A signal that aborts after the given time, and whether that is what happened.
+export function startRequestTimer(ms: number): RequestTimer {
+  const controller = new AbortController();
+  let fired = false;
+  const id = setTimeout(() => {
+    fired = true;
+    controller.abort();
+  }, ms);
+  return { signal: controller.signal, fired: () => fired, clear: () => clearTimeout(id) };
+}
