@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useSyncExternalStore } from 'react';
 import { Platform } from 'react-native';
 
 export const BREAKPOINTS = { sm: 640, md: 768, lg: 1024, xl: 1280, '2xl': 1536 } as const;
@@ -20,27 +20,69 @@ export function isScreenSm(width?: number): boolean {
   return matches(`(max-width: ${BREAKPOINTS.sm}px)`);
 }
 
+interface MediaStore {
+  subscribe: (listener: () => void) => () => void;
+  getSnapshot: () => boolean;
+}
+
+const stores = new Map<string, MediaStore>();
+
 /**
- * A media query's value, re-evaluated on change. While the document is full-screen the value
+ * One shared value per query, re-read on media changes. While the document is full-screen the value
  * is held, and it is read again when full-screen ends.
  */
+function mediaStore(query: string): MediaStore {
+  let store = stores.get(query);
+  if (store) return store;
+  let value = matches(query);
+  const listeners = new Set<() => void>();
+  let detach: (() => void) | null = null;
+
+  const refresh = () => {
+    if (isFullscreen()) return;
+    const next = matches(query);
+    if (next === value) return;
+    value = next;
+    for (const l of Array.from(listeners)) l();
+  };
+
+  store = {
+    subscribe(listener) {
+      listeners.add(listener);
+      if (!detach && typeof window !== 'undefined' && typeof window.matchMedia === 'function') {
+        const mql = window.matchMedia(query);
+        mql.addEventListener?.('change', refresh);
+        document.addEventListener?.('fullscreenchange', refresh);
+        detach = () => {
+          mql.removeEventListener?.('change', refresh);
+          document.removeEventListener?.('fullscreenchange', refresh);
+        };
+      }
+      refresh();
+      return () => {
+        listeners.delete(listener);
+        if (listeners.size === 0 && detach) {
+          detach();
+          detach = null;
+        }
+      };
+    },
+    getSnapshot() {
+      // Nobody listens for changes yet: read afresh.
+      if (listeners.size === 0 && !isFullscreen()) value = matches(query);
+      return value;
+    },
+  };
+  stores.set(query, store);
+  return store;
+}
+
+// Pages are pre-rendered without a window: hydration starts from "no match" and then reads the real value.
+const serverSnapshot = () => false;
+
 export function useMediaQuery(query: string): boolean {
-  const [value, setValue] = useState(() => matches(query));
-  useEffect(() => {
-    if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return;
-    const mql = window.matchMedia(query);
-    const update = () => {
-      if (!isFullscreen()) setValue(window.matchMedia(query).matches);
-    };
-    update();
-    mql.addEventListener?.('change', update);
-    document.addEventListener?.('fullscreenchange', update);
-    return () => {
-      mql.removeEventListener?.('change', update);
-      document.removeEventListener?.('fullscreenchange', update);
-    };
-  }, [query]);
-  return value;
+  const store = mediaStore(query);
+  return useSyncExternalStore(store.subscribe, store.getSnapshot, serverSnapshot);
 }
 
 const maxWidth = (n: number) => `(max-width: ${n}px)`;
