@@ -1,0 +1,186 @@
+// The GTK backend on its own (no shell modules): start-up order, the hidden main window, failures that end the
+// program, and the thread pools. Each case runs in a child process with its own display.
+#include "support/shell_session.hpp"
+#include "window_shell/core.hpp"
+#include "window_shell/gtk_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+std::string g_self;
+}
+
+namespace {
+
+ws::AppContext test_context() {
+  ws::AppContext ctx;
+  ctx.product_name = "Corvessa";
+  ctx.identifier = "chat.corvessa.backend-test";
+  ws::WindowConfig w;
+  w.label = "main";
+  w.title = "Corvessa";
+  w.url = "index.html";
+  w.width = 1460;
+  w.height = 960;
+  w.min_width = 800;
+  w.min_height = 600;
+  ctx.windows.push_back(w);
+  return ctx;
+}
+
+struct Order : ws::Plugin {
+  std::string n;
+  explicit Order(std::string name) : n(std::move(name)) {}
+  std::string name() const override { return n; }
+  std::optional<std::string> setup(ws::AppHandle&, const ws::AppContext&) override {
+    std::fprintf(stderr, "[setup %s]", n.c_str());
+    return std::nullopt;
+  }
+  void on_window_created(ws::AppHandle&, ws::Window& w) override {
+    std::fprintf(stderr, "[%s saw %s created, visible=%d]", n.c_str(), w.label().c_str(), w.is_visible() ? 1 : 0);
+  }
+};
+
+// Runs one case in a child process (this program with --case=NAME) and gives its exit code and stderr. The
+// child's stderr goes to a file: WebKit's helper processes outlive it and would hold a pipe open.
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+struct Backend : ::testing::Test {
+  ws::test::XDisplay display;
+  ws::test::TempHome home;
+
+  Outcome run_case(const std::string& name, bool with_display = true) {
+    auto env = home.env();
+    env["DISPLAY"] = with_display ? display.name() : "";
+    auto log = home.root() / (name + ".err");
+    std::string cmd;
+    for (auto& [k, v] : env) cmd += k + "='" + v + "' ";
+    if (!with_display) cmd += "DISPLAY= ";
+    cmd += "timeout 60 '" + g_self + "' --case=" + name + " 2>'" + log.string() + "' >/dev/null";
+    int status = std::system(cmd.c_str());
+    Outcome out;
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out.err = ss.str();
+    return out;
+  }
+};
+
+#define EXPECT_CASE(NAME, CODE, PATTERN, ...)                                              \
+  do {                                                                                     \
+    auto outcome = run_case(NAME, ##__VA_ARGS__);                                          \
+    EXPECT_EQ(outcome.code, CODE) << outcome.err;                                          \
+    EXPECT_TRUE(std::regex_search(outcome.err, std::regex(PATTERN))) << outcome.err;       \
+  } while (0)
+
+int case_order() {
+  {
+    ws::Builder b;
+    b.plugin(std::make_shared<Order>("first"));
+    b.plugin(std::make_shared<Order>("second"));
+    b.setup([](ws::AppHandle& app) -> std::optional<std::string> {
+      auto w = app.window("main");
+      auto [width, height] = w->size();
+      std::fprintf(stderr, "[hook visible=%d %ux%u]", w->is_visible() ? 1 : 0, width, height);
+      app.exit(7);
+      return std::nullopt;
+    });
+    return ws::gtk::run_app(b.take(), test_context(), {});
+  }
+}
+
+int case_setup_error() {
+  {
+    ws::Builder b;
+    b.setup([](ws::AppHandle&) { return std::optional<std::string>("notification manager unavailable"); });
+    return ws::gtk::run_app(b.take(), test_context(), {});
+  }
+}
+
+struct Dup {};
+struct Failing : ws::Plugin {
+  std::string name() const override { return "single-instance"; }
+  std::optional<std::string> setup(ws::AppHandle&, const ws::AppContext&) override { return "lock busy"; }
+};
+
+int case_duplicate_state() {
+  ws::Builder b;
+  b.manage(std::make_shared<Dup>());
+  b.manage(std::make_shared<Dup>());
+  return ws::gtk::run_app(b.take(), test_context(), {});
+}
+
+int case_plugin_error() {
+  ws::Builder b;
+  b.plugin(std::make_shared<Failing>());
+  return ws::gtk::run_app(b.take(), test_context(), {});
+}
+
+int case_pools() {
+  {
+    ws::Builder b;
+    b.setup([](ws::AppHandle& app) -> std::optional<std::string> {
+      auto main_id = std::this_thread::get_id();
+      app.spawn_async([&app, main_id] {
+        auto async_id = std::this_thread::get_id();
+        app.spawn_blocking([&app, main_id, async_id] {
+          auto blocking_id = std::this_thread::get_id();
+          app.run_on_main([&app, main_id, async_id, blocking_id] {
+            bool ok = std::this_thread::get_id() == main_id && async_id != main_id && blocking_id != main_id &&
+                      blocking_id != async_id;
+            std::fprintf(stderr, "[threads %s]", ok ? "ok" : "wrong");
+            app.exit(ok ? 3 : 4);
+          });
+        });
+      });
+      return std::nullopt;
+    });
+    return ws::gtk::run_app(b.take(), test_context(), {});
+  }
+}
+
+TEST_F(Backend, PluginsStartThenTheHiddenWindowThenSetup) {
+  EXPECT_CASE("order", 7, R"(\[setup first\]\[setup second\]\[first saw main created, visible=0\]\[second saw main created, visible=0\])"
+              R"(\[hook visible=0 1460x960\])");
+}
+
+TEST_F(Backend, SetupErrorEndsTheProgram) {
+  EXPECT_CASE("setup_error", 1, "Failed to setup app: notification manager unavailable");
+}
+
+TEST_F(Backend, BuildErrorsEndTheProgramBeforeTheDisplayIsOpened) {
+  // No display at all: a build failure must be reported without one.
+  EXPECT_CASE("duplicate_state", 1, "error while building application: state of type .* is already managed", false);
+  EXPECT_CASE("plugin_error", 1, "error while building application: plugin single-instance .*lock busy", false);
+}
+
+TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
+  EXPECT_CASE("pools", 3, R"(\[threads ok\])");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_self = argv[0];
+  if (argc > 1) {
+    std::string arg = argv[1];
+    if (arg == "--case=order") return case_order();
+    if (arg == "--case=setup_error") return case_setup_error();
+    if (arg == "--case=duplicate_state") return case_duplicate_state();
+    if (arg == "--case=plugin_error") return case_plugin_error();
+    if (arg == "--case=pools") return case_pools();
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
