@@ -70,7 +70,6 @@ export function CookieAuthProvider({ children }: { children?: ReactNode }) {
 
   useEffect(() => {
     let live = true;
-    setStart(null);
     startCookieSession({
       location: currentLocation(),
       replaceUrl: (url) => window.history.replaceState(window.history.state, '', url),
@@ -86,13 +85,18 @@ export function CookieAuthProvider({ children }: { children?: ReactNode }) {
   // A page restored from the back-forward cache starts again.
   useEffect(() => {
     const onShow = (event: PageTransitionEvent) => {
-      if (event.persisted) setRestarts((n) => n + 1);
+      if (!event.persisted) return;
+      setStart(null);
+      setRestarts((n) => n + 1);
     };
     window.addEventListener('pageshow', onShow);
     return () => window.removeEventListener('pageshow', onShow);
   }, []);
 
-  const restart = useCallback(() => setRestarts((n) => n + 1), []);
+  const restart = useCallback(() => {
+    setStart(null);
+    setRestarts((n) => n + 1);
+  }, []);
 
   if (!start) {
     if (foreign) {
@@ -323,7 +327,9 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
     },
     [accountId, state.isEmailUnverified, state.user?.id],
   );
-  removeAccountRef.current = removeAccount;
+  useEffect(() => {
+    removeAccountRef.current = removeAccount;
+  }, [removeAccount]);
 
   const value = useMemo<AuthContextValue>(() => {
     const getAccessToken = async (force = false) => {

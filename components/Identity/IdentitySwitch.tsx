@@ -28,17 +28,22 @@ export function IdentitySwitch({ children }: { children?: ReactNode }) {
 
   const apply = useCallback(async (notified?: IdentityConfiguration) => {
     const mine = ++run.current;
-    const config = notified ?? cachedIdentityConfiguration() ?? (await readIdentityConfiguration());
-    try {
-      await activateIdentityConfiguration(config);
-    } catch {
-      if (mine === run.current) setPhase({ kind: 'failed' });
-      return;
+    let next = notified;
+    for (;;) {
+      const config = next ?? cachedIdentityConfiguration() ?? (await readIdentityConfiguration());
+      try {
+        await activateIdentityConfiguration(config);
+      } catch {
+        if (mine === run.current) setPhase({ kind: 'failed' });
+        return;
+      }
+      if (mine !== run.current) return;
+      setPhase({ kind: 'ready', config });
+      // A fresh read that names another provider is handled like a notification.
+      const fresh = await readIdentityConfiguration();
+      if (mine !== run.current || sameIdentityProvider(fresh, config)) return;
+      next = fresh;
     }
-    if (mine !== run.current) return;
-    setPhase({ kind: 'ready', config });
-    const fresh = await readIdentityConfiguration();
-    if (mine === run.current && !sameIdentityProvider(fresh, config)) void apply(fresh);
   }, []);
 
   useEffect(() => {

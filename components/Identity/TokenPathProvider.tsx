@@ -1,0 +1,275 @@
+import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+
+import { clearAllAccounts, getActiveAccountId, getStoredAccounts, removeAccount as removeStoredAccount, setActiveAccountId, upsertAccount, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
+import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
+import { subscribeOnlineState } from '@/lib/connectivity';
+import { t } from '@/lib/i18n';
+import { queryClient } from '@/lib/query';
+import { UserStore } from '@/lib/storage';
+import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
+import { AuthContext, DEFAULT_REMOVAL_REQUEST, type AuthContextValue, type LoginOptions } from '@/lib/identity/AuthContext';
+import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Session';
+import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
+import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
+import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
+import { accountStateOf, postInitAuth, type AccountRestriction, type ServiceUser } from '@/lib/identity/postInitAuth';
+import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+
+import { Body, SFlex } from '@/components/kit';
+
+// The authentication context of the two token paths (Auth0 and WorkOS): each path gives its user and operations,
+// this builds the shared state machine around them (initialisation, account states, single-flight sign-ins).
+
+export type TokenLoginKind = 'login' | 'google' | 'apple' | 'signup';
+
+export interface TokenPathOps {
+  user: IdentityUser | null;
+  login(kind: TokenLoginKind, options: LoginOptions): Promise<void>;
+  getAccessToken(force: boolean): Promise<string | null>;
+  logout(request: LogoutRequest, preLogout: () => Promise<void>): Promise<void>;
+  /** Legacy user ids end the session on Auth0; WorkOS reports them. */
+  logsOutLegacyUsers: boolean;
+}
+
+interface State {
+  isInitialized: boolean;
+  isLoading: boolean;
+  isAccountDeleted: boolean;
+  accountRestriction: AccountRestriction | null;
+  isEmailUnverified: boolean;
+  networkError: unknown;
+  initError: unknown;
+}
+
+const INITIAL: State = {
+  isInitialized: false,
+  isLoading: false,
+  isAccountDeleted: false,
+  accountRestriction: null,
+  isEmailUnverified: false,
+  networkError: null,
+  initError: null,
+};
+
+export function runPreLogoutCleanups(cleanups: Iterable<() => void | Promise<void>>): Promise<void> {
+  return (async () => {
+    for (const cleanup of cleanups) await cleanup();
+    clearAllAccounts();
+    setAddAccountInProgress(false);
+    setJustLoggedIn(false);
+    removeAllSDKSnapshots();
+    clearAuth0Cache();
+    await queryClient.cancelQueries();
+    queryClient.clear();
+  })();
+}
+
+export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; children?: ReactNode }) {
+  const [state, setState] = useState<State>(INITIAL);
+  const [accounts, setAccounts] = useState<StoredAccount[]>(() => getStoredAccounts());
+  const [switching, setSwitching] = useState(false);
+  const [switchError, setSwitchError] = useState<unknown>(null);
+  const [toast, setToast] = useState<{ title: string; text: string } | null>(null);
+  const cleanups = useRef(new Map<string, () => void | Promise<void>>());
+  const flights = useRef(new Map<string, Promise<void>>());
+  const initFlight = useRef<Promise<boolean> | null>(null);
+  const initializedFor = useRef<string | undefined>(undefined);
+  const opsRef = useRef(ops);
+  useEffect(() => {
+    opsRef.current = ops;
+  }, [ops]);
+  const accountId = getAccountIdFromUser(ops.user);
+  const logout = useCallback(
+    (request: LogoutRequest) => opsRef.current.logout(request, () => runPreLogoutCleanups(cleanups.current.values())),
+    [],
+  );
+
+  const initializeAuth = useCallback((): Promise<boolean> => {
+    if (initFlight.current) return initFlight.current;
+    const run = (async () => {
+      const current = opsRef.current;
+      if (!current.user) return false;
+      setState((s) => ({ ...s, isLoading: true }));
+      const token = await current.getAccessToken(false);
+      if (!token) {
+        setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? new Error(t('identity:refreshFailed', 'Unable to refresh your session. Please try again.')) }));
+        return false;
+      }
+      setTokenGetter(() => opsRef.current.getAccessToken(false));
+      setForceRefreshTokenHandler(() => opsRef.current.getAccessToken(true));
+      setLogoutHandler((request) => logout(request as LogoutRequest));
+      setAccountStateHandler((error) => {
+        const outcome = accountStateOf(error);
+        if (outcome?.kind === 'deleted') setState((s) => ({ ...s, isAccountDeleted: true }));
+        if (outcome?.kind === 'restricted') setState((s) => ({ ...s, accountRestriction: outcome.restriction }));
+      });
+      const outcome = await postInitAuth({
+        accountId: getAccountIdFromUser(current.user) ?? '',
+        emailVerified: current.user.emailVerified,
+        online: typeof navigator === 'undefined' || navigator.onLine !== false,
+      });
+      const done: Partial<State> = { isLoading: false };
+      switch (outcome.kind) {
+        case 'upserted':
+        case 'cache':
+        case 'skipped':
+          Object.assign(done, { isInitialized: true, networkError: null, initError: null });
+          break;
+        case 'deleted':
+          Object.assign(done, { isInitialized: true, isAccountDeleted: true });
+          break;
+        case 'restricted':
+          Object.assign(done, { isInitialized: true, accountRestriction: outcome.restriction });
+          break;
+        case 'unverified':
+          Object.assign(done, { isInitialized: true, isEmailUnverified: true });
+          break;
+        case 'legacyUserId':
+          if (current.logsOutLegacyUsers) {
+            await logout({ reason: 'legacy_user_id', source: 'user_init', initiator: 'system' });
+            return false;
+          }
+          Object.assign(done, { initError: outcome.error });
+          break;
+        case 'networkError':
+          Object.assign(done, { networkError: outcome.error });
+          break;
+        default:
+          Object.assign(done, { initError: outcome.error });
+      }
+      setState((s) => ({ ...s, ...done }));
+      setAccounts(getStoredAccounts());
+      return done.isInitialized === true;
+    })();
+    initFlight.current = run;
+    run.finally(() => {
+      if (initFlight.current === run) initFlight.current = null;
+    });
+    return run;
+  }, [logout]);
+
+  // Once per user subject, and again when the connection returns while not initialised.
+  useEffect(() => {
+    const sub = ops.user?.sub;
+    if (!sub || initializedFor.current === sub) return;
+    initializedFor.current = sub;
+    void initializeAuth();
+  }, [initializeAuth, ops.user?.sub]);
+
+  useEffect(
+    () =>
+      subscribeOnlineState((online) => {
+        if (online && ops.user && !state.isInitialized) void initializeAuth();
+      }),
+    [initializeAuth, ops.user, state.isInitialized],
+  );
+
+  const signIn = useCallback((kind: TokenLoginKind, options: LoginOptions): Promise<void> => {
+    const key = kind;
+    const existing = flights.current.get(key);
+    if (existing) return existing;
+    const run = (async () => {
+      if (!(await ensureIdentityProviderCurrent())) return;
+      setJustLoggedIn(true);
+      try {
+        await opsRef.current.login(kind, options);
+      } catch (error) {
+        if (error instanceof DesktopLoginCancelledError) return;
+        if (!inDesktopShell()) throw error;
+        setToast({
+          title: t('identity:desktopSignInFailedTitle', 'Sign-in failed'),
+          text: t('identity:desktopSignInFailedText', 'Could not complete browser sign-in. Please try again.'),
+        });
+      }
+    })();
+    flights.current.set(key, run);
+    run.finally(() => flights.current.delete(key));
+    return run;
+  }, []);
+
+  const value = useMemo<AuthContextValue>(
+    () => ({
+      user: ops.user,
+      isLoading: state.isLoading,
+      isAuthenticated: !!ops.user,
+      isInitialized: state.isInitialized,
+      isAccountDeleted: state.isAccountDeleted,
+      accountRestriction: state.accountRestriction,
+      isEmailUnverified: state.isEmailUnverified,
+      error: state.initError,
+      networkError: state.networkError,
+      initError: state.initError,
+      accounts,
+      activeAccountId: getActiveAccountId() ?? accountId ?? null,
+      isSwitchingAccount: switching,
+      switchAccountError: switchError,
+      login: (o = {}) => signIn('login', o),
+      loginWithGoogle: (o = {}) => signIn('google', o),
+      loginWithApple: (o = {}) => signIn('apple', o),
+      signUp: (o = {}) => signIn('signup', o),
+      logout,
+      getAccessToken: (force = false) => opsRef.current.getAccessToken(force),
+      initializeAuth,
+      refreshSession: async () => {
+        const token = await opsRef.current.getAccessToken(true);
+        if (!token) return 'failed';
+        const ok = await initializeAuth();
+        if (state.isEmailUnverified) return 'unverified';
+        return ok ? 'cleared' : 'failed';
+      },
+      cancelAddAccount: async () => setAddAccountInProgress(false),
+      switchAccount: async (id) => {
+        setSwitching(true);
+        setSwitchError(null);
+        try {
+          const target = getStoredAccounts().find((a) => a.id === id);
+          if (!target) throw new Error(`Account ${id} not found`);
+          queryClient.clear();
+          setActiveAccountId(id);
+          if (target.internalUser) UserStore.setItem(target.internalUser);
+          window.location.assign('/');
+        } catch (error) {
+          setSwitchError(error);
+        } finally {
+          setSwitching(false);
+        }
+      },
+      addAccount: async (account) => {
+        queryClient.clear();
+        upsertAccount(account);
+        setActiveAccountId(account.id);
+        setAccounts(getStoredAccounts());
+      },
+      removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
+        queryClient.clear();
+        if (id === accountId) {
+          await logout(request);
+          return;
+        }
+        removeStoredAccount(id);
+        setAccounts(getStoredAccounts());
+      },
+      updateActiveAccountInternalUser: async (user: ServiceUser) => {
+        const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
+        if (active) upsertAccount({ ...active, internalUser: user });
+        setAccounts(getStoredAccounts());
+      },
+      addPreLogoutCleanup: (key, cleanup) => {
+        cleanups.current.set(key, cleanup);
+      },
+    }),
+    [accountId, accounts, initializeAuth, logout, ops.user, signIn, state, switchError, switching],
+  );
+
+  return (
+    <AuthContext.Provider value={value}>
+      {toast ? (
+        <SFlex accessibilityRole="alert" style={{ padding: 12, gap: 4 }}>
+          <Body>{toast.title}</Body>
+          <Body>{toast.text}</Body>
+        </SFlex>
+      ) : null}
+      {children}
+    </AuthContext.Provider>
+  );
+}

@@ -1,0 +1,117 @@
+import React, { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
+
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  mostRecentlyUsedAccount,
+  removeAccount,
+  setActiveAccountId,
+  upsertAccount,
+  type LogoutRequest,
+} from '@/lib/accounts';
+import { IdentityQueryPersistProvider } from '@/lib/query';
+import { UserStore } from '@/lib/storage';
+import type { IdentityUser } from '@/lib/identity/accountId';
+import { identityGeneration, identityIssuer, type IdentityConfiguration } from '@/lib/identity/config';
+import { isAddAccountInProgress, setAddAccountInProgress } from '@/lib/identity/flags';
+import { markLoginReplay } from '@/lib/identity/loginReplay';
+import { safeReturnTo } from '@/lib/identity/returnTo';
+import { isTokenExpired, readToken } from '@/lib/identity/tokenStore';
+import { getWorkOSToken, loginWorkOS, removeWorkOSSession, WorkOSExchangeError, workosSessionGeneration, type WorkOSLoginProvider } from '@/lib/identity/workos';
+
+import { TokenPathProvider, type TokenLoginKind, type TokenPathOps } from './TokenPathProvider';
+
+// WorkOS in the desktop shell: our own code flow through the system browser, then per-account tokens.
+
+const TOKEN_TIMEOUT_MS = 10000;
+const PROVIDERS: Record<TokenLoginKind, WorkOSLoginProvider> = { login: 'authkit', signup: 'authkit', google: 'GoogleOAuth', apple: 'AppleOAuth' };
+
+function initialUser(): IdentityUser | null {
+  const activeId = getActiveAccountId();
+  if (!activeId || !activeId.startsWith(`${identityIssuer()}|`)) return null;
+  return getStoredAccounts().find((a) => a.id === activeId)?.user ?? null;
+}
+
+function timeLimited<T>(promise: Promise<T>, ms: number): Promise<T> {
+  let timer: ReturnType<typeof setTimeout>;
+  return Promise.race([
+    promise,
+    new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new WorkOSExchangeError(false)), ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
+}
+
+export function WorkOSProvider({ config, children }: { config: IdentityConfiguration; children?: ReactNode }) {
+  const [user, setUser] = useState<IdentityUser | null>(initialUser);
+  const newAccount = useRef<string | undefined>(undefined);
+
+  const endSession = useCallback(async (accountId: string, preLogout: () => Promise<void>) => {
+    await removeWorkOSSession(accountId);
+    removeAccount(accountId);
+    const next = mostRecentlyUsedAccount(getStoredAccounts());
+    if (next) {
+      setActiveAccountId(next.id);
+      window.location.assign('/');
+      return;
+    }
+    await preLogout();
+    UserStore.removeItem();
+    setUser(null);
+    window.location.assign('/login');
+  }, []);
+
+  const ops = useMemo<TokenPathOps>(() => {
+    const accountFor = () => (isAddAccountInProgress() && newAccount.current) || getActiveAccountId() || (user?.sub ? `${identityIssuer(config)}|${user.sub}` : undefined);
+    return {
+      user,
+      logsOutLegacyUsers: false,
+      login: async (kind, options) => {
+        if (options.addAccount) setAddAccountInProgress(true);
+        const { accountId, user: workosUser } = await loginWorkOS({ provider: PROVIDERS[kind], signup: kind === 'signup', loginHint: options.loginHint });
+        const signedIn: IdentityUser = { ...workosUser };
+        newAccount.current = accountId;
+        const existing = getStoredAccounts().find((a) => a.id === accountId);
+        upsertAccount({ ...existing, id: accountId, user: signedIn, lastUsed: Date.now() });
+        setActiveAccountId(accountId);
+        setUser(signedIn);
+        if (!options.addAccount || options.returnTo) {
+          const route = safeReturnTo(options.returnTo);
+          markLoginReplay(route);
+          window.history.replaceState(window.history.state, '', route);
+        }
+      },
+      getAccessToken: async (force) => {
+        const accountId = accountFor();
+        if (!accountId) return null;
+        const generation = identityGeneration();
+        const session = workosSessionGeneration(accountId);
+        try {
+          const record = await timeLimited(getWorkOSToken(accountId, force), TOKEN_TIMEOUT_MS);
+          if (identityGeneration() !== generation || workosSessionGeneration(accountId) !== session) return null;
+          return record.accessToken;
+        } catch (error) {
+          if (error instanceof WorkOSExchangeError && error.rejected) {
+            await endSession(accountId, async () => undefined);
+            return null;
+          }
+          if (!force) {
+            const stored = await readToken(accountId).catch(() => undefined);
+            if (stored && !isTokenExpired(stored, 0)) return stored.accessToken;
+          }
+          return null;
+        }
+      },
+      logout: async (_request: LogoutRequest, preLogout) => {
+        const accountId = accountFor();
+        if (accountId) await endSession(accountId, preLogout);
+      },
+    };
+  }, [config, endSession, user]);
+
+  return (
+    <IdentityQueryPersistProvider subject={user?.sub ?? null}>
+      <TokenPathProvider ops={ops}>{children}</TokenPathProvider>
+    </IdentityQueryPersistProvider>
+  );
+}
