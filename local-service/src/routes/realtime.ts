@@ -73,7 +73,7 @@ function envelope(type: string, payload: unknown): string {
 const STREAM_KEY = /^([a-z-]+):([^:]+)::([a-z_]+)$/;
 const STREAM_KINDS = new Set(['channel', 'agent-session', 'share']);
 
-export function registerRealtimeRoutes({ state, router, upgrades }: ServiceContext): void {
+export function registerRealtimeRoutes({ state, router, upgrades, origin }: ServiceContext): void {
   const tickets = new TicketBook<Ticket>();
   const sockets = new Set<GatewaySocket>();
   let rooms = new Set<string>();
@@ -189,6 +189,18 @@ export function registerRealtimeRoutes({ state, router, upgrades }: ServiceConte
   });
 
   router.get('/__local/realtime', ({ res }) => sendJson(res, 200, describe()));
+
+  // An empty page of this origin for browser tests, which supply its script themselves: a page the test tool
+  // fulfils itself counts as a public document, and the browser then refuses its sockets to loopback.
+  router.get('/__local/realtime/page', ({ res }) => {
+    const env = JSON.stringify({ EXPO_PUBLIC_API_URL: origin() }).replace(/</g, '\\u003c');
+    const html =
+      '<!doctype html><html><head><meta charset="utf-8">' +
+      `<script>window.__RUNTIME_ENV__=${env};</script></head>` +
+      '<body><div id="root"></div><script src="/__e2e/realtime.js"></script></body></html>';
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+    res.end(html);
+  });
 
   router.delete('/__local/realtime/commands', ({ res }) => {
     commands = [];

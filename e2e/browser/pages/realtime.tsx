@@ -1,0 +1,124 @@
+import React, { useEffect } from 'react';
+import { createRoot } from 'react-dom/client';
+
+import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
+import { apiFetch, versionedPath } from '@/lib/api';
+import { useNotificationSSE } from '@/lib/notifications-stream';
+import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
+import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
+import { ThemeProvider } from '@/lib/theme/ThemeProvider';
+
+// A signed-in page with the gateway (reporting connectivity), the notification stream and the wide-screen
+// connectivity pop-up, as the protected layout mounts them. Tests steer it through window.__realtime.
+
+interface Probe {
+  subscribe(key: string): boolean;
+  send(name: string, key: string, args?: Record<string, unknown>): SendCommandResult;
+  status: string;
+  stream: string;
+  events: number;
+  firstEventAt: number;
+  lastEventAt: number;
+  sent: unknown[];
+  dropped: unknown[];
+  results: Record<string, number>;
+  longestTaskMs: number;
+  fetchSlow(): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __realtime: Probe;
+  }
+}
+
+const probe: Probe = {
+  subscribe: () => false,
+  send: () => 'cancelled',
+  status: 'disconnected',
+  stream: 'disconnected',
+  events: 0,
+  firstEventAt: 0,
+  lastEventAt: 0,
+  sent: [],
+  dropped: [],
+  results: {},
+  longestTaskMs: 0,
+  fetchSlow: () => apiFetch(versionedPath('/api/client-version')),
+};
+window.__realtime = probe;
+
+try {
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) probe.longestTaskMs = Math.max(probe.longestTaskMs, entry.duration);
+  }).observe({ type: 'longtask', buffered: true });
+} catch {
+  // no long-task timing in this browser
+}
+
+// Tests may shorten the back-off (the hook's options); the page defaults to the client's own values.
+const query = new URLSearchParams(window.location.search);
+const numberParam = (name: string) => (query.has(name) ? Number(query.get(name)) : undefined);
+const options = {
+  reconnectDelay: numberParam('reconnectDelay'),
+  maxReconnectDelay: numberParam('maxReconnectDelay'),
+};
+const realtimeOptions = Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined));
+
+UserStore.setItem({ id: 'u-e2e' });
+ActiveWorkspaceIdStore.setItem('ws-demo');
+
+function Gateway() {
+  const realtime = useRealtime();
+  const { isConnected: streamConnected } = useNotificationSSE();
+  const streamStatus = streamConnected ? 'connected' : 'disconnected';
+  useEffect(() => {
+    probe.status = realtime.connectionStatus;
+    probe.stream = streamStatus;
+  }, [realtime.connectionStatus, streamStatus]);
+
+  useEffect(() => {
+    probe.subscribe = realtime.subscribe;
+    probe.send = (name, key, args) => {
+      const id = args?.seq;
+      const result = realtime.sendCommand(
+        name,
+        key,
+        args,
+        () => probe.dropped.push(id),
+        () => probe.sent.push(id),
+      );
+      probe.results[result] = (probe.results[result] ?? 0) + 1;
+      return result;
+    };
+    const handler = (_key: string, data: unknown) => {
+      if ((data as { type?: unknown })?.type === 'error') return;
+      const now = performance.now();
+      if (probe.events === 0) probe.firstEventAt = now;
+      probe.events += 1;
+      probe.lastEventAt = now;
+    };
+    realtime.addEventHandler(handler);
+    return () => realtime.removeEventHandler(handler);
+  }, [realtime]);
+
+  return (
+    <main>
+      <p id="gateway-status">{realtime.connectionStatus}</p>
+      <p id="stream-status">{streamStatus}</p>
+    </main>
+  );
+}
+
+function Page() {
+  return (
+    <ThemeProvider>
+      <RealtimeProvider reportsConnectivity options={realtimeOptions}>
+        <Gateway />
+      </RealtimeProvider>
+      <NetworkStatusPopup />
+    </ThemeProvider>
+  );
+}
+
+createRoot(document.getElementById('root')!).render(<Page />);
