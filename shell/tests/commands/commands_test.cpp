@@ -89,8 +89,9 @@ TEST_F(Registry, TakesOnlyItsExactNames) {
                            "show_desktop_notification", "request_desktop_notification_permission"}) {
     Replies out;
     EXPECT_TRUE(call(name, ws::Json::object(), out)) << name;
+    app_.join_tasks();  // the async ones answer into `out`
+    EXPECT_EQ(out.count(), 1u) << name;
   }
-  app_.join_tasks();
   const std::vector<std::string> others = {"Pending_local_file",  "PENDING_LOCAL_FILE", "pending_local_fil",
                                            "pending_local_files", "pending_local_file ", "",
                                            "plugin:app|version",  std::string("read_local_file\0x", 17)};
