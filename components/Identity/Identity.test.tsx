@@ -1,0 +1,112 @@
+import '@/lib/identity/testing/env';
+import 'fake-indexeddb/auto';
+
+import React from 'react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { lightTheme } from '@/lib/theme/tokens';
+import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
+import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
+import { resetFlagsForTests } from '@/lib/identity/flags';
+import { UserStore } from '@/lib/storage';
+
+// The Auth0 SDK's React binding, mocked: no tenant can be reached from here.
+const mockSdk = {
+  isLoading: false,
+  isAuthenticated: true,
+  user: { sub: 'auth0|me', email: 'me@example.com', email_verified: true } as Record<string, unknown> | undefined,
+  getAccessTokenSilently: jest.fn(),
+  loginWithRedirect: jest.fn(async () => undefined),
+  logout: jest.fn(async () => undefined),
+};
+jest.mock('@auth0/auth0-react', () => ({
+  Auth0Provider: ({ children }: { children: React.ReactNode }) => children,
+  useAuth0: () => mockSdk,
+}));
+jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
+  IdentityQueryPersistProvider: ({ children }: { children: React.ReactNode }) => children,
+}));
+
+// eslint-disable-next-line import/first
+import { IdentitySwitch } from './IdentitySwitch';
+// eslint-disable-next-line import/first
+import * as activate from '@/lib/identity/activate';
+
+const wrap = (node: React.ReactNode) => (
+  <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+  </ThemeProvider>
+);
+
+let seen: AuthContextValue | undefined;
+function Probe() {
+  seen = useAuthContext();
+  return null;
+}
+
+function jwt(sub: string) {
+  const part = (v: unknown) => Buffer.from(JSON.stringify(v)).toString('base64url');
+  return `${part({ alg: 'none' })}.${part({ sub, exp: Math.floor(Date.now() / 1000) + 3600 })}.x`;
+}
+
+let fetchMock: jest.Mock;
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  resetIdentityConfigurationForTests();
+  resetTokenStoreForTests();
+  resetFlagsForTests();
+  setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
+  seen = undefined;
+  mockSdk.user = { sub: 'auth0|me', email: 'me@example.com', email_verified: true };
+  mockSdk.getAccessTokenSilently = jest.fn(async () => ({ access_token: jwt('auth0|me'), expires_in: 3600 }));
+  mockSdk.loginWithRedirect.mockClear();
+  mockSdk.logout.mockClear();
+  fetchMock = jest.fn(async () => ({ status: 200, text: async () => JSON.stringify({ success: true, user: { id: '8e0b0f3c-1111-4222-8333-444455556666' } }) }));
+  global.fetch = fetchMock;
+});
+
+describe('identity switch on Auth0', () => {
+  test('initialises the SDK session: token from the SDK, one user upsert, context initialised', async () => {
+    render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+    expect(mockSdk.getAccessTokenSilently).toHaveBeenCalled();
+    const upserts = fetchMock.mock.calls.filter(([url, init]) => String(url).endsWith('/api/v1/users') && init.method === 'PUT');
+    expect(upserts).toHaveLength(1);
+    expect(upserts[0][1].headers.Authorization).toBe(`Bearer ${jwt('auth0|me')}`);
+    expect(UserStore.getItem()).toEqual({ id: '8e0b0f3c-1111-4222-8333-444455556666' });
+    expect(localStorage.getItem('browserLegacyAuth')).toMatch(/^\d+:/);
+  });
+
+  test('an added sign-in with Google redirects with the right parameters', async () => {
+    render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+    await act(async () => seen!.loginWithGoogle({ returnTo: '/h/1', loginHint: 'x@y.z' }));
+    expect(mockSdk.loginWithRedirect).toHaveBeenCalledWith({
+      authorizationParams: expect.objectContaining({ connection: 'google-oauth2', login_hint: 'x@y.z', scope: 'openid profile email offline_access' }),
+      appState: { returnTo: '/h/1' },
+    });
+  });
+
+  test('a stored legacy numeric user id logs out through the SDK', async () => {
+    UserStore.setItem({ id: '12345' });
+    render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+    await waitFor(() => expect(mockSdk.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: window.location.origin } }));
+    expect(UserStore.getItem()).toBeUndefined();
+  });
+});
+
+describe('identity switch failures', () => {
+  test('a failed activation shows "Could not finish signing you out" and "Sign in again" retries', async () => {
+    const spy = jest.spyOn(activate, 'activateIdentityConfiguration').mockRejectedValueOnce(new Error('quota'));
+    render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+    await screen.findByText('Could not finish signing you out');
+    screen.getByText('A previous session could not be removed from this device. Signing in again clears it.');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sign in again' })));
+    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+    expect(spy).toHaveBeenCalledTimes(2);
+  });
+});
