@@ -43,7 +43,10 @@ const wrap = (node: React.ReactNode) => (
 
 let seen: AuthContextValue | undefined;
 function Probe() {
-  seen = useAuthContext();
+  const value = useAuthContext();
+  React.useEffect(() => {
+    seen = value;
+  });
   return null;
 }
 
