@@ -126,3 +126,22 @@ test('the four fonts load from the build', async ({ baseUrl, newPage }) => {
   });
   assertEqual(loaded, [1, 1, 1, 1], 'font faces loaded');
 });
+
+test('a page pre-rendered light turns dark after hydration when the system asks for dark', async ({ browser, baseUrl }) => {
+  const context = await browser.newContext({ colorScheme: 'dark' });
+  try {
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/nope`);
+    const heading = page.getByText("This screen doesn't exist.").first();
+    await heading.waitFor();
+    // The heading's text colour comes from the styled theme: dark text would mean the light theme stayed.
+    await page.waitForFunction(() => {
+      const el = [...document.querySelectorAll('h1')].find((d) => d.textContent === "This screen doesn't exist.");
+      if (!el) return false;
+      const [r, g, b] = getComputedStyle(el).color.match(/\d+/g)!.map(Number);
+      return r + g + b > 3 * 160;
+    }, undefined, { timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});

@@ -1,4 +1,13 @@
-import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import React, {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from 'react';
 import { useColorScheme } from 'react-native';
 import { ColorModeStore } from '@/lib/storage';
 import { EColorMode, EColorScheme } from './tokens';
@@ -27,6 +36,29 @@ export function resolveColorScheme(mode: EColorMode, system: string | null | und
   return mode;
 }
 
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+function hasMatchMedia(): boolean {
+  return typeof window !== 'undefined' && typeof window.matchMedia === 'function';
+}
+
+function subscribeSystemScheme(onChange: () => void): () => void {
+  if (!hasMatchMedia()) return () => undefined;
+  const mql = window.matchMedia(DARK_QUERY);
+  mql.addEventListener('change', onChange);
+  return () => mql.removeEventListener('change', onChange);
+}
+
+function readSystemScheme(): string | null {
+  return hasMatchMedia() ? (window.matchMedia(DARK_QUERY).matches ? 'dark' : 'light') : null;
+}
+
+// Pre-rendered pages are light; hydration must render what the server did and then update, or the light styles
+// stay in the DOM under a dark system scheme.
+function serverSystemScheme(): string | null {
+  return null;
+}
+
 export const ColorModeContext = createContext<ColorModeContextValue>({
   colorMode: EColorMode.System,
   resolvedColorScheme: EColorScheme.Light,
@@ -35,10 +67,14 @@ export const ColorModeContext = createContext<ColorModeContextValue>({
 
 /** The colour-mode preference, the resolved scheme and the document's colour-scheme style. */
 export function ColorModeProvider({ children }: { children?: ReactNode }) {
-  const system = useColorScheme();
-  const [colorMode, setColorMode] = useState<EColorMode>(readStoredMode);
+  const nativeSystem = useColorScheme();
+  const webSystem = useSyncExternalStore(subscribeSystemScheme, readSystemScheme, serverSystemScheme);
+  const system = hasMatchMedia() ? webSystem : nativeSystem;
+  const [colorMode, setColorMode] = useState<EColorMode>(EColorMode.System);
 
   useEffect(() => {
+    // Read after hydration for the same reason as the system scheme.
+    setColorMode(readStoredMode());
     try {
       return ColorModeStore.subscribe((value: unknown) => setColorMode(isColorMode(value) ? value : EColorMode.System));
     } catch {
