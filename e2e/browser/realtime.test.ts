@@ -1,55 +1,7 @@
-import path from 'node:path';
-
-import type { Page } from 'playwright-core';
-
-import { bundleForBrowser } from './bundle';
 import { assert, test } from './harness';
+import { control, gateway, notifications, openRealtimePage, waitFor } from './realtime-page';
 
 // The gateway and the notification stream in a signed-in page against the local service.
-
-const SCRIPT_PATH = '/__e2e/realtime.js';
-let script: Promise<string> | undefined;
-
-// The document comes from the service itself (a loopback page may open sockets to loopback); the script is ours.
-export async function openRealtimePage(page: Page, baseUrl: string, search = ''): Promise<void> {
-  script ??= bundleForBrowser(path.join(__dirname, 'pages', 'realtime.tsx'));
-  const body = await script;
-  await page.route(
-    (url) => url.pathname === SCRIPT_PATH,
-    (route) => route.fulfill({ contentType: 'text/javascript', body }),
-  );
-  await page.goto(`${baseUrl}/__local/realtime/page${search}`);
-  await page.locator('#gateway-status', { hasText: 'connected' }).waitFor({ timeout: 10000 });
-}
-
-interface GatewayState {
-  sockets: { id: number; subscriptions: string[] }[];
-  connections_total: number;
-  tickets_issued: number;
-  commands: { name: string; args: { seq?: number } }[];
-}
-
-interface StreamState {
-  streams: number;
-  connections_total: number;
-  tickets_issued: number;
-}
-
-export const gateway = async (baseUrl: string): Promise<GatewayState> => (await fetch(`${baseUrl}/__local/realtime`)).json();
-const notifications = async (baseUrl: string): Promise<StreamState> => (await fetch(`${baseUrl}/__local/notifications`)).json();
-export const control = (baseUrl: string, route: string, body: unknown = {}) =>
-  fetch(`${baseUrl}${route}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-
-export async function waitFor<T>(read: () => Promise<T>, done: (value: T) => boolean, timeoutMs: number, what: string): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let value = await read();
-  while (!done(value)) {
-    if (Date.now() > deadline) throw new Error(`${what}: not reached within ${timeoutMs} ms, last ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 50));
-    value = await read();
-  }
-  return value;
-}
 
 test('a signed-in page holds exactly one gateway socket and one notification stream', async ({ baseUrl, newPage }) => {
   const page = await newPage();
