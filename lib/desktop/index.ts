@@ -1,0 +1,14 @@
+// Typed bindings over the shell's bridge. Each facility is its own module so callers load it on first use with
+// `loadDesktop*`; outside the shell the loaders still resolve, but every call rejects.
+export { hasShellBridge } from './bridge';
+export type { ShellBridge, ShellEvent, ShellChannel } from './bridge';
+export type { UnlistenFn } from './event';
+export type { Update, DownloadEvent } from './updater';
+
+export const loadDesktopApp = () => import('./app');
+export const loadDesktopEvent = () => import('./event');
+export const loadDesktopWindow = () => import('./window');
+export const loadDesktopDeepLink = () => import('./deepLink');
+export const loadDesktopOpener = () => import('./opener');
+export const loadDesktopProcess = () => import('./process');
+export const loadDesktopUpdater = () => import('./updater');

@@ -1,0 +1,9 @@
+import { invoke } from './bridge';
+
+export function showWindow(): Promise<void> {
+  return invoke<void>('plugin:window|show');
+}
+
+export function setFocus(): Promise<void> {
+  return invoke<void>('plugin:window|set_focus');
+}
