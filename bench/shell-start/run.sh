@@ -63,7 +63,7 @@ measure() {
   local pid=$!
   local dcl=""
   for _ in $(seq 600); do
-    dcl=$(grep -o 'corvessa-bench-dcl [0-9]*' "$out" | head -n 1 | awk '{print $2}') || true
+    dcl=$(grep -ao 'corvessa-bench-dcl [0-9]*' "$out" | head -n 1 | awk '{print $2}') || true
     [ -n "$dcl" ] && break
     sleep 0.02
   done
@@ -72,7 +72,7 @@ measure() {
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  rm -rf "$home"
+  rm -rf "$home" 2>/dev/null || true  # helper processes may still be exiting
   if [ -z "$dcl" ]; then echo "no DOMContentLoaded within 12 s" >&2; return 1; fi
   echo "$((dcl - t0)) $rss"
 }
