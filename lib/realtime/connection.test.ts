@@ -277,6 +277,34 @@ describe('heartbeat and probe', () => {
   });
 });
 
+describe('network changes', () => {
+  test('back online with an open socket sends a quick health check; the same report twice does nothing', async () => {
+    const { conn, socket } = await connected({}, { heartbeatInterval: 10 ** 9 });
+    conn.onNetworkState({ isConnected: true, type: 'wifi' });
+    expect(socket.ofType('ping')).toHaveLength(1);
+    socket.receive('pong');
+    conn.onNetworkState({ isConnected: true, type: 'wifi' });
+    expect(socket.ofType('ping')).toHaveLength(1);
+    conn.onNetworkState({ isConnected: true, type: 'cellular' });
+    expect(socket.ofType('ping')).toHaveLength(2);
+  });
+
+  test('back online without a socket connects at once, unless the ticket was refused', async () => {
+    const { conn, getTicket } = setup();
+    conn.onNetworkState({ isConnected: false });
+    conn.onNetworkState({ isConnected: true, type: 'wifi' });
+    await flush();
+    expect(getTicket).toHaveBeenCalledTimes(1);
+
+    const refused = setup({ getTicket: jest.fn(() => Promise.reject(new FetchError('no', { statusCode: 403 }))) });
+    refused.conn.connect();
+    await flush();
+    refused.conn.onNetworkState({ isConnected: true, type: 'wifi' });
+    await flush();
+    expect(refused.getTicket).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('draining and swap', () => {
   test('a 2000 ms grace swaps within 500 ms; the old socket serves until the new one opens and closes "Connection swapped" later', async () => {
     const { conn, socket: old, getTicket } = await connected({ random: () => 0.999 }, { heartbeatInterval: 10 ** 9 });
