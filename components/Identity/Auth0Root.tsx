@@ -10,6 +10,7 @@ import { getAccountIdFromUser } from '@/lib/identity/accountId';
 import { AuthRedirectContext } from '@/lib/identity/AuthContext';
 import { createAuth0TokenGetter, baseAuthorizationParams, startAuth0Login, type Auth0Client } from '@/lib/identity/auth0';
 import { restoreSDKSession } from '@/lib/identity/auth0Session';
+import { cleanUpForeignIssuers } from '@/lib/identity/issuerCleanup';
 import { LEGACY_AUTH_KEY, MIGRATION_KEY } from '@/lib/identity/cookie/coordination';
 import { openDesktopBrowserLogin } from '@/lib/identity/desktopLogin';
 import { timeMarker } from '@/lib/identity/encoding';
@@ -29,6 +30,11 @@ let pageStarted: Promise<void> | undefined;
 function startTokenPathPage(): Promise<void> {
   pageStarted ??= (async () => {
     localStorage.setItem(LEGACY_AUTH_KEY, timeMarker());
+    try {
+      cleanUpForeignIssuers();
+    } catch {
+      // unreadable storage: the SDK starts without a restored session
+    }
     const activeId = getSessionItem<string>(SESSION_ACTIVE_ACCOUNT_ID);
     if (typeof activeId === 'string' && activeId !== '') await restoreSDKSession(activeId).catch(() => false);
   })();
