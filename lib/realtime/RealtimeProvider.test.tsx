@@ -87,7 +87,11 @@ test('without connectivity reporting, or disabled, nothing is reported and a dis
   });
   expect(created).not.toHaveBeenCalled();
   view.unmount();
-  render(<RealtimeProvider workspaceId="ws-1" options={{ deps }} />);
+  const plain = render(<RealtimeProvider workspaceId="ws-1" options={{ deps }} />);
+  await act(async () => {
+    await Promise.resolve();
+  });
+  plain.unmount();
   expect(mockReportSocketState).not.toHaveBeenCalled();
   expect(mockSetConnectionProbe).not.toHaveBeenCalled();
 });

@@ -296,12 +296,13 @@ describe('network changes', () => {
     await flush();
     expect(getTicket).toHaveBeenCalledTimes(1);
 
-    const refused = setup({ getTicket: jest.fn(() => Promise.reject(new FetchError('no', { statusCode: 403 }))) });
+    const refusingTicket = jest.fn(() => Promise.reject(new FetchError('no', { statusCode: 403 })));
+    const refused = setup({ getTicket: refusingTicket });
     refused.conn.connect();
     await flush();
     refused.conn.onNetworkState({ isConnected: true, type: 'wifi' });
     await flush();
-    expect(refused.getTicket).toHaveBeenCalledTimes(1);
+    expect(refusingTicket).toHaveBeenCalledTimes(1);
   });
 });
 
