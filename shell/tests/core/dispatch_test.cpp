@@ -96,6 +96,16 @@ TEST_F(Dispatch, RemoteOriginIsRefusedBeforeAnySideEffect) {
   EXPECT_TRUE(app.main().ops.empty());
 }
 
+TEST_F(Dispatch, DevelopmentServerCountsAsTheAppOnlyInDevelopmentBuilds) {
+  EXPECT_FALSE(call("plugin:app|version", {}, "http://localhost:8081").reply.ok);
+  EXPECT_FALSE(call("pending_local_file", {}, "http://localhost:8081").reply.ok);
+  app.mutable_context().dev_url = "http://localhost:8081/";
+  core = std::make_shared<ws::AppCore>(ws::Builder().take(), app.context());
+  EXPECT_TRUE(call("plugin:app|version", {}, "http://localhost:8081").reply.ok);
+  EXPECT_FALSE(call("plugin:app|version", {}, "http://localhost:8082").reply.ok);
+  EXPECT_FALSE(call("plugin:app|version", {}, "http://127.0.0.1:8081").reply.ok);
+}
+
 TEST_F(Dispatch, GrantedPluginCommandsRun) {
   auto v = call("plugin:app|version");
   EXPECT_TRUE(v.reply.ok);

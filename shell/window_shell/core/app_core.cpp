@@ -63,6 +63,11 @@ std::string origin_of(std::string_view url) {
 
 bool is_local_origin(std::string_view origin) { return origin == kLocalOrigin; }
 
+bool is_app_origin(const AppContext& context, std::string_view origin) {
+  if (is_local_origin(origin)) return true;
+  return context.dev_url && !origin.empty() && origin_of(*context.dev_url) == origin;
+}
+
 std::string error_origin_refused(std::string_view origin) {
   return fmt::format("commands are not accepted from origin \"{}\"", origin);
 }
@@ -97,7 +102,7 @@ void AppCore::menu_event(AppHandle& app, const std::string& item_id) {
 
 void AppCore::dispatch(AppHandle& app, CommandCall& call) {
   // Refused before anything runs: only pages of the local origin speak to the shell.
-  if (!is_local_origin(call.origin)) {
+  if (!is_app_origin(context_, call.origin)) {
     call.resolver.reject(error_origin_refused(call.origin));
     return;
   }

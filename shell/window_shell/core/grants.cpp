@@ -35,9 +35,9 @@ bool any_window_matches(const Json& grant, const std::string& label) {
   return std::any_of(it->begin(), it->end(), [&](const Json& w) { return w.is_string() && glob_match(w.get<std::string>(), label); });
 }
 
-bool context_matches(const Json& grant, const std::string& origin) {
-  // Local grants only: pages of the shell's own origin. Remote grants would list their URL patterns.
-  if (grant.value("local", false)) return is_local_origin(origin);
+bool context_matches(const AppContext& context, const Json& grant, const std::string& origin) {
+  // Local grants: pages of the app's own origin. Remote grants would list their URL patterns.
+  if (grant.value("local", false)) return is_app_origin(context, origin);
   auto it = grant.find("remote");
   if (it == grant.end() || !it->is_array()) return false;
   return std::any_of(it->begin(), it->end(), [&](const Json& u) { return u.is_string() && glob_match(u.get<std::string>(), origin); });
@@ -72,7 +72,7 @@ bool grant_allows(const AppContext& context, const GrantRequest& request) {
   if (!context.capabilities.is_array()) return false;
   bool granted = std::any_of(context.capabilities.begin(), context.capabilities.end(), [&](const Json& grant) {
     return grant.value("command", "") == request.command && any_window_matches(grant, request.window_label) &&
-           context_matches(grant, request.origin);
+           context_matches(context, grant, request.origin);
   });
   if (!granted) return false;
   auto bar = request.command.find('|');

@@ -208,7 +208,8 @@ bool GtkApp::emit(std::string_view event, const Json& payload) {
     auto app = self.lock();
     if (!app) return;
     for (auto& [label, w] : app->windows_) {
-      if (w->destroyed() || !is_local_origin(origin_of(webkit_web_view_get_uri(w->view()) ?: ""))) continue;
+      if (w->destroyed() || !is_app_origin(app->context(), origin_of(webkit_web_view_get_uri(w->view()) ?: "")))
+        continue;
       GVariantDict dict;
       g_variant_dict_init(&dict, nullptr);
       g_variant_dict_insert(&dict, "e", "s", name.c_str());
@@ -353,7 +354,9 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
   gtk_container_add(GTK_CONTAINER(win), box);
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  static const gchar* const local_only[] = {"corvessa://app/*", nullptr};
+  // Development builds also trust the development server's pages.
+  std::string dev_pattern = context().dev_url ? origin_of(*context().dev_url) + "/*" : std::string();
+  const gchar* const local_only[] = {"corvessa://app/*", dev_pattern.empty() ? nullptr : dev_pattern.c_str(), nullptr};
   std::string bridge(kBridgeScript);
   for (auto pos = bridge.find("__TOKEN__"); pos != std::string::npos; pos = bridge.find("__TOKEN__", pos))
     bridge.replace(pos, 9, token_);

@@ -143,7 +143,7 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
   auto token = query_param(uri, "t");
   // Refused before anything runs: the page must be ours and carry this run's token.
   if (!window || !token || !constant_time_equal(*token, app.token()) ||
-      !is_local_origin(request_origin_of_view(view))) {
+      !is_app_origin(app.context(), request_origin_of_view(view))) {
     finish_error(request, 403, "forbidden");
     return;
   }
@@ -248,7 +248,7 @@ gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* val
   if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string() ||
       !constant_time_equal(msg["t"].get<std::string>(), app.token()))
     return refuse(error_origin_refused(origin));
-  if (!is_local_origin(origin)) return refuse(error_origin_refused(origin));
+  if (!is_app_origin(app.context(), origin)) return refuse(error_origin_refused(origin));
 
   CommandCall call;
   call.command = msg.value("cmd", "");

@@ -26,6 +26,8 @@ inline constexpr std::string_view kLocalOrigin = "corvessa://app";
 // The origin ("scheme://host[:port]") of a URL, lower-cased scheme and host; empty when it has none.
 std::string origin_of(std::string_view url);
 bool is_local_origin(std::string_view origin);
+// The origins whose pages are the app's own: the local origin, and in development builds the development server.
+bool is_app_origin(const AppContext& context, std::string_view origin);
 
 // Everything `run` registers before the build.
 struct AppSpec {
