@@ -36,19 +36,10 @@ export const ESSELegacyEventType = {
 // eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
 export type ESSELegacyEventType = (typeof ESSELegacyEventType)[keyof typeof ESSELegacyEventType];
 
-export const SSE_EVENT_TYPE_TO_LEGACY: Record<ESSEEventType, ESSELegacyEventType> = {
-  'system:connected': 'connected',
-  'system:ready': 'ready',
-  'system:resync_required': 'resync_required',
-  'system:heartbeat': 'heartbeat',
-  'system:error': 'error',
-  'notification:new': 'new_notification',
-  'channel:layout_changed': 'channel_layout_changed',
-  'channel:last_message_updated': 'channel_last_message_updated',
-  'channel:live_changed': 'live_channels_changed',
-  'channel:dms_changed': 'dms_changed',
-  'read_state:changed': 'read_state_changed',
-};
+// Each type's older name, paired by their shared key.
+export const SSE_EVENT_TYPE_TO_LEGACY = Object.fromEntries(
+  (Object.keys(ESSEEventType) as (keyof typeof ESSEEventType)[]).map((key) => [ESSEEventType[key], ESSELegacyEventType[key]]),
+) as Record<ESSEEventType, ESSELegacyEventType>;
 
 export const ESSEErrorCode = {
   AuthenticationRequired: 'authentication_required',
