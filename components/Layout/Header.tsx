@@ -1,0 +1,56 @@
+import React, { type ReactNode } from 'react';
+import { View, type StyleProp, type ViewStyle } from 'react-native';
+
+import { HeaderPressScope, SButton, type SButtonProps } from '@/components/kit';
+import { HEADER_HEIGHT, SM_HEADER_HEIGHT } from '@/components/navigation/tabs';
+import { useScreenSm } from '@/lib/theme/breakpoints';
+import { useTheme } from '@/lib/theme/useTheme';
+
+export interface HeaderProps {
+  children?: ReactNode;
+  bordered?: boolean;
+  style?: StyleProp<ViewStyle>;
+}
+
+export default function Header({ children, bordered, style }: HeaderProps) {
+  const theme = useTheme();
+  const small = useScreenSm();
+  return (
+    <HeaderPressScope>
+      <View
+        style={[
+          {
+            height: small ? SM_HEADER_HEIGHT : HEADER_HEIGHT,
+            flexDirection: 'row',
+            alignItems: 'center',
+            justifyContent: 'space-between',
+            paddingHorizontal: 12,
+            gap: 8,
+            backgroundColor: 'transparent',
+            zIndex: 1000,
+          },
+          bordered ? { borderBottomWidth: 1, borderBottomColor: theme.border.subtle } : null,
+          style,
+        ]}
+      >
+        {children}
+      </View>
+    </HeaderPressScope>
+  );
+}
+
+export function BorderedHeader(props: HeaderProps) {
+  return <Header {...props} bordered />;
+}
+
+export const SSmHeader = (props: HeaderProps) => <Header {...props} />;
+
+export function HeaderLeadingButton(props: SButtonProps) {
+  return <SButton variant="ghost" size="small" {...props} style={[{ marginLeft: -8 }, props.style]} />;
+}
+
+export function HeaderTrailingButton(props: SButtonProps) {
+  return <SButton variant="ghost" size="small" {...props} style={[{ marginRight: -8 }, props.style]} />;
+}
+
+export const LOAD_MORE_FOOTER_HEIGHT = 48;

@@ -1,0 +1,40 @@
+import React from 'react';
+import { View } from 'react-native';
+
+import { Icon } from '@/components/icons';
+import { SButton, TextInput } from '@/components/kit';
+import { t } from '@/lib/i18n';
+
+export interface SearchFieldProps {
+  value: string;
+  onChangeText(text: string): void;
+  placeholder?: string;
+  onClose?: () => void;
+  autoFocus?: boolean;
+}
+
+export function SearchField({ value, onChangeText, placeholder, onClose, autoFocus }: SearchFieldProps) {
+  return (
+    <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: 12, gap: 8 }}>
+      <View style={{ flex: 1, justifyContent: 'center' }}>
+        <View style={{ position: 'absolute', left: 10, zIndex: 1 }} pointerEvents="none">
+          <Icon name="search" size="small" intent="secondary" />
+        </View>
+        <TextInput
+          value={value}
+          onChangeText={onChangeText}
+          placeholder={placeholder ?? t('components.search.placeholder', 'Search messages...')}
+          accessibilityLabel={t('components.search.label', 'Search')}
+          autoFocus={autoFocus}
+          style={{ paddingLeft: 32, paddingRight: value ? 32 : undefined }}
+        />
+        {value ? (
+          <View style={{ position: 'absolute', right: 4 }}>
+            <SButton size="xxsmall" variant="ghost" leftIcon="x" accessibilityLabel={t('components.search.clear', 'Clear search')} onPress={() => onChangeText('')} />
+          </View>
+        ) : null}
+      </View>
+      {onClose ? <SButton size="small" variant="ghost" leftIcon="x" accessibilityLabel={t('components.search.close', 'Close search')} onPress={onClose} /> : null}
+    </View>
+  );
+}

@@ -1,0 +1,61 @@
+import type { EColorScheme } from '@/lib/theme/tokens';
+import { ENV } from '@/lib/config';
+
+export const AVATAR_SIZE_MAP = { xsmall: 24, xsmallplus: 28, small: 36, medium: 40, large: 48, xlarge: 96 } as const;
+export type AvatarSize = keyof typeof AVATAR_SIZE_MAP;
+
+// Light and dark fallback colours, picked by a hash of the name.
+export const AVATAR_COLORS: readonly (readonly [string, string])[] = [
+  ['#4D8EF7', '#2E66C1'],
+  ['#9F78F8', '#764ED1'],
+  ['#EE57A1', '#B53776'],
+  ['#F59E0B', '#915D07'],
+  ['#10B981', '#0A7753'],
+  ['#06B6D4', '#047285'],
+  ['#F97316', '#A94E0F'],
+  ['#8184F4', '#5759D3'],
+  ['#14B8A6', '#0D756A'],
+  ['#F15E5E', '#BE3636'],
+];
+
+export function getColorFromName(name: string | null | undefined, scheme: EColorScheme | string = 'light'): string {
+  const text = name ?? '';
+  let hash = 0;
+  for (let i = 0; i < text.length; i++) hash = (Math.imul(hash, 31) + text.charCodeAt(i)) | 0;
+  const pair = AVATAR_COLORS[text === '' ? 0 : Math.abs(hash) % AVATAR_COLORS.length];
+  return scheme === 'dark' ? pair[1] : pair[0];
+}
+
+export function getInitials(name: string | null | undefined): string {
+  const words = (name ?? '').split(' ').filter((w) => w !== '');
+  if (words.length === 0) return '?';
+  return words
+    .slice(0, 2)
+    .map((w) => w[0]!.toUpperCase())
+    .join('');
+}
+
+/** A picture path of the service is served from its API origin. */
+export function resolveAvatarUri(picture: string | null | undefined): string | undefined {
+  if (!picture) return undefined;
+  if (/^(https?:|data:|blob:)/i.test(picture)) return picture;
+  try {
+    return new URL(picture, ENV.apiUrl || (typeof window !== 'undefined' ? window.location.origin : undefined)).toString();
+  } catch {
+    return undefined;
+  }
+}
+
+export const AVATAR_RETRY_DELAYS_MS = [3000, 6000, 12000] as const;
+
+export function presenceDotSize(size: AvatarSize): number {
+  const diameter = AVATAR_SIZE_MAP[size];
+  if (diameter <= 28) return 8;
+  if (diameter <= 48) return 10;
+  return 18;
+}
+
+/** "99+" above 99. */
+export function formatBadgeCount(count: number): string {
+  return count > 99 ? '99+' : String(count);
+}

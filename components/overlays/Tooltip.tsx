@@ -1,0 +1,88 @@
+import { autoUpdate, flip, offset as offsetMiddleware, shift, useFloating, type Placement } from '@floating-ui/react';
+import React, { useEffect, useRef, useState, type ReactNode } from 'react';
+import { Animated, View, useWindowDimensions, type ViewStyle } from 'react-native';
+
+import { Caption } from '@/components/kit';
+import { px, type SpacingKey } from '@/lib/theme/tokens';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { Portal, useOverlayHostName } from './Portal';
+
+export interface TooltipProps {
+  content: ReactNode;
+  position?: Placement;
+  offset?: { mainAxis?: SpacingKey; crossAxis?: SpacingKey };
+  isOpen?: boolean;
+  numberOfLines?: number;
+  children: ReactNode;
+}
+
+const MAX_WIDTH = 280;
+
+export default function Tooltip({ content, position = 'top', offset, isOpen, numberOfLines, children }: TooltipProps) {
+  const theme = useTheme();
+  const { width } = useWindowDimensions();
+  const hostName = useOverlayHostName();
+  const [hovered, setHovered] = useState(false);
+  const open = isOpen ?? hovered;
+  const opacity = useRef(new Animated.Value(0)).current;
+  const { refs, floatingStyles, update } = useFloating({
+    placement: position,
+    open,
+    strategy: 'fixed',
+    middleware: [
+      offsetMiddleware({ mainAxis: px(theme.spacing[offset?.mainAxis ?? 2]), crossAxis: px(theme.spacing[offset?.crossAxis ?? 0]) }),
+      flip(),
+      shift({ padding: 8 }),
+    ],
+    // Re-positions on open and whenever either element resizes.
+    whileElementsMounted: autoUpdate,
+  });
+
+  useEffect(() => {
+    if (!open) {
+      opacity.setValue(0);
+      return;
+    }
+    update();
+    Animated.timing(opacity, { toValue: 1, duration: 150, useNativeDriver: false }).start();
+  }, [open, opacity, update]);
+
+  return (
+    <>
+      <View
+        ref={(node) => refs.setReference(node as unknown as Element | null)}
+        onPointerEnter={() => setHovered(true)}
+        onPointerLeave={() => setHovered(false)}
+        style={{ alignSelf: 'flex-start' }}
+      >
+        {children}
+      </View>
+      {open && content ? (
+        <Portal hostName={hostName}>
+          <Animated.View
+            ref={(node: unknown) => {
+              refs.setFloating(node as HTMLElement | null);
+            }}
+            role="tooltip"
+            pointerEvents="none"
+            style={[
+              floatingStyles as ViewStyle,
+              {
+                opacity,
+                zIndex: theme.zIndex.tooltip,
+                maxWidth: Math.min(width - 32, MAX_WIDTH),
+                backgroundColor: theme.background,
+                borderRadius: px(theme.borderRadius.small),
+                padding: 8,
+                boxShadow: '0 8px 24px rgba(0, 0, 0, 0.16)',
+              } as ViewStyle,
+            ]}
+          >
+            {typeof content === 'string' ? <Caption numberOfLines={numberOfLines} intent="default">{content}</Caption> : content}
+          </Animated.View>
+        </Portal>
+      ) : null}
+    </>
+  );
+}

@@ -1,0 +1,111 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import React from 'react';
+import { SafeAreaProvider } from 'react-native-safe-area-context';
+
+import { installMatchMedia } from '@/lib/theme/testing/media';
+import { lightTheme } from '@/lib/theme/tokens';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import Modal from './Modal';
+import { isOpenableExternalUrl } from './menuItems';
+import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from './Portal';
+
+beforeAll(installMatchMedia);
+
+function Host({ children }: { children: React.ReactNode }) {
+  return (
+    <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>
+    <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
+      <PortalProvider>
+        <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>{children}</OverlayHostProvider>
+      </PortalProvider>
+    </SafeAreaProvider>
+    </NativeThemeProvider>
+    </ThemeProvider>
+  );
+}
+
+const escape = () => act(() => void fireEvent.keyDown(document, { key: 'Escape' }));
+
+describe('modal', () => {
+  it.each([
+    ['centred', false],
+    ['full-screen', true],
+  ])('a dismissible %s modal closes on Escape; a non-dismissible one ignores it and the backdrop', (_name, fullscreen) => {
+    const onClose = jest.fn();
+    const { rerender } = render(
+      <Host>
+        <Modal isOpen onClose={onClose} fullscreen={fullscreen} dismissible={false}>
+          <Modal.Header title="Delete room" />
+        </Modal>
+      </Host>,
+    );
+    expect(screen.getByText('Delete room')).toBeTruthy();
+    escape();
+    if (!fullscreen) fireEvent.click(screen.getByTestId('modal-backdrop'));
+    expect(onClose).not.toHaveBeenCalled();
+
+    rerender(
+      <Host>
+        <Modal isOpen onClose={onClose} fullscreen={fullscreen}>
+          <Modal.Header title="Delete room" />
+        </Modal>
+      </Host>,
+    );
+    escape();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('renders into the overlay host and not at all while closed', () => {
+    const { rerender } = render(
+      <Host>
+        <Modal isOpen={false}>
+          <Modal.Body>Hidden text</Modal.Body>
+        </Modal>
+      </Host>,
+    );
+    expect(screen.queryByText('Hidden text')).toBeNull();
+    rerender(
+      <Host>
+        <Modal isOpen onClose={() => undefined}>
+          <Modal.Body>Shown text</Modal.Body>
+          <Modal.Footer onCancel={() => undefined} onConfirm={() => undefined} />
+        </Modal>
+      </Host>,
+    );
+    expect(screen.getByRole('dialog').textContent).toContain('Shown text');
+    expect(screen.getByText('Cancel')).toBeTruthy();
+    expect(screen.getByText('Confirm')).toBeTruthy();
+  });
+
+  it('the header close button closes a dismissible modal', () => {
+    const onClose = jest.fn();
+    render(
+      <Host>
+        <Modal isOpen onClose={onClose}>
+          <Modal.Header title="Settings" />
+        </Modal>
+      </Host>,
+    );
+    fireEvent.click(screen.getByLabelText('Close'));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('external links', () => {
+  it.each([
+    ['https://example.com/a', true],
+    ['http://example.com', true],
+    ['mailto:help@example.com', true],
+    ['javascript:alert(1)', false],
+    ['JavaScript:alert(1)', false],
+    ['file:///etc/passwd', false],
+    ['data:text/html,hi', false],
+    ['corvessa://app/h', false],
+    ['not a url', false],
+  ])('%s opens: %s', (url, ok) => {
+    expect(isOpenableExternalUrl(url)).toBe(ok);
+  });
+});
