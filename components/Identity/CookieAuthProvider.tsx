@@ -36,6 +36,7 @@ import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
 import type { AccountRestriction, ServiceUser } from '@/lib/identity/postInitAuth';
 import { safeReturnTo } from '@/lib/identity/returnTo';
+import { tabGet, tabSet } from '@/lib/identity/tabStorage';
 
 import { StatusScreen } from './StatusScreen';
 
@@ -146,22 +147,7 @@ const INITIAL: SessionState = {
   initError: null,
 };
 
-function tabSet(key: string, value: string | null): void {
-  try {
-    if (value === null) sessionStorage.removeItem(key);
-    else sessionStorage.setItem(key, value);
-  } catch {
-    // per-tab state lost
-  }
-}
 
-function tabGet(key: string): string | null {
-  try {
-    return sessionStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
 
 function CookieSession({ start, restart, children }: { start: CookieStart; restart: () => void; children?: ReactNode }) {
   const account = start.account;

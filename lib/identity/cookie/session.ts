@@ -8,6 +8,7 @@ import { t } from '@/lib/i18n/shim';
 
 import { setAddAccountInProgress, setJustLoggedIn } from '../flags';
 import { safeReturnTo } from '../returnTo';
+import { tabGet, tabSet } from '../tabStorage';
 import { accountStateOf, type PostInitOutcome, type ServiceUser } from '../postInitAuth';
 import { hasWebLocks } from '../locks';
 
@@ -63,22 +64,7 @@ export interface CookieEnvironment {
   reload(path: string): void;
 }
 
-function tabGet(key: string): string | null {
-  try {
-    return sessionStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
 
-function tabSet(key: string, value: string | null): void {
-  try {
-    if (value === null) sessionStorage.removeItem(key);
-    else sessionStorage.setItem(key, value);
-  } catch {
-    // per-tab state lost
-  }
-}
 
 interface ReturnParams {
   sessionId?: string;
