@@ -1,0 +1,91 @@
+import '@/lib/identity/testing/env';
+
+import React from 'react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { lightTheme } from '@/lib/theme/tokens';
+import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '@/lib/identity/config';
+import { resetCookieStateForTests } from '@/lib/identity/cookie/coordination';
+import { resetCookieSessionForTests } from '@/lib/identity/cookie/session';
+import { installLocks, MemoryLockManager } from '@/lib/identity/testing/locks';
+
+jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
+  IdentityQueryPersistProvider: ({ children }: { children: React.ReactNode }) => children,
+}));
+
+// eslint-disable-next-line import/first
+import { CookieAuthProvider } from './CookieAuthProvider';
+
+const wrap = (node: React.ReactNode) => (
+  <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+  </ThemeProvider>
+);
+
+let seen: AuthContextValue | undefined;
+function Probe() {
+  const value = useAuthContext();
+  React.useEffect(() => {
+    seen = value;
+  });
+  return <>{value.isInitialized ? 'ready' : 'waiting'}</>;
+}
+
+const USER = { id: '2d1c9a7e-1111-4222-8333-444455556666', email: 'c@example.com' };
+let calls: string[];
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  installLocks(new MemoryLockManager());
+  resetIdentityConfigurationForTests();
+  resetCookieStateForTests();
+  resetCookieSessionForTests();
+  setIdentityConfiguration({ provider: 'workos', workosClientId: 'client_T' });
+  seen = undefined;
+  calls = [];
+  global.fetch = jest.fn(async (url: string, init: RequestInit = {}) => {
+    const path = new URL(url).pathname;
+    calls.push(`${init.method ?? 'GET'} ${path}`);
+    const body =
+      path === '/api/v1/auth/accounts'
+        ? { accounts: [{ session_id: 's1', account_id: 'user_1', email: 'c@example.com', email_verified: true }] }
+        : path === '/api/v1/auth/refresh'
+          ? { access_token: 'tok-1', expires_in: 900 }
+          : { success: true, user: USER };
+    return { status: 200, text: async () => JSON.stringify(body) } as Response;
+  }) as unknown as typeof fetch;
+});
+
+describe('cookie provider', () => {
+  test('initialises the listed account: one refresh, one user upsert, the account stored with its user', async () => {
+    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    await screen.findByText('ready', undefined, { timeout: 5000 });
+    expect(calls.filter((c) => c === 'POST /api/v1/auth/refresh')).toHaveLength(1);
+    expect(calls.filter((c) => c === 'PUT /api/v1/users')).toHaveLength(1);
+    expect(seen!.activeAccountId).toBe('http://127.0.0.1:3000/user_management/client_T|user_1');
+    await expect(seen!.getAccessToken()).resolves.toBe('tok-1');
+    expect(JSON.parse(localStorage.getItem('multiAccounts')!)[0]).toMatchObject({ cookieBacked: true, internalUser: USER });
+  });
+
+  test('while another tab holds a sign-in, this tab says so and can cancel it', async () => {
+    localStorage.setItem('cookieAuthLoginReservation', JSON.stringify({ owner: 'other-tab', expires: Date.now() + 600_000, logoutMarkers: [] }));
+    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    await screen.findByText('Sign-in in progress in another tab');
+    expect(calls).not.toContain('GET /api/v1/auth/accounts');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Cancel that sign-in' })));
+    await screen.findByText('ready', undefined, { timeout: 5000 });
+    expect(localStorage.getItem('cookieAuthLoginReservation')).toBeNull();
+  });
+
+  test('an account_limit return shows the notice while the current account stays', async () => {
+    window.history.replaceState(null, '', '/login?auth_error=account_limit&return_to=%2F');
+    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    await screen.findByText('You can add up to 3 profiles.', undefined, { timeout: 5000 });
+    screen.getByText('Log out of a profile to add another.');
+    await waitFor(() => expect(seen?.isAuthenticated).toBe(true));
+    expect(window.location.search).toBe('');
+  });
+});
