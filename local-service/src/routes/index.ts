@@ -5,6 +5,7 @@ import { registerControlRoutes } from './control';
 import { registerNotificationRoutes } from './notifications';
 import { registerRealtimeRoutes } from './realtime';
 import { registerIdentityRoutes } from './auth-index';
+import { registerWorkspaceRoutes } from './workspaces';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -12,5 +13,6 @@ export function registerRoutes(context: ServiceContext): void {
   registerClientVersionRoutes(context);
   registerRealtimeRoutes(context);
   registerNotificationRoutes(context);
-  registerIdentityRoutes(context);
+  const identity = registerIdentityRoutes(context);
+  registerWorkspaceRoutes(context, identity);
 }
