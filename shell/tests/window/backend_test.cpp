@@ -127,6 +127,25 @@ int case_plugin_error() {
   return ws::gtk::run_app(b.take(), test_context(), {});
 }
 
+// A plugin that ends the program while starting (a second launch handing over does that).
+struct Leaving : ws::Plugin {
+  std::string name() const override { return "single-instance"; }
+  std::optional<std::string> setup(ws::AppHandle& app, const ws::AppContext&) override {
+    app.exit(0);
+    return std::nullopt;
+  }
+};
+
+int case_exit_while_starting() {
+  ws::Builder b;
+  b.plugin(std::make_shared<Leaving>());
+  b.setup([](ws::AppHandle&) -> std::optional<std::string> {
+    std::fprintf(stderr, "[setup ran]");
+    return std::nullopt;
+  });
+  return ws::gtk::run_app(b.take(), test_context(), {});
+}
+
 int case_pools() {
   {
     ws::Builder b;
@@ -165,6 +184,13 @@ TEST_F(Backend, BuildErrorsEndTheProgramBeforeTheDisplayIsOpened) {
   EXPECT_CASE("plugin_error", 1, "error while building application: plugin single-instance .*lock busy", false);
 }
 
+TEST_F(Backend, APluginEndingTheProgramWhileStartingOpensNoDisplay) {
+  auto outcome = run_case("exit_while_starting", false);
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.err.find("setup ran"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("display"), std::string::npos) << outcome.err;
+}
+
 TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
   EXPECT_CASE("pools", 3, R"(\[threads ok\])");
 }
@@ -180,6 +206,7 @@ int main(int argc, char** argv) {
     if (arg == "--case=duplicate_state") return case_duplicate_state();
     if (arg == "--case=plugin_error") return case_plugin_error();
     if (arg == "--case=pools") return case_pools();
+    if (arg == "--case=exit_while_starting") return case_exit_while_starting();
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -414,6 +414,7 @@ void GtkApp::create_windows() {
 }
 
 int GtkApp::run() {
+  if (quitting_) return exit_code_;  // a plugin ended the program while starting: no display is opened
   if (!start_loop()) {
     std::fprintf(stderr, "error while running application: cannot open the display\n");
     return 1;
