@@ -191,7 +191,7 @@ TEST_F(IpcWindow, LoopbackHttpPageIsRefusedEveryCommand) {
     EXPECT_TRUE(raw == "failed" || raw.find("forbidden") != std::string::npos) << cmd << ": " << raw;
   }
   // Nothing happened on the shell's side: the file is still pending for the local page.
-  shell.navigate("corvessa://app/index.html");
+  shell.navigate("corvessa://app/");
   ASSERT_TRUE(shell.wait_loaded());
   json pending = shell.run_async("return await window.__CORVESSA__.invoke('pending_local_file');");
   EXPECT_EQ(pending, json({{"id", 1}, {"name", "Plan.DOCUMENT"}}));

@@ -33,11 +33,15 @@ TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
   ws::test::TempHome home;
   ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
   ASSERT_TRUE(shell.wait_loaded());
-  EXPECT_EQ(shell.url(), "corvessa://app/index.html");
   json page = shell.run_async(R"(
-    const r = await fetch(location.href);
-    return {origin: location.origin, secure: isSecureContext, html: await r.text(), bridge: typeof window.__CORVESSA__};
+    const r = await fetch('/');
+    const start = performance.getEntriesByType('navigation')[0];
+    return {origin: location.origin, secure: isSecureContext, html: await r.text(), bridge: typeof window.__CORVESSA__,
+            path: location.pathname, loaded: start ? start.name : ''};
   )");
+  // Loaded at the origin's root, so the client's router runs its index route (which may then move on).
+  EXPECT_EQ(page["loaded"], "corvessa://app/");
+  EXPECT_NE(page["path"], "/index.html");
   EXPECT_EQ(page["origin"], "corvessa://app");
   EXPECT_EQ(page["secure"], true);
   EXPECT_EQ(page["bridge"], "object");

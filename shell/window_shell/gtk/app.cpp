@@ -30,10 +30,13 @@ gboolean run_posted(gpointer data) {
 }
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// The start page is the origin's root: the web client's router sees "/" and runs its index route, where
+// "/index.html" would be no route at all. The asset server answers "/" with "index.html".
 std::string start_url(const AppContext& ctx, const WindowConfig& config) {
   if (ctx.dev_url) return *ctx.dev_url;
   std::string path = config.url;
   while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  if (path == "index.html") path.clear();
   return fmt::format("{}/{}", kLocalOrigin, path);
 }
 }  // namespace
