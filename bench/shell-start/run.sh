@@ -83,7 +83,7 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else prin
 : >"$WORK/mini.txt"
 for i in $(seq "$RUNS"); do
   measure "$SHELL_BIN" >>"$WORK/shell.txt"
-  measure "$MINIBROWSER" --full-screen --enable-write-console-messages-to-stdout=true "http://127.0.0.1:$PORT/index.html" >>"$WORK/mini.txt"
+  measure "$MINIBROWSER" --full-screen --enable-write-console-messages-to-stdout=true "http://127.0.0.1:$PORT/" >>"$WORK/mini.txt"
 done
 
 shell_ms=$(awk '{print $1}' "$WORK/shell.txt" | median)
