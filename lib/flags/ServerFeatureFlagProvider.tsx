@@ -1,0 +1,133 @@
+import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } from '@tanstack/react-query';
+import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+
+import { getActiveAccountId } from '@/lib/accounts';
+import { AuthContext } from '@/lib/identity/AuthContext';
+import { ActiveWorkspaceIdStore } from '@/lib/storage';
+
+import { getFeatureFlags, saveFeatureFlagChoice } from './api';
+import { FEATURE_FLAGS_REFETCH_MS, FeatureFlagQueryKeys, WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
+
+export interface ServerFeatureFlagContextValue {
+  data: FeatureFlagsRecord | undefined;
+  isLoaded: boolean;
+  error: unknown;
+  isSaving: boolean;
+  isPaused: boolean;
+  refreshChoices(): Promise<void>;
+  saveChoice(key: string, enabled: boolean | null): Promise<FeatureFlagsRecord>;
+}
+
+const notReady = () => Promise.reject(new Error(WORKSPACE_NOT_READY));
+
+export const ServerFeatureFlagContext = createContext<ServerFeatureFlagContextValue>({
+  data: undefined,
+  isLoaded: false,
+  error: null,
+  isSaving: false,
+  isPaused: false,
+  refreshChoices: notReady,
+  saveChoice: notReady,
+});
+
+export const useServerFeatureFlagContext = () => useContext(ServerFeatureFlagContext);
+
+function useStoredWorkspaceId(): string | undefined {
+  const read = () => {
+    try {
+      return ActiveWorkspaceIdStore.getItem() ?? undefined;
+    } catch {
+      return undefined;
+    }
+  };
+  return useSyncExternalStore((listener) => ActiveWorkspaceIdStore.subscribe(() => listener()), read, () => undefined);
+}
+
+export interface ServerFeatureFlagProviderProps {
+  children?: ReactNode;
+  // The active workspace; the stored one when not given.
+  workspaceId?: string | null;
+  isWorkspaceBlocked?: boolean;
+}
+
+const choiceScope = (accountId: string) => `feature-flag-choices:${accountId}`;
+
+export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspaceId, isWorkspaceBlocked = false }: ServerFeatureFlagProviderProps) {
+  const queryClient = useQueryClient();
+  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const storedWorkspaceId = useStoredWorkspaceId();
+  const workspaceId = givenWorkspaceId === undefined ? (storedWorkspaceId ?? null) : givenWorkspaceId;
+  const ready = !!accountId && !!workspaceId && !isWorkspaceBlocked;
+  const queryKey = FeatureFlagQueryKeys.flags(accountId ?? '', workspaceId ?? '');
+
+  const query = useQuery({
+    queryKey,
+    queryFn: ({ signal }) => getFeatureFlags(accountId!, workspaceId!, signal),
+    enabled: ready,
+    staleTime: 0,
+    refetchOnMount: 'always',
+    refetchOnWindowFocus: 'always',
+    refetchOnReconnect: 'always',
+    refetchInterval: FEATURE_FLAGS_REFETCH_MS,
+  });
+
+  // Loaded belongs to the (key, blocked) pair: restored flags apply, but only a fresh fetch counts as loaded.
+  const pair = JSON.stringify([queryKey, isWorkspaceBlocked]);
+  const [loadedPair, setLoadedPair] = useState<string | null>(null);
+  useEffect(() => {
+    setLoadedPair(null);
+    if (isWorkspaceBlocked) return;
+    const hash = JSON.stringify(queryKey);
+    return queryClient.getQueryCache().subscribe((event: QueryCacheNotifyEvent) => {
+      if (event.type !== 'updated' || event.action.type !== 'success' || event.action.manual) return;
+      if (JSON.stringify(event.query.queryKey) === hash) setLoadedPair(pair);
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [pair, queryClient]);
+  const isLoaded = isWorkspaceBlocked || loadedPair === pair;
+
+  const savingCount = useIsMutating({ mutationKey: ['featureFlagChoice', accountId ?? ''] });
+
+  const refreshChoices = useCallback(async () => {
+    if (!ready) throw new Error(WORKSPACE_NOT_READY);
+    await queryClient.refetchQueries({ queryKey, exact: true }, { throwOnError: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, queryClient, pair]);
+
+  const saveChoice = useCallback(
+    async (key: string, enabled: boolean | null) => {
+      if (!ready || !accountId || !workspaceId) throw new Error(WORKSPACE_NOT_READY);
+      const account = accountId;
+      const workspace = workspaceId;
+      const mutation = queryClient.getMutationCache().build(queryClient, {
+        mutationKey: ['featureFlagChoice', account],
+        mutationFn: () => saveFeatureFlagChoice(account, workspace, key, enabled),
+        scope: { id: choiceScope(account) },
+        networkMode: 'always',
+        retry: false,
+        meta: { persist: false },
+      });
+      const record = await mutation.execute(undefined);
+      const savedKey = FeatureFlagQueryKeys.flags(account, workspace);
+      await queryClient.cancelQueries({ queryKey: savedKey, exact: true });
+      if (getActiveAccountId() === account) queryClient.setQueryData(savedKey, record);
+      return record;
+    },
+    [ready, accountId, workspaceId, queryClient],
+  );
+
+  const value = useMemo<ServerFeatureFlagContextValue>(
+    () => ({
+      data: ready ? query.data : undefined,
+      isLoaded,
+      error: query.error ?? null,
+      isSaving: savingCount > 0,
+      isPaused: query.fetchStatus === 'paused',
+      refreshChoices,
+      saveChoice,
+    }),
+    [ready, query.data, query.error, query.fetchStatus, isLoaded, savingCount, refreshChoices, saveChoice],
+  );
+
+  return <ServerFeatureFlagContext.Provider value={value}>{children}</ServerFeatureFlagContext.Provider>;
+}
