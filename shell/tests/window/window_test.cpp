@@ -28,6 +28,16 @@ std::string read_web_file(const std::string& rel) {
                                        << i;
 }
 
+// The mapped windows titled "Corvessa". The setup hook shows the window; the X server may need a moment to map it.
+std::vector<std::string> main_windows(const ws::test::XDisplay& display) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 50 && ids.empty(); ++i) {
+    ids = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
+    if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ids;
+}
+
 TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
   ws::test::XDisplay display;
   ws::test::TempHome home;
@@ -46,12 +56,7 @@ TEST(Window, OneCorvessaWindowOnTheEmbeddedStartPage) {
   EXPECT_EQ(page["secure"], true);
   EXPECT_EQ(page["bridge"], "object");
   EXPECT_TRUE(same(page["html"].get<std::string>(), read_web_file("index.html")));
-  // The setup hook shows it; give the X server a moment to map it.
-  std::vector<std::string> windows;
-  for (int i = 0; i < 50 && windows.empty(); ++i) {
-    windows = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
-    if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  auto windows = main_windows(display);
   EXPECT_EQ(windows.size(), 1u);
   auto all = ws::test::xdotool(display, "search --onlyvisible --name '.'");
   EXPECT_EQ(all.size(), 1u) << "only the main window is mapped";
@@ -97,11 +102,7 @@ TEST(Window, CarriesItsIconAndCannotBeResizedBelowItsMinimum) {
   ws::test::TempHome home;
   ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
   ASSERT_TRUE(shell.wait_loaded());
-  std::vector<std::string> ids;
-  for (int i = 0; i < 50 && ids.empty(); ++i) {
-    ids = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
-    if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  auto ids = main_windows(display);
   ASSERT_EQ(ids.size(), 1u);
   // The default window icon travels with the window (set where a window manager reads it).
   std::string cmd = "DISPLAY=" + display.name() + " xprop -id " + ids[0] + " WM_HINTS _NET_WM_ICON 2>/dev/null | head -c 400";
