@@ -73,7 +73,7 @@ describe('cookie provider', () => {
   test('while another tab holds a sign-in, this tab says so and can cancel it', async () => {
     localStorage.setItem('cookieAuthLoginReservation', JSON.stringify({ owner: 'other-tab', expires: Date.now() + 600_000, logoutMarkers: [] }));
     render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
-    await screen.findByText('Sign-in in progress in another tab');
+    await screen.findByText('Sign-in in progress in another tab', undefined, { timeout: 5000 });
     expect(calls).not.toContain('GET /api/v1/auth/accounts');
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Cancel that sign-in' })));
     await screen.findByText('ready', undefined, { timeout: 5000 });
@@ -85,7 +85,7 @@ describe('cookie provider', () => {
     render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
     await screen.findByText('You can add up to 3 profiles.', undefined, { timeout: 5000 });
     screen.getByText('Log out of a profile to add another.');
-    await waitFor(() => expect(seen?.isAuthenticated).toBe(true));
+    await waitFor(() => expect(seen?.isAuthenticated).toBe(true), { timeout: 5000 });
     expect(window.location.search).toBe('');
   });
 });

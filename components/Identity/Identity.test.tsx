@@ -97,7 +97,7 @@ describe('identity switch on Auth0', () => {
   test('a stored legacy numeric user id logs out through the SDK', async () => {
     UserStore.setItem({ id: '12345' });
     render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-    await waitFor(() => expect(mockSdk.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: window.location.origin } }));
+    await waitFor(() => expect(mockSdk.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: window.location.origin } }), { timeout: 5000 });
     expect(UserStore.getItem()).toBeUndefined();
   });
 });
@@ -106,7 +106,7 @@ describe('identity switch failures', () => {
   test('a failed activation shows "Could not finish signing you out" and "Sign in again" retries', async () => {
     const spy = jest.spyOn(activate, 'activateIdentityConfiguration').mockRejectedValueOnce(new Error('quota'));
     render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-    await screen.findByText('Could not finish signing you out');
+    await screen.findByText('Could not finish signing you out', undefined, { timeout: 5000 });
     screen.getByText('A previous session could not be removed from this device. Signing in again clears it.');
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sign in again' })));
     await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });

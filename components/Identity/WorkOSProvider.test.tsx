@@ -1,0 +1,101 @@
+import { fakeJwt } from '@/lib/identity/testing/env';
+import 'fake-indexeddb/auto';
+
+import React from 'react';
+import { act, render, waitFor } from '@testing-library/react';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { lightTheme } from '@/lib/theme/tokens';
+import { getActiveAccountId } from '@/lib/accounts';
+import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
+import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
+import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
+import { resetWorkOSForTests } from '@/lib/identity/workos';
+
+jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
+  IdentityQueryPersistProvider: ({ children }: { children: React.ReactNode }) => children,
+}));
+
+// eslint-disable-next-line import/first
+import { IdentitySwitch } from './IdentitySwitch';
+
+const CONFIG = { provider: 'workos' as const, workosClientId: 'client_Desk1' };
+const wrap = (node: React.ReactNode) => (
+  <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+  </ThemeProvider>
+);
+
+let seen: AuthContextValue | undefined;
+function Probe() {
+  const value = useAuthContext();
+  React.useEffect(() => {
+    seen = value;
+  });
+  return null;
+}
+
+let calls: { path: string; body?: string }[];
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  resetIdentityConfigurationForTests();
+  resetTokenStoreForTests();
+  resetWorkOSForTests();
+  (window as unknown as { __CORVESSA__?: object }).__CORVESSA__ = {};
+  setClientVersionFetcherForTests(async () => ({ authProvider: 'workos', workosClientId: CONFIG.workosClientId }));
+  calls = [];
+  seen = undefined;
+  const token = () =>
+    fakeJwt({ iss: identityIssuer(CONFIG), sub: 'user_desk', sid: 'session_1', client_id: CONFIG.workosClientId, exp: Math.floor(Date.now() / 1000) + 3600 });
+  global.fetch = jest.fn(async (url: string, init: RequestInit = {}) => {
+    const path = new URL(url).pathname;
+    calls.push({ path, body: init.body as string | undefined });
+    const body =
+      path === '/user_management/authenticate'
+        ? { access_token: token(), refresh_token: 'r-1', user: { email: 'd@example.com', first_name: 'Dee' } }
+        : { success: true, user: { id: '0c5e2a1b-1111-4222-8333-444455556666', email: 'd@example.com' } };
+    return { status: 200, json: async () => body, text: async () => JSON.stringify(body) } as Response;
+  }) as unknown as typeof fetch;
+});
+afterEach(() => {
+  delete (window as unknown as { __CORVESSA__?: object }).__CORVESSA__;
+  setDesktopBrowserLoginOpener(undefined);
+});
+
+test('a desktop WorkOS sign-in runs the code flow through the system browser and initialises the session', async () => {
+  let authorize = '';
+  setDesktopBrowserLoginOpener(async (url) => {
+    authorize = url;
+    return `${desktopAuthCallbackUri()}?state=${new URL(url).searchParams.get('state')}&code=c-1`;
+  });
+  render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+  await waitFor(() => expect(seen).toBeDefined(), { timeout: 5000 });
+  expect(seen!.isAuthenticated).toBe(false);
+
+  await act(async () => seen!.login({ returnTo: '/h/room-1' }));
+  expect(new URL(authorize).searchParams.get('client_id')).toBe(CONFIG.workosClientId);
+  await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+  expect(seen!.user).toMatchObject({ sub: 'user_desk', email: 'd@example.com', name: 'Dee' });
+  expect(getActiveAccountId()).toBe(`${identityIssuer(CONFIG)}|user_desk`);
+  expect(calls.filter((c) => c.path === '/api/v1/users')).toHaveLength(1);
+  expect(window.location.pathname).toBe('/h/room-1');
+  await expect(seen!.getAccessToken()).resolves.toMatch(/\./);
+});
+
+test('a refused callback leaves the session signed out and shows the desktop sign-in failure', async () => {
+  render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+  await waitFor(() => expect(seen).toBeDefined(), { timeout: 5000 });
+  const opened = jest.fn();
+  setDesktopBrowserLoginOpener(async (url) => {
+    opened(url);
+    return `${desktopAuthCallbackUri()}?state=not-ours&code=c-1`;
+  });
+  await act(async () => seen!.login());
+  expect(opened).toHaveBeenCalledTimes(1);
+  expect(seen!.isAuthenticated).toBe(false);
+  expect(calls.some((c) => c.path === '/user_management/authenticate')).toBe(false);
+  expect(document.body.textContent).toContain('Could not complete browser sign-in. Please try again.');
+});
