@@ -59,7 +59,7 @@ function navigateTo(url: string): void {
 export function cookieErrorMessage(error: unknown): string {
   if (error instanceof CookieCoordinationError) return COORDINATION_MESSAGES[error.code];
   if (error instanceof Error) return error.message;
-  return t('identity:cookie.authFailed', 'Authentication failed');
+  return t('identity.cookie.authFailed', 'Authentication failed');
 }
 
 export function CookieAuthProvider({ children }: { children?: ReactNode }) {
@@ -103,12 +103,12 @@ export function CookieAuthProvider({ children }: { children?: ReactNode }) {
     if (foreign) {
       return (
         <StatusScreen
-          title={t('identity:cookie.otherTabTitle', 'Sign-in in progress in another tab')}
+          title={t('identity.cookie.otherTabTitle', 'Sign-in in progress in another tab')}
           text={t(
-            'identity:cookie.otherTabText',
+            'identity.cookie.otherTabText',
             'Finish signing in in that tab, and this page will continue automatically. If you closed that tab or no longer need it, cancel that sign-in here.',
           )}
-          actionLabel={t('identity:cookie.cancelOtherTab', 'Cancel that sign-in')}
+          actionLabel={t('identity.cookie.cancelOtherTab', 'Cancel that sign-in')}
           onAction={() => void cancelCookieLogin(foreign.owner)}
         />
       );
@@ -299,8 +299,8 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
       });
       if (!result.revoked) {
         setNotice({
-          text: t('identity:cookie.signedOutLocally', 'Signed out locally'),
-          detail: t('identity:cookie.revocationUnconfirmed', 'Remote session revocation could not be confirmed.'),
+          text: t('identity.cookie.signedOutLocally', 'Signed out locally'),
+          detail: t('identity.cookie.revocationUnconfirmed', 'Remote session revocation could not be confirmed.'),
         });
       }
       setAccounts(getStoredAccounts());

@@ -54,9 +54,9 @@ export function IdentitySwitch({ children }: { children?: ReactNode }) {
   if (phase.kind === 'failed') {
     return (
       <StatusScreen
-        title={t('identity:switch.failedTitle', 'Could not finish signing you out')}
-        text={t('identity:switch.failedText', 'A previous session could not be removed from this device. Signing in again clears it.')}
-        actionLabel={t('identity:switch.signInAgain', 'Sign in again')}
+        title={t('identity.switch.failedTitle', 'Could not finish signing you out')}
+        text={t('identity.switch.failedText', 'A previous session could not be removed from this device. Signing in again clears it.')}
+        actionLabel={t('identity.switch.signInAgain', 'Sign in again')}
         actionIcon="log-in"
         onAction={() => void apply()}
       />

@@ -92,7 +92,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       setState((s) => ({ ...s, isLoading: true }));
       const token = await current.getAccessToken(false);
       if (!token) {
-        setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? new Error(t('identity:refreshFailed', 'Unable to refresh your session. Please try again.')) }));
+        setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? new Error(t('identity.refreshFailed', 'Unable to refresh your session. Please try again.')) }));
         return false;
       }
       setTokenGetter(() => opsRef.current.getAccessToken(false));
@@ -177,8 +177,8 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
         if (error instanceof DesktopLoginCancelledError) return;
         if (!inDesktopShell()) throw error;
         setToast({
-          title: t('identity:desktopSignInFailedTitle', 'Sign-in failed'),
-          text: t('identity:desktopSignInFailedText', 'Could not complete browser sign-in. Please try again.'),
+          title: t('identity.desktopSignInFailedTitle', 'Sign-in failed'),
+          text: t('identity.desktopSignInFailedText', 'Could not complete browser sign-in. Please try again.'),
         });
       }
     })();

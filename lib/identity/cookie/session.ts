@@ -87,8 +87,8 @@ function readReturnParams(location: PageLocation): ReturnParams {
     authError === undefined
       ? undefined
       : authError === 'account_limit'
-        ? t('identity:cookie.accountLimit', 'You can add up to {{max}} profiles.', { max: MAX_PROFILES })
-        : t('identity:cookie.signInFailed', 'Sign-in failed. Please try again.');
+        ? t('identity.cookie.accountLimit', 'You can add up to {{max}} profiles.', { max: MAX_PROFILES })
+        : t('identity.cookie.signInFailed', 'Sign-in failed. Please try again.');
   const sessionId = errorText === undefined ? (query.get('session_id') ?? undefined) : undefined;
   const params = { sessionId, errorText, authError, returnTo: query.get('return_to') ?? undefined, cameBack: !!sessionId || !!errorText };
   remembered = params;
@@ -172,7 +172,7 @@ export async function startCookieSession(env: CookieEnvironment): Promise<Cookie
             text: params.errorText!,
             detail:
               params.authError === 'account_limit'
-                ? t('identity:cookie.accountLimitDetail', 'Log out of a profile to add another.')
+                ? t('identity.cookie.accountLimitDetail', 'Log out of a profile to add another.')
                 : undefined,
           }
         : undefined;
