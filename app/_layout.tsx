@@ -1,5 +1,6 @@
 import { Stack } from 'expo-router';
 
+import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { LanguageProvider } from '@/lib/i18n';
 import { useInitReactQuery } from '@/lib/query';
 import { ColorModeProvider } from '@/lib/theme/colorMode';
@@ -9,14 +10,17 @@ import { ThemeProvider } from '@/lib/theme/ThemeProvider';
 export default function RootLayout() {
   useInitReactQuery();
   return (
-    <ColorModeProvider>
-      <LanguageProvider>
-        <NavigationTheme>
-          <ThemeProvider>
-            <Stack screenOptions={{ headerShown: false }} />
-          </ThemeProvider>
-        </NavigationTheme>
-      </LanguageProvider>
-    </ColorModeProvider>
+    <DesktopBrowserHandoffBoundary>
+      <ColorModeProvider>
+        <LanguageProvider>
+          <NavigationTheme>
+            <ThemeProvider>
+              <Stack screenOptions={{ headerShown: false }} />
+              <DesktopBridges />
+            </ThemeProvider>
+          </NavigationTheme>
+        </LanguageProvider>
+      </ColorModeProvider>
+    </DesktopBrowserHandoffBoundary>
   );
 }

@@ -1,0 +1,19 @@
+import React from 'react';
+
+import { openDesktopBrowserLogin } from '@/lib/desktop/browserLogin';
+import { useDeepLinkHandler } from '@/lib/desktop/useDeepLinkHandler';
+import { useDesktopBackspaceNavigationGuard, useDesktopPastePlainBridge } from '@/lib/desktop/usePastePlain';
+import { setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
+
+import { DesktopBrowserLoginPrompt } from './DesktopBrowserLoginPrompt';
+
+// The token paths open the provider through the system browser once this is loaded.
+setDesktopBrowserLoginOpener(openDesktopBrowserLogin);
+
+// The shell bridges the root layout mounts once; each does nothing outside the shell.
+export function DesktopBridges() {
+  useDeepLinkHandler();
+  useDesktopPastePlainBridge();
+  useDesktopBackspaceNavigationGuard();
+  return <DesktopBrowserLoginPrompt />;
+}

@@ -1,0 +1,164 @@
+import React, { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Pressable, StyleSheet, Text, View } from 'react-native';
+
+import { getIdentityConfiguration, readIdentityConfiguration, workosApiOrigin, type IdentityConfiguration } from '@/lib/identity/config';
+import {
+  DESKTOP_BROWSER_HANDOFF_KEY,
+  fragmentParams,
+  readDesktopBrowserHandoff,
+  type DesktopBrowserHandoffResult,
+} from '@/lib/desktop/browserHandoff';
+import { isInDesktopShell } from '@/lib/platform';
+import { lightTheme } from '@/lib/theme/tokens';
+
+type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
+type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';
+
+function evaluate(identity: IdentityConfiguration): DesktopBrowserHandoffResult | undefined {
+  try {
+    return readDesktopBrowserHandoff(window.location.href, window.sessionStorage, Date.now(), identity);
+  } catch {
+    return window.location.hash.includes('desktop_authorize=') ? { kind: 'invalid' } : undefined;
+  }
+}
+
+function needsServiceConfiguration(): boolean {
+  try {
+    const authorize = fragmentParams(new URL(window.location.href)).get('desktop_authorize');
+    return authorize !== null && new URL(authorize).origin === workosApiOrigin();
+  } catch {
+    return false;
+  }
+}
+
+function firstDecision(): Decision {
+  if (typeof window === 'undefined' || isInDesktopShell()) return undefined;
+  if (needsServiceConfiguration()) return 'reading';
+  return evaluate(getIdentityConfiguration());
+}
+
+// Outermost element of the root layout: on the browser's "/login" page of a desktop sign-in it shows the
+// hand-off page in place of the application.
+export function DesktopBrowserHandoffBoundary({ children }: { children: React.ReactNode }) {
+  const [decision, setDecision] = useState<Decision>(firstDecision);
+  const [storageFailed, setStorageFailed] = useState(false);
+  const acted = useRef(false);
+
+  useEffect(() => {
+    if (decision !== 'reading') return undefined;
+    let live = true;
+    readIdentityConfiguration().then(
+      (identity) => live && setDecision(evaluate(identity)),
+      () => live && setDecision({ kind: 'invalid' }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [decision]);
+
+  useEffect(() => {
+    if (!decision || decision === 'reading' || acted.current) return;
+    acted.current = true;
+    document.title = 'Return to Corvessa';
+    window.history.replaceState(window.history.state, '', '/login');
+    try {
+      if (decision.kind === 'authorize') {
+        window.sessionStorage.setItem(DESKTOP_BROWSER_HANDOFF_KEY, JSON.stringify(decision.pending));
+        window.location.replace(decision.url);
+        return;
+      }
+      window.sessionStorage.removeItem(DESKTOP_BROWSER_HANDOFF_KEY);
+    } catch {
+      setStorageFailed(true);
+      return;
+    }
+    if (decision.kind === 'callback') window.location.href = decision.url;
+  }, [decision]);
+
+  if (decision === undefined) return <>{children}</>;
+  if (decision === 'reading') return null;
+  let view: HandoffView = decision.kind === 'callback' ? (decision.failed ? 'callbackError' : 'callback') : decision.kind;
+  if (storageFailed) view = 'invalid';
+  return <DesktopBrowserHandoffPage view={view} callbackUrl={decision.kind === 'callback' ? decision.url : undefined} />;
+}
+
+const TEXTS: Record<HandoffView, { heading: [string, string]; message: [string, string] }> = {
+  invalid: {
+    heading: ['desktopHandoff.invalid.heading', 'Sign-in link unavailable'],
+    message: ['desktopHandoff.invalid.message', 'Start sign-in again from Corvessa. Your browser needs to allow site storage for this step.'],
+  },
+  authorize: {
+    heading: ['desktopHandoff.authorize.heading', 'Opening sign-in…'],
+    message: ['desktopHandoff.authorize.message', 'Continue signing in with your browser.'],
+  },
+  callbackError: {
+    heading: ['desktopHandoff.callbackError.heading', 'Sign-in wasn’t completed'],
+    message: ['desktopHandoff.callbackError.message', 'Return to Corvessa to try again.'],
+  },
+  callback: {
+    heading: ['desktopHandoff.callback.heading', 'Return to Corvessa'],
+    message: ['desktopHandoff.callback.message', 'The browser sign-in step is complete. You can close this tab after returning to the app.'],
+  },
+};
+
+export function DesktopBrowserHandoffPage({ view, callbackUrl }: { view: HandoffView; callbackUrl?: string }) {
+  const { t } = useTranslation();
+  const [closeTried, setCloseTried] = useState(false);
+  const texts = TEXTS[view];
+  const tr = ([key, english]: [string, string]) => t(key, { defaultValue: english });
+  return (
+    <View style={styles.page}>
+      <View style={styles.card}>
+        <Text style={styles.brand}>Corvessa</Text>
+        <Text style={styles.heading} accessibilityRole="header">
+          {tr(texts.heading)}
+        </Text>
+        <Text style={styles.message}>{tr(texts.message)}</Text>
+        {callbackUrl ? (
+          // react-native-web renders a Text with href as a real link, so the browser may also offer it to the system.
+          <Text role="link" {...({ href: callbackUrl } as object)} style={[styles.primary, styles.primaryLabel]}>
+            {tr(['desktopHandoff.return', 'Return to Corvessa'])}
+          </Text>
+        ) : null}
+        <Pressable
+          accessibilityRole="button"
+          onPress={() => {
+            window.close();
+            setCloseTried(true);
+          }}
+          style={styles.close}
+        >
+          <Text style={styles.closeLabel}>{tr(['desktopHandoff.closeTab', 'Close tab'])}</Text>
+        </Pressable>
+        {closeTried ? (
+          <Text style={styles.message}>
+            {tr(['desktopHandoff.closeHint', 'If this tab stays open, close it using your browser’s tab controls.'])}
+          </Text>
+        ) : null}
+      </View>
+    </View>
+  );
+}
+
+const { color } = lightTheme;
+const styles = StyleSheet.create({
+  page: { flex: 1, minHeight: '100%', backgroundColor: color.gray[0], padding: 24, alignItems: 'center', justifyContent: 'center' },
+  card: {
+    width: '100%',
+    maxWidth: 460,
+    backgroundColor: '#FFFFFF',
+    borderRadius: 16,
+    borderWidth: 1,
+    borderColor: color.gray[10],
+    padding: 32,
+    gap: 20,
+  },
+  brand: { fontSize: 18, fontWeight: '600', color: color.blue[70] },
+  heading: { fontSize: 28, fontWeight: '600', color: color.gray[100] },
+  message: { fontSize: 16, lineHeight: 24, color: color.gray[70] },
+  primary: { backgroundColor: color.blue[70], borderRadius: 8, padding: 14, textAlign: 'center' },
+  primaryLabel: { color: '#FFFFFF', fontSize: 16, fontWeight: '600' },
+  close: { padding: 10, alignItems: 'center' },
+  closeLabel: { color: color.gray[70], fontSize: 16 },
+});

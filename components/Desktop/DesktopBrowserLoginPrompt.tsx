@@ -1,0 +1,33 @@
+import React, { useSyncExternalStore } from 'react';
+import { Modal, StyleSheet, View } from 'react-native';
+
+import { SButton, Body, Title } from '@/components/kit';
+import { cancelDesktopLogin, isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop/browserLogin';
+import { t } from '@/lib/i18n';
+import { useTheme } from '@/lib/theme/useTheme';
+
+// Shown by the desktop app while the user signs in in the system browser; closing it cancels the sign-in.
+export function DesktopBrowserLoginPrompt() {
+  const pending = useSyncExternalStore(subscribeToDesktopLogin, isDesktopLoginPending, () => false);
+  const theme = useTheme();
+  if (!pending) return null;
+  return (
+    <Modal transparent visible onRequestClose={cancelDesktopLogin} animationType="fade">
+      <View style={[styles.backdrop, { backgroundColor: theme.backdrop }]} testID="desktop-login-prompt">
+        <View style={[styles.card, { backgroundColor: theme.panel.overlay, borderColor: theme.border.subtle }]} role="dialog" aria-modal>
+          <Title>{t('components.desktopLogin.title', 'Continue sign-in in your browser')}</Title>
+          <Body intent="secondary">{t('components.desktopLogin.body', 'Corvessa will open when you finish signing in.')}</Body>
+          <View style={styles.footer}>
+            <SButton label={t('components.desktopLogin.cancel', 'Cancel sign-in')} variant="outline" onPress={cancelDesktopLogin} />
+          </View>
+        </View>
+      </View>
+    </Modal>
+  );
+}
+
+const styles = StyleSheet.create({
+  backdrop: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24 },
+  card: { width: '100%', maxWidth: 420, borderRadius: 16, borderWidth: 1, padding: 24, gap: 16 },
+  footer: { flexDirection: 'row', justifyContent: 'flex-end' },
+});

@@ -1,0 +1,3 @@
+export { DesktopBridges } from './DesktopBridges';
+export { DesktopBrowserHandoffBoundary } from './DesktopBrowserHandoffBoundary';
+export { DesktopBrowserLoginPrompt } from './DesktopBrowserLoginPrompt';
