@@ -70,6 +70,8 @@ export function DesktopBrowserHandoffBoundary({ children }: { children: React.Re
       }
       window.sessionStorage.removeItem(DESKTOP_BROWSER_HANDOFF_KEY);
     } catch {
+      // Storage fails only when the page acts on the decision, so the view can change only here.
+      // eslint-disable-next-line react-hooks/set-state-in-effect
       setStorageFailed(true);
       return;
     }
