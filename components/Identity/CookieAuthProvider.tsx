@@ -1,7 +1,8 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { Body, Loader, SFlex } from '@/components/kit';
-import { getStoredAccounts, setActiveAccountId, upsertAccount, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
+import { getStoredAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';

@@ -1,6 +1,7 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { clearAllAccounts, getActiveAccountId, getStoredAccounts, removeAccount as removeStoredAccount, setActiveAccountId, upsertAccount, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
+import { clearAllAccounts, getActiveAccountId, getStoredAccounts, removeAccount as removeStoredAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';

@@ -7,7 +7,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { lightTheme } from '@/lib/theme/tokens';
-import { getActiveAccountId } from '@/lib/accounts';
+import { getActiveAccountId } from '@/lib/accounts/store';
 import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';

@@ -1,14 +1,7 @@
 import React, { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import {
-  getActiveAccountId,
-  getStoredAccounts,
-  mostRecentlyUsedAccount,
-  removeAccount,
-  setActiveAccountId,
-  upsertAccount,
-  type LogoutRequest,
-} from '@/lib/accounts';
+import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import type { LogoutRequest } from '@/lib/accounts/types';
 import { IdentityQueryPersistProvider } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
 import type { IdentityUser } from '@/lib/identity/accountId';

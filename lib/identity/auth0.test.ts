@@ -2,7 +2,7 @@ import { fakeJwt } from './testing/env';
 import 'fake-indexeddb/auto';
 
 import { FetchError } from '@/lib/api/errors';
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts';
+import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
 
 import { auth0LoginParams, createAuth0TokenGetter, startAuth0Login, TOKEN_TIMEOUT_MS, type Auth0Client } from './auth0';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration, identityIssuer } from './config';

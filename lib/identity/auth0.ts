@@ -1,5 +1,5 @@
 import { isFetchError } from '@/lib/api/errors';
-import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts';
+import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts/store';
 import { ENV } from '@/lib/config';
 
 import { accountIdFor } from './accountId';

@@ -1,5 +1,5 @@
-import { getStoredAccounts } from '@/lib/accounts';
-import type { StoredAccount } from '@/lib/accounts';
+import { getStoredAccounts } from '@/lib/accounts/store';
+import type { StoredAccount } from '@/lib/accounts/types';
 import { ACTIVE_ACCOUNT_TOKEN_PREFIX, COOKIE_LOGOUT_PREFIX, COOKIE_SESSION_PRESENT, ENCRYPTION_KEY } from '@/lib/storage';
 
 import { accountIdFor } from '../accountId';
