@@ -15,6 +15,7 @@ import { LEGACY_AUTH_KEY, MIGRATION_KEY } from '@/lib/identity/cookie/coordinati
 import { openDesktopBrowserLogin } from '@/lib/identity/desktopLogin';
 import { timeMarker } from '@/lib/identity/encoding';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
+import { replaceRoute } from '@/lib/identity/navigation';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { inDesktopShell, usesCookieAuth } from '@/lib/identity/usesCookieAuth';
 
@@ -47,7 +48,7 @@ function onRedirectCallback(appState?: AppState): void {
   window.history.replaceState(window.history.state, '', url.pathname + url.search + url.hash);
   const target = appState?.returnTo ? safeReturnTo(appState.returnTo) : COMPOSE_ROUTE;
   if (appState?.returnTo) markLoginReplay(target);
-  window.history.replaceState(window.history.state, '', target);
+  replaceRoute(target);
 }
 
 export function Auth0Root({ children }: { children?: ReactNode }) {

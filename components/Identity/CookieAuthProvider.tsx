@@ -35,6 +35,7 @@ import {
 } from '@/lib/identity/cookie/session';
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
+import { replaceRoute } from '@/lib/identity/navigation';
 import type { AccountRestriction, ServiceUser } from '@/lib/identity/postInitAuth';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { tabGet, tabSet } from '@/lib/identity/tabStorage';
@@ -176,7 +177,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
     const route = safeReturnTo(rememberedRoute.current);
     markLoginReplay(route);
     const here = window.location.pathname + window.location.search + window.location.hash;
-    if (route !== here) window.history.replaceState(window.history.state, '', route);
+    if (route !== here) replaceRoute(route);
   }, []);
 
   const initializeAuth = useCallback((): Promise<boolean> => {

@@ -8,6 +8,7 @@ import type { IdentityUser } from '@/lib/identity/accountId';
 import { identityGeneration, identityIssuer, type IdentityConfiguration } from '@/lib/identity/config';
 import { isAddAccountInProgress, setAddAccountInProgress } from '@/lib/identity/flags';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
+import { replaceRoute } from '@/lib/identity/navigation';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { isTokenExpired, readToken } from '@/lib/identity/tokenStore';
 import { getWorkOSToken, loginWorkOS, removeWorkOSSession, WorkOSExchangeError, workosSessionGeneration, type WorkOSLoginProvider } from '@/lib/identity/workos';
@@ -71,7 +72,7 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
         if (!options.addAccount || options.returnTo) {
           const route = safeReturnTo(options.returnTo);
           markLoginReplay(route);
-          window.history.replaceState(window.history.state, '', route);
+          replaceRoute(route);
         }
       },
       getAccessToken: async (force) => {
