@@ -27,6 +27,7 @@ export interface GatewayState {
   connections_total: number;
   tickets_issued: number;
   commands: { name: string; args: { seq?: number } }[];
+  drops: { socket_id: number; at: number }[];
 }
 
 export interface StreamState {

@@ -20,6 +20,7 @@ interface Probe {
   firstEventAt: number;
   lastEventAt: number;
   sent: unknown[];
+  sentAt: Record<string, number>;
   dropped: unknown[];
   results: Record<string, number>;
   longestTaskMs: number;
@@ -41,6 +42,7 @@ const probe: Probe = {
   firstEventAt: 0,
   lastEventAt: 0,
   sent: [],
+  sentAt: {},
   dropped: [],
   results: {},
   longestTaskMs: 0,
@@ -86,7 +88,10 @@ function Gateway() {
         key,
         args,
         () => probe.dropped.push(id),
-        () => probe.sent.push(id),
+        () => {
+          probe.sent.push(id);
+          probe.sentAt[String(id)] = Date.now();
+        },
       );
       probe.results[result] = (probe.results[result] ?? 0) + 1;
       return result;

@@ -78,6 +78,7 @@ export function registerRealtimeRoutes({ state, router, upgrades, origin }: Serv
   const sockets = new Set<GatewaySocket>();
   let rooms = new Set<string>();
   let commands: RecordedCommand[] = [];
+  let drops: { socket_id: number; at: number }[] = [];
   let answerPings = true;
   let nextId = 1;
   let connectionsTotal = 0;
@@ -88,6 +89,7 @@ export function registerRealtimeRoutes({ state, router, upgrades, origin }: Serv
     sockets.clear();
     rooms = new Set(DEMO_ROOMS);
     commands = [];
+    drops = [];
     answerPings = true;
     connectionsTotal = 0;
   });
@@ -185,6 +187,7 @@ export function registerRealtimeRoutes({ state, router, upgrades, origin }: Serv
     connections_total: connectionsTotal,
     tickets_issued: tickets.issued,
     commands,
+    drops,
     answer_pings: answerPings,
   });
 
@@ -258,7 +261,10 @@ export function registerRealtimeRoutes({ state, router, upgrades, origin }: Serv
   // before it saw the close still arrive and be recorded.
   router.post('/__local/realtime/drop', ({ res }) => {
     const dropped = sockets.size;
-    for (const socket of sockets) socket.ws.close(4000, 'Dropped by the local service');
+    for (const socket of sockets) {
+      drops.push({ socket_id: socket.id, at: Date.now() });
+      socket.ws.close(4000, 'Dropped by the local service');
+    }
     sockets.clear();
     sendJson(res, 200, { dropped });
   });
