@@ -293,15 +293,19 @@ describe('newest message per room', () => {
     expect(room().lastMessagePreview).toBe('flat');
   });
 
-  test('a room list fetching during the update gets it applied again unless the server sent newer data', async () => {
+  test.each([
+    // what the fetch brings back for the room, and what the cache then shows
+    ['older data: the update is applied again', { updatedOn: '2026-03-31T00:00:00.000Z', lastMessagePreview: 'old' }, { lastMessagePreview: 'live', updatedOn: '2026-04-01T00:00:00.000Z' }],
+    ['newer data from the server wins', { updatedOn: '2026-04-01T00:00:30.000Z', lastMessagePreview: 'newer' }, { lastMessagePreview: 'newer', updatedOn: '2026-04-01T00:00:30.000Z' }],
+  ])('a room list fetching during the update, %s', async (_what, fetched, shown) => {
     seed();
     let finish!: (data: unknown) => void;
     void queryClient.fetchQuery({ queryKey: list, queryFn: () => new Promise((r) => (finish = r)) });
     const context = handlerContext();
     handleSSEEvent('channel:last_message_updated', lastMessage({ channel_id: 'r1', last_message_id: 'm9', last_message_preview: 'live', timestamp: '2026-04-01T00:00:00.000Z' }), context);
-    finish({ pages: [{ rooms: [{ id: 'r1', updatedOn: '2026-03-31T00:00:00.000Z', lastMessagePreview: 'old' }] }] });
+    finish({ pages: [{ rooms: [{ id: 'r1', ...fetched }] }] });
     await flush();
-    expect(room()).toMatchObject({ lastMessagePreview: 'live', updatedOn: '2026-04-01T00:00:00.000Z' });
+    expect(room()).toMatchObject(shown);
   });
 });
 
