@@ -7,6 +7,7 @@ import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
+import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import { AuthContext, DEFAULT_REMOVAL_REQUEST, type AuthContextValue, type LoginOptions } from '@/lib/identity/AuthContext';
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
 import type { CookieAccount } from '@/lib/identity/cookie/api';
@@ -420,6 +421,8 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
       },
     };
   }, [account, accountId, accounts, error, initializeAuth, login, removeAccount, start.error, state, switchError, switching, transient]);
+
+  useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
 
   return (
     <AuthContext.Provider value={value}>

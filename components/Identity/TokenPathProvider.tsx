@@ -8,6 +8,7 @@ import { t } from '@/lib/i18n';
 import { queryClient } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
 import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
+import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import { AuthContext, DEFAULT_REMOVAL_REQUEST, type AuthContextValue, type LoginOptions } from '@/lib/identity/AuthContext';
 import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Session';
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
@@ -261,6 +262,8 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     }),
     [accountId, accounts, initializeAuth, logout, ops.user, signIn, state, switchError, switching],
   );
+
+  useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
 
   return (
     <AuthContext.Provider value={value}>
