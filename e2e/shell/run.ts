@@ -1,0 +1,151 @@
+import { existsSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { ShellSession, sleep, waitFor } from './session';
+
+// Shell tests with the real web build embedded, each in its own X server and XDG folders.
+// Ends with "e2e-shell: N passed, N failed".
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const BINARY = path.resolve(ROOT, process.env.CORVESSA_SHELL ?? 'build/shell/corvessa');
+export const ARTIFACTS = path.join(ROOT, 'e2e', 'artifacts');
+// The embedded build is a production-stage build; its links use this scheme.
+const SCHEME = 'chat.corvessa';
+
+interface ShellTest {
+  name: string;
+  run(shell: ShellSession): Promise<void>;
+}
+
+const tests: ShellTest[] = [];
+const test = (name: string, run: ShellTest['run']) => tests.push({ name, run });
+
+function assert(condition: unknown, message: string): asserts condition {
+  if (!condition) throw new Error(message);
+}
+
+function assertEqual<T>(actual: T, expected: T, what: string): void {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+// The client mounts its bridges once the root layout has rendered.
+async function clientReady(shell: ShellSession): Promise<void> {
+  await waitFor(async () => shell.execute('return !!document.querySelector("#root") && document.querySelector("#root").childElementCount > 0;'), 20000, 'the client');
+  await sleep(500);
+}
+
+test('the page runs in the shell: the bridge is there and the shell answers the app version', async (shell) => {
+  await clientReady(shell);
+  const seen = await shell.run('return [window.__CORVESSA__ !== undefined, await window.__CORVESSA__.invoke("plugin:app|version")];');
+  assertEqual(seen, [true, '1.243.1'], 'bridge and version');
+});
+
+test('a second launch with a scheme link navigates the running window; other links do not', async (shell) => {
+  await clientReady(shell);
+  const other = shell.secondLaunch(['corvessachat://h/elsewhere']);
+  assertEqual(other.status, 0, `second launch exit status (${other.stderr})`);
+  await sleep(1500);
+  assert((await shell.pathname()) !== '/h/elsewhere', 'a link of another stage scheme is not navigated');
+
+  const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
+  assertEqual(launch.status, 0, `second launch exit status (${launch.stderr})`);
+  await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window on /h/room-42');
+  mkdirSync(ARTIFACTS, { recursive: true });
+  shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
+});
+
+test('"Paste and Match Style" with text on the clipboard fills the focused input', async (shell) => {
+  await clientReady(shell);
+  await shell.run(`
+    const el = document.createElement('input');
+    el.id = 'e2e-paste';
+    el.maxLength = 40;
+    el.style.cssText = 'position:fixed;top:40px;left:10px;z-index:99999';
+    document.body.appendChild(el);
+    window.__inputs = 0;
+    el.addEventListener('input', () => window.__inputs++);
+    el.value = 'say: ';
+    el.focus();
+    el.setSelectionRange(5, 5);
+  `);
+  await shell.holdClipboard('hello <b>plain</b>');
+  await shell.press('ctrl+shift+v');
+  const value = await waitFor(async () => {
+    const v = (await shell.execute('return document.getElementById("e2e-paste").value;')) as string;
+    return v !== 'say: ' ? v : undefined;
+  }, 10000, 'the pasted text');
+  assertEqual(value, 'say: hello <b>plain</b>', 'field value');
+  assert(((await shell.execute('return window.__inputs;')) as number) >= 1, 'the field reported input');
+});
+
+test('Backspace outside a field does not navigate back; inside a field it edits', async (shell) => {
+  await clientReady(shell);
+  const launch = shell.secondLaunch([`${SCHEME}://h/first`]);
+  assertEqual(launch.status, 0, 'second launch');
+  await waitFor(async () => (await shell.pathname()) === '/h/first', 15000, '/h/first');
+  await sleep(1200);
+  shell.secondLaunch([`${SCHEME}://h/second`]);
+  await waitFor(async () => (await shell.pathname()) === '/h/second', 15000, '/h/second');
+  await shell.run(`
+    window.__backspace = [];
+    window.addEventListener('keydown', (e) => { if (e.key === 'Backspace') window.__backspace.push(e.defaultPrevented); });
+    document.activeElement && document.activeElement.blur && document.activeElement.blur();
+  `);
+  await shell.press('BackSpace');
+  await sleep(1000);
+  assertEqual(await shell.pathname(), '/h/second', 'address after Backspace on the page');
+  assertEqual(await shell.execute('return window.__backspace;'), [true], 'Backspace cancelled on the page');
+
+  await shell.run(`
+    const el = document.createElement('input');
+    el.id = 'e2e-back';
+    el.style.cssText = 'position:fixed;top:40px;left:10px;z-index:99999';
+    document.body.appendChild(el);
+    el.value = 'abc';
+    el.focus();
+    el.setSelectionRange(3, 3);
+  `);
+  await shell.press('BackSpace');
+  await waitFor(async () => (await shell.execute('return document.getElementById("e2e-back").value;')) === 'ab', 5000, 'the field edited');
+  assertEqual(await shell.execute('return window.__backspace;'), [true, false], 'Backspace in the field is left alone');
+});
+
+async function main(): Promise<number> {
+  const filter = process.argv[2];
+  const chosen = tests.filter((t) => !filter || t.name.includes(filter));
+  if (!existsSync(BINARY)) {
+    console.log(`${BINARY} is missing: run \`make build\` first`);
+    console.log(`e2e-shell: 0 passed, ${chosen.length} failed`);
+    return 1;
+  }
+  let passed = 0;
+  let failed = 0;
+  for (const t of chosen) {
+    const started = Date.now();
+    const shell = new ShellSession(BINARY);
+    try {
+      await shell.start();
+      await t.run(shell);
+      passed += 1;
+      console.log(`  ✓ ${t.name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      failed += 1;
+      console.log(`  ✗ ${t.name}\n      ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`);
+    } finally {
+      await shell.stop();
+    }
+  }
+  console.log(`e2e-shell: ${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
+}
+
+main().then(
+  (code) => process.exit(code),
+  (error) => {
+    console.log(error instanceof Error ? error.stack : String(error));
+    console.log('e2e-shell: 0 passed, 1 failed');
+    process.exit(1);
+  },
+);

@@ -1,0 +1,207 @@
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+// The real program under a private X server, driven through WebKitWebDriver. Every session has its own display,
+// XDG folders and runtime folder, so no launch ever hands over to another running copy.
+
+export function sleep(ms: number): Promise<void> {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+export async function waitFor<T>(probe: () => Promise<T | undefined | null | false>, ms = 15000, what = 'condition'): Promise<T> {
+  const until = Date.now() + ms;
+  let last: unknown;
+  for (;;) {
+    try {
+      const v = await probe();
+      if (v) return v;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await sleep(100);
+  }
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const port = (s.address() as { port: number }).port;
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+function stopTree(child: ChildProcess | undefined): void {
+  if (!child?.pid || child.exitCode !== null) return;
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+}
+
+export class XDisplay {
+  private server?: ChildProcess;
+  name = '';
+
+  async start(): Promise<void> {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+      detached: true,
+    });
+    this.server = server;
+    const fd = server.stdio[3] as NodeJS.ReadableStream;
+    this.name = await new Promise<string>((resolve, reject) => {
+      let text = '';
+      fd.on('data', (d: Buffer) => {
+        text += d.toString();
+        if (text.includes('\n')) resolve(`:${text.trim()}`);
+      });
+      server.once('exit', () => reject(new Error('Xvfb did not start')));
+    });
+  }
+
+  stop(): void {
+    stopTree(this.server);
+  }
+}
+
+export class TempHome {
+  readonly root = mkdtempSync(path.join(tmpdir(), 'corvessa-e2e-shell-'));
+
+  constructor() {
+    for (const d of ['data', 'config', 'cache', 'run']) mkdirSync(path.join(this.root, d));
+    chmodSync(path.join(this.root, 'run'), 0o700);
+  }
+
+  env(): Record<string, string> {
+    return {
+      XDG_DATA_HOME: path.join(this.root, 'data'),
+      XDG_CONFIG_HOME: path.join(this.root, 'config'),
+      XDG_CACHE_HOME: path.join(this.root, 'cache'),
+      XDG_RUNTIME_DIR: path.join(this.root, 'run'),
+    };
+  }
+
+  remove(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+interface WebDriverReply {
+  value: unknown;
+}
+
+export class ShellSession {
+  private driver?: ChildProcess;
+  private base = '';
+  private session = '';
+  readonly display = new XDisplay();
+  readonly home = new TempHome();
+  private clipboardOwner?: ChildProcess;
+
+  constructor(private readonly binary: string, private readonly extraEnv: Record<string, string> = {}) {}
+
+  env(): Record<string, string> {
+    return { ...(process.env as Record<string, string>), ...this.home.env(), ...this.extraEnv, DISPLAY: this.display.name };
+  }
+
+  async start(): Promise<void> {
+    await this.display.start();
+    const port = await freePort();
+    this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env(), stdio: 'ignore', detached: true });
+    this.base = `http://127.0.0.1:${port}`;
+    await waitFor(async () => (await fetch(`${this.base}/status`)).ok, 10000, 'WebKitWebDriver');
+    const caps = { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: this.binary, args: ['--automation'] } } } };
+    const reply = (await (await fetch(`${this.base}/session`, { method: 'POST', body: JSON.stringify(caps) })).json()) as {
+      value: { sessionId?: string };
+    };
+    if (!reply.value.sessionId) throw new Error(`no WebDriver session: ${JSON.stringify(reply)}`);
+    this.session = `${this.base}/session/${reply.value.sessionId}`;
+    await this.command('POST', '/timeouts', { script: 60000 });
+    await waitFor(
+      async () => {
+        const [href, state] = (await this.execute('return [location.href, document.readyState];')) as [string, string];
+        return href.startsWith('corvessa://app/') && state === 'complete';
+      },
+      30000,
+      'the start page',
+    );
+  }
+
+  async command(method: string, pathname: string, body?: unknown): Promise<unknown> {
+    const r = await fetch(this.session + pathname, { method, body: body === undefined ? undefined : JSON.stringify(body) });
+    const reply = (await r.json()) as WebDriverReply;
+    const value = reply.value as { error?: string } | null;
+    if (value && typeof value === 'object' && 'error' in value) throw new Error(`${pathname}: ${JSON.stringify(value)}`);
+    return reply.value;
+  }
+
+  execute(script: string, args: unknown[] = []): Promise<unknown> {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  // `body` is an async function body; its value comes back.
+  async run(body: string, args: unknown[] = []): Promise<unknown> {
+    const script =
+      'const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);' +
+      `(async () => {${body}})().then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ error: String(e) }));`;
+    const r = (await this.command('POST', '/execute/async', { script, args })) as { ok?: unknown; error?: string };
+    if (r.error) throw new Error(`page: ${r.error}`);
+    return r.ok;
+  }
+
+  async pathname(): Promise<string> {
+    return (await this.execute('return location.pathname;')) as string;
+  }
+
+  // A later start of the program with `args`, as the desktop would run it for a link.
+  secondLaunch(args: string[]): { status: number | null; stderr: string } {
+    const r = spawnSync(this.binary, args, { env: this.env(), timeout: 20000, encoding: 'utf8' });
+    return { status: r.status, stderr: r.stderr };
+  }
+
+  xdotool(args: string[]): string {
+    return spawnSync('xdotool', args, { env: this.env(), encoding: 'utf8' }).stdout.trim();
+  }
+
+  async press(keys: string): Promise<void> {
+    const window = await waitFor(async () => this.xdotool(['search', '--onlyvisible', '--name', 'Corvessa']).split('\n').pop(), 10000, 'the window');
+    this.xdotool(['windowactivate', '--sync', window]);
+    this.xdotool(['key', '--clearmodifiers', keys]);
+    await sleep(150);
+  }
+
+  async holdClipboard(text: string): Promise<void> {
+    const file = path.join(this.home.root, 'clip.txt');
+    writeFileSync(file, text);
+    this.clipboardOwner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'UTF8_STRING', file], {
+      env: this.env(),
+      stdio: 'ignore',
+      detached: true,
+    });
+    await waitFor(
+      async () => spawnSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: this.env(), encoding: 'utf8' }).stdout.includes('UTF8_STRING'),
+      5000,
+      'the clipboard',
+    );
+  }
+
+  screenshot(file: string): void {
+    spawnSync('import', ['-window', 'root', file], { env: this.env() });
+  }
+
+  async stop(): Promise<void> {
+    stopTree(this.clipboardOwner);
+    if (this.session) await fetch(this.session, { method: 'DELETE' }).catch(() => {});
+    stopTree(this.driver);
+    this.display.stop();
+    this.home.remove();
+  }
+}
