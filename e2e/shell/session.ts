@@ -108,8 +108,8 @@ export class ShellSession {
 
   constructor(private readonly binary: string, private readonly extraEnv: Record<string, string> = {}) {}
 
-  env(): Record<string, string> {
-    return { ...(process.env as Record<string, string>), ...this.home.env(), ...this.extraEnv, DISPLAY: this.display.name };
+  env(): NodeJS.ProcessEnv {
+    return { ...process.env, ...this.home.env(), ...this.extraEnv, DISPLAY: this.display.name };
   }
 
   async start(): Promise<void> {
