@@ -151,7 +151,11 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     });
   });
 
+  // Upgraded sockets are no longer the HTTP server's connections: close() ends them itself.
+  const upgraded = new Set<Duplex>();
   server.on('upgrade', (req: IncomingMessage, socket: Duplex, head: Buffer) => {
+    upgraded.add(socket);
+    socket.once('close', () => upgraded.delete(socket));
     const pathname = new URL(req.url ?? '/', origin()).pathname;
     const upgrade = context.upgrades.get(pathname);
     if (upgrade) upgrade(req, socket, head);
@@ -180,6 +184,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     close: () =>
       new Promise<void>((resolve) => {
         server.closeAllConnections?.();
+        for (const socket of upgraded) socket.destroy();
         server.close(() => resolve());
       }),
   };

@@ -137,6 +137,16 @@ describe('gateway socket', () => {
     client.ws.close();
   });
 
+  test('closing the service ends open gateway sockets instead of waiting for them', async () => {
+    const own = await startLocalService({ port: 0, distDir: dist, quiet: true });
+    const { ticket: t } = (await (await fetch(`${own.url}/api/v1/workspaces/ws-demo/realtime/ticket`)).json()) as { ticket: string };
+    const ws = new WebSocket(`${own.url.replace('http://', 'ws://')}/ws/v1/gateway/?ticket=${t}`);
+    await new Promise((resolve) => ws.once('open', resolve));
+    const closed = new Promise((resolve) => ws.once('close', resolve));
+    await own.close();
+    await closed;
+  });
+
   test('draining and drop reach every socket', async () => {
     const client = await open(await ticket());
     await post('/__local/realtime/draining', { grace_ms: 2000 });
