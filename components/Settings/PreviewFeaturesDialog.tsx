@@ -43,6 +43,15 @@ export function previewEntries(record: FeatureFlagsRecord | undefined): PreviewE
 const tr = (key: string, fallback: string) => t(`settings:${key}`, fallback);
 
 export function PreviewFeaturesDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
+  return (
+    <Modal isOpen={isOpen} onClose={onClose} accessibilityLabel={tr('managePreviewFeatures', 'Manage preview features')}>
+      {isOpen ? <PreviewFeaturesContent /> : null}
+    </Modal>
+  );
+}
+
+// Mounted on each opening, so every opening starts with a refresh.
+function PreviewFeaturesContent() {
   const theme = useTheme();
   const { data, isPaused, refreshChoices, saveChoice } = useServerFeatureFlagContext();
   const [phase, setPhase] = useState<Phase>('loading');
@@ -50,18 +59,23 @@ export function PreviewFeaturesDialog({ isOpen, onClose }: { isOpen: boolean; on
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
   const [saveError, setSaveError] = useState<string | null>(null);
 
-  const refresh = useCallback(() => {
+  const load = useCallback(
+    () =>
+      refreshChoices().then(
+        () => setPhase('ready'),
+        () => setPhase('failed'),
+      ),
+    [refreshChoices],
+  );
+  const refresh = () => {
     setPhase('loading');
-    refreshChoices().then(
-      () => setPhase('ready'),
-      () => setPhase('failed'),
-    );
-  }, [refreshChoices]);
+    void load();
+  };
 
   useEffect(() => {
-    if (isOpen) refresh();
+    void load();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [isOpen]);
+  }, []);
 
   const entries = previewEntries(data);
   const disabled = busy || phase !== 'ready';
@@ -98,7 +112,7 @@ export function PreviewFeaturesDialog({ isOpen, onClose }: { isOpen: boolean; on
   };
 
   return (
-    <Modal isOpen={isOpen} onClose={onClose} accessibilityLabel={tr('managePreviewFeatures', 'Manage preview features')}>
+    <>
       <Modal.Header title={tr('managePreviewFeatures', 'Manage preview features')} />
       <Modal.Body>
         <View style={{ gap: px(theme.spacing[2]) }}>
@@ -141,6 +155,6 @@ export function PreviewFeaturesDialog({ isOpen, onClose }: { isOpen: boolean; on
           onPress={() => void reset()}
         />
       </Modal.Footer>
-    </Modal>
+    </>
   );
 }

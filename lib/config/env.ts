@@ -15,6 +15,7 @@ export interface EnvConfig {
   auth0ClientId: string;
   auth0Audience: string;
   workosApiUrl: string;
+  updateServerUrl: string;
   stripePublishableKey: string;
   apiVersion: string;
   sentryDsn: string;
@@ -31,6 +32,7 @@ type StringField =
   | 'auth0ClientId'
   | 'auth0Audience'
   | 'workosApiUrl'
+  | 'updateServerUrl'
   | 'stripePublishableKey'
   | 'apiVersion'
   | 'sentryDsn';
@@ -46,6 +48,8 @@ const STRING_FIELDS: { field: StringField; key: string; fallback: string }[] = [
   { field: 'auth0Audience', key: 'EXPO_PUBLIC_AUTH0_AUDIENCE', fallback: '' },
   // The identity provider's API origin for the PKCE token path; the local service plays it by default.
   { field: 'workosApiUrl', key: 'EXPO_PUBLIC_WORKOS_API_URL', fallback: LOCAL_SERVICE_ORIGIN },
+  // The update server that publishes the desktop update manifest; the local service plays it by default.
+  { field: 'updateServerUrl', key: 'EXPO_PUBLIC_UPDATE_SERVER_URL', fallback: LOCAL_SERVICE_ORIGIN },
   { field: 'stripePublishableKey', key: 'EXPO_PUBLIC_STRIPE_PUBLISHABLE_KEY', fallback: '' },
   { field: 'apiVersion', key: 'EXPO_PUBLIC_API_VERSION', fallback: 'v1' },
   { field: 'sentryDsn', key: 'EXPO_PUBLIC_SENTRY_DSN', fallback: '' },

@@ -75,7 +75,6 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
   const pair = JSON.stringify([queryKey, isWorkspaceBlocked]);
   const [loadedPair, setLoadedPair] = useState<string | null>(null);
   useEffect(() => {
-    setLoadedPair(null);
     if (isWorkspaceBlocked) return;
     const hash = JSON.stringify(queryKey);
     return queryClient.getQueryCache().subscribe((event: QueryCacheNotifyEvent) => {

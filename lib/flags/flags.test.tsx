@@ -1,4 +1,4 @@
-import React from 'react';
+import React, { useLayoutEffect } from 'react';
 import { act, render, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
@@ -37,7 +37,7 @@ interface Seen {
 
 let seen: Seen;
 function Probe() {
-  seen = {
+  const value: Seen = {
     ctx: useServerFeatureFlagContext(),
     live: useIsFeatureFlagEnabled(EFeatureFlag.EnableLiveChat),
     debug: useIsFeatureFlagEnabled(EFeatureFlag.EnableDebugUI),
@@ -45,6 +45,9 @@ function Probe() {
     protectedChannels: useEnableProtectedChannels(),
     scheduled: useScheduledTasksV2Status(),
   };
+  useLayoutEffect(() => {
+    seen = value;
+  });
   return null;
 }
 
@@ -52,7 +55,7 @@ function wireRecord(isInternal: boolean, flags: Record<string, unknown>, optIn: 
   return { data: undefined, is_internal: isInternal, flags, opt_in: optIn };
 }
 
-let replies: Array<() => Response>;
+let replies: (() => Response)[];
 let fetchMock: jest.Mock;
 function reply(body: unknown, status = 200) {
   // jsdom has no Response; apiFetch reads only the status and the text.
