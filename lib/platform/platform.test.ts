@@ -236,3 +236,16 @@ describe('createColdStartDedup', () => {
     expect(got).toEqual(expected);
   });
 });
+
+describe('getAppVersion', () => {
+  test('the shell answers in the shell; its failure and the browser give the build version', async () => {
+    const { getAppVersion } = jest.requireActual('.') as typeof import('.');
+    const build = await getAppVersion();
+    enterShell();
+    invoke.mockResolvedValueOnce('9.8.7' as never);
+    await expect(getAppVersion()).resolves.toBe('9.8.7');
+    expect(invoke).toHaveBeenLastCalledWith('plugin:app|version', undefined);
+    invoke.mockRejectedValueOnce('no app facility');
+    await expect(getAppVersion()).resolves.toBe(build);
+  });
+});
