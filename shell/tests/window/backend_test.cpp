@@ -1,11 +1,13 @@
 // The GTK backend on its own (no shell modules): start-up order, the hidden main window, failures that end the
 // program, and the thread pools. Each case runs in a child process with its own display.
 #include "support/shell_session.hpp"
+#include "window_shell/assets.hpp"
 #include "window_shell/core.hpp"
 #include "window_shell/gtk_app.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -146,6 +148,60 @@ int case_exit_while_starting() {
   return ws::gtk::run_app(b.take(), test_context(), {});
 }
 
+// A shell whose commands exercise the transport itself, driven through WebKitWebDriver ("--automation").
+std::atomic<int> g_stream_outcome{0};  // 0 running or not started, 1 every send succeeded, 2 a send failed
+
+bool echo_handler(ws::AppHandle& app, ws::CommandCall& call) {
+  if (call.command == "echo_raw") {
+    const auto* bytes = std::get_if<ws::Bytes>(&call.body);
+    ws::Json headers = ws::Json::array();
+    for (auto& [n, v] : call.headers.entries()) headers.push_back({n, v});
+    call.resolver.resolve_value(ws::Json{{"raw", bytes != nullptr},
+                                         {"bytes", bytes ? ws::Json(*bytes) : ws::Json()},
+                                         {"headers", headers},
+                                         {"type", call.headers.get("x-session-content-type").value_or("")}});
+    return true;
+  }
+  if (call.command == "echo_json") {
+    call.resolver.resolve_value(ws::Json{{"args", std::get<ws::Json>(call.body)}, {"origin", call.origin},
+                                         {"window", call.window_label}});
+    return true;
+  }
+  if (call.command == "stream" || call.command == "stream_until_gone") {
+    bool forever = call.command == "stream_until_gone";
+    app.spawn_async([call, forever]() mutable {
+      std::string error;
+      auto channel = ws::command_channel_arg(call, "onChunk", error);
+      if (!channel) return call.resolver.reject(error);
+      int n = std::get<ws::Json>(call.body).value("n", 0);
+      for (int i = 0; forever || i < n; ++i) {
+        std::uint8_t chunk[3] = {static_cast<std::uint8_t>(i), 0xff, 0x00};
+        if (!channel->send_bytes(chunk) || !channel->send_json(ws::Json{{"i", i}})) {
+          g_stream_outcome = 2;
+          return call.resolver.reject("Could not deliver");
+        }
+      }
+      g_stream_outcome = 1;
+      call.resolver.resolve_value(ws::Json(2 * n));
+    });
+    return true;
+  }
+  if (call.command == "stream_outcome") {
+    call.resolver.resolve_value(ws::Json(g_stream_outcome.load()));
+    return true;
+  }
+  return false;
+}
+
+int case_transport() {
+  ws::Builder b;
+  b.invoke_handler(echo_handler);
+  b.setup([](ws::AppHandle& app) -> std::optional<std::string> { return app.window("main")->show(); });
+  auto ctx = test_context();
+  ctx.assets = &ws::embedded_assets();
+  return ws::gtk::run_app(b.take(), std::move(ctx), {.automation = true});
+}
+
 int case_pools() {
   {
     ws::Builder b;
@@ -191,6 +247,67 @@ TEST_F(Backend, APluginEndingTheProgramWhileStartingOpensNoDisplay) {
   EXPECT_EQ(outcome.err.find("display"), std::string::npos) << outcome.err;
 }
 
+TEST_F(Backend, RawBodiesAndHeadersArriveUnchanged) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(R"(
+    const C = window.__CORVESSA__;
+    const bytes = new Uint8Array(256);
+    for (let i = 0; i < 256; i++) bytes[i] = i;
+    return {
+      raw: await C.invoke('echo_raw', bytes, {headers: {'X-Session-Content-Type': 'video/mp4', 'x-a': 'é &?=#'}}),
+      empty: await C.invoke('echo_raw', new Uint8Array(0)),
+      json: await C.invoke('echo_json', {readId: 'r', nested: {list: [1, 'two', null]}}),
+    };
+  )");
+  ws::test::json expected_bytes = ws::test::json::array();
+  for (int i = 0; i < 256; ++i) expected_bytes.push_back(i);
+  EXPECT_EQ(r["raw"]["raw"], true);
+  EXPECT_EQ(r["raw"]["bytes"], expected_bytes);
+  EXPECT_EQ(r["raw"]["headers"], ws::test::json::parse(R"([["X-Session-Content-Type","video/mp4"],["x-a","é &?=#"]])"));
+  EXPECT_EQ(r["raw"]["type"], "video/mp4") << "header names compare without case";
+  EXPECT_EQ(r["empty"]["raw"], true);
+  EXPECT_EQ(r["empty"]["bytes"], ws::test::json::array());
+  EXPECT_EQ(r["json"]["args"], ws::test::json::parse(R"({"readId":"r","nested":{"list":[1,"two",null]}})"));
+  EXPECT_EQ(r["json"]["origin"], "corvessa://app");
+  EXPECT_EQ(r["json"]["window"], "main");
+}
+
+TEST_F(Backend, ChannelMessagesArriveInOrderBeforeTheReplyAndFailOnceThePageIsGone) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(R"(
+    const C = window.__CORVESSA__;
+    const log = [];
+    const ch = new C.Channel((m) => log.push(m instanceof ArrayBuffer ? Array.from(new Uint8Array(m)) : m));
+    const reply = await C.invoke('stream', {onChunk: ch, n: 40});
+    const unused = new C.Channel(() => log.push('unexpected'));
+    await C.invoke('echo_json', {onChunk: unused});  // a channel no command takes closes with the call
+    return {reply, log, count: log.length};
+  )");
+  EXPECT_EQ(r["reply"], 80);
+  ASSERT_EQ(r["count"], 80);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(r["log"][2 * i], ws::test::json::array({i, 255, 0})) << i;
+    EXPECT_EQ(r["log"][2 * i + 1], ws::test::json({{"i", i}})) << i;
+  }
+  // A sender streaming to a page that goes away fails instead of waiting forever.
+  shell.execute(R"(
+    const C = window.__CORVESSA__;
+    window.__slow = new C.Channel(() => {});
+    C.invoke('stream_until_gone', {onChunk: window.__slow}).catch(() => {});
+    return 0;)");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  shell.navigate("corvessa://app/");
+  ASSERT_TRUE(shell.wait_loaded());
+  int outcome = 0;
+  for (int i = 0; i < 50 && outcome == 0; ++i) {
+    outcome = shell.run_async("return await window.__CORVESSA__.invoke('stream_outcome');").get<int>();
+    if (outcome == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(outcome, 2);
+}
+
 TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
   EXPECT_CASE("pools", 3, R"(\[threads ok\])");
 }
@@ -199,13 +316,14 @@ TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
 
 int main(int argc, char** argv) {
   g_self = argv[0];
-  if (argc > 1) {
-    std::string arg = argv[1];
+  for (int i = 1; i < argc; ++i) {  // WebDriver puts "--automation" first
+    std::string arg = argv[i];
     if (arg == "--case=order") return case_order();
     if (arg == "--case=setup_error") return case_setup_error();
     if (arg == "--case=duplicate_state") return case_duplicate_state();
     if (arg == "--case=plugin_error") return case_plugin_error();
     if (arg == "--case=pools") return case_pools();
+    if (arg == "--case=transport") return case_transport();
     if (arg == "--case=exit_while_starting") return case_exit_while_starting();
   }
   ::testing::InitGoogleTest(&argc, argv);
