@@ -2,11 +2,7 @@ import '@/lib/identity/testing/env';
 
 import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { ThemeProvider } from 'styled-components';
-import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { lightTheme } from '@/lib/theme/tokens';
-import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '@/lib/identity/config';
 import { resetCookieStateForTests } from '@/lib/identity/cookie/coordination';
 import { resetCookieSessionForTests } from '@/lib/identity/cookie/session';
@@ -18,21 +14,10 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 
 // eslint-disable-next-line import/first
 import { CookieAuthProvider } from './CookieAuthProvider';
+// eslint-disable-next-line import/first
+import { probe, Probe, wrap } from './testUtils';
 
-const wrap = (node: React.ReactNode) => (
-  <ThemeProvider theme={lightTheme}>
-    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-  </ThemeProvider>
-);
 
-let seen: AuthContextValue | undefined;
-function Probe() {
-  const value = useAuthContext();
-  React.useEffect(() => {
-    seen = value;
-  });
-  return <>{value.isInitialized ? 'ready' : 'waiting'}</>;
-}
 
 const USER = { id: '2d1c9a7e-1111-4222-8333-444455556666', email: 'c@example.com' };
 let calls: string[];
@@ -44,7 +29,7 @@ beforeEach(() => {
   resetCookieStateForTests();
   resetCookieSessionForTests();
   setIdentityConfiguration({ provider: 'workos', workosClientId: 'client_T' });
-  seen = undefined;
+  probe.seen = undefined;
   calls = [];
   global.fetch = jest.fn(async (url: string, init: RequestInit = {}) => {
     const path = new URL(url).pathname;
@@ -61,18 +46,18 @@ beforeEach(() => {
 
 describe('cookie provider', () => {
   test('initialises the listed account: one refresh, one user upsert, the account stored with its user', async () => {
-    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
     await screen.findByText('ready', undefined, { timeout: 5000 });
     expect(calls.filter((c) => c === 'POST /api/v1/auth/refresh')).toHaveLength(1);
     expect(calls.filter((c) => c === 'PUT /api/v1/users')).toHaveLength(1);
-    expect(seen!.activeAccountId).toBe('http://127.0.0.1:3000/user_management/client_T|user_1');
-    await expect(seen!.getAccessToken()).resolves.toBe('tok-1');
+    expect(probe.seen!.activeAccountId).toBe('http://127.0.0.1:3000/user_management/client_T|user_1');
+    await expect(probe.seen!.getAccessToken()).resolves.toBe('tok-1');
     expect(JSON.parse(localStorage.getItem('multiAccounts')!)[0]).toMatchObject({ cookieBacked: true, internalUser: USER });
   });
 
   test('while another tab holds a sign-in, this tab says so and can cancel it', async () => {
     localStorage.setItem('cookieAuthLoginReservation', JSON.stringify({ owner: 'other-tab', expires: Date.now() + 600_000, logoutMarkers: [] }));
-    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
     await screen.findByText('Sign-in in progress in another tab', undefined, { timeout: 5000 });
     expect(calls).not.toContain('GET /api/v1/auth/accounts');
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Cancel that sign-in' })));
@@ -82,10 +67,10 @@ describe('cookie provider', () => {
 
   test('an account_limit return shows the notice while the current account stays', async () => {
     window.history.replaceState(null, '', '/login?auth_error=account_limit&return_to=%2F');
-    render(wrap(<CookieAuthProvider><Probe /></CookieAuthProvider>));
+    render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
     await screen.findByText('You can add up to 3 profiles.', undefined, { timeout: 5000 });
     screen.getByText('Log out of a profile to add another.');
-    await waitFor(() => expect(seen?.isAuthenticated).toBe(true), { timeout: 5000 });
+    await waitFor(() => expect(probe.seen?.isAuthenticated).toBe(true), { timeout: 5000 });
     expect(window.location.search).toBe('');
   });
 });

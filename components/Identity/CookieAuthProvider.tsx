@@ -8,7 +8,14 @@ import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
 import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
-import { AuthContext, DEFAULT_REMOVAL_REQUEST, type AuthContextValue, type LoginOptions } from '@/lib/identity/AuthContext';
+import {
+  AuthContext,
+  DEFAULT_REMOVAL_REQUEST,
+  INITIAL_SESSION_FLAGS,
+  type AuthContextValue,
+  type LoginOptions,
+  type SessionFlags,
+} from '@/lib/identity/AuthContext';
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
 import type { CookieAccount } from '@/lib/identity/cookie/api';
 import {
@@ -37,7 +44,7 @@ import {
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
 import { replaceRoute } from '@/lib/identity/navigation';
-import type { AccountRestriction, ServiceUser } from '@/lib/identity/postInitAuth';
+import type { ServiceUser } from '@/lib/identity/postInitAuth';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { tabGet, tabSet } from '@/lib/identity/tabStorage';
 
@@ -128,27 +135,11 @@ export function CookieAuthProvider({ children }: { children?: ReactNode }) {
   );
 }
 
-interface SessionState {
+interface SessionState extends SessionFlags {
   user: ServiceUser | null;
-  isInitialized: boolean;
-  isLoading: boolean;
-  isAccountDeleted: boolean;
-  accountRestriction: AccountRestriction | null;
-  isEmailUnverified: boolean;
-  networkError: unknown;
-  initError: unknown;
 }
 
-const INITIAL: SessionState = {
-  user: null,
-  isInitialized: false,
-  isLoading: true,
-  isAccountDeleted: false,
-  accountRestriction: null,
-  isEmailUnverified: false,
-  networkError: null,
-  initError: null,
-};
+const INITIAL: SessionState = { ...INITIAL_SESSION_FLAGS, user: null, isLoading: true };
 
 
 

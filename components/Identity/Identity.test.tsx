@@ -3,11 +3,7 @@ import 'fake-indexeddb/auto';
 
 import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { ThemeProvider } from 'styled-components';
-import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { lightTheme } from '@/lib/theme/tokens';
-import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
 import { resetFlagsForTests } from '@/lib/identity/flags';
@@ -33,22 +29,11 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 // eslint-disable-next-line import/first
 import { IdentitySwitch } from './IdentitySwitch';
 // eslint-disable-next-line import/first
+import { probe, Probe, wrap } from './testUtils';
+// eslint-disable-next-line import/first
 import * as activate from '@/lib/identity/activate';
 
-const wrap = (node: React.ReactNode) => (
-  <ThemeProvider theme={lightTheme}>
-    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-  </ThemeProvider>
-);
 
-let seen: AuthContextValue | undefined;
-function Probe() {
-  const value = useAuthContext();
-  React.useEffect(() => {
-    seen = value;
-  });
-  return null;
-}
 
 function jwt(sub: string) {
   const part = (v: unknown) => Buffer.from(JSON.stringify(v)).toString('base64url');
@@ -63,7 +48,7 @@ beforeEach(() => {
   resetTokenStoreForTests();
   resetFlagsForTests();
   setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
-  seen = undefined;
+  probe.seen = undefined;
   mockSdk.user = { sub: 'auth0|me', email: 'me@example.com', email_verified: true };
   mockSdk.getAccessTokenSilently = jest.fn(async () => ({ access_token: jwt('auth0|me'), expires_in: 3600 }));
   mockSdk.loginWithRedirect.mockClear();
@@ -75,7 +60,7 @@ beforeEach(() => {
 describe('identity switch on Auth0', () => {
   test('initialises the SDK session: token from the SDK, one user upsert, context initialised', async () => {
     render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+    await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
     expect(mockSdk.getAccessTokenSilently).toHaveBeenCalled();
     const upserts = fetchMock.mock.calls.filter(([url, init]) => String(url).endsWith('/api/v1/users') && init.method === 'PUT');
     expect(upserts).toHaveLength(1);
@@ -86,8 +71,8 @@ describe('identity switch on Auth0', () => {
 
   test('an added sign-in with Google redirects with the right parameters', async () => {
     render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
-    await act(async () => seen!.loginWithGoogle({ returnTo: '/h/1', loginHint: 'x@y.z' }));
+    await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
+    await act(async () => probe.seen!.loginWithGoogle({ returnTo: '/h/1', loginHint: 'x@y.z' }));
     expect(mockSdk.loginWithRedirect).toHaveBeenCalledWith({
       authorizationParams: expect.objectContaining({ connection: 'google-oauth2', login_hint: 'x@y.z', scope: 'openid profile email offline_access' }),
       appState: { returnTo: '/h/1' },
@@ -109,7 +94,7 @@ describe('identity switch failures', () => {
     await screen.findByText('Could not finish signing you out', undefined, { timeout: 5000 });
     screen.getByText('A previous session could not be removed from this device. Signing in again clears it.');
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sign in again' })));
-    await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
+    await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
     expect(spy).toHaveBeenCalledTimes(2);
   });
 });

@@ -9,12 +9,19 @@ import { queryClient } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
 import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
 import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
-import { AuthContext, DEFAULT_REMOVAL_REQUEST, type AuthContextValue, type LoginOptions } from '@/lib/identity/AuthContext';
+import {
+  AuthContext,
+  DEFAULT_REMOVAL_REQUEST,
+  INITIAL_SESSION_FLAGS,
+  type AuthContextValue,
+  type LoginOptions,
+  type SessionFlags,
+} from '@/lib/identity/AuthContext';
 import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Session';
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
 import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { accountStateOf, postInitAuth, type AccountRestriction, type ServiceUser } from '@/lib/identity/postInitAuth';
+import { accountStateOf, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 
 import { Body, SFlex } from '@/components/kit';
@@ -33,25 +40,8 @@ export interface TokenPathOps {
   logsOutLegacyUsers: boolean;
 }
 
-interface State {
-  isInitialized: boolean;
-  isLoading: boolean;
-  isAccountDeleted: boolean;
-  accountRestriction: AccountRestriction | null;
-  isEmailUnverified: boolean;
-  networkError: unknown;
-  initError: unknown;
-}
-
-const INITIAL: State = {
-  isInitialized: false,
-  isLoading: false,
-  isAccountDeleted: false,
-  accountRestriction: null,
-  isEmailUnverified: false,
-  networkError: null,
-  initError: null,
-};
+type State = SessionFlags;
+const INITIAL = INITIAL_SESSION_FLAGS;
 
 export function runPreLogoutCleanups(cleanups: Iterable<() => void | Promise<void>>): Promise<void> {
   return (async () => {

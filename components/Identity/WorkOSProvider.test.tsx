@@ -3,12 +3,8 @@ import 'fake-indexeddb/auto';
 
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
-import { ThemeProvider } from 'styled-components';
-import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { lightTheme } from '@/lib/theme/tokens';
 import { getActiveAccountId } from '@/lib/accounts/store';
-import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
 import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
@@ -20,22 +16,11 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 
 // eslint-disable-next-line import/first
 import { IdentitySwitch } from './IdentitySwitch';
+// eslint-disable-next-line import/first
+import { probe, Probe, wrap } from './testUtils';
 
 const CONFIG = { provider: 'workos' as const, workosClientId: 'client_Desk1' };
-const wrap = (node: React.ReactNode) => (
-  <ThemeProvider theme={lightTheme}>
-    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-  </ThemeProvider>
-);
 
-let seen: AuthContextValue | undefined;
-function Probe() {
-  const value = useAuthContext();
-  React.useEffect(() => {
-    seen = value;
-  });
-  return null;
-}
 
 let calls: { path: string; body?: string }[];
 beforeEach(() => {
@@ -47,7 +32,7 @@ beforeEach(() => {
   (window as unknown as { __CORVESSA__?: object }).__CORVESSA__ = {};
   setClientVersionFetcherForTests(async () => ({ authProvider: 'workos', workosClientId: CONFIG.workosClientId }));
   calls = [];
-  seen = undefined;
+  probe.seen = undefined;
   const token = () =>
     fakeJwt({ iss: identityIssuer(CONFIG), sub: 'user_desk', sid: 'session_1', client_id: CONFIG.workosClientId, exp: Math.floor(Date.now() / 1000) + 3600 });
   global.fetch = jest.fn(async (url: string, init: RequestInit = {}) => {
@@ -72,30 +57,30 @@ test('a desktop WorkOS sign-in runs the code flow through the system browser and
     return `${desktopAuthCallbackUri()}?state=${new URL(url).searchParams.get('state')}&code=c-1`;
   });
   render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-  await waitFor(() => expect(seen).toBeDefined(), { timeout: 5000 });
-  expect(seen!.isAuthenticated).toBe(false);
+  await waitFor(() => expect(probe.seen).toBeDefined(), { timeout: 5000 });
+  expect(probe.seen!.isAuthenticated).toBe(false);
 
-  await act(async () => seen!.login({ returnTo: '/h/room-1' }));
+  await act(async () => probe.seen!.login({ returnTo: '/h/room-1' }));
   expect(new URL(authorize).searchParams.get('client_id')).toBe(CONFIG.workosClientId);
-  await waitFor(() => expect(seen?.isInitialized).toBe(true), { timeout: 5000 });
-  expect(seen!.user).toMatchObject({ sub: 'user_desk', email: 'd@example.com', name: 'Dee' });
+  await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
+  expect(probe.seen!.user).toMatchObject({ sub: 'user_desk', email: 'd@example.com', name: 'Dee' });
   expect(getActiveAccountId()).toBe(`${identityIssuer(CONFIG)}|user_desk`);
   expect(calls.filter((c) => c.path === '/api/v1/users')).toHaveLength(1);
   expect(window.location.pathname).toBe('/h/room-1');
-  await expect(seen!.getAccessToken()).resolves.toMatch(/\./);
+  await expect(probe.seen!.getAccessToken()).resolves.toMatch(/\./);
 });
 
 test('a refused callback leaves the session signed out and shows the desktop sign-in failure', async () => {
   render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
-  await waitFor(() => expect(seen).toBeDefined(), { timeout: 5000 });
+  await waitFor(() => expect(probe.seen).toBeDefined(), { timeout: 5000 });
   const opened = jest.fn();
   setDesktopBrowserLoginOpener(async (url) => {
     opened(url);
     return `${desktopAuthCallbackUri()}?state=not-ours&code=c-1`;
   });
-  await act(async () => seen!.login());
+  await act(async () => probe.seen!.login());
   expect(opened).toHaveBeenCalledTimes(1);
-  expect(seen!.isAuthenticated).toBe(false);
+  expect(probe.seen!.isAuthenticated).toBe(false);
   expect(calls.some((c) => c.path === '/user_management/authenticate')).toBe(false);
   expect(document.body.textContent).toContain('Could not complete browser sign-in. Please try again.');
 });

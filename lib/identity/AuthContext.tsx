@@ -64,4 +64,25 @@ export function useAuthRedirect(): boolean {
   return useContext(AuthRedirectContext);
 }
 
+// The session state every provider path tracks alongside its user.
+export interface SessionFlags {
+  isInitialized: boolean;
+  isLoading: boolean;
+  isAccountDeleted: boolean;
+  accountRestriction: AccountRestriction | null;
+  isEmailUnverified: boolean;
+  networkError: unknown;
+  initError: unknown;
+}
+
+export const INITIAL_SESSION_FLAGS: SessionFlags = {
+  isInitialized: false,
+  isLoading: false,
+  isAccountDeleted: false,
+  accountRestriction: null,
+  isEmailUnverified: false,
+  networkError: null,
+  initError: null,
+};
+
 export const DEFAULT_REMOVAL_REQUEST: LogoutRequest = { reason: 'user_sign_out', source: 'account_removal', initiator: 'user' };

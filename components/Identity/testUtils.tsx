@@ -1,0 +1,24 @@
+import React from 'react';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { lightTheme } from '@/lib/theme/tokens';
+import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+
+// Shared by the identity component tests: the theme around a tree, and a probe that keeps the latest context.
+
+export const wrap = (node: React.ReactNode) => (
+  <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+  </ThemeProvider>
+);
+
+export const probe: { seen?: AuthContextValue } = {};
+
+export function Probe({ showState = false }: { showState?: boolean }) {
+  const value = useAuthContext();
+  React.useEffect(() => {
+    probe.seen = value;
+  });
+  return showState ? <>{value.isInitialized ? 'ready' : 'waiting'}</> : null;
+}
