@@ -11,6 +11,8 @@ const BINARY = path.resolve(ROOT, process.env.CORVESSA_SHELL ?? 'build/shell/cor
 export const ARTIFACTS = path.join(ROOT, 'e2e', 'artifacts');
 // The embedded build is a production-stage build; its links use this scheme.
 const SCHEME = 'chat.corvessa';
+// Its web address, where links to routes that only the web serves are opened.
+const APP_URL = 'http://127.0.0.1:3000';
 
 interface ShellTest {
   name: string;
@@ -54,6 +56,16 @@ test('a second launch with a scheme link navigates the running window; other lin
   await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window on /h/room-42');
   mkdirSync(ARTIFACTS, { recursive: true });
   shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
+});
+
+test('a scheme link to a route the shell does not serve opens on the web in the system browser', async (shell) => {
+  await clientReady(shell);
+  const before = await shell.pathname();
+  const launch = shell.secondLaunch([`${SCHEME}://f?path=%2Ftmp%2Fa.txt`]);
+  assertEqual(launch.status, 0, 'second launch');
+  const opened = await waitFor(async () => (shell.openedInBrowser().length ? shell.openedInBrowser() : undefined), 15000, 'the browser');
+  assertEqual(opened, [`${APP_URL}/f?path=%2Ftmp%2Fa.txt`], 'opened in the browser');
+  assertEqual(await shell.pathname(), before, 'the window stays where it was');
 });
 
 test('"Paste and Match Style" with text on the clipboard fills the focused input', async (shell) => {

@@ -1,5 +1,5 @@
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -78,6 +78,34 @@ export class TempHome {
   constructor() {
     for (const d of ['data', 'config', 'cache', 'run']) mkdirSync(path.join(this.root, d));
     chmodSync(path.join(this.root, 'run'), 0o700);
+    this.installBrowserCapture();
+  }
+
+  // The desktop's browser, as far as this home is concerned: a handler for http and https that only writes the
+  // URL it was given to a file, so tests see what the shell opened in the system browser.
+  private installBrowserCapture(): void {
+    const script = path.join(this.root, 'browser.sh');
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${this.capturedFile()}'\n`);
+    chmodSync(script, 0o755);
+    const apps = path.join(this.root, 'data', 'applications');
+    mkdirSync(apps, { recursive: true });
+    writeFileSync(
+      path.join(apps, 'e2e-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+    );
+    writeFileSync(
+      path.join(this.root, 'config', 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\nx-scheme-handler/https=e2e-browser.desktop\n',
+    );
+  }
+
+  capturedFile(): string {
+    return path.join(this.root, 'opened.txt');
+  }
+
+  opened(): string[] {
+    if (!existsSync(this.capturedFile())) return [];
+    return readFileSync(this.capturedFile(), 'utf8').split('\n').filter(Boolean);
   }
 
   env(): Record<string, string> {
@@ -165,6 +193,11 @@ export class ShellSession {
   secondLaunch(args: string[]): { status: number | null; stderr: string } {
     const r = spawnSync(this.binary, args, { env: this.env(), timeout: 20000, encoding: 'utf8' });
     return { status: r.status, stderr: r.stderr };
+  }
+
+  // URLs the shell handed to the system browser so far.
+  openedInBrowser(): string[] {
+    return this.home.opened();
   }
 
   xdotool(args: string[]): string {
