@@ -1,0 +1,52 @@
+import { useEffect, useState } from 'react';
+
+export interface ResolvedInvitation {
+  email?: string;
+  hasAccount?: boolean;
+  destination?: string;
+  workspaceName?: string;
+  inviterName?: string;
+  role?: string;
+}
+
+export type InviteResolver = (token: string) => Promise<ResolvedInvitation | null>;
+
+export const INVITE_RETRIES = 3;
+export const INVITE_FIRST_WAIT_MS = 1000;
+export const INVITE_GIVE_UP_MS = 15000;
+
+// At most four calls, 1000, 3000 and 9000 ms apart; a failure that persists ends with no invitation.
+export function useResolvedInvite(token: string | null | undefined, resolve: InviteResolver): { resolved: ResolvedInvitation | null; isResolving: boolean } {
+  const [held, setHeld] = useState<{ token: string; outcome: ResolvedInvitation | null } | null>(null);
+
+  useEffect(() => {
+    if (!token) return;
+    let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const started = Date.now();
+    const attempt = (retriesLeft: number, wait: number) => {
+      resolve(token).then(
+        (outcome) => {
+          if (live) setHeld({ token, outcome: outcome ?? null });
+        },
+        () => {
+          if (!live) return;
+          if (retriesLeft <= 0 || Date.now() - started + wait >= INVITE_GIVE_UP_MS) {
+            setHeld({ token, outcome: null });
+            return;
+          }
+          timer = setTimeout(() => attempt(retriesLeft - 1, wait * 3), wait);
+        },
+      );
+    };
+    attempt(INVITE_RETRIES, INVITE_FIRST_WAIT_MS);
+    return () => {
+      live = false;
+      if (timer) clearTimeout(timer);
+    };
+  }, [token, resolve]);
+
+  if (!token) return { resolved: null, isResolving: false };
+  const mine = held?.token === token ? held : null;
+  return { resolved: mine?.outcome ?? null, isResolving: !mine };
+}
