@@ -1,5 +1,5 @@
 import React, { useEffect } from 'react';
-import { createRoot } from 'react-dom/client';
+import { AppRegistry } from 'react-native';
 
 import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
@@ -126,4 +126,5 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById('root')!).render(<Page />);
+AppRegistry.registerComponent('realtime', () => Page);
+AppRegistry.runApplication('realtime', { rootTag: document.getElementById('root') });
