@@ -1,5 +1,4 @@
-import { ENV } from '@/lib/config';
-import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
+import { DesktopLoginCancelledError, desktopBrowserRedirectUri } from '@/lib/identity/desktopLogin';
 import { APP_SCHEME, DESKTOP_AUTH_CALLBACK_URI } from '@/lib/platform';
 
 import type { UnlistenFn } from './event';
@@ -29,10 +28,6 @@ let loadBindings: () => Promise<DesktopLoginBindings> = loadShellBindings;
 
 export function setDesktopLoginBindingsForTests(next: (() => Promise<DesktopLoginBindings>) | undefined): void {
   loadBindings = next ?? loadShellBindings;
-}
-
-export function desktopBrowserRedirectUri(): string {
-  return new URL('/login', ENV.appUrl).toString();
 }
 
 export function desktopBrowserStartUrl(authorizeUrl: string): string {
