@@ -1,4 +1,4 @@
-import { IndexScreen } from '@/components/frame/IndexScreen';
+import { IndexScreen } from '@/components/Login/IndexScreen';
 
 export default function IndexRoute() {
   return <IndexScreen />;

@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 
 export default function AuthErrorRoute() {
-  return <ScreenPlaceholder titleKey="identity.errorPage.title" title="Sign-in error" />;
+  return <AuthErrorScreen />;
 }

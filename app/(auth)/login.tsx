@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { LoginScreen } from '@/components/Login/LoginScreen';
 
 export default function LoginRoute() {
-  return <ScreenPlaceholder titleKey="login.pageTitle" title="Log in" />;
+  return <LoginScreen />;
 }

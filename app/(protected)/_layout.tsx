@@ -1,16 +1,64 @@
-import { Slot } from 'expo-router';
-import { useEffect } from 'react';
+import { Stack, usePathname } from 'expo-router';
+import React from 'react';
+import { SafeAreaView } from 'react-native-safe-area-context';
 
-import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes/bundles';
+import { ActiveWorkspaceProvider } from '@/components/Layout/ActiveWorkspace';
+import { ProtectedGate } from '@/components/Layout/ProtectedGate';
+import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } from '@/components/Layout/sessionProviders';
+import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
+import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
+import { NetworkStatusPopup } from '@/components/kit';
+import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
+import { RealtimeProvider } from '@/lib/realtime';
+import { useScreenSm } from '@/lib/theme/breakpoints';
+import { useTheme } from '@/lib/theme/useTheme';
+
+const isSharePage = (path: string) => /^\/s\/[^/]+/.test(path);
+
+function ProtectedProviders({ children }: { children?: React.ReactNode }) {
+  const pathname = usePathname();
+  const small = useScreenSm();
+  const auth = useAuthContext();
+  return (
+    <ActiveWorkspaceProvider>
+      <ServerFeatureFlagProvider>
+        <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
+          <RealtimeProvider enabled={!isSharePage(pathname)} reportsConnectivity>
+            <DMRecipientsProvider>
+              <RoomFiltersProvider>
+                <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
+                  <LeftSidePanelProvider>
+                    <RightSidePanelProvider>
+                      <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>{children}</NotificationSSEProvider>
+                    </RightSidePanelProvider>
+                  </LeftSidePanelProvider>
+                </SafeAreaView>
+              </RoomFiltersProvider>
+            </DMRecipientsProvider>
+          </RealtimeProvider>
+        </OverlayHostProvider>
+      </ServerFeatureFlagProvider>
+    </ActiveWorkspaceProvider>
+  );
+}
 
 export default function ProtectedLayout() {
-  useEffect(() => {
-    const cancelHot = schedulePreloadHotRouteBundles();
-    const cancelMarkdown = schedulePreloadMarkdownParser();
-    return () => {
-      cancelHot();
-      cancelMarkdown();
-    };
-  }, []);
-  return <Slot />;
+  const theme = useTheme();
+  return (
+    <ProtectedGate>
+      <ProtectedProviders>
+        <Stack initialRouteName="(tabs)" screenOptions={{ headerShown: false, animation: 'none', contentStyle: { backgroundColor: theme.panel.body } }}>
+          <Stack.Screen name="(tabs)" />
+          <Stack.Screen name="join" />
+          <Stack.Screen name="profile" />
+          <Stack.Screen name="session/[sessionId]" />
+          <Stack.Screen name="machines/index" />
+          <Stack.Screen name="machines/pair" />
+        </Stack>
+      </ProtectedProviders>
+      <NetworkStatusPopup />
+    </ProtectedGate>
+  );
 }

@@ -1,2 +1,4 @@
 export * from './types';
 export * from './store';
+export * from './accountInfo';
+export * from './requests';

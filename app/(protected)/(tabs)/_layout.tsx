@@ -1,12 +1,13 @@
 import { Tabs, useSegments } from 'expo-router';
-import { useEffect } from 'react';
+import React, { useEffect } from 'react';
 
-import { TAB_LABELS, TabRail } from '@/components/frame/TabRail';
-import { t } from '@/lib/i18n/shim';
+import { AppShell } from '@/components/navigation/AppShell';
 import { TAB_NAMES } from '@/lib/routes/constants';
 import { schedulePreloadChildRouteBundles } from '@/lib/routes/bundles';
+import { useTheme } from '@/lib/theme/useTheme';
 
 export default function TabsLayout() {
+  const theme = useTheme();
   const segments = useSegments() as string[];
   const tab = segments[2];
   useEffect(() => {
@@ -15,14 +16,18 @@ export default function TabsLayout() {
   }, [tab]);
 
   return (
-    <Tabs
-      tabBar={(props) => <TabRail {...props} />}
-      screenOptions={{ headerShown: false, tabBarPosition: 'left' }}
-    >
-      {TAB_NAMES.map((name) => (
-        <Tabs.Screen key={name} name={name} options={{ title: t(TAB_LABELS[name].key, TAB_LABELS[name].label) }} />
-      ))}
-      <Tabs.Screen name="evidence/[roomId]/[sourceId]" options={{ href: null }} />
-    </Tabs>
+    <AppShell>
+      <Tabs
+        initialRouteName="h"
+        backBehavior="fullHistory"
+        tabBar={() => null}
+        screenOptions={{ headerShown: false, animation: 'none', freezeOnBlur: false, sceneStyle: { backgroundColor: theme.panel.body } }}
+      >
+        {TAB_NAMES.map((name) => (
+          <Tabs.Screen key={name} name={name} />
+        ))}
+        <Tabs.Screen name="evidence/[roomId]/[sourceId]" options={{ href: null }} />
+      </Tabs>
+    </AppShell>
   );
 }

@@ -1,0 +1,54 @@
+import { useQuery } from '@tanstack/react-query';
+import React, { createContext, useContext, useEffect, type ReactNode } from 'react';
+
+import { apiFetch } from '@/lib/api';
+import { ActiveWorkspaceIdStore } from '@/lib/storage';
+
+export interface WorkspaceSummary {
+  id: string;
+  name: string;
+  subdomain?: string;
+  type?: string;
+  role?: string;
+  picture?: string | null;
+}
+
+interface MyWorkspaces {
+  activeWorkspaceId?: string;
+  workspaces: WorkspaceSummary[];
+}
+
+interface ActiveWorkspaceValue {
+  workspace?: WorkspaceSummary;
+  isLoading: boolean;
+}
+
+const ActiveWorkspaceContext = createContext<ActiveWorkspaceValue>({ isLoading: true });
+
+export const MY_WORKSPACES_QUERY_KEY = ['users', 'me', 'workspaces'] as const;
+
+/** The signed-in user's workspace list; the one the service names active is remembered for the realtime gateway. */
+export function ActiveWorkspaceProvider({ children }: { children?: ReactNode }) {
+  const query = useQuery({ queryKey: MY_WORKSPACES_QUERY_KEY, queryFn: () => apiFetch<MyWorkspaces>('/api/users/me/workspaces') });
+  const data = query.data;
+  let storedId: string | undefined;
+  try {
+    storedId = ActiveWorkspaceIdStore.getItem();
+  } catch {
+    storedId = undefined;
+  }
+  const workspace = data?.workspaces.find((w) => w.id === storedId) ?? data?.workspaces.find((w) => w.id === data.activeWorkspaceId) ?? data?.workspaces[0];
+  useEffect(() => {
+    if (!workspace || workspace.id === storedId) return;
+    try {
+      ActiveWorkspaceIdStore.setItem(workspace.id);
+    } catch {
+      // no signed-in user scope yet
+    }
+  }, [storedId, workspace]);
+  return <ActiveWorkspaceContext.Provider value={{ workspace, isLoading: query.isLoading }}>{children}</ActiveWorkspaceContext.Provider>;
+}
+
+export function useActiveWorkspace(): ActiveWorkspaceValue {
+  return useContext(ActiveWorkspaceContext);
+}

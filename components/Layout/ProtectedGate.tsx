@@ -1,0 +1,95 @@
+import { Redirect, usePathname, useGlobalSearchParams } from 'expo-router';
+import React, { useEffect, type ReactNode } from 'react';
+import { View } from 'react-native';
+
+import { StatusScreen } from '@/components/Identity/StatusScreen';
+import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
+import { Loader } from '@/components/kit';
+import { logoutRequest } from '@/lib/accounts/requests';
+import { routeWithoutAuthParams } from '@/lib/accounts/errorRoute';
+import { t } from '@/lib/i18n';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes/bundles';
+import { useTheme } from '@/lib/theme/useTheme';
+
+function Spinner({ message }: { message?: string }) {
+  return <Loader size="large" message={message} />;
+}
+
+/** Where a signed-out visitor of a protected page is sent: the login page, told where to come back to. */
+export function loginRedirectFor(pathname: string, search: string, desktop: boolean): string {
+  if (desktop) return pathname && pathname !== '/' ? `/login?returnTo=${encodeURIComponent(pathname + search)}` : '/login';
+  return `/login?returnTo=${encodeURIComponent(routeWithoutAuthParams(pathname, search))}`;
+}
+
+function currentSearch(params: Record<string, string | string[] | undefined>): string {
+  if (typeof window !== 'undefined') return window.location.search;
+  const query = new URLSearchParams();
+  for (const [k, v] of Object.entries(params)) if (typeof v === 'string') query.set(k, v);
+  const text = query.toString();
+  return text ? `?${text}` : '';
+}
+
+export function ProtectedGate({ children }: { children?: ReactNode }) {
+  const auth = useAuthContext();
+  const theme = useTheme();
+  const pathname = usePathname();
+  const params = useGlobalSearchParams();
+  let content: ReactNode;
+  if (auth.isLoading && !auth.isAuthenticated) content = <Spinner />;
+  else if (auth.error) content = <AuthErrorScreen />;
+  else if (!auth.isAuthenticated) content = <Redirect href={loginRedirectFor(pathname, currentSearch(params), inDesktopShell()) as never} />;
+  else content = <InnerGate key={auth.activeAccountId ?? 'none'}>{children}</InnerGate>;
+  return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{content}</View>;
+}
+
+function InnerGate({ children }: { children?: ReactNode }) {
+  const auth = useAuthContext();
+  useEffect(() => {
+    const cancelHot = schedulePreloadHotRouteBundles();
+    const cancelMarkdown = schedulePreloadMarkdownParser();
+    return () => {
+      cancelHot();
+      cancelMarkdown();
+    };
+  }, []);
+
+  if (auth.networkError || auth.initError) return <AuthErrorScreen />;
+  if (auth.isEmailUnverified) {
+    return (
+      <StatusScreen
+        title={t('auth.verifyEmail.title', 'Verify your email')}
+        text={t('auth.verifyEmail.text', 'Click the link in the email to verify your email')}
+        actionLabel={t('auth.verifyEmail.signOut', 'Sign out')}
+        actionIcon="log-out"
+        onAction={() => void auth.logout(logoutRequest('verifyEmailSignOut'))}
+      />
+    );
+  }
+  if (!auth.isInitialized) return <Spinner />;
+  if (auth.isSwitchingAccount) return <Spinner message={t('auth.switchingAccount', 'Switching account...')} />;
+  if (auth.accountRestriction) {
+    return (
+      <StatusScreen
+        title={t('auth.restricted.title', 'Your account is restricted')}
+        text={t('auth.restricted.text', 'Contact support to restore access to this account.')}
+        actionLabel={t('auth.restricted.leave', 'Log out')}
+        actionIcon="log-out"
+        onAction={() => void auth.logout(logoutRequest('accountRestricted'))}
+      />
+    );
+  }
+  if (auth.isAccountDeleted) {
+    return (
+      <StatusScreen
+        title={t('auth.deleted.title', 'This account was deleted')}
+        text={t('auth.deleted.text', 'Sign in with another account to continue.')}
+        actionLabel={t('auth.deleted.leave', 'Log out')}
+        actionIcon="log-out"
+        onAction={() => void auth.logout(logoutRequest('accountDeleted'))}
+      />
+    );
+  }
+  return <>{children}</>;
+}

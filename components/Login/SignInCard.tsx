@@ -1,0 +1,95 @@
+import React from 'react';
+import { Linking, View } from 'react-native';
+
+import { Icon } from '@/components/icons';
+import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { invitationLines } from './invites';
+import { useLoginActions, type LoginActionsOptions } from './useLoginActions';
+
+export const CONTENT_COLUMN_MAX_WIDTH = 400;
+const TERMS_URL = 'https://corvessa.example/terms';
+const PRIVACY_URL = 'https://corvessa.example/privacy';
+
+export function ProductMark({ size = 35 }: { size?: number }) {
+  const theme = useTheme();
+  return (
+    <View
+      accessibilityLabel="Corvessa"
+      style={{ width: size, height: size, borderRadius: size / 2, backgroundColor: theme.color.purple[60], alignItems: 'center', justifyContent: 'center' }}
+    >
+      <Icon name="quenmarsh" pixelSize={size * 0.8} color={theme.white} />
+    </View>
+  );
+}
+
+export function SignInCard(props: LoginActionsOptions) {
+  const theme = useTheme();
+  const actions = useLoginActions(props);
+  const signingIn = t('login.signingIn', 'Signing in...');
+  const label = (method: string, text: string) => (actions.activeMethod === method ? signingIn : text);
+
+  return (
+    <View style={{ width: '100%', maxWidth: CONTENT_COLUMN_MAX_WIDTH, alignSelf: 'center', alignItems: 'center', gap: 16 }}>
+      <ProductMark />
+      <Text role="heading" aria-level={1} weight="bold" center style={{ fontSize: 24, lineHeight: 30 }}>
+        {t('login.welcome', 'Welcome to Corvessa')}
+      </Text>
+      {actions.resolved ? (
+        <View style={{ alignItems: 'center', gap: 4 }}>
+          {invitationLines(actions.resolved, (key, fallback, values) => t(key, fallback, values)).map((line) => (
+            <Body key={line} intent="secondary" center>
+              {line}
+            </Body>
+          ))}
+        </View>
+      ) : null}
+      <View style={{ width: '100%', gap: 12, marginTop: 8 }}>
+        <SButton
+          block
+          variant="outline"
+          intent="secondary"
+          leftIcon="google"
+          label={label('google', t('login.continueWithGoogle', 'Continue with Google'))}
+          disabled={actions.isDisabled}
+          onPress={() => void actions.signInWithGoogle()}
+        />
+        <SButton
+          block
+          variant="outline"
+          intent="secondary"
+          leftIcon="apple"
+          label={label('apple', t('login.continueWithApple', 'Continue with Apple'))}
+          disabled={actions.isDisabled}
+          onPress={() => void actions.signInWithApple()}
+        />
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12, marginVertical: 4 }}>
+          <View style={{ flex: 1, height: 1, backgroundColor: theme.border.subtle }} />
+          <Caption>{t('login.or', 'OR')}</Caption>
+          <View style={{ flex: 1, height: 1, backgroundColor: theme.border.subtle }} />
+        </View>
+        <SButton
+          block
+          intent="primary"
+          label={label('email', t('login.continueWithEmail', 'Continue with Email'))}
+          disabled={actions.isDisabled}
+          onPress={() => void actions.signInWithEmail()}
+        />
+      </View>
+      {!actions.isOnline ? <ErrorText center>{t('login.offline', 'Connect to the internet to sign in.')}</ErrorText> : null}
+      <Text center intent="secondary" style={{ fontSize: 11, lineHeight: 16.5 }}>
+        {t('login.finePrint.start', 'By continuing you agree to our ')}
+        <Text intent="secondary" style={{ fontSize: 11, lineHeight: 16.5, textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(TERMS_URL)}>
+          {t('login.finePrint.terms', 'Terms')}
+        </Text>
+        {t('login.finePrint.and', ' and ')}
+        <Text intent="secondary" style={{ fontSize: 11, lineHeight: 16.5, textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(PRIVACY_URL)}>
+          {t('login.finePrint.privacy', 'Privacy Policy')}
+        </Text>
+        {t('login.finePrint.end', '.')}
+      </Text>
+    </View>
+  );
+}

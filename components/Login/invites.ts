@@ -1,0 +1,90 @@
+import { apiFetch, keysToCamelCase } from '@/lib/api';
+import { FetchError } from '@/lib/api/errors';
+
+export interface ResolvedInvite {
+  email?: string;
+  hasAccount?: boolean;
+  destination?: string;
+  workspaceName?: string;
+  inviterName?: string;
+  role?: string;
+}
+
+export const INVITE_RESOLVE_TIMEOUT_MS = 10000;
+const flights = new Map<string, Promise<ResolvedInvite | null>>();
+
+/** One request per token at a time; an unknown token resolves to none. */
+export function resolveInviteShared(token: string): Promise<ResolvedInvite | null> {
+  const running = flights.get(token);
+  if (running) return running;
+  const run = (async () => {
+    try {
+      const reply = await apiFetch<Record<string, unknown>>('/api/public/invites/resolve', {
+        method: 'POST',
+        body: { token },
+        timeout: INVITE_RESOLVE_TIMEOUT_MS,
+        readOnly: true,
+      });
+      const body = (reply && typeof reply === 'object' && 'data' in reply ? (reply as { data: unknown }).data : reply) as Record<string, unknown>;
+      return keysToCamelCase(body) as ResolvedInvite;
+    } catch (e) {
+      if (e instanceof FetchError && e.statusCode === 404) return null;
+      if (e instanceof FetchError) throw new Error(`Resolving the invitation failed: ${e.statusCode ?? 'network'}`);
+      throw e;
+    }
+  })();
+  flights.set(token, run);
+  run.finally(() => flights.delete(token)).catch(() => undefined);
+  return run;
+}
+
+function capitalise(role: string): string {
+  return role.charAt(0).toUpperCase() + role.slice(1).toLowerCase();
+}
+
+type Translate = (key: string, fallback: string, values?: Record<string, string>) => string;
+
+/** The lines the sign-in card shows for a resolved invitation. */
+export function invitationLines(invite: ResolvedInvite, tr: Translate): string[] {
+  const inviter = invite.inviterName?.trim();
+  const team = invite.workspaceName?.trim();
+  const lines: string[] = [];
+  if (inviter && team) lines.push(tr('login.invite.inviterTeam', '{{inviter}} invited you to join {{team}}', { inviter, team }));
+  else if (inviter) lines.push(tr('login.invite.inviter', '{{inviter}} invited you to join Corvessa', { inviter }));
+  else if (team) lines.push(tr('login.invite.team', "You've been invited to join {{team}}", { team }));
+  else lines.push(tr('login.invite.none', "You've been invited to join Corvessa"));
+  if (invite.role) lines.push(tr('login.invite.role', 'Joining as {{role}}', { role: capitalise(invite.role) }));
+  if (invite.email) lines.push(tr('login.invite.email', 'Continue as {{email}}', { email: invite.email }));
+  return lines;
+}
+
+const TOKEN_PREFIX_LENGTH = 12;
+const ATTEMPT_KEY = 'invite-redemption-attempted:';
+
+export function inviteRedemptionAttempted(token: string): boolean {
+  try {
+    return sessionStorage.getItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH)) === '1';
+  } catch {
+    return false;
+  }
+}
+
+export function markInviteRedemptionAttempted(token: string): void {
+  try {
+    sessionStorage.setItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH), '1');
+  } catch {
+    // per-tab memory lost: the token may be tried once more
+  }
+}
+
+/** A workspace token carried inside a return route "/join?token=..." (also written with its groups). */
+export function workspaceTokenFromReturnTo(returnTo: string | undefined): string | undefined {
+  if (!returnTo) return undefined;
+  try {
+    const url = new URL(returnTo, 'http://local');
+    if (url.pathname !== '/join' && url.pathname !== '/(protected)/join') return undefined;
+    return url.searchParams.get('token') ?? undefined;
+  } catch {
+    return undefined;
+  }
+}

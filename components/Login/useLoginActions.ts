@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { Alert, Platform } from 'react-native';
+
+import { useConnectivity } from '@/lib/connectivity';
+import { t } from '@/lib/i18n';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+import { safeReturnTo } from '@/lib/identity/returnTo';
+
+import { resolveInviteShared, type ResolvedInvite } from './invites';
+
+export type LoginMethod = 'google' | 'apple' | 'email';
+
+export interface LoginActionsOptions {
+  returnTo?: string;
+  inviteToken?: string;
+  loginOnly?: boolean;
+  workspaceToken?: string;
+}
+
+function showFailure(message: string) {
+  const title = t('login.failedTitle', 'Login Failed');
+  if (Platform.OS === 'web' && typeof window !== 'undefined') window.alert(`${title}\n\n${message}`);
+  else Alert.alert(title, message);
+}
+
+export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceToken }: LoginActionsOptions) {
+  const auth = useAuthContext();
+  const isOnline = useConnectivity() !== 'offline';
+  const [activeMethod, setActiveMethod] = useState<LoginMethod | null>(null);
+  const [resolved, setResolved] = useState<ResolvedInvite | null>(null);
+  const resolvedFor = useRef<string | null>(null);
+  const token = inviteToken ?? workspaceToken;
+  const safeReturn = returnTo ? safeReturnTo(returnTo) : undefined;
+
+  // A redirect away leaves the method marked; a page shown again from the browser's cache starts clean.
+  useEffect(() => {
+    if (typeof window === 'undefined') return;
+    const onShow = (e: PageTransitionEvent) => {
+      if (e.persisted) setActiveMethod(null);
+    };
+    window.addEventListener('pageshow', onShow);
+    return () => window.removeEventListener('pageshow', onShow);
+  }, []);
+
+  const resolve = useCallback(async (): Promise<ResolvedInvite | null> => {
+    if (!token) return null;
+    if (resolvedFor.current === token) return resolved;
+    const value = await resolveInviteShared(token).catch(() => null);
+    resolvedFor.current = token;
+    setResolved(value);
+    return value;
+  }, [resolved, token]);
+
+  useEffect(() => {
+    if (token) void resolve();
+    // once per token
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [token]);
+
+  const destinationOf = (invite: ResolvedInvite | null) => (invite?.destination ? safeReturnTo(invite.destination) : safeReturn);
+
+  const run = useCallback(
+    async (method: LoginMethod, action: () => Promise<void>, failure: string) => {
+      setActiveMethod(method);
+      try {
+        await action();
+      } catch {
+        setActiveMethod(null);
+        showFailure(failure);
+      }
+    },
+    [],
+  );
+
+  const signInWithGoogle = () =>
+    run(
+      'google',
+      async () => {
+        const invite = await resolve();
+        await auth.loginWithGoogle({ returnTo: destinationOf(invite), inviteToken: token, loginHint: invite?.email });
+      },
+      t('login.googleFailed', 'Unable to log in with Google. Please try again.'),
+    );
+
+  const signInWithApple = () =>
+    run(
+      'apple',
+      async () => {
+        const invite = await resolve();
+        await auth.loginWithApple({ returnTo: destinationOf(invite), inviteToken: token, loginHint: invite?.email });
+      },
+      t('login.appleFailed', 'Unable to log in with Apple. Please try again.'),
+    );
+
+  const signInWithEmail = () =>
+    run(
+      'email',
+      async () => {
+        const invite = await resolve();
+        if (inviteToken) {
+          if (invite && !loginOnly) await auth.signUp({ loginHint: invite.email, returnTo: destinationOf(invite), inviteToken });
+          else await auth.login({ returnTo: destinationOf(invite), inviteToken, loginHint: invite?.email });
+          return;
+        }
+        if (workspaceToken && invite && invite.hasAccount === false) {
+          await auth.signUp({ loginHint: invite.email, returnTo: safeReturn, inviteToken: workspaceToken });
+          return;
+        }
+        await auth.login({ returnTo: safeReturn, inviteToken: workspaceToken, loginHint: invite?.email });
+      },
+      t('login.emailFailed', 'Unable to log in. Please try again.'),
+    );
+
+  return {
+    activeMethod,
+    isOnline,
+    isDisabled: activeMethod !== null || !isOnline,
+    resolved,
+    signInWithGoogle,
+    signInWithApple,
+    signInWithEmail,
+  };
+}

@@ -1,0 +1,44 @@
+import { useSegments } from 'expo-router';
+import React, { type ReactNode } from 'react';
+import { View } from 'react-native';
+
+import { useScreenSm } from '@/lib/theme/breakpoints';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnScroll';
+import { BottomNavigationBar, NavigationSidebar } from './NavigationBar';
+import { activeNavbarTab, SM_HEADER_HEIGHT } from './tabs';
+
+function Shell({ children }: { children?: ReactNode }) {
+  const theme = useTheme();
+  const small = useScreenSm();
+  const segments = useSegments() as string[];
+  const active = activeNavbarTab(segments, small);
+  // Deep screens of a tab (a room inside the home tab ...) take the whole height; activities keep the bar.
+  const deep = segments.length > 3 && segments[2] !== 'n';
+
+  if (small) {
+    return (
+      <HideOnScrollProvider chromeHeight={SM_HEADER_HEIGHT}>
+        <View style={{ flex: 1, backgroundColor: theme.panel.body }}>
+          <View style={{ flex: 1 }}>{children}</View>
+          {deep ? null : <BottomNavigationBar activeTab={active} />}
+        </View>
+      </HideOnScrollProvider>
+    );
+  }
+  return (
+    <View style={{ flex: 1, flexDirection: 'row', backgroundColor: theme.panel.body }}>
+      <NavigationSidebar activeTab={active} />
+      <View style={{ flex: 1 }}>{children}</View>
+    </View>
+  );
+}
+
+export function AppShell({ children }: { children?: ReactNode }) {
+  return (
+    <BottomNavbarVisibilityProvider>
+      <Shell>{children}</Shell>
+    </BottomNavbarVisibilityProvider>
+  );
+}

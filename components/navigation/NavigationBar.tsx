@@ -1,0 +1,229 @@
+import { usePathname, useRouter } from 'expo-router';
+import React, { useCallback, useMemo, useState } from 'react';
+import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native';
+
+import { Icon } from '@/components/icons';
+import { UserAvatar } from '@/components/Layout';
+import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
+import { Small } from '@/components/kit';
+import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
+import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
+import { t } from '@/lib/i18n';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+import { preloadRouteBundle } from '@/lib/routes/bundles';
+import { SETTINGS_ROUTE } from '@/lib/routes/constants';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
+import { useLeftSidePanelContext } from './LeftSidePanel';
+import {
+  BOTTOM_BAR_BORDER_WIDTH,
+  BOTTOM_NAV_HEIGHT,
+  MORE_ITEM,
+  NAV_LOGO_HEIGHT,
+  SIDEBAR_TAB_GAP,
+  emitTabReset,
+  fitSidebarTabs,
+  getVisibleNavbarItems,
+  type NavbarTabItem,
+  type SidebarMeasurements,
+} from './tabs';
+import { useAccountSwitcher } from './useAccountSwitcher';
+
+function useTabSelect() {
+  const router = useRouter();
+  const pathname = usePathname();
+  const { openSidebar } = useLeftSidePanelContext();
+  return useCallback(
+    (item: NavbarTabItem) => {
+      const inside = pathname === item.href || pathname.startsWith(`${item.href}/`);
+      if (inside && item.resetKey) emitTabReset(item.resetKey);
+      const target = inside && item.resetHref ? item.resetHref : item.href;
+      preloadRouteBundle(target as never).catch(() => undefined);
+      openSidebar();
+      const [targetPath] = target.split('?');
+      if (targetPath === pathname) router.setParams({});
+      else router.replace(target as never);
+    },
+    [openSidebar, pathname, router],
+  );
+}
+
+function useNavbarLists(small: boolean) {
+  const liveChat = useEnableLiveChat();
+  const scheduledTasksV2 = useEnableScheduledTasksV2();
+  return useMemo(() => getVisibleNavbarItems(small, { liveChat, scheduledTasksV2 }), [liveChat, scheduledTasksV2, small]);
+}
+
+function menuOf(items: NavbarTabItem[], select: (i: NavbarTabItem) => void): MenuItem[] {
+  return items.map((item) => ({ kind: 'default', key: item.key, label: t(item.titleKey, item.title), icon: item.icon, onSelect: () => select(item) }));
+}
+
+function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; active: boolean; onPress?: () => void; onLayout?: (e: LayoutChangeEvent) => void }) {
+  const theme = useTheme();
+  const label = t(item.titleKey, item.title);
+  return (
+    <Pressable
+      role="tab"
+      aria-selected={active}
+      accessibilityLabel={label}
+      onPress={onPress}
+      onLayout={onLayout}
+      style={(state) => ({ alignItems: 'center', gap: 4, width: 56, opacity: active || (state as { hovered?: boolean }).hovered ? 1 : 0.85 })}
+    >
+      {(state) => {
+        const hovered = (state as { hovered?: boolean }).hovered;
+        return (
+        <>
+          <View
+            style={{
+              width: 36,
+              height: 36,
+              borderRadius: 10,
+              alignItems: 'center',
+              justifyContent: 'center',
+              backgroundColor: active ? theme.color.gray[10] : hovered ? theme.color.gray[5] : 'transparent',
+            }}
+          >
+            <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
+          </View>
+          <Small weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'} numberOfLines={1} style={{ fontSize: 11 }}>
+            {label}
+          </Small>
+        </>
+        );
+      }}
+    </Pressable>
+  );
+}
+
+function ProfileButton({ size = 'xsmallplus' }: { size?: 'xsmall' | 'xsmallplus' }) {
+  const auth = useAuthContext();
+  const router = useRouter();
+  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never) });
+  const active = auth.accounts.find((a) => a.id === auth.activeAccountId);
+  const name = active ? getAccountDisplayName(active) : (auth.user?.name ?? auth.user?.email ?? undefined);
+  return (
+    <DropdownMenu
+      items={items}
+      side="right"
+      align="end"
+      accessibilityLabel={t('components.navbar.profile', 'Profile')}
+      trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
+    />
+  );
+}
+
+export function NavigationSidebar({ activeTab }: { activeTab: string }) {
+  const theme = useTheme();
+  const lists = useNavbarLists(false);
+  const select = useTabSelect();
+  const panel = useLeftSidePanelContext();
+  const [measurements, setMeasurements] = useState<SidebarMeasurements | null>(null);
+  const heights = React.useRef<Record<string, number>>({});
+  const fitted = fitSidebarTabs(lists, measurements);
+
+  const measure = (key: string) => (e: LayoutChangeEvent) => {
+    heights.current[key] = e.nativeEvent.layout.height;
+  };
+  const onRailLayout = (e: LayoutChangeEvent) => setMeasurements({ available: e.nativeEvent.layout.height, heights: { ...heights.current } });
+
+  return (
+    <View
+      role="navigation"
+      style={{ width: 72, backgroundColor: theme.panel.dock, borderRightWidth: 1, borderRightColor: theme.border.subtle, alignItems: 'center', paddingBottom: 12 }}
+    >
+      <Tooltip content={panel.isSidebarClosed ? t('components.navbar.open', 'Open sidebar') : t('components.navbar.close', 'Close sidebar')} position="right">
+        <Pressable
+          accessibilityRole="button"
+          accessibilityLabel={t('components.navbar.toggle', 'Toggle sidebar')}
+          onPress={panel.toggleSidebarAndDisableAutoToggle}
+          style={{ height: NAV_LOGO_HEIGHT, width: 72, alignItems: 'center', justifyContent: 'center' }}
+        >
+          <View style={{ width: 30, height: 30, borderRadius: 15, backgroundColor: theme.color.purple[60], alignItems: 'center', justifyContent: 'center' }}>
+            <Icon name="quenmarsh" pixelSize={24} color={theme.white} />
+          </View>
+        </Pressable>
+      </Tooltip>
+      <View role="tablist" onLayout={onRailLayout} style={{ flex: 1, alignItems: 'center', gap: SIDEBAR_TAB_GAP, paddingTop: 8, overflow: 'hidden', alignSelf: 'stretch' }}>
+        {fitted.tabs.map((item) => (
+          <RailItem key={item.key} item={item} active={activeTab === item.key} onPress={() => select(item)} onLayout={measure(item.key)} />
+        ))}
+        {fitted.dropdown.length > 0 ? (
+          <DropdownMenu items={menuOf(fitted.dropdown, select)} side="right" trigger={<RailItem item={MORE_ITEM} active={fitted.dropdown.some((i) => i.key === activeTab)} onLayout={measure(MORE_ITEM.key)} />} />
+        ) : null}
+      </View>
+      <View style={{ alignItems: 'center', gap: 16 }}>
+        <Tooltip content={t('components.navbar.help', 'Help')} position="right">
+          <Pressable accessibilityRole="button" accessibilityLabel={t('components.navbar.help', 'Help')} style={{ padding: 6 }}>
+            <Icon name="help" size="medium" intent="secondary" />
+          </Pressable>
+        </Tooltip>
+        <ProfileButton />
+      </View>
+    </View>
+  );
+}
+
+export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
+  const theme = useTheme();
+  const lists = useNavbarLists(true);
+  const select = useTabSelect();
+  const scrollHidden = useHideOnScrollHidden();
+  const { hidden: requested } = useBottomNavbarVisibility();
+  const [pressed, setPressed] = useState<string | null>(null);
+  const [slide] = useState(() => new Animated.Value(0));
+  const hidden = scrollHidden || requested;
+  React.useEffect(() => {
+    Animated.timing(slide, { toValue: hidden ? 1 : 0, duration: HIDE_ON_SCROLL_TIMING.duration, easing: HIDE_ON_SCROLL_TIMING.easing, useNativeDriver: false }).start();
+  }, [hidden, slide]);
+  const highlighted = pressed ?? activeTab;
+  const iconBox = 20 + 16;
+
+  const renderTab = (item: NavbarTabItem, onPress?: () => void) => {
+    const active = highlighted === item.key;
+    return (
+      <Pressable
+        key={item.key}
+        role="tab"
+        aria-selected={active}
+        accessibilityLabel={t(item.titleKey, item.title)}
+        onPressIn={() => setPressed(item.key)}
+        onPressOut={() => setPressed(null)}
+        onPress={onPress}
+        style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 4 }}
+      >
+        <View style={{ width: iconBox, height: 32, borderRadius: 10, alignItems: 'center', justifyContent: 'center', backgroundColor: active ? theme.color.gray[10] : 'transparent' }}>
+          <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
+        </View>
+        <Small style={{ fontSize: 11 }} weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'}>
+          {t(item.titleKey, item.title)}
+        </Small>
+      </Pressable>
+    );
+  };
+
+  return (
+    <Animated.View
+      role="navigation"
+      style={{
+        height: BOTTOM_NAV_HEIGHT,
+        borderTopWidth: BOTTOM_BAR_BORDER_WIDTH,
+        borderTopColor: theme.border.subtle,
+        backgroundColor: theme.panel.main,
+        transform: [{ translateY: slide.interpolate({ inputRange: [0, 1], outputRange: [0, BOTTOM_NAV_HEIGHT] }) }],
+        marginBottom: slide.interpolate({ inputRange: [0, 1], outputRange: [0, -BOTTOM_NAV_HEIGHT] }),
+      }}
+    >
+      <View role="tablist" style={{ flex: 1, flexDirection: 'row', alignItems: 'stretch', paddingHorizontal: 4 }}>
+        {lists.tabs.map((item) => renderTab(item, () => select(item)))}
+        <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center' }}>
+          <DropdownMenu items={menuOf(lists.dropdown, select)} side="top" align="end" trigger={renderTab(MORE_ITEM)} />
+        </View>
+        <View style={{ width: 48, alignItems: 'center', justifyContent: 'center' }}>
+          <ProfileButton size="xsmallplus" />
+        </View>
+      </View>
+    </Animated.View>
+  );
+}
