@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <stdexcept>
 
@@ -43,6 +48,27 @@ TEST(ContextThread, ThrowingBuilderExits101WithOneLine) {
   EXPECT_EQ(count_lines(err), 1u) << err;
   EXPECT_NE(err.find("context"), std::string::npos);
   EXPECT_NE(err.find("bad constant"), std::string::npos);
+}
+
+// With the address space capped just above what is in use, no 8 MiB stack can be mapped.
+[[noreturn]] void start_with_capped_address_space() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  rlimit cap{in_use + 2 * 1024 * 1024, in_use + 2 * 1024 * 1024};
+  setrlimit(RLIMIT_AS, &cap);
+  ws::AppContext out;
+  int code = app_lib::build_context_on_thread([] { return ws::AppContext(); }, out);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+TEST(ContextThread, NoThreadMeansStartUpStopsWithTheSystemError) {
+  // A fresh process: a forked one could reuse a cached stack of an earlier test's thread.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_with_capped_address_space(), ::testing::ExitedWithCode(1),
+              "^unable to create thread with 8MiB stack: .+\n$");
 }
 
 }  // namespace
