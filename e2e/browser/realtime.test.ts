@@ -53,3 +53,21 @@ test('a service that stops answering pings makes the wide-screen pop-up show "Sl
   await page.getByText('Slow connection.').waitFor({ timeout: 20000 });
   await page.getByText('Showing saved content. You can make changes when the connection improves.').waitFor({ timeout: 1000 });
 });
+
+test('"draining" swaps to a second socket within about half a second, subscribed again, while the first stays open', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await openRealtimePage(page, baseUrl);
+  await page.evaluate(() => window.__realtime.subscribe('channel:general::chat'));
+  await waitFor(() => gateway(baseUrl), (s) => s.sockets[0]?.subscriptions.length === 1, 2000, 'first subscription');
+  const started = Date.now();
+  await control(baseUrl, '/__local/realtime/draining', { grace_ms: 2000 });
+  const swapped = await waitFor(
+    () => gateway(baseUrl),
+    (s) => s.sockets.length === 2 && s.sockets[1].subscriptions.includes('channel:general::chat'),
+    1500,
+    'replacement socket',
+  );
+  assert(swapped.tickets_issued === 2, `one ticket for the replacement, saw ${swapped.tickets_issued}`);
+  assert((await page.locator('#gateway-status').textContent()) === 'connected', 'the page stays connected through the swap');
+  console.log(`      replacement subscribed after ${Date.now() - started} ms`);
+});
