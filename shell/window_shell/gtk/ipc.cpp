@@ -251,8 +251,12 @@ gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* val
   if (!is_app_origin(app.context(), origin)) return refuse(error_origin_refused(origin));
 
   CommandCall call;
-  call.command = msg.value("cmd", "");
-  call.body = Json::parse(msg.value("args", "{}"), nullptr, false);
+  auto text_of = [&](const char* key, const char* fallback) {
+    auto it = msg.find(key);
+    return it != msg.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+  };
+  call.command = text_of("cmd", "");
+  call.body = Json::parse(text_of("args", "{}"), nullptr, false);
   if (std::get<Json>(call.body).is_discarded()) call.body = Json::object();
   call.headers = headers_from(msg.value("headers", Json::array()));
   call.origin = origin;
