@@ -46,7 +46,7 @@ export interface RefreshToken {
   used: boolean;
 }
 
-export type UsersMode = 'ACCOUNT_DELETED' | 'restricted' | 'EMAIL_NOT_VERIFIED' | null;
+export type UsersMode = 'ACCOUNT_DELETED' | 'restricted' | 'waitlisted' | 'email_not_allowed' | 'EMAIL_NOT_VERIFIED' | null;
 
 const token = (bytes = 24) => randomBytes(bytes).toString('base64url');
 

@@ -28,9 +28,11 @@ interface LoginRequest {
   login_hint?: unknown;
 }
 
-const USERS_MODES: Record<Exclude<UsersMode, null>, { error: string; code: string }> = {
+export const USERS_MODES: Record<Exclude<UsersMode, null>, { error: string; code: string }> = {
   ACCOUNT_DELETED: { error: 'This account was deleted.', code: 'ACCOUNT_DELETED' },
   restricted: { error: 'This account is disabled.', code: 'ACCOUNT_DISABLED' },
+  waitlisted: { error: 'This account is on the waitlist.', code: 'ACCOUNT_WAITLISTED' },
+  email_not_allowed: { error: 'This e-mail address is not allowed here.', code: 'ACCOUNT_EMAIL_NOT_ALLOWED' },
   EMAIL_NOT_VERIFIED: { error: 'Please verify your email.', code: 'EMAIL_NOT_VERIFIED' },
 };
 
@@ -177,7 +179,7 @@ export function registerAuthRoutes({ state, router, origin }: ServiceContext, id
   router.put('/__local/users-mode', async ({ req, res }) => {
     const { mode } = (await readJson<{ mode?: unknown }>(req)) ?? {};
     if (mode !== null && !(typeof mode === 'string' && mode in USERS_MODES)) {
-      throw new BadRequest('mode must be ACCOUNT_DELETED, restricted, EMAIL_NOT_VERIFIED or null');
+      throw new BadRequest(`mode must be one of ${Object.keys(USERS_MODES).join(', ')} or null`);
     }
     identity.usersMode = mode as UsersMode;
     sendJson(res, 200, { mode });

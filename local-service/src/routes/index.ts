@@ -5,6 +5,9 @@ import { registerControlRoutes } from './control';
 import { registerNotificationRoutes } from './notifications';
 import { registerRealtimeRoutes } from './realtime';
 import { registerIdentityRoutes } from './auth-index';
+import { registerAccountGateRoutes } from './account-gates';
+import { registerFeatureFlagRoutes } from './feature-flags';
+import { registerPresenceRoutes } from './presence';
 import { registerWorkspaceRoutes } from './workspaces';
 
 // Every route module registers itself here.
@@ -15,4 +18,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerNotificationRoutes(context);
   const identity = registerIdentityRoutes(context);
   registerWorkspaceRoutes(context, identity);
+  registerAccountGateRoutes(context, identity);
+  registerFeatureFlagRoutes(context, identity);
+  registerPresenceRoutes(context, identity);
 }
