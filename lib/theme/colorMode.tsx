@@ -59,6 +59,10 @@ function serverSystemScheme(): string | null {
   return null;
 }
 
+function serverStoredMode(): EColorMode {
+  return EColorMode.System;
+}
+
 export const ColorModeContext = createContext<ColorModeContextValue>({
   colorMode: EColorMode.System,
   resolvedColorScheme: EColorScheme.Light,
@@ -70,17 +74,21 @@ export function ColorModeProvider({ children }: { children?: ReactNode }) {
   const nativeSystem = useColorScheme();
   const webSystem = useSyncExternalStore(subscribeSystemScheme, readSystemScheme, serverSystemScheme);
   const system = hasMatchMedia() ? webSystem : nativeSystem;
-  const [colorMode, setColorMode] = useState<EColorMode>(EColorMode.System);
-
-  useEffect(() => {
-    // Read after hydration for the same reason as the system scheme.
-    setColorMode(readStoredMode());
+  // A choice made while no user is signed in lasts for this page; a stored change (this tab or another) replaces it.
+  const [pageMode, setPageMode] = useState<EColorMode | null>(null);
+  const subscribeStoredMode = useCallback((onChange: () => void) => {
     try {
-      return ColorModeStore.subscribe((value: unknown) => setColorMode(isColorMode(value) ? value : EColorMode.System));
+      return ColorModeStore.subscribe(() => {
+        setPageMode(null);
+        onChange();
+      });
     } catch {
-      return undefined;
+      return () => undefined;
     }
   }, []);
+  // Read after hydration for the same reason as the system scheme.
+  const storedMode = useSyncExternalStore(subscribeStoredMode, readStoredMode, serverStoredMode);
+  const colorMode = pageMode ?? storedMode;
 
   const resolvedColorScheme = resolveColorScheme(colorMode, system);
 
@@ -91,7 +99,7 @@ export function ColorModeProvider({ children }: { children?: ReactNode }) {
   }, [colorMode, resolvedColorScheme]);
 
   const toggleColorMode = useCallback((mode: EColorMode) => {
-    setColorMode(mode);
+    setPageMode(mode);
     try {
       ColorModeStore.setItem(mode);
     } catch {
