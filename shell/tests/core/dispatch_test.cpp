@@ -74,6 +74,16 @@ TEST_F(Dispatch, AppCommandsGoToTheInvokeHandler) {
   EXPECT_EQ(handled.size(), 1u);
 }
 
+TEST_F(Dispatch, AThrowingCommandFailsItsCallOnly) {
+  ws::Builder b;
+  b.invoke_handler([](ws::AppHandle&, ws::CommandCall&) -> bool { throw std::runtime_error("type must be string"); });
+  core = std::make_shared<ws::AppCore>(b.take(), app.context());
+  auto a = call("current_local_file");
+  ASSERT_TRUE(a.done);
+  EXPECT_FALSE(a.reply.ok);
+  EXPECT_NE(a.reply.json_or_message.find("type must be string"), std::string::npos);
+}
+
 TEST_F(Dispatch, UnknownCommandIsNotFoundNamingIt) {
   auto a = call("Pending_local_file");
   ASSERT_TRUE(a.done);

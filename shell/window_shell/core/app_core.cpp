@@ -106,12 +106,18 @@ void AppCore::dispatch(AppHandle& app, CommandCall& call) {
     call.resolver.reject(error_origin_refused(call.origin));
     return;
   }
-  if (call.command.starts_with("plugin:")) {
-    dispatch_plugin(app, call);
-    return;
+  // A command that throws fails its call; it never takes the event loop down with it.
+  try {
+    if (call.command.starts_with("plugin:")) {
+      dispatch_plugin(app, call);
+      return;
+    }
+    if (spec_.invoke_handler && spec_.invoke_handler(app, call)) return;
+    call.resolver.reject(error_command_not_found(call.command));
+  } catch (const std::exception& e) {
+    WS_LOG(Error, "ws::ipc", "command {} failed: {}", call.command, e.what());
+    call.resolver.reject(fmt::format("command {} failed: {}", call.command, e.what()));
   }
-  if (spec_.invoke_handler && spec_.invoke_handler(app, call)) return;
-  call.resolver.reject(error_command_not_found(call.command));
 }
 
 namespace {

@@ -185,8 +185,22 @@ void GtkApp::run_on_main(std::function<void()> fn) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
 }
 
-void GtkApp::spawn_async(std::function<void()> task) { asio::post(async_pool_, std::move(task)); }
-void GtkApp::spawn_blocking(std::function<void()> task) { asio::post(blocking_pool_, std::move(task)); }
+namespace {
+// A task that throws ends itself, not the pool's thread (and so not the program); its call, if any, is answered
+// by its dropped resolver.
+std::function<void()> guarded(std::function<void()> task) {
+  return [task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      WS_LOG(Error, "ws::gtk", "a background task failed: {}", e.what());
+    }
+  };
+}
+}  // namespace
+
+void GtkApp::spawn_async(std::function<void()> task) { asio::post(async_pool_, guarded(std::move(task))); }
+void GtkApp::spawn_blocking(std::function<void()> task) { asio::post(blocking_pool_, guarded(std::move(task))); }
 
 void GtkApp::exit(int code) {
   auto self = weak_from_this();
