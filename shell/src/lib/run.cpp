@@ -89,11 +89,11 @@ int build_context_on_thread(std::function<ws::AppContext()> build, ws::AppContex
 }
 
 int run() {
-  // 1. The builder.
+  // The order below is the start-up order; plugins start in it.
   ws::Builder builder;
-  // 2. No local file yet.
+  // No local file yet.
   builder.manage(std::make_shared<local_file::LocalFileState>());
-  // 3-10. The facilities, in this order.
+  // The facilities, in this order: the window-state guard must start before the window-state facility.
   builder.plugin(ws::single_instance::plugin(on_second_instance));
   builder.plugin(window_state_guard_plugin());
   builder.plugin(ws::window_state::Builder()
@@ -106,19 +106,19 @@ int run() {
   builder.plugin(ws::opener::plugin(ws::opener::Options{.intercept_links = true}));
   builder.plugin(ws::deep_link::plugin([] { return launch_args(); }));
   builder.plugin(ws::clipboard::plugin());
-  // 11. Zoom at 1.0.
+  // Zoom at 1.0.
   builder.manage(std::make_shared<ZoomState>());
-  // 12-14.
+  // The shell's callbacks.
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
   builder.on_menu_event(handle_menu_event);
 
-  // 15. The context, on its own thread with an 8 MiB stack; nothing else runs meanwhile.
+  // The context, on its own thread with an 8 MiB stack; nothing else runs meanwhile.
   ws::AppContext context;
   if (int code = build_context_on_thread([] { return context::build_app_context(&ws::embedded_assets()); }, context))
     return code;
 
-  // 16-17. Build (plugins start in order) and run the loop.
+  // Build (plugins start in order) and run the loop.
   ws::gtk::RunOptions options;
   options.automation = std::find(g_launch_args.begin(), g_launch_args.end(), "--automation") != g_launch_args.end();
   return ws::gtk::run_app(builder.take(), std::move(context), options);
