@@ -39,7 +39,11 @@ export function ProtectedGate({ children }: { children?: ReactNode }) {
   let content: ReactNode;
   if (auth.isLoading && !auth.isAuthenticated) content = <Spinner />;
   else if (auth.error) content = <AuthErrorScreen />;
-  else if (!auth.isAuthenticated) content = <Redirect href={loginRedirectFor(pathname, currentSearch(params), inDesktopShell()) as never} />;
+  else if (!auth.isAuthenticated) {
+    // In a browser the address bar is the truth; the router may not have caught up with a pre-rendered page yet.
+    const here = typeof window !== 'undefined' ? window.location.pathname : pathname;
+    content = <Redirect href={loginRedirectFor(here, currentSearch(params), inDesktopShell()) as never} />;
+  }
   else content = <InnerGate key={auth.activeAccountId ?? 'none'}>{children}</InnerGate>;
   return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{content}</View>;
 }

@@ -2,10 +2,12 @@ import { useSegments } from 'expo-router';
 import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
+import { HomeSidePanel } from '@/components/Layout/HomePanels';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
 
 import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnScroll';
+import { LeftSidePanel, useLeftSidePanelContext } from './LeftSidePanel';
 import { BottomNavigationBar, NavigationSidebar } from './NavigationBar';
 import { activeNavbarTab, SM_HEADER_HEIGHT } from './tabs';
 
@@ -13,6 +15,7 @@ function Shell({ children }: { children?: ReactNode }) {
   const theme = useTheme();
   const small = useScreenSm();
   const segments = useSegments() as string[];
+  const { showSidebar } = useLeftSidePanelContext();
   const active = activeNavbarTab(segments, small);
   // Deep screens of a tab (a room inside the home tab ...) take the whole height; activities keep the bar.
   const deep = segments.length > 3 && segments[2] !== 'n';
@@ -30,6 +33,11 @@ function Shell({ children }: { children?: ReactNode }) {
   return (
     <View style={{ flex: 1, flexDirection: 'row', backgroundColor: theme.panel.body }}>
       <NavigationSidebar activeTab={active} />
+      {showSidebar && active === 'h' ? (
+        <LeftSidePanel>
+          <HomeSidePanel />
+        </LeftSidePanel>
+      ) : null}
       <View style={{ flex: 1 }}>{children}</View>
     </View>
   );

@@ -66,7 +66,7 @@ const SCHEDULED: NavbarTabItem = {
 const SESSIONS: NavbarTabItem = {
   key: 'sessions',
   titleKey: 'components.navbar.sessions',
-  title: 'Work sessions',
+  title: 'Sessions',
   icon: 'work-session',
   href: SESSIONS_ROUTE,
   resetHref: SESSIONS_ROUTE,

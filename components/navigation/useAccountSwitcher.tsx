@@ -32,6 +32,11 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
   const active = auth.accounts.find((a) => a.id === activeId);
   const others = auth.accounts.filter((a) => a.id !== activeId);
   const items: MenuItem[] = [];
+  // Signing every profile out ends on the login page.
+  const logOutAll = async () => {
+    await auth.logout(logoutRequest('profileMenuSignOut'));
+    if (typeof window !== 'undefined') window.location.assign('/login');
+  };
 
   if (active) {
     items.push({
@@ -71,7 +76,7 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
           key: 'logOutAllProfiles',
           label: t('profile:logOutAllProfiles', 'Log out all profiles'),
           icon: 'log-out',
-          onSelect: () => void auth.logout(logoutRequest('profileMenuSignOut')),
+          onSelect: () => void logOutAll(),
         },
       ],
     });

@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { HomeEmptyState } from '@/components/Layout/HomePanels';
+import { t } from '@/lib/i18n';
 
 export default function HomeRoute() {
-  return <ScreenPlaceholder titleKey="home.pageTitle" title="Home" />;
+  return (
+    <>
+      <PageTitle name={t('home.pageTitle', 'Home')} />
+      <HomeEmptyState />
+    </>
+  );
 }

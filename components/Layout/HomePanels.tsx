@@ -1,0 +1,58 @@
+import { useRouter } from 'expo-router';
+import React from 'react';
+import { View } from 'react-native';
+
+import { Caption, SButton, Text } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { COMPOSE_TAB_ROUTE } from '@/lib/routes/constants';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { useActiveWorkspace } from './ActiveWorkspace';
+import { getColorFromName, getInitials } from './avatar';
+import { EmptyState } from './EmptyState';
+import { BorderedHeader } from './Header';
+import { RowSkeleton } from './Skeleton';
+
+/** The home tab's side panel: the active workspace and its conversations. */
+export function HomeSidePanel() {
+  const theme = useTheme();
+  const { workspace, isLoading } = useActiveWorkspace();
+  const name = workspace?.name ?? '';
+  return (
+    <View style={{ flex: 1 }}>
+      <BorderedHeader>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8, flex: 1 }}>
+          <View style={{ width: 24, height: 24, borderRadius: 6, backgroundColor: getColorFromName(name, theme.colorScheme), alignItems: 'center', justifyContent: 'center' }}>
+            <Text size="xsmall" weight="bold" color={theme.white}>
+              {name ? getInitials(name).slice(0, 1) : ''}
+            </Text>
+          </View>
+          <Text weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
+            {name}
+          </Text>
+        </View>
+      </BorderedHeader>
+      {isLoading ? (
+        <RowSkeleton preset="roomCompact" rows={6} />
+      ) : (
+        <View style={{ paddingHorizontal: 16, paddingTop: 12, gap: 6 }}>
+          <Caption weight="semibold">{t('home.panel.conversations', 'Conversations')}</Caption>
+          <Caption>{t('home.panel.none', 'No conversations yet')}</Caption>
+        </View>
+      )}
+    </View>
+  );
+}
+
+/** What the home tab shows before there is anything to read. */
+export function HomeEmptyState() {
+  const router = useRouter();
+  return (
+    <EmptyState
+      icon="chat"
+      title={t('home.empty.title', 'No conversations yet')}
+      description={t('home.empty.text', 'Start a thread with your team or an agent, and it will show up here.')}
+      actions={<SButton intent="primary" size="small" leftIcon="edit" label={t('home.empty.action', 'New message')} onPress={() => router.push(COMPOSE_TAB_ROUTE as never)} />}
+    />
+  );
+}

@@ -1,0 +1,136 @@
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+import type { Page } from 'playwright-core';
+
+import { routeChunks } from './buildInfo';
+import { assert, assertEqual, test, type TestContext } from './harness';
+
+// Sign-in, the login page and the application frame, in the exported client against the local service.
+
+const ARTIFACTS = path.resolve(__dirname, '..', 'artifacts');
+mkdirSync(ARTIFACTS, { recursive: true });
+
+async function shot(page: Page, name: string): Promise<void> {
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`) });
+}
+
+const emailButton = (page: Page) => page.getByRole('button', { name: 'Continue with Email' });
+
+/** From the login page through the service's sign-in page and back. */
+async function signInFromLogin(page: Page, email: string): Promise<void> {
+  await emailButton(page).waitFor({ timeout: 20000 });
+  await Promise.all([page.waitForURL(/\/auth\/sign-in/, { timeout: 20000 }), emailButton(page).click()]);
+  await page.fill('input[name=email]', email);
+  await Promise.all([page.waitForURL(/\/login\?/), page.click('button[type=submit]')]);
+}
+
+async function signedInAtHome(ctx: TestContext, width = 1280): Promise<Page> {
+  const page = await ctx.newPage();
+  await page.setViewportSize({ width, height: 800 });
+  await page.goto(`${ctx.baseUrl}/login`);
+  await signInFromLogin(page, 'grace@example.com');
+  await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
+  return page;
+}
+
+test('a signed-out visit to a protected page goes to /login with its route, and signing in comes back to it', async (ctx) => {
+  const page = await ctx.newPage();
+  await page.goto(`${ctx.baseUrl}/settings/billing?x=1`);
+  await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
+  assertEqual(new URL(page.url()).search, '?returnTo=%2Fsettings%2Fbilling%3Fx%3D1', 'login query');
+  await signInFromLogin(page, 'ada@example.com');
+  await page.waitForURL((url) => url.pathname === '/settings/billing' && url.search === '?x=1', { timeout: 20000 });
+  await page.getByRole('heading', { name: 'Billing' }).waitFor({ timeout: 15000 });
+});
+
+test('a fresh sign-in lands on /h with the rail on a wide window and the bottom bar at 640 px', async (ctx) => {
+  const page = await ctx.newPage();
+  await page.goto(`${ctx.baseUrl}/login`);
+  await emailButton(page).waitFor({ timeout: 20000 });
+  assertEqual(await page.title(), 'Login to continue · Corvessa', 'login title');
+  await shot(page, 'login-wide');
+  await signInFromLogin(page, 'grace@example.com');
+  await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
+  const rail = page.getByRole('navigation');
+  await rail.getByRole('tab', { name: 'Home' }).waitFor({ timeout: 15000 });
+  const box = await rail.first().boundingBox();
+  assert(box && box.x === 0 && box.height >= 790 && box.width < 100, `a full-height rail on the left, got ${JSON.stringify(box)}`);
+  await shot(page, 'home-wide');
+
+  await page.setViewportSize({ width: 640, height: 800 });
+  await page.waitForTimeout(300);
+  const bar = await page.getByRole('navigation').first().boundingBox();
+  assert(bar && bar.y + bar.height >= 799 && bar.width >= 639 && Math.round(bar.height) === 70, `a 70 px bar along the bottom, got ${JSON.stringify(bar)}`);
+  const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
+  assertEqual(tabs.slice(0, 5), ['Home', 'Activity', 'New', 'Library', 'More'], 'bottom bar tabs');
+  await shot(page, 'home-small');
+});
+
+test('/login?returnTo=//evil.example never leaves the origin', async (ctx) => {
+  const page = await ctx.newPage();
+  const foreign: string[] = [];
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.origin !== new URL(ctx.baseUrl).origin) foreign.push(r.url());
+  });
+  await page.goto(`${ctx.baseUrl}/login?returnTo=${encodeURIComponent('//evil.example/steal')}`);
+  await signInFromLogin(page, 'eve@example.com');
+  await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
+  assertEqual(new URL(page.url()).origin, new URL(ctx.baseUrl).origin, 'origin');
+  assertEqual(foreign, [], 'requests to other origins');
+});
+
+test('offline, the sign-in buttons are disabled and say to connect', async (ctx) => {
+  const page = await ctx.newPage();
+  await page.goto(`${ctx.baseUrl}/login`);
+  await emailButton(page).waitFor({ timeout: 20000 });
+  await ctx.context.setOffline(true);
+  await page.getByText('Connect to the internet to sign in.').waitFor({ timeout: 10000 });
+  for (const name of ['Continue with Google', 'Continue with Apple', 'Continue with Email']) {
+    assert(await page.getByRole('button', { name }).isDisabled(), `${name} is disabled`);
+  }
+  await ctx.context.setOffline(false);
+  await page.getByText('Connect to the internet to sign in.').waitFor({ state: 'detached', timeout: 10000 });
+});
+
+test('a removed chunk reloads the page once, then shows the error screen', async (ctx) => {
+  const page = await signedInAtHome(ctx);
+  const chunk = routeChunks(ctx.distDir)['(protected)/(tabs)/l/index.tsx'];
+  assert(chunk, 'the library page chunk');
+  let reloads = 0;
+  page.on('framenavigated', (frame) => {
+    if (frame === page.mainFrame()) reloads += 1;
+  });
+  await page.route((url) => url.pathname === chunk, (route) => route.fulfill({ status: 404, body: 'gone' }));
+  const before = reloads;
+  await page.getByRole('navigation').getByRole('tab', { name: 'Library' }).click();
+  await page.getByText('Something went wrong').or(page.getByText('Try again')).or(page.getByText('Retry')).first().waitFor({ timeout: 20000 });
+  assert(reloads - before >= 1, `the page reloaded once before the error screen (navigations: ${reloads - before})`);
+});
+
+test('"Log out all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
+  const page = await signedInAtHome(ctx);
+  await page.getByLabel('Profile').click();
+  await page.getByText('Manage profiles').hover();
+  await page.getByText('Log out all profiles').click();
+  await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
+  await emailButton(page).waitFor({ timeout: 20000 });
+  await page.waitForTimeout(1500);
+  const saved = await page.evaluate(
+    () =>
+      new Promise<unknown>((resolve) => {
+        const open = indexedDB.open('corvessa-query-cache');
+        open.onerror = () => resolve(null);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('kv')) return resolve(null);
+          const get = db.transaction('kv').objectStore('kv').get('corvessa-rq-cache');
+          get.onsuccess = () => resolve(get.result ?? null);
+          get.onerror = () => resolve(null);
+        };
+      }),
+  );
+  assertEqual(saved, null, 'saved query cache');
+});
