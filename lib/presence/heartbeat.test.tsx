@@ -1,0 +1,117 @@
+import React from 'react';
+import { act, render } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+
+import { setActiveAccountId } from '@/lib/accounts';
+import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { getSharedItem } from '@/lib/storage';
+
+import { resetHeartbeatMemoryForTests } from './heartbeat';
+import { heartbeatStorageKey, presenceKeys, type UserState } from './types';
+import { UserStateProvider, useUserStateContext } from './UserStateProvider';
+
+jest.mock('expo-network', () => ({
+  getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })),
+  addNetworkStateListener: jest.fn(() => ({ remove: () => undefined })),
+}));
+
+const ACCOUNT = 'https://issuer.test|ann';
+const T0 = Date.parse('2026-03-18T10:00:00.000Z');
+
+let fetchMock: jest.Mock;
+const heartbeats = () => fetchMock.mock.calls.filter(([url]) => String(url).endsWith('/api/v1/users/me/state/heartbeat')).length;
+const json = (body: unknown, status = 200) => ({ status, ok: status < 300, text: async () => JSON.stringify(body) });
+
+let ctx: ReturnType<typeof useUserStateContext>;
+function Probe() {
+  const value = useUserStateContext();
+  React.useLayoutEffect(() => {
+    ctx = value;
+  });
+  return null;
+}
+
+function mountTab(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
+  return render(
+    <QueryClientProvider client={client}>
+      <AuthContext.Provider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>
+        <UserStateProvider>
+          <Probe />
+        </UserStateProvider>
+      </AuthContext.Provider>
+    </QueryClientProvider>,
+  );
+}
+
+const type = () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' })));
+const elapse = (ms: number) => act(async () => void jest.advanceTimersByTime(ms));
+
+beforeEach(() => {
+  jest.useFakeTimers({ now: T0 });
+  localStorage.clear();
+  resetHeartbeatMemoryForTests();
+  setActiveAccountId(ACCOUNT);
+  fetchMock = jest.fn(async (url: string) => {
+    if (url.endsWith('/heartbeat')) return json({ last_seen_at: new Date(Date.now()).toISOString() });
+    if (url.endsWith('/users/me/state')) return json({ user_state: { availability_setting: 'AUTO', availability: 'OFFLINE', last_seen_at: null } });
+    return json({}, 404);
+  });
+  global.fetch = fetchMock as unknown as typeof fetch;
+});
+afterEach(() => jest.useRealTimers());
+
+describe('heartbeats', () => {
+  it('one per five minutes of continuous typing, stored for the other tabs', async () => {
+    mountTab();
+    for (let i = 0; i < 5; i++) await type();
+    expect(heartbeats()).toBe(1);
+    expect(getSharedItem(heartbeatStorageKey(ACCOUNT))).toBe(T0);
+    for (let s = 0; s < 299; s++) {
+      await elapse(1000);
+      await type();
+    }
+    expect(heartbeats()).toBe(1);
+    await elapse(1000);
+    await type();
+    expect(heartbeats()).toBe(2);
+  });
+
+  it('a second tab of the account reads the shared time and sends none in the same window', async () => {
+    const first = mountTab();
+    await type();
+    expect(heartbeats()).toBe(1);
+    first.unmount();
+    resetHeartbeatMemoryForTests(); // another tab: nothing in memory, only the shared storage
+    mountTab();
+    await elapse(120000);
+    await type();
+    expect(heartbeats()).toBe(1);
+    await elapse(180000);
+    await type();
+    expect(heartbeats()).toBe(2);
+  });
+
+  it('a reply updates the cached own state, and a failure changes nothing', async () => {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    mountTab(client);
+    await elapse(0);
+    await type();
+    await elapse(0);
+    expect(client.getQueryData<UserState>(presenceKeys.me(ACCOUNT))).toMatchObject({ availability: 'ONLINE', lastSeenAt: new Date(T0).toISOString() });
+    fetchMock.mockImplementation(async () => Promise.reject(new TypeError('Failed to fetch')));
+    await elapse(300000);
+    await type();
+    expect(getSharedItem(heartbeatStorageKey(ACCOUNT))).toBe(T0);
+  });
+
+  it('choosing automatic availability sends a heartbeat at once', async () => {
+    mountTab();
+    await elapse(0);
+    await type();
+    expect(heartbeats()).toBe(1);
+    await act(async () => ctx.updateAvailabilitySetting('AUTO'));
+    expect(heartbeats()).toBe(2);
+    const posts = fetchMock.mock.calls.filter(([url, init]) => String(url).endsWith('/users/me/state') && init?.method === 'POST');
+    expect(posts.map(([, init]) => init.body)).toEqual([JSON.stringify({ availability_setting: 'AUTO' })]);
+  });
+});
