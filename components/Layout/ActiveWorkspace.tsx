@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useContext, useEffect, type ReactNode } from 'react';
 
-import { apiFetch } from '@/lib/api';
+import { apiFetch, versionedPath } from '@/lib/api';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
 
 export interface WorkspaceSummary {
@@ -29,7 +29,7 @@ export const MY_WORKSPACES_QUERY_KEY = ['users', 'me', 'workspaces'] as const;
 
 /** The signed-in user's workspace list; the one the service names active is remembered for the realtime gateway. */
 export function ActiveWorkspaceProvider({ children }: { children?: ReactNode }) {
-  const query = useQuery({ queryKey: MY_WORKSPACES_QUERY_KEY, queryFn: () => apiFetch<MyWorkspaces>('/api/users/me/workspaces') });
+  const query = useQuery({ queryKey: MY_WORKSPACES_QUERY_KEY, queryFn: () => apiFetch<MyWorkspaces>(versionedPath('/api/users/me/workspaces')) });
   const data = query.data;
   let storedId: string | undefined;
   try {

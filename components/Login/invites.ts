@@ -1,4 +1,4 @@
-import { apiFetch, keysToCamelCase } from '@/lib/api';
+import { apiFetch, keysToCamelCase, versionedPath } from '@/lib/api';
 import { FetchError } from '@/lib/api/errors';
 
 export interface ResolvedInvite {
@@ -19,7 +19,7 @@ export function resolveInviteShared(token: string): Promise<ResolvedInvite | nul
   if (running) return running;
   const run = (async () => {
     try {
-      const reply = await apiFetch<Record<string, unknown>>('/api/public/invites/resolve', {
+      const reply = await apiFetch<Record<string, unknown>>(versionedPath('/api/public/invites/resolve'), {
         method: 'POST',
         body: { token },
         timeout: INVITE_RESOLVE_TIMEOUT_MS,

@@ -47,6 +47,10 @@ test('a signed-out visit to a protected page goes to /login with its route, and 
 
 test('a fresh sign-in lands on /h with the rail on a wide window and the bottom bar at 640 px', async (ctx) => {
   const page = await ctx.newPage();
+  const failed: string[] = [];
+  page.on('response', (r) => {
+    if (new URL(r.url()).pathname.startsWith('/api/') && r.status() >= 400) failed.push(`${r.status()} ${new URL(r.url()).pathname}`);
+  });
   await page.goto(`${ctx.baseUrl}/login`);
   await emailButton(page).waitFor({ timeout: 20000 });
   assertEqual(await page.title(), 'Login to continue · Corvessa', 'login title');
@@ -57,6 +61,9 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   await rail.getByRole('tab', { name: 'Home' }).waitFor({ timeout: 15000 });
   const box = await rail.first().boundingBox();
   assert(box && box.x === 0 && box.height >= 790 && box.width < 100, `a full-height rail on the left, got ${JSON.stringify(box)}`);
+  await page.getByText('No conversations yet').first().waitFor();
+  await page.getByText('Northwind Studio').waitFor({ timeout: 10000 });
+  assertEqual(failed, [], 'failed API requests on /h');
   await shot(page, 'home-wide');
 
   await page.setViewportSize({ width: 640, height: 800 });
