@@ -468,9 +468,24 @@ LINKS_HTML = """
 """
 
 
+def settled_url(s, quiet=1.0, limit=10):
+    """The page's URL once the web client's start-route redirects have stopped."""
+    last = s.execute("return location.href;")
+    since = time.time()
+    deadline = since + limit
+    while time.time() < deadline:
+        time.sleep(0.2)
+        current = s.execute("return location.href;")
+        if current != last:
+            last, since = current, time.time()
+        elif time.time() - since >= quiet:
+            break
+    return last
+
+
 def link_interception(ctx):
     s = ctx.start()
-    start_url = s.execute("return location.href;")
+    start_url = settled_url(s)
     s.execute(
         "document.body.insertAdjacentHTML('beforeend', arguments[0]);"
         "document.getElementById('handled').addEventListener('click', e => e.preventDefault());"
