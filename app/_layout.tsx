@@ -1,5 +1,5 @@
 import { Stack } from 'expo-router';
-import React, { useEffect, useState } from 'react';
+import React, { useEffect, useState, useSyncExternalStore } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
 import { enableFreeze } from 'react-native-screens';
 
@@ -20,13 +20,10 @@ export const ErrorBoundary = RouteErrorBoundary;
 const FONT_FAMILIES = ['Inter', 'InterItalic', 'RobotoMono', 'RobotoMonoItalic'];
 
 function useFontsLoaded(): boolean {
-  const [loaded, setLoaded] = useState(false);
+  const [loaded, setLoaded] = useState(() => typeof document === 'undefined' || !document.fonts);
   const [error, setError] = useState<unknown>(null);
   useEffect(() => {
-    if (typeof document === 'undefined' || !document.fonts) {
-      setLoaded(true);
-      return;
-    }
+    if (loaded) return;
     let live = true;
     Promise.all(FONT_FAMILIES.map((family) => document.fonts.load(`16px "${family}"`))).then(
       () => live && setLoaded(true),
@@ -35,18 +32,18 @@ function useFontsLoaded(): boolean {
     return () => {
       live = false;
     };
-  }, []);
+  }, [loaded]);
   if (error) throw error;
   return loaded;
 }
 
+const noSubscription = () => () => undefined;
+
+/** Runs once in the page (never in the static render); the clean-up itself runs only the first time. */
 function useStorageCleanup(): boolean {
-  const [done, setDone] = useState(false);
-  useEffect(() => {
-    cleanRetiredStorageKeys();
-    setDone(true);
-  }, []);
-  return done;
+  const inPage = useSyncExternalStore(noSubscription, () => true, () => false);
+  if (inPage) cleanRetiredStorageKeys();
+  return inPage;
 }
 
 enableFreeze(true);

@@ -21,29 +21,27 @@ export interface UserAvatarProps {
 const failedForGood = new Set<string>();
 
 function usePicture(uri: string | undefined) {
-  const [attempt, setAttempt] = useState(0);
-  const [failed, setFailed] = useState(() => !!uri && failedForGood.has(uri));
+  // State belongs to one picture: a new uri starts from its first attempt.
+  const [state, setState] = useState({ uri, attempt: 0, failed: false });
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => {
-    setAttempt(0);
-    setFailed(!!uri && failedForGood.has(uri));
-    return () => {
+  const current = state.uri === uri ? state : { uri, attempt: 0, failed: false };
+  useEffect(
+    () => () => {
       if (timer.current) clearTimeout(timer.current);
-    };
-  }, [uri]);
+    },
+    [uri],
+  );
   const onError = () => {
     if (!uri) return;
-    setFailed(true);
+    const { attempt } = current;
+    setState({ uri, attempt, failed: true });
     if (attempt >= AVATAR_RETRY_DELAYS_MS.length) {
       failedForGood.add(uri);
       return;
     }
-    timer.current = setTimeout(() => {
-      setAttempt((n) => n + 1);
-      setFailed(false);
-    }, AVATAR_RETRY_DELAYS_MS[attempt]);
+    timer.current = setTimeout(() => setState({ uri, attempt: attempt + 1, failed: false }), AVATAR_RETRY_DELAYS_MS[attempt]);
   };
-  return { attempt, failed, onError };
+  return { attempt: current.attempt, failed: current.failed || (!!uri && failedForGood.has(uri)), onError };
 }
 
 export function UserAvatar({ name, picture, size = 'small', color, showAvailability, online, style }: UserAvatarProps) {
@@ -51,7 +49,7 @@ export function UserAvatar({ name, picture, size = 'small', color, showAvailabil
   const diameter = AVATAR_SIZE_MAP[size];
   const uri = resolveAvatarUri(picture);
   const { attempt, failed, onError } = usePicture(uri);
-  const fade = useRef(new Animated.Value(0)).current;
+  const [fade] = useState(() => new Animated.Value(0));
   const background = color ?? getColorFromName(name ?? '', theme.colorScheme);
   const dot = presenceDotSize(size);
 

@@ -2,6 +2,7 @@ import { Redirect, usePathname, useGlobalSearchParams } from 'expo-router';
 import React, { useEffect, type ReactNode } from 'react';
 import { View } from 'react-native';
 
+import { AccountDeletedScreen, AccountRestrictedScreen } from '@/components/Gates/AccountGateScreens';
 import { StatusScreen } from '@/components/Identity/StatusScreen';
 import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 import { Loader } from '@/components/kit';
@@ -73,27 +74,7 @@ function InnerGate({ children }: { children?: ReactNode }) {
   }
   if (!auth.isInitialized) return <Spinner />;
   if (auth.isSwitchingAccount) return <Spinner message={t('auth.switchingAccount', 'Switching account...')} />;
-  if (auth.accountRestriction) {
-    return (
-      <StatusScreen
-        title={t('auth.restricted.title', 'Your account is restricted')}
-        text={t('auth.restricted.text', 'Contact support to restore access to this account.')}
-        actionLabel={t('auth.restricted.leave', 'Log out')}
-        actionIcon="log-out"
-        onAction={() => void auth.logout(logoutRequest('accountRestricted'))}
-      />
-    );
-  }
-  if (auth.isAccountDeleted) {
-    return (
-      <StatusScreen
-        title={t('auth.deleted.title', 'This account was deleted')}
-        text={t('auth.deleted.text', 'Sign in with another account to continue.')}
-        actionLabel={t('auth.deleted.leave', 'Log out')}
-        actionIcon="log-out"
-        onAction={() => void auth.logout(logoutRequest('accountDeleted'))}
-      />
-    );
-  }
+  if (auth.accountRestriction) return <AccountRestrictedScreen restriction={auth.accountRestriction} />;
+  if (auth.isAccountDeleted) return <AccountDeletedScreen />;
   return <>{children}</>;
 }

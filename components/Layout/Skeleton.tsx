@@ -1,4 +1,4 @@
-import React, { useEffect, useRef } from 'react';
+import React, { useEffect, useState } from 'react';
 import { Animated, Easing, View, type DimensionValue, type ViewStyle } from 'react-native';
 
 import { t } from '@/lib/i18n';
@@ -34,7 +34,7 @@ export type RowSkeletonPresetName = keyof typeof ROW_SKELETON_PRESETS;
 
 function usePulse() {
   const reduced = useReducedMotion();
-  const value = useRef(new Animated.Value(1)).current;
+  const [value] = useState(() => new Animated.Value(1));
   useEffect(() => {
     if (reduced) return;
     const ease = Easing.inOut(Easing.ease);

@@ -113,6 +113,7 @@ export function LoginScreen() {
     if (auth.isAuthenticated || auth.isLoading || desktop || started.current) return;
     if (invite && !loginOnly) {
       started.current = true;
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- the loader covers the redirect that starts here
       setAutoStarting(true);
       removeInviteFromUrl();
       void (async () => {

@@ -94,7 +94,7 @@ export function LeftSidePanel({ children }: { children?: ReactNode }) {
   const small = useScreenSm();
   const { width: windowWidth } = useWindowDimensions();
   const [width, setWidth] = useState(() => storedWidth() ?? LEFT_SIDE_PANEL_DEFAULT_WIDTH);
-  const start = useRef(width);
+  const drag = useRef(width);
   const current = clampLeftPanelWidth(width, windowWidth);
 
   const commit = useCallback(
@@ -112,13 +112,15 @@ export function LeftSidePanel({ children }: { children?: ReactNode }) {
 
   const responder = useMemo(
     () =>
+      // The gesture callbacks read the drag's start width only while a drag runs, never during render.
+      // eslint-disable-next-line react-hooks/refs
       PanResponder.create({
         onStartShouldSetPanResponder: () => true,
         onPanResponderGrant: () => {
-          start.current = current;
+          drag.current = current;
         },
-        onPanResponderMove: (_e, g) => setWidth(clampLeftPanelWidth(start.current + g.dx, windowWidth)),
-        onPanResponderRelease: (_e, g) => commit(start.current + g.dx),
+        onPanResponderMove: (_e, g) => setWidth(clampLeftPanelWidth(drag.current + g.dx, windowWidth)),
+        onPanResponderRelease: (_e, g) => commit(drag.current + g.dx),
       }),
     [commit, current, windowWidth],
   );

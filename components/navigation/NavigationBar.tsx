@@ -120,13 +120,14 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
   const select = useTabSelect();
   const panel = useLeftSidePanelContext();
   const [measurements, setMeasurements] = useState<SidebarMeasurements | null>(null);
-  const heights = React.useRef<Record<string, number>>({});
+  // Written by layout callbacks, read when the rail itself is measured.
+  const [heights] = useState<Record<string, number>>(() => ({}));
   const fitted = fitSidebarTabs(lists, measurements);
 
   const measure = (key: string) => (e: LayoutChangeEvent) => {
-    heights.current[key] = e.nativeEvent.layout.height;
+    heights[key] = e.nativeEvent.layout.height;
   };
-  const onRailLayout = (e: LayoutChangeEvent) => setMeasurements({ available: e.nativeEvent.layout.height, heights: { ...heights.current } });
+  const onRailLayout = (e: LayoutChangeEvent) => setMeasurements({ available: e.nativeEvent.layout.height, heights: { ...heights } });
 
   return (
     <View

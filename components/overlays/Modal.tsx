@@ -1,4 +1,4 @@
-import React, { createContext, useContext, useEffect, useId, useRef, type ReactNode } from 'react';
+import React, { createContext, useContext, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { Animated, KeyboardAvoidingView, Platform, Pressable, ScrollView, View, useWindowDimensions, type StyleProp, type ViewStyle } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 
@@ -34,7 +34,7 @@ interface ModalContextValue {
 const ModalContext = createContext<ModalContextValue>({ fullscreen: false, sheet: false, requestClose: () => undefined });
 
 function useFadeIn() {
-  const opacity = useRef(new Animated.Value(0)).current;
+  const [opacity] = useState(() => new Animated.Value(0));
   useEffect(() => {
     Animated.timing(opacity, { toValue: 1, duration: FADE_MS, useNativeDriver: false }).start();
   }, [opacity]);
@@ -44,7 +44,9 @@ function useFadeIn() {
 /** Escape (and the system back action on the web: none) asks to close; a modal that is not dismissible ignores it. */
 function useEscape(active: boolean, onEscape: () => void) {
   const handler = useRef(onEscape);
-  handler.current = onEscape;
+  useEffect(() => {
+    handler.current = onEscape;
+  });
   useEffect(() => {
     if (!active || typeof document === 'undefined') return;
     const onKey = (e: KeyboardEvent) => {

@@ -1,5 +1,5 @@
 import { autoUpdate, flip, offset as offsetMiddleware, shift, useFloating, type Placement } from '@floating-ui/react';
-import React, { useEffect, useRef, useState, type ReactNode } from 'react';
+import React, { useEffect, useState, type ReactNode } from 'react';
 import { Animated, View, useWindowDimensions, type ViewStyle } from 'react-native';
 
 import { Caption } from '@/components/kit';
@@ -25,7 +25,7 @@ export default function Tooltip({ content, position = 'top', offset, isOpen, num
   const hostName = useOverlayHostName();
   const [hovered, setHovered] = useState(false);
   const open = isOpen ?? hovered;
-  const opacity = useRef(new Animated.Value(0)).current;
+  const [opacity] = useState(() => new Animated.Value(0));
   const { refs, floatingStyles, update } = useFloating({
     placement: position,
     open,

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
 import { removeSDKSnapshot } from '@/lib/identity/auth0Session';
@@ -119,22 +119,23 @@ export type AccountOperations = ReturnType<typeof createAccountOperations>;
 
 /** The token paths' account operations, with the focus check installed. */
 export function useAccountWrappers(deps: AccountProviderDeps): AccountOperations {
-  const ref = useRef(deps);
-  ref.current = deps;
-  const ops = useMemo(
-    () =>
-      createAccountOperations({
-        signedInAccountId: () => ref.current.signedInAccountId(),
-        signedInUserId: () => ref.current.signedInUserId(),
-        providerLogout: (r) => ref.current.providerLogout(r),
-        removeProviderSession: deps.removeProviderSession ? (id) => ref.current.removeProviderSession!(id) : undefined,
-        initialize: () => ref.current.initialize(),
-        setAccounts: (a) => ref.current.setAccounts(a),
-        reloadAt: (p) => ref.current.reloadAt(p),
-      }),
-    // the provider kind does not change under a mounted provider
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
+  // The operations read the latest provider functions when they run; the provider kind never changes under them.
+  const latest = useRef(deps);
+  useEffect(() => {
+    latest.current = deps;
+  });
+  // The closures read the latest provider functions only when an operation runs, never during render.
+  // eslint-disable-next-line react-hooks/refs
+  const [ops] = useState(() =>
+    createAccountOperations({
+      signedInAccountId: () => latest.current.signedInAccountId(),
+      signedInUserId: () => latest.current.signedInUserId(),
+      providerLogout: (r) => latest.current.providerLogout(r),
+      removeProviderSession: deps.removeProviderSession ? (id) => latest.current.removeProviderSession!(id) : undefined,
+      initialize: () => latest.current.initialize(),
+      setAccounts: (a) => latest.current.setAccounts(a),
+      reloadAt: (p) => latest.current.reloadAt(p),
+    }),
   );
   useEffect(() => {
     if (typeof window === 'undefined') return;
