@@ -10,6 +10,7 @@ import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/componen
 import { NetworkStatusPopup } from '@/components/kit';
 import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
 import { useAuthContext } from '@/lib/identity/AuthContext';
+import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
 import { RealtimeProvider } from '@/lib/realtime';
 import { useScreenSm } from '@/lib/theme/breakpoints';
@@ -24,21 +25,27 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
   return (
     <ActiveWorkspaceProvider>
       <ServerFeatureFlagProvider>
-        <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
-          <RealtimeProvider enabled={!isSharePage(pathname)} reportsConnectivity>
-            <DMRecipientsProvider>
-              <RoomFiltersProvider>
-                <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
-                  <LeftSidePanelProvider>
-                    <RightSidePanelProvider>
-                      <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>{children}</NotificationSSEProvider>
-                    </RightSidePanelProvider>
-                  </LeftSidePanelProvider>
-                </SafeAreaView>
-              </RoomFiltersProvider>
-            </DMRecipientsProvider>
-          </RealtimeProvider>
-        </OverlayHostProvider>
+        <UserStateProvider>
+          <MembersStateProvider>
+            <UserStatusProvider>
+              <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
+                <RealtimeProvider enabled={!isSharePage(pathname)} reportsConnectivity>
+                  <DMRecipientsProvider>
+                    <RoomFiltersProvider>
+                      <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
+                        <LeftSidePanelProvider>
+                          <RightSidePanelProvider>
+                            <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>{children}</NotificationSSEProvider>
+                          </RightSidePanelProvider>
+                        </LeftSidePanelProvider>
+                      </SafeAreaView>
+                    </RoomFiltersProvider>
+                  </DMRecipientsProvider>
+                </RealtimeProvider>
+              </OverlayHostProvider>
+            </UserStatusProvider>
+          </MembersStateProvider>
+        </UserStateProvider>
       </ServerFeatureFlagProvider>
     </ActiveWorkspaceProvider>
   );
