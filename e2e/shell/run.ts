@@ -1,12 +1,18 @@
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 
+import { chromium } from 'playwright-core';
+
+import { startLocalService } from '../../local-service/src/server';
+
 import { ShellSession, sleep, waitFor } from './session';
 
 // Shell tests with the real web build embedded, each in its own X server and XDG folders.
 // Ends with "e2e-shell: N passed, N failed".
 
 const ROOT = path.resolve(__dirname, '..', '..');
+const DIST = path.join(ROOT, 'dist', 'web');
+const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const BINARY = path.resolve(ROOT, process.env.CORVESSA_SHELL ?? 'build/shell/corvessa');
 export const ARTIFACTS = path.join(ROOT, 'e2e', 'artifacts');
 // The embedded build is a production-stage build; its links use this scheme.
@@ -122,6 +128,48 @@ test('Backspace outside a field does not navigate back; inside a field it edits'
   await shell.press('BackSpace');
   await waitFor(async () => (await shell.execute('return document.getElementById("e2e-back").value;')) === 'ab', 5000, 'the field edited');
   assertEqual(await shell.execute('return window.__backspace;'), [true, false], 'Backspace in the field is left alone');
+});
+
+// The embedded client talks to the service on its default address, so the service must have port 3000.
+test('the whole desktop sign-in: the browser leg in Chromium, the callback as a second launch, the window signed in on /h', async (shell) => {
+  const service = await startLocalService({ port: 3000, distDir: DIST, quiet: true }).catch((e: unknown) => {
+    throw new Error(`the local service needs 127.0.0.1:3000 for the embedded client: ${String(e)}`);
+  });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-first-run'] });
+  try {
+    await shell.run('location.replace("/login");');
+    await waitFor(async () => shell.execute('return !!document.querySelector(\'[aria-label="Continue with Email"]\');'), 30000, 'the sign-in button');
+    await shell.execute('document.querySelector(\'[aria-label="Continue with Email"]\').click();');
+
+    const start = await waitFor(async () => shell.openedInBrowser()[0], 20000, 'the start page in the system browser');
+    const startUrl = new URL(start);
+    assertEqual(startUrl.origin + startUrl.pathname, `${APP_URL}/login`, 'start page');
+    const fragment = new URLSearchParams(startUrl.hash.slice(1));
+    assertEqual(fragment.get('desktop_scheme'), SCHEME, 'scheme handed to the browser');
+    assert((fragment.get('desktop_authorize') ?? '').startsWith(`${APP_URL}/user_management/authorize?`), `authorize URL: ${fragment.get('desktop_authorize')}`);
+    await waitFor(async () => shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");'), 10000, 'the sign-in prompt');
+
+    const page = await browser.newPage();
+    await page.route(`${SCHEME}://**`, (route) => route.abort());
+    await page.goto(start);
+    await page.waitForURL(/\/user_management\/authorize\?/, { timeout: 20000 });
+    await page.fill('input[name="email"]', 'ada@example.com');
+    await Promise.all([page.waitForURL(/\/login\?/, { timeout: 20000 }), page.click('button[type="submit"]')]);
+    const link = await page.locator(`a[href^="${SCHEME}://auth/callback?state="]`).first().getAttribute('href', { timeout: 20000 });
+    assert(link, 'the callback link');
+
+    const launch = shell.secondLaunch([link]);
+    assertEqual(launch.status, 0, `second launch with the callback (${launch.stderr})`);
+    await waitFor(async () => (await shell.pathname()).startsWith('/h'), 30000, 'the window on /h');
+    await waitFor(async () => !(await shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");')), 10000, 'the prompt closed');
+    await sleep(1500);
+    assert((await shell.pathname()).startsWith('/h'), `still on /h: ${await shell.pathname()}`);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    shell.screenshot(path.join(ARTIFACTS, 'shell-signed-in.png'));
+  } finally {
+    await browser.close();
+    await service.close();
+  }
 });
 
 async function main(): Promise<number> {
