@@ -3,6 +3,7 @@ import path from 'node:path';
 
 import type { Page } from 'playwright-core';
 
+import { signInFromLoginPage, signInThroughLogin } from './accounts-signin';
 import { routeChunks } from './buildInfo';
 import { assert, assertEqual, test, type TestContext } from './harness';
 
@@ -18,20 +19,10 @@ async function shot(page: Page, name: string): Promise<void> {
 
 const emailButton = (page: Page) => page.getByRole('button', { name: 'Continue with Email' });
 
-/** From the login page through the service's sign-in page and back. */
-async function signInFromLogin(page: Page, email: string): Promise<void> {
-  await emailButton(page).waitFor({ timeout: 20000 });
-  await Promise.all([page.waitForURL(/\/auth\/sign-in/, { timeout: 20000 }), emailButton(page).click()]);
-  await page.fill('input[name=email]', email);
-  await Promise.all([page.waitForURL(/\/login\?/), page.click('button[type=submit]')]);
-}
-
 async function signedInAtHome(ctx: TestContext, width = 1280): Promise<Page> {
   const page = await ctx.newPage();
   await page.setViewportSize({ width, height: 800 });
-  await page.goto(`${ctx.baseUrl}/login`);
-  await signInFromLogin(page, 'grace@example.com');
-  await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
+  await signInThroughLogin(page, ctx.baseUrl, 'grace@example.com');
   return page;
 }
 
@@ -40,7 +31,7 @@ test('a signed-out visit to a protected page goes to /login with its route, and 
   await page.goto(`${ctx.baseUrl}/settings/billing?x=1`);
   await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
   assertEqual(new URL(page.url()).search, '?returnTo=%2Fsettings%2Fbilling%3Fx%3D1', 'login query');
-  await signInFromLogin(page, 'ada@example.com');
+  await signInFromLoginPage(page, 'ada@example.com');
   await page.waitForURL((url) => url.pathname === '/settings/billing' && url.search === '?x=1', { timeout: 20000 });
   await page.getByRole('heading', { name: 'Billing' }).waitFor({ timeout: 15000 });
 });
@@ -55,7 +46,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   await emailButton(page).waitFor({ timeout: 20000 });
   assertEqual(await page.title(), 'Login to continue · Corvessa', 'login title');
   await shot(page, 'login-wide');
-  await signInFromLogin(page, 'grace@example.com');
+  await signInFromLoginPage(page, 'grace@example.com');
   await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
   const rail = page.getByRole('navigation');
   await rail.getByRole('tab', { name: 'Home' }).waitFor({ timeout: 15000 });
@@ -83,7 +74,7 @@ test('/login?returnTo=//evil.example never leaves the origin', async (ctx) => {
     if (url.origin !== new URL(ctx.baseUrl).origin) foreign.push(r.url());
   });
   await page.goto(`${ctx.baseUrl}/login?returnTo=${encodeURIComponent('//evil.example/steal')}`);
-  await signInFromLogin(page, 'eve@example.com');
+  await signInFromLoginPage(page, 'eve@example.com');
   await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
   assertEqual(new URL(page.url()).origin, new URL(ctx.baseUrl).origin, 'origin');
   assertEqual(foreign, [], 'requests to other origins');

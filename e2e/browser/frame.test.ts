@@ -1,3 +1,4 @@
+import { signInThroughLogin } from './accounts-signin';
 import { assert, assertEqual, test } from './harness';
 import { pageScripts, routeChunks } from './buildInfo';
 
@@ -14,6 +15,7 @@ test('/nope shows the not-found screen and "Return to home" goes to "/"', async 
 
 test('opening /settings/billing renders with only the scripts its page lists', async ({ baseUrl, newPage, distDir }) => {
   const listed = new Set(pageScripts(distDir, 'settings/billing.html'));
+  await signInThroughLogin(await newPage(), baseUrl);
   const page = await newPage();
   // Every other chunk (the router fetches the remaining layouts in the background) is held back until the page
   // has rendered: the first render must not need it.
@@ -29,13 +31,14 @@ test('opening /settings/billing renders with only the scripts its page lists', a
   rendered = true;
   held.forEach((release) => release());
   assertEqual(await page.title(), 'Billing · Corvessa', 'document title');
-  // the rail lists the sixteen tabs in order
-  const tabs = await page.getByRole('tab').allTextContents();
-  assertEqual(tabs, ['Home', 'New message', 'Threads', 'Direct messages', 'Activity', 'Tasks', 'Scheduled', 'Scheduled tasks', 'Sessions', 'Sent', 'Search', 'Library', 'Bookmarks', 'Live', 'Settings', 'More'], 'tabs');
+  // the navigation rail lists its tabs in order
+  const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
+  assertEqual(tabs, ['Home', 'New', 'Library', 'Activity', 'Scheduled', 'Sessions', 'More'], 'tabs');
 });
 
 test('a tab press navigates to its route and loads its chunk on demand', async ({ baseUrl, newPage }) => {
   const page = await newPage();
+  await signInThroughLogin(page, baseUrl);
   await page.goto(`${baseUrl}/settings/billing`);
   await page.getByRole('heading', { name: 'Billing' }).waitFor();
   await page.getByRole('tab', { name: 'Library' }).click();
@@ -45,6 +48,7 @@ test('a tab press navigates to its route and loads its chunk on demand', async (
 
 test('a deep link to a room is served the room page and renders in the tabs', async ({ baseUrl, newPage }) => {
   const page = await newPage();
+  await signInThroughLogin(page, baseUrl);
   const response = await page.goto(`${baseUrl}/n/abc/r/def`);
   assertEqual(response?.status(), 200, 'status');
   await page.getByRole('heading', { name: 'Conversation' }).waitFor();
@@ -63,7 +67,7 @@ test('"/" shows the landing page in a browser and sends the desktop shell to /lo
   const shell = await newPage();
   await shell.goto(`${baseUrl}/`);
   await shell.waitForURL((url) => url.pathname === '/login');
-  await shell.getByRole('heading', { name: 'Log in' }).waitFor();
+  await shell.getByRole('heading', { name: 'Welcome to Corvessa' }).waitFor();
 });
 
 test('pages talk to the local service named in the injected settings', async ({ baseUrl, newPage }) => {
@@ -78,6 +82,7 @@ test('pages talk to the local service named in the injected settings', async ({ 
 test('hot routes are preloaded at idle time once the protected layout mounts', async ({ baseUrl, newPage, distDir }) => {
   const chunks = routeChunks(distDir);
   const page = await newPage();
+  await signInThroughLogin(page, baseUrl);
   const requested = new Set<string>();
   page.on('request', (request) => requested.add(new URL(request.url()).pathname));
   await page.goto(`${baseUrl}/settings/billing`);
