@@ -1,12 +1,24 @@
 import { ErrorBoundary as RouterErrorScreen, type ErrorBoundaryProps } from 'expo-router';
-import React, { useEffect, useState } from 'react';
+import React, { useEffect } from 'react';
 
 import { chunkKeyOf, claimChunkReload } from './rootStartup';
+
+// One decision per error object: a render that React throws away and repeats must not claim the reload twice.
+const decisions = new WeakMap<Error, boolean>();
+
+function shouldReload(error: Error, key: string): boolean {
+  let decision = decisions.get(error);
+  if (decision === undefined) {
+    decision = claimChunkReload(key);
+    decisions.set(error, decision);
+  }
+  return decision;
+}
 
 /** A failed chunk load reloads the page once (a stale chunk after an update); anything else shows the error screen. */
 export function RouteErrorBoundary({ error, retry }: ErrorBoundaryProps) {
   const chunkKey = chunkKeyOf(error as Error & { request?: string });
-  const [reloading] = useState(() => chunkKey !== undefined && typeof window !== 'undefined' && claimChunkReload(chunkKey));
+  const reloading = chunkKey !== undefined && typeof window !== 'undefined' && shouldReload(error, chunkKey);
   useEffect(() => {
     if (reloading) window.location.reload();
   }, [reloading]);

@@ -97,15 +97,19 @@ test('a removed chunk reloads the page once, then shows the error screen', async
   const page = await signedInAtHome(ctx);
   const chunk = routeChunks(ctx.distDir)['(protected)/(tabs)/l/index.tsx'];
   assert(chunk, 'the library page chunk');
-  let reloads = 0;
-  page.on('framenavigated', (frame) => {
-    if (frame === page.mainFrame()) reloads += 1;
+  let loads = 0;
+  page.on('load', () => {
+    loads += 1;
   });
   await page.route((url) => url.pathname === chunk, (route) => route.fulfill({ status: 404, body: 'gone' }));
-  const before = reloads;
   await page.getByRole('navigation').getByRole('tab', { name: 'Library' }).click();
-  await page.getByText('Something went wrong').or(page.getByText('Try again')).or(page.getByText('Retry')).first().waitFor({ timeout: 20000 });
-  assert(reloads - before >= 1, `the page reloaded once before the error screen (navigations: ${reloads - before})`);
+  await page.getByText('Something went wrong').waitFor({ timeout: 20000 });
+  await page.waitForTimeout(1000);
+  assertEqual(loads, 1, 'page loads after the failed chunk');
+  const marked = await page.evaluate(() => Object.keys(sessionStorage).filter((k) => k.startsWith('routeChunkReloaded:')));
+  assert(marked.length === 1 && marked[0].includes(chunk), `one chunk marked as reloaded: ${JSON.stringify(marked)}`);
+  // The retry of a chunk error reloads the page.
+  await Promise.all([page.waitForEvent('load'), page.getByText('Retry').click()]);
 });
 
 test('"Log out all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
