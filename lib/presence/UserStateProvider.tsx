@@ -6,7 +6,7 @@ import { getActiveAccount, upsertAccount } from '@/lib/accounts';
 import { AuthContext } from '@/lib/identity/AuthContext';
 
 import { getOwnState, postAvailabilitySetting, postHeartbeat } from './api';
-import { heartbeatDue, recordHeartbeat } from './heartbeat';
+import { claimHeartbeat, heartbeatDue, recordHeartbeat } from './heartbeat';
 import { presenceKeys, type EAvailabilitySetting, type UserState } from './types';
 
 export interface UserStateContextValue {
@@ -61,6 +61,7 @@ function AccountUserStateProvider({ accountId, children, onError }: UserStatePro
   const sendHeartbeat = useCallback(async () => {
     if (!accountId || inFlight.current) return;
     inFlight.current = true;
+    claimHeartbeat(accountId);
     try {
       const reply = await postHeartbeat();
       recordHeartbeat(accountId, reply?.lastSeenAt);

@@ -101,7 +101,36 @@ describe('heartbeats', () => {
     fetchMock.mockImplementation(async () => Promise.reject(new TypeError('Failed to fetch')));
     await elapse(300000);
     await type();
-    expect(getSharedItem(heartbeatStorageKey(ACCOUNT))).toBe(T0);
+    expect(heartbeats()).toBe(2);
+    expect(client.getQueryData<UserState>(presenceKeys.me(ACCOUNT))?.lastSeenAt).toBe(new Date(T0).toISOString());
+    // The failed one is retried at the next activity after its window.
+    await elapse(299000);
+    await type();
+    expect(heartbeats()).toBe(2);
+    await elapse(1000);
+    await type();
+    expect(heartbeats()).toBe(3);
+  });
+
+  it("a tab whose activity comes while another tab's heartbeat is on its way sends none", async () => {
+    let answer!: () => void;
+    fetchMock.mockImplementation(async (url: string) => {
+      if (url.endsWith('/heartbeat')) {
+        await new Promise<void>((resolve) => (answer = resolve));
+        return json({ last_seen_at: new Date(Date.now()).toISOString() });
+      }
+      return json({ user_state: { availability_setting: 'AUTO', availability: 'OFFLINE', last_seen_at: null } });
+    });
+    const first = mountTab();
+    await type();
+    expect(heartbeats()).toBe(1);
+    first.unmount();
+    resetHeartbeatMemoryForTests();
+    mountTab();
+    await elapse(10);
+    await type();
+    expect(heartbeats()).toBe(1);
+    await act(async () => answer());
   });
 
   it('choosing automatic availability sends a heartbeat at once', async () => {

@@ -35,6 +35,13 @@ export function recordHeartbeat(accountId: string, lastSeenAt: string | undefine
   return at;
 }
 
+// Taken before sending, so a tab that reads the shared time while this heartbeat is on its way waits its turn;
+// the reply replaces it with the service's time. A failed heartbeat is retried at the next activity after the
+// window, as if it had been sent.
+export function claimHeartbeat(accountId: string, now = Date.now()): void {
+  recordHeartbeat(accountId, new Date(now).toISOString());
+}
+
 export function heartbeatDue(accountId: string, now = Date.now()): boolean {
   return now - lastHeartbeatAt(accountId, now) >= heartbeatIntervalMs();
 }
