@@ -6,6 +6,7 @@ import { enableFreeze } from 'react-native-screens';
 import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { IdentitySwitch } from '@/components/Identity/IdentitySwitch';
+import { AuthTelemetryObserver } from '@/components/Layout/AuthTelemetryObserver';
 import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
@@ -75,6 +76,7 @@ function RootStart() {
         <NavigationTheme>
           <ThemeProvider>
             <IdentitySwitch>
+              <AuthTelemetryObserver />
               <PortalProvider rootHostName={ROOT_PORTAL_HOST}>
                 <GestureHandlerRootView style={{ flex: 1 }}>
                   <RootBody />

@@ -2,6 +2,7 @@ import { Stack, usePathname } from 'expo-router';
 import React from 'react';
 import { SafeAreaView } from 'react-native-safe-area-context';
 
+import { AccountSwitchToast } from '@/components/Layout/AccountSwitchToast';
 import { ActiveWorkspaceProvider } from '@/components/Layout/ActiveWorkspace';
 import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } from '@/components/Layout/sessionProviders';
@@ -66,6 +67,7 @@ export default function ProtectedLayout() {
         </Stack>
       </ProtectedProviders>
       <NetworkStatusPopup />
+      <AccountSwitchToast />
     </ProtectedGate>
   );
 }

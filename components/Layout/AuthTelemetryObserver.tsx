@@ -1,0 +1,9 @@
+import { useAuthTelemetry } from '@/lib/accounts/useAuthTelemetry';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+
+/** Feeds the sign-in state to the sign-in telemetry; renders nothing. */
+export function AuthTelemetryObserver() {
+  const auth = useAuthContext();
+  useAuthTelemetry(auth.user?.sub, auth.isLoading, auth.error ?? auth.initError);
+  return null;
+}
