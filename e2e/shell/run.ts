@@ -1,7 +1,7 @@
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 
-import { chromium } from 'playwright-core';
+import { chromium, type Browser } from 'playwright-core';
 
 import { startLocalService } from '../../local-service/src/server';
 
@@ -38,10 +38,74 @@ function assertEqual<T>(actual: T, expected: T, what: string): void {
   }
 }
 
-// The client mounts its bridges once the root layout has rendered.
+// Signed out, the start route settles on the login page; the bridges are mounted by then.
+const SIGN_IN_BUTTON = '[aria-label="Continue with Email"]';
 async function clientReady(shell: ShellSession): Promise<void> {
-  await waitFor(async () => shell.execute('return !!document.querySelector("#root") && document.querySelector("#root").childElementCount > 0;'), 20000, 'the client');
-  await sleep(500);
+  await waitFor(
+    async () => (await shell.pathname()) === '/login' && shell.execute(`return !!document.querySelector('${SIGN_IN_BUTTON}');`),
+    40000,
+    'the login page',
+  );
+}
+
+interface Service {
+  browser: Browser;
+  close(): Promise<void>;
+}
+
+// The embedded client talks to the service on its default address, so the service must have port 3000.
+async function startService(): Promise<Service> {
+  const service = await startLocalService({ port: 3000, distDir: DIST, quiet: true }).catch((e: unknown) => {
+    throw new Error(`the local service needs 127.0.0.1:3000 for the embedded client: ${String(e)}`);
+  });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-first-run'] });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      await service.close();
+    },
+  };
+}
+
+// The desktop sign-in end to end: the shell's button opens the start page through the opener (recorded by the
+// session's system browser), Chromium completes the browser leg, and the callback link arrives as a second launch.
+async function signIn(shell: ShellSession, browser: Browser): Promise<void> {
+  await clientReady(shell);
+  await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+
+  const start = await waitFor(async () => shell.openedInBrowser()[0], 20000, 'the start page in the system browser');
+  const startUrl = new URL(start);
+  assertEqual(startUrl.origin + startUrl.pathname, `${APP_URL}/login`, 'start page');
+  const fragment = new URLSearchParams(startUrl.hash.slice(1));
+  assertEqual(fragment.get('desktop_scheme'), SCHEME, 'scheme handed to the browser');
+  assert((fragment.get('desktop_authorize') ?? '').startsWith(`${APP_URL}/user_management/authorize?`), `authorize URL: ${fragment.get('desktop_authorize')}`);
+  await waitFor(async () => shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");'), 10000, 'the sign-in prompt');
+
+  const page = await browser.newPage();
+  await page.route(`${SCHEME}://**`, (route) => route.abort());
+  await page.goto(start);
+  await page.waitForURL(/\/user_management\/authorize\?/, { timeout: 20000 });
+  await page.fill('input[name="email"]', 'ada@example.com');
+  await Promise.all([page.waitForURL(/\/login\?/, { timeout: 20000 }), page.click('button[type="submit"]')]);
+  const link = await page.locator(`a[href^="${SCHEME}://auth/callback?state="]`).first().getAttribute('href', { timeout: 20000 });
+  assert(link, 'the callback link');
+  await page.close();
+
+  const launch = shell.secondLaunch([link]);
+  assertEqual(launch.status, 0, `second launch with the callback (${launch.stderr})`);
+  await waitFor(async () => (await shell.pathname()).startsWith('/h'), 30000, 'the window on /h');
+  await waitFor(async () => !(await shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");')), 10000, 'the prompt closed');
+}
+
+async function signedIn(shell: ShellSession, run: () => Promise<void>): Promise<void> {
+  const service = await startService();
+  try {
+    await signIn(shell, service.browser);
+    await run();
+  } finally {
+    await service.close();
+  }
 }
 
 test('the page runs in the shell: the bridge is there and the shell answers the app version', async (shell) => {
@@ -50,18 +114,21 @@ test('the page runs in the shell: the bridge is there and the shell answers the 
   assertEqual(seen, [true, '1.243.1'], 'bridge and version');
 });
 
-test('a second launch with a scheme link navigates the running window; other links do not', async (shell) => {
-  await clientReady(shell);
-  const other = shell.secondLaunch(['corvessachat://h/elsewhere']);
-  assertEqual(other.status, 0, `second launch exit status (${other.stderr})`);
-  await sleep(1500);
-  assert((await shell.pathname()) !== '/h/elsewhere', 'a link of another stage scheme is not navigated');
+test('signed in, a second launch with a scheme link navigates the running window; other links do not', async (shell) => {
+  await signedIn(shell, async () => {
+    const other = shell.secondLaunch(['corvessachat://h/elsewhere']);
+    assertEqual(other.status, 0, `second launch exit status (${other.stderr})`);
+    await sleep(1500);
+    assert((await shell.pathname()) !== '/h/elsewhere', 'a link of another stage scheme is not navigated');
 
-  const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
-  assertEqual(launch.status, 0, `second launch exit status (${launch.stderr})`);
-  await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window on /h/room-42');
-  mkdirSync(ARTIFACTS, { recursive: true });
-  shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
+    const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
+    assertEqual(launch.status, 0, `second launch exit status (${launch.stderr})`);
+    await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window on /h/room-42');
+    await sleep(1000);
+    assertEqual(await shell.pathname(), '/h/room-42', 'the window stays on the linked room');
+    mkdirSync(ARTIFACTS, { recursive: true });
+    shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
+  });
 });
 
 test('a scheme link to a route the shell does not serve opens on the web in the system browser', async (shell) => {
@@ -98,78 +165,46 @@ test('"Paste and Match Style" with text on the clipboard fills the focused input
   assert(((await shell.execute('return window.__inputs;')) as number) >= 1, 'the field reported input');
 });
 
-test('Backspace outside a field does not navigate back; inside a field it edits', async (shell) => {
-  await clientReady(shell);
-  const launch = shell.secondLaunch([`${SCHEME}://h/first`]);
-  assertEqual(launch.status, 0, 'second launch');
-  await waitFor(async () => (await shell.pathname()) === '/h/first', 15000, '/h/first');
-  await sleep(1200);
-  shell.secondLaunch([`${SCHEME}://h/second`]);
-  await waitFor(async () => (await shell.pathname()) === '/h/second', 15000, '/h/second');
-  await shell.run(`
-    window.__backspace = [];
-    window.addEventListener('keydown', (e) => { if (e.key === 'Backspace') window.__backspace.push(e.defaultPrevented); });
-    document.activeElement && document.activeElement.blur && document.activeElement.blur();
-  `);
-  await shell.press('BackSpace');
-  await sleep(1000);
-  assertEqual(await shell.pathname(), '/h/second', 'address after Backspace on the page');
-  assertEqual(await shell.execute('return window.__backspace;'), [true], 'Backspace cancelled on the page');
+test('signed in, Backspace outside a field does not navigate back; inside a field it edits', async (shell) => {
+  await signedIn(shell, async () => {
+    const launch = shell.secondLaunch([`${SCHEME}://h/first`]);
+    assertEqual(launch.status, 0, 'second launch');
+    await waitFor(async () => (await shell.pathname()) === '/h/first', 15000, '/h/first');
+    await sleep(1200);
+    shell.secondLaunch([`${SCHEME}://h/second`]);
+    await waitFor(async () => (await shell.pathname()) === '/h/second', 15000, '/h/second');
+    await shell.run(`
+      window.__backspace = [];
+      window.addEventListener('keydown', (e) => { if (e.key === 'Backspace') window.__backspace.push(e.defaultPrevented); });
+      document.activeElement && document.activeElement.blur && document.activeElement.blur();
+    `);
+    await shell.press('BackSpace');
+    await sleep(1000);
+    assertEqual(await shell.pathname(), '/h/second', 'address after Backspace on the page');
+    assertEqual(await shell.execute('return window.__backspace;'), [true], 'Backspace cancelled on the page');
 
-  await shell.run(`
-    const el = document.createElement('input');
-    el.id = 'e2e-back';
-    el.style.cssText = 'position:fixed;top:40px;left:10px;z-index:99999';
-    document.body.appendChild(el);
-    el.value = 'abc';
-    el.focus();
-    el.setSelectionRange(3, 3);
-  `);
-  await shell.press('BackSpace');
-  await waitFor(async () => (await shell.execute('return document.getElementById("e2e-back").value;')) === 'ab', 5000, 'the field edited');
-  assertEqual(await shell.execute('return window.__backspace;'), [true, false], 'Backspace in the field is left alone');
+    await shell.run(`
+      const el = document.createElement('input');
+      el.id = 'e2e-back';
+      el.style.cssText = 'position:fixed;top:40px;left:10px;z-index:99999';
+      document.body.appendChild(el);
+      el.value = 'abc';
+      el.focus();
+      el.setSelectionRange(3, 3);
+    `);
+    await shell.press('BackSpace');
+    await waitFor(async () => (await shell.execute('return document.getElementById("e2e-back").value;')) === 'ab', 5000, 'the field edited');
+    assertEqual(await shell.execute('return window.__backspace;'), [true, false], 'Backspace in the field is left alone');
+  });
 });
 
-// The embedded client talks to the service on its default address, so the service must have port 3000.
 test('the whole desktop sign-in: the browser leg in Chromium, the callback as a second launch, the window signed in on /h', async (shell) => {
-  const service = await startLocalService({ port: 3000, distDir: DIST, quiet: true }).catch((e: unknown) => {
-    throw new Error(`the local service needs 127.0.0.1:3000 for the embedded client: ${String(e)}`);
-  });
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-first-run'] });
-  try {
-    await shell.run('location.replace("/login");');
-    await waitFor(async () => shell.execute('return !!document.querySelector(\'[aria-label="Continue with Email"]\');'), 30000, 'the sign-in button');
-    await shell.execute('document.querySelector(\'[aria-label="Continue with Email"]\').click();');
-
-    const start = await waitFor(async () => shell.openedInBrowser()[0], 20000, 'the start page in the system browser');
-    const startUrl = new URL(start);
-    assertEqual(startUrl.origin + startUrl.pathname, `${APP_URL}/login`, 'start page');
-    const fragment = new URLSearchParams(startUrl.hash.slice(1));
-    assertEqual(fragment.get('desktop_scheme'), SCHEME, 'scheme handed to the browser');
-    assert((fragment.get('desktop_authorize') ?? '').startsWith(`${APP_URL}/user_management/authorize?`), `authorize URL: ${fragment.get('desktop_authorize')}`);
-    await waitFor(async () => shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");'), 10000, 'the sign-in prompt');
-
-    const page = await browser.newPage();
-    await page.route(`${SCHEME}://**`, (route) => route.abort());
-    await page.goto(start);
-    await page.waitForURL(/\/user_management\/authorize\?/, { timeout: 20000 });
-    await page.fill('input[name="email"]', 'ada@example.com');
-    await Promise.all([page.waitForURL(/\/login\?/, { timeout: 20000 }), page.click('button[type="submit"]')]);
-    const link = await page.locator(`a[href^="${SCHEME}://auth/callback?state="]`).first().getAttribute('href', { timeout: 20000 });
-    assert(link, 'the callback link');
-
-    const launch = shell.secondLaunch([link]);
-    assertEqual(launch.status, 0, `second launch with the callback (${launch.stderr})`);
-    await waitFor(async () => (await shell.pathname()).startsWith('/h'), 30000, 'the window on /h');
-    await waitFor(async () => !(await shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");')), 10000, 'the prompt closed');
+  await signedIn(shell, async () => {
     await sleep(1500);
     assert((await shell.pathname()).startsWith('/h'), `still on /h: ${await shell.pathname()}`);
     mkdirSync(ARTIFACTS, { recursive: true });
     shell.screenshot(path.join(ARTIFACTS, 'shell-signed-in.png'));
-  } finally {
-    await browser.close();
-    await service.close();
-  }
+  });
 });
 
 async function main(): Promise<number> {
