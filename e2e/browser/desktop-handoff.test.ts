@@ -102,3 +102,17 @@ test('a callback with both code and error, or after the hand-off expired, shows 
     await heading(page, 'Sign-in link unavailable');
   }
 });
+
+test('/login without a start fragment or a matching stored state is the ordinary login page', async (ctx) => {
+  const page = await openOnService(ctx);
+  await page.goto(`${ctx.baseUrl}/__missing`);
+  await page.evaluate(() => {
+    sessionStorage.setItem('corvessa.desktop-browser-handoff', JSON.stringify({ state: 'mine', scheme: 'corvessachat', expiresAt: Date.now() + 60000 }));
+  });
+  for (const query of ['', '?state=other&code=c']) {
+    await page.goto(`${ctx.baseUrl}/login${query}`);
+    await heading(page, 'Welcome to Corvessa');
+    assert(!(await page.getByText('Sign-in link unavailable').count()), `no hand-off page for "${query}"`);
+  }
+  assert((await page.evaluate(() => sessionStorage.getItem('corvessa.desktop-browser-handoff'))) !== null, 'the stored hand-off is kept');
+});
