@@ -6,6 +6,7 @@ import { AccountSwitchToast } from '@/components/Layout/AccountSwitchToast';
 import { ActiveWorkspaceProvider } from '@/components/Layout/ActiveWorkspace';
 import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } from '@/components/Layout/sessionProviders';
+import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/kit';
@@ -36,7 +37,9 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
-                            <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>{children}</NotificationSSEProvider>
+                            <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>
+                        <UserProfileProvider>{children}</UserProfileProvider>
+                      </NotificationSSEProvider>
                           </RightSidePanelProvider>
                         </LeftSidePanelProvider>
                       </SafeAreaView>

@@ -1,0 +1,51 @@
+import React, { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
+import { View } from 'react-native';
+
+import { Modal } from '@/components/overlays';
+import { Title } from '@/components/kit';
+import { px } from '@/lib/theme/tokens';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { UserAvatar } from './Avatar';
+
+export interface UserProfileTarget {
+  userId: string;
+  roomId?: string;
+  name?: string;
+  picture?: string | null;
+}
+
+interface UserProfileValue {
+  openUserProfile(target: UserProfileTarget): void;
+  closeUserProfile(): void;
+}
+
+const UserProfileContext = createContext<UserProfileValue | null>(null);
+
+/** Any screen can open a person's profile; it shows in one modal above the application. */
+export function UserProfileProvider({ children }: { children?: ReactNode }) {
+  const theme = useTheme();
+  const [target, setTarget] = useState<UserProfileTarget | null>(null);
+  const closeUserProfile = useCallback(() => setTarget(null), []);
+  const value = useMemo(() => ({ openUserProfile: setTarget, closeUserProfile }), [closeUserProfile]);
+  return (
+    <UserProfileContext.Provider value={value}>
+      {children}
+      <Modal isOpen={!!target} onClose={closeUserProfile} containerStyles={{ width: px(theme.containerWidth.xsmallplus) }} accessibilityLabel={target?.name}>
+        <Modal.Header onClose={closeUserProfile} />
+        <Modal.Body>
+          <View style={{ alignItems: 'center', gap: 12 }}>
+            <UserAvatar size="xlarge" name={target?.name} picture={target?.picture} />
+            {target?.name ? <Title center>{target.name}</Title> : null}
+          </View>
+        </Modal.Body>
+      </Modal>
+    </UserProfileContext.Provider>
+  );
+}
+
+export function useUserProfile(): UserProfileValue {
+  const value = useContext(UserProfileContext);
+  if (!value) throw new Error('useUserProfile must be used inside UserProfileProvider');
+  return value;
+}
