@@ -9,6 +9,7 @@ import { useTheme } from '@/lib/theme/useTheme';
 import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnScroll';
 import { LeftSidePanel, useLeftSidePanelContext } from './LeftSidePanel';
 import { BottomNavigationBar, NavigationSidebar } from './NavigationBar';
+import { RouteFadeView } from './RouteFade';
 import { activeNavbarTab, SM_HEADER_HEIGHT } from './tabs';
 
 function Shell({ children }: { children?: ReactNode }) {
@@ -24,7 +25,7 @@ function Shell({ children }: { children?: ReactNode }) {
     return (
       <HideOnScrollProvider chromeHeight={SM_HEADER_HEIGHT}>
         <View style={{ flex: 1, backgroundColor: theme.panel.body }}>
-          <View style={{ flex: 1 }}>{children}</View>
+          <RouteFadeView>{children}</RouteFadeView>
           {deep ? null : <BottomNavigationBar activeTab={active} />}
         </View>
       </HideOnScrollProvider>
@@ -38,7 +39,9 @@ function Shell({ children }: { children?: ReactNode }) {
           <HomeSidePanel />
         </LeftSidePanel>
       ) : null}
-      <View style={{ flex: 1 }}>{children}</View>
+      <View style={{ flex: 1 }}>
+        <RouteFadeView>{children}</RouteFadeView>
+      </View>
     </View>
   );
 }

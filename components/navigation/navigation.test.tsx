@@ -106,3 +106,18 @@ describe('hide on scroll', () => {
     expect(run([1400, 1388], 52, { fromEnd: true }).hidden).toBe(false);
   });
 });
+
+describe('route fade requests', () => {
+  const { fadeInNextRoute, setCurtainCovering, takeFadeRequest } = jest.requireActual('./RouteFade') as typeof import('./RouteFade');
+  it('is used up by the next route change and suppressed by a covering curtain', () => {
+    fadeInNextRoute();
+    expect(takeFadeRequest()).toBe(true);
+    expect(takeFadeRequest()).toBe(false);
+    fadeInNextRoute();
+    setCurtainCovering(true);
+    expect(takeFadeRequest()).toBe(false);
+    fadeInNextRoute();
+    expect(takeFadeRequest()).toBe(false);
+    setCurtainCovering(false);
+  });
+});
