@@ -58,9 +58,8 @@ function AccountUserStateProvider({ accountId, children, onError }: UserStatePro
   }, [availability, accountId]);
 
   const inFlight = useRef(false);
-  const sendHeartbeat = useCallback(async () => {
-    if (!accountId || inFlight.current) return;
-    inFlight.current = true;
+  const beat = useCallback(async (force: boolean) => {
+    if (!accountId || (!force && !heartbeatDue(accountId))) return;
     claimHeartbeat(accountId);
     try {
       const reply = await postHeartbeat();
@@ -70,10 +69,24 @@ function AccountUserStateProvider({ accountId, children, onError }: UserStatePro
       );
     } catch {
       // the next activity after the window tries again
-    } finally {
-      inFlight.current = false;
     }
   }, [accountId, queryClient]);
+
+  // Tabs of one browser take turns through a Web Lock: a tab that finds it held leaves the heartbeat to its holder.
+  const sendHeartbeat = useCallback(
+    async ({ force = false }: { force?: boolean } = {}) => {
+      if (!accountId || inFlight.current) return;
+      inFlight.current = true;
+      try {
+        const locks = typeof navigator !== 'undefined' ? navigator.locks : undefined;
+        if (locks) await locks.request(`heartbeat:${accountId}`, { ifAvailable: true }, (lock) => (lock ? beat(force) : undefined));
+        else await beat(force);
+      } finally {
+        inFlight.current = false;
+      }
+    },
+    [accountId, beat],
+  );
 
   const onActivity = useCallback(() => {
     if (!accountId || inFlight.current) return;
@@ -104,7 +117,7 @@ function AccountUserStateProvider({ accountId, children, onError }: UserStatePro
       } catch {
         onError?.('Failed to update availability setting');
       }
-      if (setting === 'AUTO') await sendHeartbeat();
+      if (setting === 'AUTO') await sendHeartbeat({ force: true });
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [queryClient, accountId, mutateAsync, sendHeartbeat, onError],
