@@ -1,4 +1,5 @@
 import { ENV } from '@/lib/config';
+import { getAppSchemeForStage } from '@/lib/platform/scheme';
 
 // The hand-off that opens the provider's page in the system browser and waits for the app-scheme callback lives
 // with the desktop bridge; the token paths reach it only through this opener.
@@ -12,10 +13,10 @@ export class DesktopLoginCancelledError extends Error {
   }
 }
 
+// One rule for the stage's scheme, shared with the deep-link handler, so the callback it accepts is the one the
+// token path expects.
 export function appScheme(stage = ENV.appStage): string {
-  if (stage === 'production') return 'chat.corvessa';
-  if (stage === 'preview') return 'corvessa-preview';
-  return 'corvessachat';
+  return getAppSchemeForStage(stage);
 }
 
 export function desktopAuthCallbackUri(): string {
