@@ -3,6 +3,7 @@ import React, { useEffect, useState, useSyncExternalStore } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
 import { enableFreeze } from 'react-native-screens';
 
+import { UpdateRequiredModal } from '@/components/ClientVersion/UpdateRequiredModal';
 import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { IdentitySwitch } from '@/components/Identity/IdentitySwitch';
@@ -82,6 +83,7 @@ function RootStart() {
                   <RootBody />
                   <DesktopBridges />
                   <ExternalLinkWarning />
+                  <UpdateRequiredModal />
                 </GestureHandlerRootView>
               </PortalProvider>
             </IdentitySwitch>
