@@ -7,6 +7,7 @@ import { UserAvatar } from '@/components/Layout';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
 import { Small } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
+import { useOtherAccountUnreadCounts } from '@/lib/accounts/otherAccountUnread';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
@@ -100,7 +101,8 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
 function ProfileButton({ size = 'xsmallplus' }: { size?: 'xsmall' | 'xsmallplus' }) {
   const auth = useAuthContext();
   const router = useRouter();
-  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never) });
+  const unreadCounts = useOtherAccountUnreadCounts(auth.accounts.filter((a) => a.id !== auth.activeAccountId).map((a) => a.id));
+  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never), unreadCounts });
   const active = auth.accounts.find((a) => a.id === auth.activeAccountId);
   const name = active ? getAccountDisplayName(active) : (auth.user?.name ?? auth.user?.email ?? undefined);
   return (

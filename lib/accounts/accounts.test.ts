@@ -103,3 +103,17 @@ describe('logout requests and error routes', () => {
     expect(routeWithoutAuthParams(path, search, hash)).toBe(expected);
   });
 });
+
+describe('tokens of other accounts', () => {
+  const { accessTokenFromSnapshot } = jest.requireActual('./otherAccountUnread') as typeof import('./otherAccountUnread');
+  it('takes the first unexpired access token that is not the user entry', () => {
+    const now = 1_000_000;
+    const entries = {
+      '@@auth0spajs@@::client::@@user@@': JSON.stringify({ body: { access_token: 'user-entry' }, expiresAt: now + 100 }),
+      '@@auth0spajs@@::client::aud::old': JSON.stringify({ body: { access_token: 'expired' }, expiresAt: now - 1 }),
+      '@@auth0spajs@@::client::aud::scope': JSON.stringify({ body: { access_token: 'live' }, expiresAt: now + 60 }),
+    };
+    expect(accessTokenFromSnapshot(entries, now)).toBe('live');
+    expect(accessTokenFromSnapshot({ x: 'not json', y: JSON.stringify({ body: { access_token: 42 }, expiresAt: now + 60 }) }, now)).toBeUndefined();
+  });
+});
