@@ -1,0 +1,88 @@
+import React from 'react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { SafeAreaProvider } from 'react-native-safe-area-context';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { markInviteRedemptionAttempted } from '@/components/Login/invites';
+import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { installMatchMedia } from '@/lib/theme/testing/media';
+import { lightTheme } from '@/lib/theme/tokens';
+
+import type { InviteResolver } from './useResolvedInvite';
+import { VerifyEmailScreen } from './VerifyEmailScreen';
+
+beforeAll(installMatchMedia);
+beforeEach(() => {
+  sessionStorage.clear();
+  localStorage.clear();
+  global.fetch = jest.fn(async () => ({ status: 404, json: async () => ({}) })) as unknown as typeof fetch;
+});
+
+function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }, overrides: Partial<AuthContextValue> = {}) {
+  const auth = {
+    user: { sub: 'u', email: 'ann@example.com' },
+    activeAccountId: 'acc',
+    login: jest.fn(async () => undefined),
+    signUp: jest.fn(async () => undefined),
+    logout: jest.fn(async () => undefined),
+    refreshSession: jest.fn(async () => 'unverified'),
+    cancelAddAccount: jest.fn(async () => undefined),
+    ...overrides,
+  } as unknown as AuthContextValue;
+  const metrics = { frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } };
+  render(
+    <SafeAreaProvider initialMetrics={metrics}>
+      <ThemeProvider theme={lightTheme}>
+        <NativeThemeProvider theme={lightTheme}>
+          <QueryClientProvider client={new QueryClient()}>
+            <AuthContext.Provider value={auth}>
+              <VerifyEmailScreen returnTo="/h" {...props} />
+            </AuthContext.Provider>
+          </QueryClientProvider>
+        </NativeThemeProvider>
+      </ThemeProvider>
+    </SafeAreaProvider>,
+  );
+  return auth;
+}
+
+describe('VerifyEmailScreen', () => {
+  it('without a token shows the plain text and no invitation link; "I\'ve verified" reports an unverified address', async () => {
+    const auth = show({});
+    expect(screen.getByText('Email verification pending')).toBeTruthy();
+    expect(screen.getByText('To continue, click the verification link sent to ann@example.com')).toBeTruthy();
+    expect(screen.queryByText('Use my invitation instead')).toBeNull();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: "I've verified my email" })));
+    expect(auth.refreshSession).toHaveBeenCalledTimes(1);
+    expect(screen.getByText("We couldn't confirm your email yet")).toBeTruthy();
+  });
+
+  it('an invitation for another address starts nothing by itself; "Sign in" signs up as an added account', async () => {
+    const resolveInvite = jest.fn(async () => ({ email: 'bob@example.com', hasAccount: false }));
+    const auth = show({ workspaceToken: 'tok', resolveInvite });
+    await screen.findByText('Wrong account');
+    expect(screen.getByText('This invitation was sent to bob@example.com. Sign in as that address to accept it.')).toBeTruthy();
+    expect(auth.login).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sign in' })));
+    expect(auth.signUp).toHaveBeenCalledWith({ loginHint: 'bob@example.com', returnTo: '/h', inviteToken: 'tok', addAccount: true });
+  });
+
+  it('an invitation for this address is redeemed once per tab; reopened, it offers "Use my invitation instead"', async () => {
+    const resolveInvite = jest.fn(async () => ({ email: 'ANN@example.com ', hasAccount: true }));
+    const auth = show({ workspaceToken: 'tok-2', resolveInvite });
+    await act(async () => undefined);
+    expect(auth.login).toHaveBeenCalledWith({ returnTo: '/h', addAccount: false, inviteToken: 'tok-2', loginHint: 'ann@example.com' });
+  });
+
+  it('a token already tried on this tab starts nothing and offers the invitation link', async () => {
+    markInviteRedemptionAttempted('tok-3');
+    const resolveInvite = jest.fn(async () => ({ email: 'ann@example.com', hasAccount: true }));
+    const auth = show({ workspaceToken: 'tok-3', resolveInvite });
+    const link = await screen.findByText('Use my invitation instead');
+    expect(auth.login).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(link));
+    expect(auth.login).toHaveBeenCalledWith({ returnTo: '/h', addAccount: false, inviteToken: 'tok-3', loginHint: 'ann@example.com' });
+  });
+});

@@ -1,0 +1,204 @@
+import React, { useEffect, useRef, useState } from 'react';
+import { View } from 'react-native';
+
+import { Error as ErrorText, Loader, SButton, TextButton } from '@/components/kit';
+import { EmptyState } from '@/components/Layout/EmptyState';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
+import { useDesktopDownloads } from '@/lib/client-version';
+import { t } from '@/lib/i18n';
+import { useAuthContext } from '@/lib/identity/AuthContext';
+import { getAccountIdFromUser } from '@/lib/identity/accountId';
+import { isAddAccountInProgress } from '@/lib/identity/flags';
+import { isInDesktopShell } from '@/lib/platform';
+import { UserStore } from '@/lib/storage';
+import { EColorScheme, px } from '@/lib/theme/tokens';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { sameInvitedAddress } from './copy';
+import { GateScreenContainer } from './GateScreen';
+import { useResolvedInvite, type InviteResolver } from './useResolvedInvite';
+
+const K = 'contexts.auth.verifyEmail';
+
+// In a browser a sign-in leaves the page by redirect, so busy states stay up after it starts.
+export const loginRedirectsPage = () => !isInDesktopShell();
+
+function storedEmail(): string | undefined {
+  try {
+    const email = UserStore.getItem()?.email;
+    return typeof email === 'string' && email ? email : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export interface VerifyEmailScreenProps {
+  workspaceToken?: string | null;
+  returnTo?: string;
+  resolveInvite?: InviteResolver;
+}
+
+export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = resolveInviteShared }: VerifyEmailScreenProps) {
+  const auth = useAuthContext();
+  const theme = useTheme();
+  const { primaryDownload, showDownloads } = useDesktopDownloads();
+  const token = workspaceToken || null;
+  const addingAccount = isAddAccountInProgress();
+  const contextEmail = typeof auth.user?.email === 'string' ? auth.user.email : undefined;
+  const shownEmail = addingAccount ? contextEmail : (storedEmail() ?? contextEmail);
+  const { resolved, isResolving } = useResolvedInvite(token, resolveInvite);
+  const wrongAccount = !!resolved?.email && !!shownEmail && !sameInvitedAddress(resolved.email, shownEmail);
+
+  const [checking, setChecking] = useState(false);
+  const [inviteBusy, setInviteBusy] = useState(() => !!token && !inviteRedemptionAttempted(token));
+  const [notice, setNotice] = useState<{ title: string; body: string } | null>(null);
+  const lastHandled = useRef<string | null>(null);
+
+  const signInWith = async (run: () => Promise<void>, failure: string) => {
+    try {
+      await run();
+    } catch (error) {
+      console.error(failure, error);
+      setInviteBusy(false);
+      return;
+    }
+    if (!loginRedirectsPage()) setInviteBusy(false);
+  };
+
+  useEffect(() => {
+    if (token && token === lastHandled.current) return;
+    /* eslint-disable react-hooks/set-state-in-effect -- the busy state follows the invitation as it resolves */
+    if (!token || inviteRedemptionAttempted(token)) {
+      setInviteBusy(false);
+      return;
+    }
+    setInviteBusy(true);
+    if (isResolving) return;
+    if (wrongAccount) {
+      setInviteBusy(false);
+      return;
+    }
+    /* eslint-enable react-hooks/set-state-in-effect */
+    lastHandled.current = token;
+    markInviteRedemptionAttempted(token);
+    void signInWith(() => auth.login({ returnTo, addAccount: false, inviteToken: token, loginHint: shownEmail }), 'Invitation-backed verification failed:');
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [token, returnTo, shownEmail, isResolving, wrongAccount]);
+
+  if (inviteBusy || (token && isResolving)) {
+    return (
+      <GateScreenContainer background={theme.colorScheme === EColorScheme.Dark ? theme.background : theme.panel.dock}>
+        <Loader size="large" />
+      </GateScreenContainer>
+    );
+  }
+
+  const checkVerified = async () => {
+    setChecking(true);
+    setNotice(null);
+    const failed = { title: t(`${K}.refreshErrorTitle`, 'Could not confirm verification'), body: t(`${K}.refreshErrorBody`, 'Please try again.') };
+    try {
+      const result = await auth.refreshSession();
+      if (result === 'failed') setNotice(failed);
+      else if (result === 'unverified') {
+        setNotice({
+          title: t(`${K}.notYetVerifiedTitle`, "We couldn't confirm your email yet"),
+          body: t(`${K}.notYetVerifiedBody`, 'Open the verification link we sent, then try again.'),
+        });
+      }
+    } catch (error) {
+      console.error('Failed to refresh after email verification:', error);
+      setNotice(failed);
+    } finally {
+      setChecking(false);
+    }
+  };
+
+  const signInAsInvited = () => {
+    if (!token || !resolved?.email) return;
+    const email = resolved.email;
+    setInviteBusy(true);
+    void signInWith(
+      () =>
+        resolved.hasAccount === false
+          ? auth.signUp({ loginHint: email, returnTo, inviteToken: token, addAccount: true })
+          : auth.login({ returnTo, addAccount: true, inviteToken: token, loginHint: email }),
+      'Signing in as the invited address failed:',
+    );
+  };
+
+  const redeemInvitation = () => {
+    if (!token) return;
+    setInviteBusy(true);
+    void signInWith(() => auth.login({ returnTo, addAccount: false, inviteToken: token, loginHint: shownEmail }), 'Invitation-backed verification failed:');
+  };
+
+  const returnAccountId = auth.previousAccountId ?? auth.activeAccountId;
+  const showBackToApp = addingAccount && !!returnAccountId && returnAccountId !== getAccountIdFromUser(auth.user);
+  const back = () => {
+    if (showBackToApp) {
+      void auth.cancelAddAccount().catch((error) => console.error('Returning to the previous account failed:', error));
+    } else {
+      void auth
+        .logout({ reason: 'user_sign_out', source: 'verify_email', initiator: 'user' })
+        .catch((error) => console.error('Logout from verify-email gate failed:', error));
+    }
+  };
+
+  let description: string;
+  if (wrongAccount) {
+    description = t(`${K}.invitedAddressDiffers`, 'This invitation was sent to {{invited}}. Sign in as that address to accept it.', { invited: resolved!.email });
+  } else if (shownEmail) {
+    description = t(`${K}.descriptionWithEmail`, 'To continue, click the verification link sent to {{email}}', { email: shownEmail });
+  } else {
+    description = t(`${K}.description`, 'To continue, click the verification link we emailed you');
+  }
+
+  return (
+    <GateScreenContainer>
+      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: px(theme.spacing[4]) }}>
+        <EmptyState
+          icon="mail"
+          title={wrongAccount ? t(`${K}.wrongAccountTitle`, 'Wrong account') : t(`${K}.title`, 'Email verification pending')}
+          description={description}
+          actions={
+            <View style={{ width: '100%', alignItems: 'center', gap: px(theme.spacing[2]) }}>
+              <View style={{ width: '100%', marginTop: px(theme.spacing[2]) }}>
+                {wrongAccount ? (
+                  <SButton block size="medium" intent="primary" label={t(`${K}.signIn`, 'Sign in')} loading={inviteBusy} disabled={inviteBusy} onPress={signInAsInvited} />
+                ) : (
+                  <SButton
+                    block
+                    size="medium"
+                    intent="primary"
+                    label={t(`${K}.continue`, "I've verified my email")}
+                    loading={checking}
+                    disabled={checking}
+                    onPress={() => void checkVerified()}
+                  />
+                )}
+              </View>
+              {notice ? (
+                <View accessibilityRole="alert">
+                  <ErrorText center>{notice.title}</ErrorText>
+                  <ErrorText center>{notice.body}</ErrorText>
+                </View>
+              ) : null}
+              {token && !wrongAccount && !inviteBusy && !checking ? (
+                <TextButton label={t(`${K}.retryWithInvitation`, 'Use my invitation instead')} onPress={redeemInvitation} />
+              ) : null}
+              <TextButton
+                label={showBackToApp ? t(`${K}.backToApp`, 'Back to Corvessa') : t(`${K}.backToLogin`, 'Back to login')}
+                disabled={checking}
+                onPress={back}
+              />
+            </View>
+          }
+        />
+        {showDownloads && primaryDownload ? (
+          <TextButton label={primaryDownload.label} onPress={() => typeof window !== 'undefined' && window.open(primaryDownload.url, '_blank', 'noopener,noreferrer')} />
+        ) : null}
+      </View>
+    </GateScreenContainer>
+  );
+}
