@@ -3,10 +3,10 @@ import React, { useEffect, type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { AccountDeletedScreen, AccountRestrictedScreen } from '@/components/Gates/AccountGateScreens';
-import { StatusScreen } from '@/components/Identity/StatusScreen';
+import { VerifyEmailScreen } from '@/components/Gates/VerifyEmailScreen';
+import { workspaceTokenFromReturnTo } from '@/components/Login/invites';
 import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 import { Loader } from '@/components/kit';
-import { logoutRequest } from '@/lib/accounts/requests';
 import { routeWithoutAuthParams } from '@/lib/accounts/errorRoute';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
@@ -62,15 +62,8 @@ function InnerGate({ children }: { children?: ReactNode }) {
 
   if (auth.networkError || auth.initError) return <AuthErrorScreen />;
   if (auth.isEmailUnverified) {
-    return (
-      <StatusScreen
-        title={t('auth.verifyEmail.title', 'Verify your email')}
-        text={t('auth.verifyEmail.text', 'Click the link in the email to verify your email')}
-        actionLabel={t('auth.verifyEmail.signOut', 'Sign out')}
-        actionIcon="log-out"
-        onAction={() => void auth.logout(logoutRequest('verifyEmailSignOut'))}
-      />
-    );
+    const route = typeof window !== 'undefined' ? window.location.pathname + window.location.search : undefined;
+    return <VerifyEmailScreen workspaceToken={workspaceTokenFromReturnTo(route)} returnTo={route} />;
   }
   if (!auth.isInitialized) return <Spinner />;
   if (auth.isSwitchingAccount) return <Spinner message={t('auth.switchingAccount', 'Switching account...')} />;
