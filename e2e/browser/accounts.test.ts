@@ -116,6 +116,8 @@ test('"Log out all profiles" returns to /login and leaves no saved query cache',
   const page = await signedInAtHome(ctx);
   await page.getByLabel('Profile').click();
   await page.getByText('Manage profiles').hover();
+  await page.getByText('Log out all profiles').waitFor();
+  await shot(page, 'profile-menu');
   await page.getByText('Log out all profiles').click();
   await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
   await emailButton(page).waitFor({ timeout: 20000 });
