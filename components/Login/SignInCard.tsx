@@ -30,6 +30,10 @@ export function SignInCard(props: LoginActionsOptions) {
   const actions = useLoginActions(props);
   const signingIn = t('login.signingIn', 'Signing in...');
   const label = (method: string, text: string) => (actions.activeMethod === method ? signingIn : text);
+  const providers = [
+    { method: 'google', icon: 'google' as const, text: t('login.continueWithGoogle', 'Continue with Google'), run: actions.signInWithGoogle },
+    { method: 'apple', icon: 'apple' as const, text: t('login.continueWithApple', 'Continue with Apple'), run: actions.signInWithApple },
+  ];
 
   return (
     <View style={{ width: '100%', maxWidth: CONTENT_COLUMN_MAX_WIDTH, alignSelf: 'center', alignItems: 'center', gap: 16 }}>
@@ -47,24 +51,18 @@ export function SignInCard(props: LoginActionsOptions) {
         </View>
       ) : null}
       <View style={{ width: '100%', gap: 12, marginTop: 8 }}>
-        <SButton
-          block
-          variant="outline"
-          intent="secondary"
-          leftIcon="google"
-          label={label('google', t('login.continueWithGoogle', 'Continue with Google'))}
-          disabled={actions.isDisabled}
-          onPress={() => void actions.signInWithGoogle()}
-        />
-        <SButton
-          block
-          variant="outline"
-          intent="secondary"
-          leftIcon="apple"
-          label={label('apple', t('login.continueWithApple', 'Continue with Apple'))}
-          disabled={actions.isDisabled}
-          onPress={() => void actions.signInWithApple()}
-        />
+        {providers.map(({ method, icon, text, run }) => (
+          <SButton
+            key={method}
+            block
+            variant="outline"
+            intent="secondary"
+            leftIcon={icon}
+            label={label(method, text)}
+            disabled={actions.isDisabled}
+            onPress={() => void run()}
+          />
+        ))}
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12, marginVertical: 4 }}>
           <View style={{ flex: 1, height: 1, backgroundColor: theme.border.subtle }} />
           <Caption>{t('login.or', 'OR')}</Caption>

@@ -1,14 +1,9 @@
 import { apiFetch, keysToCamelCase, versionedPath } from '@/lib/api';
+import type { ResolvedInvitation } from '@/components/Gates/useResolvedInvite';
 import { FetchError } from '@/lib/api/errors';
 
-export interface ResolvedInvite {
-  email?: string;
-  hasAccount?: boolean;
-  destination?: string;
-  workspaceName?: string;
-  inviterName?: string;
-  role?: string;
-}
+// The same record the account gates resolve.
+export type ResolvedInvite = ResolvedInvitation;
 
 export const INVITE_RESOLVE_TIMEOUT_MS = 10000;
 const flights = new Map<string, Promise<ResolvedInvite | null>>();

@@ -35,7 +35,7 @@ describe('workspace lists', () => {
     const ok = await fetch(`${service.url}${path}`, { headers: { Authorization: `Bearer ${token}` } });
     expect(ok.status).toBe(200);
     check(await ok.json());
-    for (const headers of [{}, { Authorization: 'Bearer not-a-token' }]) {
+    for (const headers of [{}, { Authorization: 'Bearer not-a-token' }] as Record<string, string>[]) {
       const refused = await fetch(`${service.url}${path}`, { headers });
       expect(refused.status).toBe(401);
       expect((await refused.json()).error).toBe('Please log in again.');
