@@ -109,3 +109,18 @@ describe('external links', () => {
     expect(isOpenableExternalUrl(url)).toBe(ok);
   });
 });
+
+describe('menu items', () => {
+  const { contextMenuItems } = jest.requireActual('./menuItems') as typeof import('./menuItems');
+  it('the context-menu renderer drops submenus and custom rows, also inside sections and groups', () => {
+    const items = contextMenuItems([
+      { kind: 'default', key: 'a', label: 'A' },
+      { kind: 'submenu', key: 'sub', label: 'Sub', items: [{ kind: 'default', key: 's1', label: 'S1' }] },
+      { kind: 'custom', key: 'c', render: () => null },
+      { kind: 'section', key: 'sec', items: [{ kind: 'checkbox', key: 'x', label: 'X', selected: true }, { kind: 'custom', key: 'c2', render: () => null }] },
+      { kind: 'group', key: 'g', items: [{ kind: 'submenu', key: 'sub2', label: 'Sub2', items: [] }, { kind: 'label', key: 'l', label: 'L' }] },
+    ]);
+    const keys = (list: typeof items): unknown[] => list.map((i) => ('items' in i ? [i.key, keys(i.items)] : i.key));
+    expect(keys(items)).toEqual(['a', ['sec', ['x']], ['g', ['l']]]);
+  });
+});
