@@ -91,6 +91,32 @@ describe('heartbeats', () => {
     expect(heartbeats()).toBe(2);
   });
 
+  it('a tab that finds the heartbeat lock held by another tab sends none', async () => {
+    const held = new Set<string>();
+    const request = jest.fn(async (name: string, _options: { ifAvailable: boolean }, callback: (lock: object | null) => Promise<void>) => {
+      if (held.has(name)) return callback(null);
+      held.add(name);
+      try {
+        return await callback({ name });
+      } finally {
+        held.delete(name);
+      }
+    });
+    Object.defineProperty(navigator, 'locks', { value: { request }, configurable: true });
+    try {
+      mountTab();
+      held.add(`heartbeat:${ACCOUNT}`); // another tab is sending
+      await type();
+      expect(heartbeats()).toBe(0);
+      held.clear();
+      await type();
+      expect(heartbeats()).toBe(1);
+      expect(request.mock.calls.every(([name, options]) => name === `heartbeat:${ACCOUNT}` && options.ifAvailable)).toBe(true);
+    } finally {
+      delete (navigator as unknown as { locks?: unknown }).locks;
+    }
+  });
+
   it('a reply updates the cached own state, and a failure changes nothing', async () => {
     const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     mountTab(client);
