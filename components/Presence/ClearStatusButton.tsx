@@ -1,0 +1,36 @@
+import React, { useState } from 'react';
+import { View } from 'react-native';
+
+import { Error as ErrorText, SButton } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { deleteStatus, useUserStatusContext } from '@/lib/presence';
+
+const DELETE_FAILED = 'Could not confirm deletion. Check the refreshed list before trying again.';
+
+// Clears one saved status; the shown statuses are refreshed either way.
+export function ClearStatusButton({ statusId, onCleared }: { statusId: string; onCleared?: () => void }) {
+  const { refreshStatuses } = useUserStatusContext();
+  const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
+
+  const clear = async () => {
+    setBusy(true);
+    setFailed(false);
+    try {
+      await deleteStatus(statusId);
+      onCleared?.();
+    } catch {
+      setFailed(true);
+    } finally {
+      setBusy(false);
+      await refreshStatuses().catch(() => undefined);
+    }
+  };
+
+  return (
+    <View>
+      <SButton variant="ghost" size="small" leftIcon="x" accessibilityLabel={t('status.clearStatus', 'Clear Status')} loading={busy} onPress={() => void clear()} />
+      {failed ? <ErrorText accessibilityRole="alert">{t('status.deleteFailed', DELETE_FAILED)}</ErrorText> : null}
+    </View>
+  );
+}
