@@ -1,9 +1,10 @@
 import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } from '@tanstack/react-query';
-import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId } from '@/lib/accounts';
 import { AuthContext } from '@/lib/identity/AuthContext';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
+import { useStoreValue } from '@/lib/storage/useStoreValue';
 
 import { getFeatureFlags, saveFeatureFlagChoice } from './api';
 import { FEATURE_FLAGS_REFETCH_MS, FeatureFlagQueryKeys, WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
@@ -32,17 +33,6 @@ export const ServerFeatureFlagContext = createContext<ServerFeatureFlagContextVa
 
 export const useServerFeatureFlagContext = () => useContext(ServerFeatureFlagContext);
 
-function useStoredWorkspaceId(): string | undefined {
-  const read = () => {
-    try {
-      return ActiveWorkspaceIdStore.getItem() ?? undefined;
-    } catch {
-      return undefined;
-    }
-  };
-  return useSyncExternalStore((listener) => ActiveWorkspaceIdStore.subscribe(() => listener()), read, () => undefined);
-}
-
 export interface ServerFeatureFlagProviderProps {
   children?: ReactNode;
   // The active workspace; the stored one when not given.
@@ -55,7 +45,7 @@ const choiceScope = (accountId: string) => `feature-flag-choices:${accountId}`;
 export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspaceId, isWorkspaceBlocked = false }: ServerFeatureFlagProviderProps) {
   const queryClient = useQueryClient();
   const accountId = useContext(AuthContext)?.activeAccountId ?? null;
-  const storedWorkspaceId = useStoredWorkspaceId();
+  const storedWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const workspaceId = givenWorkspaceId === undefined ? (storedWorkspaceId ?? null) : givenWorkspaceId;
   const ready = !!accountId && !!workspaceId && !isWorkspaceBlocked;
   const queryKey = FeatureFlagQueryKeys.flags(accountId ?? '', workspaceId ?? '');

@@ -1,7 +1,8 @@
-import React, { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import React, { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { reportSocketState, setConnectionProbe } from '@/lib/connectivity';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
+import { useStoreValue } from '@/lib/storage/useStoreValue';
 
 import type { RealtimeConnection } from './connection';
 import { cacheExpiredSendError } from './expiredSend';
@@ -30,19 +31,8 @@ export interface RealtimeProviderProps {
   options?: UseRealtimeSocketOptions;
 }
 
-function useActiveWorkspaceId(): string | undefined {
-  const read = () => {
-    try {
-      return ActiveWorkspaceIdStore.getItem() ?? undefined;
-    } catch {
-      return undefined;
-    }
-  };
-  return useSyncExternalStore((listener) => ActiveWorkspaceIdStore.subscribe(() => listener()), read, () => undefined);
-}
-
 export function RealtimeProvider({ children, workspaceId, enabled = true, reportsConnectivity = false, options }: RealtimeProviderProps) {
-  const activeWorkspaceId = useActiveWorkspaceId();
+  const activeWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const target = enabled ? (workspaceId ?? activeWorkspaceId) : undefined;
   const socket = useRealtimeSocket(target, options);
   const [owner] = useState(() => ({}));
