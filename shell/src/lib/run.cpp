@@ -17,6 +17,7 @@
 #include "single_instance.hpp"
 #include "window_state.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -127,6 +128,9 @@ int run() {
 int main_inner() { return run(); }
 
 int program_entry(int argc, char** argv) {
+  // A fixed threshold: glibc's own rises after the first large free, and the multi-MB buffers of decompressed assets
+  // and file chunks would then stay on the heap after use instead of going back to the system.
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
   g_launch_args.assign(argv, argv + argc);
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);
