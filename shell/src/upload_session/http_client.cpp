@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace app_lib::upload_session {
 
@@ -110,6 +111,10 @@ struct HttpClient::Impl {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
   std::mutex pool_mu;
   std::vector<CURL*> idle;
+  std::once_flag started;
+  std::optional<HttpError> start_error;
+
+  std::optional<HttpError> start();
 
   ~Impl() {
     for (CURL* h : idle) curl_easy_cleanup(h);
@@ -149,26 +154,42 @@ HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HttpClient::~HttpClient() = default;
 
 std::variant<std::shared_ptr<HttpClient>, HttpError> build_http_client(const HttpClientOptions& options) {
-  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) return HttpError{"failed to initialise the HTTP client", {curl_easy_strerror(global)}};
-
   auto impl = std::make_unique<HttpClient::Impl>();
   impl->options = options;
-  impl->share = curl_share_init();
-  if (!impl->share) return HttpError{"failed to initialise the HTTP client", {"out of memory"}};
-  // DNS answers and TLS sessions are shared between handles; connections stay with their handle (sharing the
-  // connection cache between concurrently running threads is not safe).
-  for (auto data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-    if (CURLSHcode rc = curl_share_setopt(impl->share, CURLSHOPT_SHARE, data); rc != CURLSHE_OK)
-      return HttpError{"failed to initialise the HTTP client", {curl_share_strerror(rc)}};
-  }
-  curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &HttpClient::Impl::lock);
-  curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &HttpClient::Impl::unlock);
-  curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl.get());
   return std::shared_ptr<HttpClient>(new HttpClient(std::move(impl)));
 }
 
+// libcurl and its TLS set-up cost a few MB, so they wait for the first request; the first caller runs this, once,
+// and concurrent first callers wait for it.
+std::optional<HttpError> HttpClient::Impl::start() {
+  std::call_once(started, [this] {
+    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (global != CURLE_OK) {
+      start_error = HttpError{"failed to initialise the HTTP client", {curl_easy_strerror(global)}};
+      return;
+    }
+    share = curl_share_init();
+    if (!share) {
+      start_error = HttpError{"failed to initialise the HTTP client", {"out of memory"}};
+      return;
+    }
+    // DNS answers and TLS sessions are shared between handles; connections stay with their handle (sharing the
+    // connection cache between concurrently running threads is not safe).
+    for (auto data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+      if (CURLSHcode rc = curl_share_setopt(share, CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
+        start_error = HttpError{"failed to initialise the HTTP client", {curl_share_strerror(rc)}};
+        return;
+      }
+    }
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &HttpClient::Impl::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &HttpClient::Impl::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+  });
+  return start_error;
+}
+
 std::variant<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& request) {
+  if (auto failed = impl_->start()) return *failed;
   CURL* h = impl_->acquire();
   if (!h) return HttpError{"error sending request", {"out of memory"}};
 
