@@ -6,7 +6,6 @@
   if (window.__CORVESSA__) return;
   const TOKEN = '__TOKEN__';
   const IPC = 'corvessa://ipc/';
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvessa;
   let nextChannel = 1;
   let nextListener = 1;
 
@@ -93,12 +92,18 @@
       const r = await fetch(url, { method: 'POST', body: args, headers: { 'Content-Type': 'text/plain' } });
       return settle(JSON.parse(await r.text()), []);
     }
-    if (!handler) throw 'the shell bridge is not available';
     const channels = [];
     channelsIn(args, channels, new Set());
     const text = JSON.stringify(args === undefined ? {} : args);
-    const reply = await handler.postMessage({ t: TOKEN, cmd: String(cmd), args: text, headers,
-                                              channels: channels.map((c) => c.id) });
+    // Over the IPC endpoint rather than the script-message handler: replies there cost the shell a script engine.
+    const body = JSON.stringify({ cmd: String(cmd), args: text, headers, channels: channels.map((c) => c.id) });
+    let reply;
+    try {
+      const r = await fetch(`${IPC}call?t=${TOKEN}`, { method: 'POST', body, headers: { 'Content-Type': 'text/plain' } });
+      reply = JSON.parse(await r.text());
+    } catch (e) {
+      reply = null;
+    }
     return settle(reply, channels);
   }
 

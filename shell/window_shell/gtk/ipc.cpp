@@ -137,6 +137,39 @@ void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string
   finish_request(request, 200, asset->content_type, std::move(asset->bytes));
 }
 
+// A JSON call {cmd, args, headers, channels} from a page already checked to be ours; `answer` receives the reply
+// envelope on the main thread.
+void dispatch_json_call(GtkApp& app, BackendWindow& window, const Json& msg, std::string origin,
+                        std::function<void(const std::string&)> answer) {
+  CommandCall call;
+  auto text_of = [&](const char* key, const char* fallback) {
+    auto it = msg.find(key);
+    return it != msg.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+  };
+  call.command = text_of("cmd", "");
+  call.body = Json::parse(text_of("args", "{}"), nullptr, false);
+  if (std::get<Json>(call.body).is_discarded()) call.body = Json::object();
+  call.headers = headers_from(msg.value("headers", Json::array()));
+  call.origin = std::move(origin);
+  call.window_label = window.label();
+  DeclaredChannels declared;
+  for (auto id : channel_ids(msg.value("channels", Json::array()))) declared.emplace_back(id, window.channel(id));
+  call.channel_for = channel_resolver(app, window, declared);
+
+  std::weak_ptr<GtkApp> weak = app.weak_from_this();
+  std::string label = window.label();
+  call.resolver = InvokeResolver([weak, label, declared, answer = std::move(answer)](InvokeReply r) {
+    auto settle = [weak, label, declared, answer, r = std::move(r)] {
+      auto app = weak.lock();
+      std::shared_ptr<BackendWindow> w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
+      if (w) settle_channels(*w, declared);
+      answer(reply_envelope(r, declared));
+    };
+    if (auto app = weak.lock()) app->run_on_main(std::move(settle));
+  });
+  app.core().dispatch(app, call);
+}
+
 void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto window = app.window_of_view(view);
@@ -159,12 +192,29 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     window->pull(id, request);
     return;
   }
-  if (path == "/invoke") {
+  if (path == "/invoke" || path == "/call") {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::strcmp(method, "POST") != 0) {
       finish_error(request, 405, "POST only");
       return;
     }
+  }
+  if (path == "/call") {
+    Bytes body;
+    read_all(webkit_uri_scheme_request_get_http_body(request), body);
+    Json msg = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!msg.is_object()) {
+      finish_error(request, 400, "bad call");
+      return;
+    }
+    g_object_ref(request);
+    dispatch_json_call(app, *window, msg, request_origin_of_view(view), [request](const std::string& envelope) {
+      finish_request(request, 200, "application/json", Bytes(envelope.begin(), envelope.end()));
+      g_object_unref(request);
+    });
+    return;
+  }
+  if (path == "/invoke") {
     CommandCall call;
     call.command = query_param(uri, "c").value_or("");
     Json pairs = Json::parse(query_param(uri, "h").value_or("[]"), nullptr, false);
@@ -250,40 +300,15 @@ gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* val
     return refuse(error_origin_refused(origin));
   if (!is_app_origin(app.context(), origin)) return refuse(error_origin_refused(origin));
 
-  CommandCall call;
-  auto text_of = [&](const char* key, const char* fallback) {
-    auto it = msg.find(key);
-    return it != msg.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
-  };
-  call.command = text_of("cmd", "");
-  call.body = Json::parse(text_of("args", "{}"), nullptr, false);
-  if (std::get<Json>(call.body).is_discarded()) call.body = Json::object();
-  call.headers = headers_from(msg.value("headers", Json::array()));
-  call.origin = origin;
-  call.window_label = window.label();
-  DeclaredChannels declared;
-  for (auto id : channel_ids(msg.value("channels", Json::array()))) declared.emplace_back(id, window.channel(id));
-  call.channel_for = channel_resolver(app, window, declared);
-
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-  std::weak_ptr<GtkApp> weak = app.weak_from_this();
-  std::string label = window.label();
-  call.resolver = InvokeResolver([weak, reply, js, label, declared](InvokeReply r) {
-    auto answer = [weak, reply, js, label, declared, r = std::move(r)] {
-      auto app = weak.lock();
-      std::shared_ptr<BackendWindow> w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
-      if (w) settle_channels(*w, declared);
-      std::string envelope = reply_envelope(r, declared);
-      JSCValue* v = jsc_value_new_from_json(js, envelope.c_str());
-      webkit_script_message_reply_return_value(reply, v);
-      g_object_unref(v);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    };
-    if (auto app = weak.lock()) app->run_on_main(std::move(answer));
+  dispatch_json_call(app, window, msg, origin, [reply, js](const std::string& envelope) {
+    JSCValue* v = jsc_value_new_from_json(js, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
   });
-  app.core().dispatch(app, call);
   return TRUE;
 }
 
