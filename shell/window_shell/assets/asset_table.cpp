@@ -6,7 +6,13 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace ws {
 namespace layout = asset_format;
@@ -95,6 +101,18 @@ std::optional<Bytes> AssetTable::get(std::string_view key) const {
   auto found = find(key);
   if (!found) return std::nullopt;
   return decompress(*found);
+}
+
+void AssetTable::release_read(std::span<const std::uint8_t> bytes) const {
+#if defined(__unix__)
+  if (!release_pages_ || bytes.empty()) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)bytes;
+#endif
 }
 
 std::vector<std::string_view> AssetTable::script_hashes() const {

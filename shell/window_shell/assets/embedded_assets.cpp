@@ -7,8 +7,12 @@ extern "C" const std::uint8_t corvessa_web_assets_end[];
 namespace ws {
 
 const AssetTable& embedded_assets() {
-  static const AssetTable table(std::span<const std::uint8_t>(
-      corvessa_web_assets, static_cast<std::size_t>(corvessa_web_assets_end - corvessa_web_assets)));
+  static const AssetTable table = [] {
+    AssetTable t(std::span<const std::uint8_t>(
+        corvessa_web_assets, static_cast<std::size_t>(corvessa_web_assets_end - corvessa_web_assets)));
+    t.release_pages_after_read();  // read-only pages of the program file
+    return t;
+  }();
   return table;
 }
 

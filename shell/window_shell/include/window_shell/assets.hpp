@@ -49,6 +49,12 @@ class AssetTable {
   std::uint64_t hash_key() const { return hash_key_; }
   std::size_t displacement_count() const { return disp_count_; }
 
+  // For a table inside the program image only: the stored pages of an entry go back to the system once it was read
+  // (they read back from the file when needed again). A table in ordinary memory must never be told this.
+  void release_pages_after_read() { release_pages_ = true; }
+  // Hands back the whole pages inside `bytes` when the table was told to; otherwise nothing.
+  void release_read(std::span<const std::uint8_t> bytes) const;
+
   // One "'sha256-<base64>'" source per JavaScript asset.
   std::vector<std::string_view> script_hashes() const;
   // Script hashes recorded for one HTML page; empty when the table carries none for it.
@@ -66,6 +72,7 @@ class AssetTable {
   Map assets_, pages_;
   std::size_t entry_count_ = 0, disp_count_ = 0;
   std::uint32_t script_count_ = 0, scripts_off_ = 0;
+  bool release_pages_ = false;
 };
 
 // Decompresses one entry. Throws CorruptAsset when the stream does not decode to exactly entry.size bytes.
