@@ -1,4 +1,5 @@
 import { startLocalService, type LocalService } from '../server';
+import { signInForAccessToken } from '../testing/signIn';
 
 let service: LocalService;
 
@@ -8,22 +9,8 @@ beforeAll(async () => {
 afterAll(() => service.close());
 beforeEach(() => fetch(`${service.url}/__local/reset`, { method: 'POST' }));
 
-const XHR = { 'Content-Type': 'application/json', 'X-Requested-With': 'corvessa' };
-
 async function signIn(email: string): Promise<(path: string, init?: RequestInit) => Promise<Response>> {
-  let cookie = '';
-  const call = async (path: string, init: RequestInit = {}) => {
-    const res = await fetch(`${service.url}${path}`, { redirect: 'manual', ...init, headers: { ...(init.headers as Record<string, string>), ...(cookie ? { Cookie: cookie } : {}) } });
-    const set = res.headers.get('set-cookie');
-    if (set) cookie = set.split(';')[0];
-    return res;
-  };
-  const { authorization_url: authUrl } = await (await call('/api/v1/auth/login', { method: 'POST', headers: XHR, body: JSON.stringify({ return_to: '/h' }) })).json();
-  const form = new URLSearchParams({ state: new URL(authUrl).searchParams.get('state')!, email });
-  const done = await call('/auth/sign-in', { method: 'POST', body: form, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
-  const sessionId = new URL(done.headers.get('location')!, service.url).searchParams.get('session_id')!;
-  const refresh = await call('/api/v1/auth/refresh', { method: 'POST', headers: { ...XHR, 'X-Active-Session': sessionId }, body: '{}' });
-  const token = (await refresh.json()).access_token as string;
+  const token = await signInForAccessToken(service.url, email);
   return (path, init = {}) =>
     fetch(`${service.url}${path}`, { ...init, headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}`, ...(init.headers as Record<string, string>) } });
 }
