@@ -171,4 +171,21 @@ TEST(AssetTable, ProgramTableServesTheStartPage) {
   EXPECT_NE(as_text(*start).find("<html"), std::string::npos);
 }
 
+// Serving hands the program-image pages of an asset back to the system; reading it again must give the same bytes.
+TEST(AssetTable, ProgramTableReadsTheSameAfterServing) {
+  const auto& table = ws::embedded_assets();
+  std::size_t served = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string key(table.entry(i).key);
+    const auto first = ws::resolve_asset(table, key);
+    if (!first || first->key != key) continue;
+    const auto again = ws::resolve_asset(table, key);
+    ASSERT_TRUE(again) << key;
+    EXPECT_EQ(again->bytes, first->bytes) << key;
+    EXPECT_EQ(table.get(key), first->bytes) << key;
+    ++served;
+  }
+  EXPECT_GT(served, 0u);
+}
+
 }  // namespace

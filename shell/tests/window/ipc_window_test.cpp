@@ -180,7 +180,15 @@ TEST_F(IpcWindow, LoopbackHttpPageIsRefusedEveryCommand) {
       } catch (e) {
         raw = 'failed';
       }
-      out.results[cmd] = {via, raw};
+      let call;
+      try {
+        const r = await fetch('corvessa://ipc/call?t=guessed',
+                              {method: 'POST', body: JSON.stringify({cmd, args: '{"id":1}', headers: [], channels: []})});
+        call = 'status ' + r.status + ' ' + (await r.text());
+      } catch (e) {
+        call = 'failed';
+      }
+      out.results[cmd] = {via, raw, call};
     }
     return out;
   )");
@@ -189,6 +197,8 @@ TEST_F(IpcWindow, LoopbackHttpPageIsRefusedEveryCommand) {
     std::string via = res["via"].get<std::string>(), raw = res["raw"].get<std::string>();
     EXPECT_TRUE(via == "refused" || via == "none") << cmd << ": " << via;
     EXPECT_TRUE(raw == "failed" || raw.find("forbidden") != std::string::npos) << cmd << ": " << raw;
+    std::string call = res["call"].get<std::string>();
+    EXPECT_TRUE(call == "failed" || call.find("forbidden") != std::string::npos) << cmd << ": " << call;
   }
   // Nothing happened on the shell's side: the file is still pending for the local page.
   shell.navigate("corvessa://app/");

@@ -103,15 +103,15 @@ std::optional<Bytes> AssetTable::get(std::string_view key) const {
   return decompress(*found);
 }
 
-void AssetTable::release_read(std::span<const std::uint8_t> bytes) const {
+void AssetTable::release_read() const {
 #if defined(__unix__)
-  if (!release_pages_ || bytes.empty()) return;
+  // The whole table, not just the entry read: the kernel maps the neighbours of every touched page too. Only whole
+  // pages inside the blob go, so nothing else of the program image is affected.
+  if (!release_pages_ || blob_.empty()) return;
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page * page;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(blob_.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(blob_.data()) + blob_.size()) / page * page;
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#else
-  (void)bytes;
 #endif
 }
 

@@ -150,7 +150,7 @@ std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_
   auto served = [&table](std::string key, const AssetTable::Entry& entry) {
     ResolvedAsset out;
     out.bytes = decompress(entry);
-    table.release_read(entry.compressed);
+    table.release_read();
     out.content_type = std::string(content_type_for(key));
     out.key = std::move(key);
     return out;

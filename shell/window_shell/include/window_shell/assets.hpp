@@ -49,11 +49,11 @@ class AssetTable {
   std::uint64_t hash_key() const { return hash_key_; }
   std::size_t displacement_count() const { return disp_count_; }
 
-  // For a table inside the program image only: the stored pages of an entry go back to the system once it was read
-  // (they read back from the file when needed again). A table in ordinary memory must never be told this.
+  // For a table inside the program image only: its pages go back to the system after each served entry (they read
+  // back from the file when needed again). A table in ordinary memory must never be told this.
   void release_pages_after_read() { release_pages_ = true; }
-  // Hands back the whole pages inside `bytes` when the table was told to; otherwise nothing.
-  void release_read(std::span<const std::uint8_t> bytes) const;
+  // Hands back the table's pages when it was told to; otherwise nothing.
+  void release_read() const;
 
   // One "'sha256-<base64>'" source per JavaScript asset.
   std::vector<std::string_view> script_hashes() const;
