@@ -5,8 +5,8 @@ import type { Page } from 'playwright-core';
 
 import { assert, assertEqual, test, type TestContext } from './harness';
 
-// The cookie sign-in in headless Chromium against the local service. No screen mounts the identity layer yet, so
-// the tests load its functions into a blank page of the service's origin and drive them there: real cookies,
+// The cookie sign-in in headless Chromium against the local service. The tests load the identity layer's functions
+// into a page of the service's origin where the app itself does not run, and drive them there: real cookies,
 // storage, Web Locks and redirects through the service's own sign-in page.
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -59,6 +59,9 @@ async function openPage(ctx: TestContext): Promise<Page> {
   const page = await ctx.newPage();
   // The app's own pages stay out of the way: /login (where the service sends the browser back) is a blank page.
   await page.route((url) => url.pathname === '/login' || url.pathname === '/__blank', (route) => route.fulfill({ status: 200, contentType: 'text/html', body: BLANK }));
+  // The browser follows the service's redirect to /login itself, past the route above, so that page is the app's
+  // own. Its scripts stay out, or the app would run its own sign-in (refreshes, user upsert) beside the driver's.
+  await page.route((url) => url.pathname.startsWith('/_expo/'), (route) => route.abort());
   await page.addInitScript(`window.__RUNTIME_ENV__ = { EXPO_PUBLIC_API_URL: location.origin, EXPO_PUBLIC_APP_URL: location.origin, EXPO_PUBLIC_WORKOS_API_URL: location.origin };`);
   await page.goto(`${ctx.baseUrl}/__blank`);
   return page;
