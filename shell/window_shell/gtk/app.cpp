@@ -289,16 +289,6 @@ void on_view_close(WebKitWebView*, gpointer data) {
   if (!w->destroyed()) gtk_widget_destroy(GTK_WIDGET(w->gtk_window()));
 }
 
-struct MessageTarget {
-  GtkApp* app;
-  BackendWindow* window;
-};
-
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-  auto* t = static_cast<MessageTarget*>(data);
-  return handle_script_message(*t->app, *t->window, value, reply);
-}
-
 void on_scheme(WebKitURISchemeRequest* request, gpointer data) { handle_scheme_request(*static_cast<GtkApp*>(data), request); }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -387,7 +377,6 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
   add_script(bridge);
   for (auto& plugin : core_.plugins())
     for (auto& source : plugin->init_scripts()) add_script(source);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "corvessa", nullptr);
 
   WebKitSettings* settings = webkit_settings_new();
   if (g_getenv("CORVESSA_SHELL_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -403,9 +392,6 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
 
   auto w = std::make_shared<BackendWindow>(this, config.label, GTK_WINDOW(win), GTK_BOX(box), WEBKIT_WEB_VIEW(view));
   g_object_set_data(G_OBJECT(win), "ws-app", this);
-  auto* target = new MessageTarget{this, w.get()};
-  g_signal_connect_data(ucm, "script-message-with-reply-received::corvessa", G_CALLBACK(on_script_message), target,
-                        [](gpointer d, GClosure*) { delete static_cast<MessageTarget*>(d); }, GConnectFlags(0));
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), w.get());
   g_signal_connect(win, "configure-event", G_CALLBACK(on_configure_event), w.get());
   g_signal_connect(win, "window-state-event", G_CALLBACK(on_window_state), w.get());

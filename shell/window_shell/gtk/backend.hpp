@@ -121,8 +121,6 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
 
 // The custom-scheme handler: assets on corvessa://app, IPC on corvessa://ipc.
 void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request);
-// Script messages from one page ("corvessa" handler with reply).
-gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* value, WebKitScriptMessageReply* reply);
 // Finishes a scheme request with a body, status and content type, with the local origin allowed.
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body);
 using DeclaredChannels = std::vector<std::pair<std::uint64_t, std::shared_ptr<ChannelState>>>;

@@ -1,6 +1,6 @@
 // The page side of the shell's IPC. Injected at document start into top-level pages of the local origin only.
 // __TOKEN__ is replaced with this run's secret; calls without it are refused natively, so frames and pages that did
-// not get this script cannot use the message handler or the IPC endpoint.
+// not get this script cannot use the IPC endpoint.
 (() => {
   'use strict';
   if (window.__CORVESSA__) return;

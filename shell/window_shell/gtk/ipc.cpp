@@ -1,5 +1,5 @@
-// IPC transport of the GTK backend: JSON calls over the script-message handler with reply, raw-body calls and
-// channel messages over the corvessa://ipc endpoint, assets over corvessa://app.
+// IPC transport of the GTK backend: JSON calls, raw-body calls and channel messages over the corvessa://ipc endpoint
+// (no script-message handler: its replies would start a script engine in this process), assets over corvessa://app.
 #include "backend.hpp"
 
 #include "window_shell/assets.hpp"
@@ -280,36 +280,6 @@ void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request) {
   if (origin == kLocalOrigin) serve_asset(app, request, uri);
   else if (origin == fmt::format("{}://{}", kScheme, kIpcHost)) serve_ipc(app, request, uri);
   else finish_error(request, 404, "unknown host");
-}
-
-gboolean handle_script_message(GtkApp& app, BackendWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
-  gchar* text = jsc_value_to_json(value, 0);
-  Json msg = Json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  std::string origin = request_origin_of_view(window.view());
-  auto refuse = [&](const std::string& message) {
-    std::string envelope = reply_envelope(InvokeReply::error(message), {});
-    JSCValue* v = jsc_value_new_from_json(jsc_value_get_context(value), envelope.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-    return TRUE;
-  };
-  // Frames without the bridge (sandboxed frames, remote pages) do not have the token.
-  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string() ||
-      !constant_time_equal(msg["t"].get<std::string>(), app.token()))
-    return refuse(error_origin_refused(origin));
-  if (!is_app_origin(app.context(), origin)) return refuse(error_origin_refused(origin));
-
-  webkit_script_message_reply_ref(reply);
-  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-  dispatch_json_call(app, window, msg, origin, [reply, js](const std::string& envelope) {
-    JSCValue* v = jsc_value_new_from_json(js, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
-  });
-  return TRUE;
 }
 
 // ---- channels ----
