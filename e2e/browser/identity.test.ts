@@ -48,6 +48,7 @@ type Driver = {
   init(account: unknown): Promise<{ kind: string }>;
   token(): Promise<string | null>;
   cookieToken(accountId: string): Promise<string>;
+  list(): Promise<{ session_id: string }[]>;
   logout(accountId: string): Promise<boolean>;
   markers(): string[];
   storedAccounts(): { id: string }[];
@@ -115,12 +116,13 @@ test('a cookie sign-in gets an access token and upserts the user once', async (c
   assertEqual(await page.evaluate(() => document.cookie.includes('corvessa_session')), false, 'cookie hidden from script');
 });
 
-test('concurrent token requests in two tabs make one refresh call per tab', async (ctx) => {
+test('concurrent token requests in two tabs make one refresh call', async (ctx) => {
   const a = await openPage(ctx);
   const started = await signIn(a, 'two@example.com');
   const accountId = started.accountId!;
   const b = await openPage(ctx);
   await load(b);
+  await call(b, 'list');
   await fetch(`${ctx.baseUrl}/__local/requests`, { method: 'DELETE' });
   const ask = (page: Page) => page.evaluate(
     (id) => {
@@ -130,11 +132,12 @@ test('concurrent token requests in two tabs make one refresh call per tab', asyn
     accountId,
   );
   const [tokensA, tokensB] = await Promise.all([ask(a), ask(b)]);
-  assertEqual(new Set(tokensA).size, 1, 'tab A callers share one token');
-  assertEqual(new Set(tokensB).size, 1, 'tab B callers share one token');
+  // The tab that refreshed hands the token to the other in memory; six callers, one call, one token.
+  assertEqual(new Set([...tokensA, ...tokensB]).size, 1, 'both tabs share one token');
   const counts = await counters(ctx);
-  // Tokens live in each tab's memory only, so each tab refreshes once; six callers, two calls.
-  assertEqual(counts['POST /api/v1/auth/refresh'], 2, 'one refresh call per tab');
+  assertEqual(counts['POST /api/v1/auth/refresh'], 1, 'refresh calls across the two tabs');
+  const stored = await Promise.all([a, b].map((page) => page.evaluate(() => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }))));
+  assert(stored.every((text) => !text.includes(tokensA[0])), 'the token is in no web storage');
 });
 
 test('a fourth profile is refused with "You can add up to 3 profiles." while the current one stays signed in', async (ctx) => {

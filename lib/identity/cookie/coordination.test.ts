@@ -2,6 +2,7 @@ import '../testing/env';
 
 import { createHash } from 'node:crypto';
 
+import { installBroadcastChannel, MemoryBroadcastHub } from '../testing/broadcast';
 import { installLocks, MemoryLockManager, memoryStorage } from '../testing/locks';
 
 type Coordination = typeof import('./coordination');
@@ -37,6 +38,7 @@ interface Service {
 }
 let service: Service;
 let locks: MemoryLockManager;
+let hub: MemoryBroadcastHub;
 
 function answer(status: number, body: unknown) {
   return { status, text: async () => JSON.stringify(body) } as Response;
@@ -46,6 +48,8 @@ beforeEach(() => {
   localStorage.clear();
   locks = new MemoryLockManager();
   installLocks(locks);
+  hub = new MemoryBroadcastHub();
+  installBroadcastChannel(hub);
   service = { accounts: [], calls: [] };
   global.fetch = jest.fn(async (url: string, init: RequestInit) => {
     const op = new URL(url).pathname.replace('/api/v1/auth/', '');
@@ -227,6 +231,116 @@ describe('tokens', () => {
     const tab = openTab();
     await expect(tab.beginCookieLogin({})).rejects.toMatchObject({ code: 'unsupported_browser', message: 'Please use a browser with Web Locks support.' });
     await expect(tab.listCookieAccounts()).rejects.toMatchObject({ code: 'unsupported_browser' });
+  });
+});
+
+describe('tokens across tabs', () => {
+  const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+  const slowRefresh = (value: () => string) => async () => {
+    await sleep(10);
+    return { status: 200, body: { access_token: value(), expires_in: 900 } };
+  };
+
+  async function startedTabs(n: number) {
+    service.accounts = [account(1)];
+    const tabs = Array.from({ length: n }, () => openTab());
+    for (const tab of tabs) await tab.listCookieAccounts();
+    return tabs;
+  }
+
+  test.each([
+    ['the hand-off arriving at once: one refresh call', 0, true, 1],
+    ['the hand-off arriving late, after the refreshing tab would have let the lock go: one refresh call', 40, true, 1],
+    ['without BroadcastChannel: one refresh call per tab', 0, false, 2],
+  ])('two tabs asking at once, %s', async (_what, delayMs, channel, calls) => {
+    hub.delayMs = delayMs;
+    if (!channel) installBroadcastChannel(undefined);
+    const [a, b] = await startedTabs(2);
+    service.refresh = slowRefresh(() => `secret-${count('refresh')}`);
+    const ask = (tab: typeof a) => [tab.getCookieToken(idOf(1)), tab.getCookieToken(idOf(1)), tab.getCookieToken(idOf(1))];
+    const tokens = await Promise.all([...ask(a), ...ask(b)]);
+    expect(count('refresh')).toBe(calls);
+    expect(new Set(tokens.slice(0, 3)).size).toBe(1);
+    expect(new Set(tokens.slice(3)).size).toBe(1);
+    if (calls === 1) {
+      expect(new Set(tokens)).toEqual(new Set(['secret-1']));
+      expect(b.cachedCookieToken('s1')).toEqual(a.cachedCookieToken('s1'));
+    }
+    // Tokens cross between tabs in memory only.
+    const stored = [...Object.keys(localStorage).map((k) => `${k}=${localStorage.getItem(k)}`), ...Object.keys(sessionStorage)];
+    expect(stored.filter((entry) => entry.includes('secret-'))).toEqual([]);
+  });
+
+  // What a tab does with a token handed over for session s1 (account 1).
+  const handoff = (over: Record<string, unknown> = {}) => ({
+    kind: 'token',
+    id: 'm1',
+    sessionId: 's1',
+    accountId: idOf(1),
+    value: 'handed',
+    expires: Date.now() + 900_000,
+    ...over,
+  });
+  type Tab = ReturnType<typeof openTab>;
+  test.each<[string, Record<string, unknown>, ((tab: Tab) => Promise<void>) | undefined, string | undefined]>([
+    ['a valid token is cached', {}, undefined, 'handed'],
+    ['a token of an account marked logged out is not', {}, (tab) => tab.writeLogoutMarker(idOf(1)), undefined],
+    ['a token within 60 s of expiry is not', { expires: Date.now() + 59_000 }, undefined, undefined],
+    ['a token named for another account than the session\'s is not', { accountId: idOf(2) }, undefined, undefined],
+    ['a message without a token is not', { value: undefined }, undefined, undefined],
+    ['an older token than the one held is not', { expires: Date.now() + 100_000 }, async (tab) => void (await tab.getCookieToken(idOf(1))), 'tok'],
+  ])('%s', async (_what, over, before, expected) => {
+    const [b] = await startedTabs(1);
+    await before?.(b);
+    const other = new (globalThis.BroadcastChannel as typeof BroadcastChannel)('corvessa_cookie_session');
+    other.postMessage(handoff(over));
+    await sleep(0);
+    await b.withCookieLock('login', () => undefined);
+    expect(b.cachedCookieToken('s1')?.value).toBe(expected);
+    other.close();
+  });
+
+  test('a tab that takes the session lock while a handed-over token is still being checked waits for that check', async () => {
+    const [b] = await startedTabs(1);
+    let release!: () => void;
+    const busy = b.withCookieLock('login', () => new Promise<void>((r) => (release = r)));
+    const other = new (globalThis.BroadcastChannel as typeof BroadcastChannel)('corvessa_cookie_session');
+    other.postMessage(handoff());
+    await sleep(0);
+    const token = b.getCookieToken(idOf(1));
+    await sleep(5);
+    release();
+    await busy;
+    await expect(token).resolves.toBe('handed');
+    expect(count('refresh')).toBe(0);
+    other.close();
+  });
+
+  test('a token cached from another tab is not used once the account is marked logged out', async () => {
+    const [a, b] = await startedTabs(2);
+    await a.getCookieToken(idOf(1));
+    await b.withCookieLock('login', () => undefined);
+    expect(b.cachedCookieToken('s1')?.value).toBe('tok');
+    await a.writeLogoutMarker(idOf(1));
+    await expect(b.getCookieToken(idOf(1))).rejects.toMatchObject({ code: 'invalid_session' });
+    await expect(b.getCookieToken(idOf(1), true)).rejects.toMatchObject({ code: 'invalid_session' });
+    expect(count('refresh')).toBe(1);
+  });
+
+  test('a forced call never takes the token it already had, but shares one refreshed since it began', async () => {
+    const [a, b] = await startedTabs(2);
+    service.refresh = slowRefresh(() => `t${count('refresh')}`);
+    await expect(a.getCookieToken(idOf(1))).resolves.toBe('t1');
+    await b.withCookieLock('login', () => undefined);
+    expect(b.cachedCookieToken('s1')?.value).toBe('t1');
+
+    await expect(b.getCookieToken(idOf(1), true)).resolves.toBe('t2');
+    expect(count('refresh')).toBe(2);
+    await expect(a.getCookieToken(idOf(1))).resolves.toBe('t2');
+
+    const both = await Promise.all([a.getCookieToken(idOf(1), true), b.getCookieToken(idOf(1), true)]);
+    expect(both).toEqual(['t3', 't3']);
+    expect(count('refresh')).toBe(3);
   });
 });
 

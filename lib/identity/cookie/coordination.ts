@@ -16,6 +16,7 @@ import { CookieAuthError, CookieCoordinationError, isTerminalCookieError } from 
 // holding them back during another tab's sign-in. Lock nesting order: "account-change", a session id, "login".
 
 export const LOCK_PREFIX = 'corvessa_cookie_session:';
+export const TOKEN_CHANNEL = 'corvessa_cookie_session';
 export const RESERVATION_KEY = 'cookieAuthLoginReservation';
 export const OWNER_KEY = 'cookieAuthLoginOwner';
 export const LOGIN_PENDING_KEY = 'cookieAuthLoginPending';
@@ -27,6 +28,8 @@ export const SESSION_STARTED_EVENT = 'cookieSessionStarted';
 export const RESERVATION_MS = 660000;
 export const TOKEN_MARGIN_MS = 60000;
 export const RETRY_LOGOUT_TIMEOUT_MS = 2000;
+// How long a tab that refreshed keeps the session lock waiting for its hand-off to go out.
+export const HANDOFF_WAIT_MS = 250;
 
 export interface Reservation {
   owner: string;
@@ -45,6 +48,9 @@ const pendingRefreshes = new Map<string, { promise: Promise<string>; forced: boo
 let currentAccounts: CookieAccount[] | undefined;
 let notRevoked: CookieAccount[] = [];
 const markerChecks = new Map<string, boolean>();
+let tokenChannel: BroadcastChannel | undefined;
+// Checks of tokens handed over by other tabs, per session id, until they are cached or dropped.
+const handoffChecks = new Map<string, Promise<void>>();
 
 // Storage helpers ----------------------------------------------------------------------------------------------
 
@@ -340,6 +346,7 @@ export function migrateCookieStorage(): Promise<void> {
 }
 
 export function watchCookieMigration(): () => void {
+  openTokenChannel();
   const onStorage = (event: StorageEvent) => {
     if (event.key === null) {
       tokenCache.clear();
@@ -368,6 +375,7 @@ export async function listCookieAccounts(
   callback?: (accounts: CookieAccount[]) => void,
   timeoutMs?: number,
 ): Promise<CookieAccount[]> {
+  openTokenChannel();
   return withCookieLock('account-change', async () => {
     const presentBefore = localStorage.getItem(COOKIE_SESSION_PRESENT);
     const noted = markerKeys();
@@ -425,9 +433,101 @@ function invalidSession(): CookieAuthError {
   return new CookieAuthError(401, 'invalid_session', { operation: 'refresh', elapsedMs: 0, failedAt: Date.now() });
 }
 
+// Token hand-off ----------------------------------------------------------------------------------------------
+// A tab that refreshed a session's token passes it to the other tabs of this origin in memory (tokens never go to
+// storage), so a tab that was waiting for the session's lock finds it in its cache and makes no call of its own.
+
+interface TokenHandoff {
+  kind: 'token';
+  id: string;
+  sessionId: string;
+  accountId: string;
+  value: string;
+  expires: number;
+}
+
+function isTokenHandoff(data: unknown): data is TokenHandoff {
+  const m = data as Partial<TokenHandoff> | null;
+  return (
+    typeof m === 'object' &&
+    m !== null &&
+    m.kind === 'token' &&
+    typeof m.id === 'string' &&
+    typeof m.sessionId === 'string' &&
+    m.sessionId !== '' &&
+    typeof m.accountId === 'string' &&
+    typeof m.value === 'string' &&
+    m.value !== '' &&
+    typeof m.expires === 'number' &&
+    Number.isFinite(m.expires)
+  );
+}
+
+function openTokenChannel(): BroadcastChannel | undefined {
+  if (tokenChannel || typeof BroadcastChannel === 'undefined') return tokenChannel;
+  try {
+    tokenChannel = new BroadcastChannel(TOKEN_CHANNEL);
+  } catch {
+    return undefined;
+  }
+  tokenChannel.onmessage = (event: MessageEvent) => receiveToken(event.data);
+  return tokenChannel;
+}
+
+function receiveToken(data: unknown): void {
+  if (!isTokenHandoff(data)) return;
+  const { sessionId, accountId, value, expires } = data;
+  const known = currentAccounts?.find((a) => a.session_id === sessionId);
+  if (known && cookieAccountId(known) !== accountId) return;
+  const previous = handoffChecks.get(sessionId) ?? Promise.resolve();
+  // Under "login", like the refreshing tab's own caching: a token of an account marked logged out is never cached.
+  const check = previous
+    .then(() =>
+      withCookieLock('login', async () => {
+        if (expires <= Date.now() + TOKEN_MARGIN_MS) return;
+        if (await isCookieLoggedOut(accountId)) return;
+        const held = tokenCache.get(sessionId);
+        if (held && held.expires > expires) return;
+        tokenCache.set(sessionId, { value, expires });
+      }),
+    )
+    .catch(() => undefined);
+  handoffChecks.set(sessionId, check);
+  void check.then(() => {
+    if (handoffChecks.get(sessionId) === check) handoffChecks.delete(sessionId);
+  });
+}
+
+// Resolves once the message has reached this origin's channels (seen on a second channel of this tab), or after
+// HANDOFF_WAIT_MS: the caller keeps the session lock until then, so the next holder has the token when it gets it.
+function handOverToken(sessionId: string, accountId: string, token: CachedToken): Promise<void> {
+  const out = openTokenChannel();
+  if (!out) return Promise.resolve();
+  const message: TokenHandoff = { kind: 'token', id: bytesToHex(randomBytes(8)), sessionId, accountId, value: token.value, expires: token.expires };
+  return new Promise((resolve) => {
+    let echo: BroadcastChannel | undefined;
+    const done = () => {
+      clearTimeout(timer);
+      echo?.close();
+      resolve();
+    };
+    const timer = setTimeout(done, HANDOFF_WAIT_MS);
+    try {
+      echo = new BroadcastChannel(TOKEN_CHANNEL);
+      echo.onmessage = (event: MessageEvent) => {
+        if ((event.data as Partial<TokenHandoff> | null)?.id === message.id) done();
+      };
+      out.postMessage(message);
+    } catch {
+      done();
+    }
+  });
+}
+
 // Tokens -------------------------------------------------------------------------------------------------------
 
 export async function getCookieToken(accountId: string, force = false): Promise<string> {
+  openTokenChannel();
   const account = await findCookieAccount(accountId);
   if (!account) throw invalidSession();
   const sessionId = account.session_id;
@@ -442,9 +542,11 @@ export async function getCookieToken(accountId: string, force = false): Promise<
 
   const entry = { forced: force, promise: undefined as unknown as Promise<string> };
   entry.promise = withCookieLock(sessionId, async () => {
+    await handoffChecks.get(sessionId);
     if (await isCookieLoggedOut(accountId)) throw invalidSession();
     const again = tokenCache.get(sessionId);
-    if (!force && again && again.expires > Date.now() + TOKEN_MARGIN_MS) return again.value;
+    // A forced call distrusts the token it saw, not one obtained since (here or handed over by another tab).
+    if (again && again.expires > Date.now() + TOKEN_MARGIN_MS && (!force || again !== cached)) return again.value;
     const started = Date.now();
     let reply: { access_token: string; expires_in: number };
     try {
@@ -456,11 +558,14 @@ export async function getCookieToken(accountId: string, force = false): Promise<
       }
       throw error;
     }
-    return withCookieLock('login', async () => {
+    const fresh = await withCookieLock('login', async () => {
       if (await isCookieLoggedOut(accountId)) throw invalidSession();
-      tokenCache.set(sessionId, { value: reply.access_token, expires: started + reply.expires_in * 1000 });
-      return reply.access_token;
+      const token = { value: reply.access_token, expires: started + reply.expires_in * 1000 };
+      tokenCache.set(sessionId, token);
+      return token;
     });
+    await handOverToken(sessionId, accountId, fresh);
+    return fresh.value;
   }).finally(() => {
     if (pendingRefreshes.get(sessionId) === entry) pendingRefreshes.delete(sessionId);
   });
@@ -580,6 +685,9 @@ export function resetCookieStateForTests(): void {
   retrying = undefined;
   legacyAtLoad = undefined;
   reloadedForMigration = false;
+  tokenChannel?.close();
+  tokenChannel = undefined;
+  handoffChecks.clear();
 }
 
 export function cachedCookieToken(sessionId: string): CachedToken | undefined {
