@@ -36,7 +36,7 @@ struct AppSpec {
   InvokeHandler invoke_handler;
   SetupHook setup;
   std::vector<MenuEventListener> menu_listeners;
-  // Registration problems found while building the spec (a state type managed twice); they fail the build.
+  // Registration problems found while assembling the app (a state type managed twice); they fail the build.
   std::vector<std::string> errors;
 };
 
