@@ -1,6 +1,7 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { clearAllAccounts, getActiveAccountId, getStoredAccounts, removeAccount as removeStoredAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import { useAccountWrappers, useSaveAccountOnLogin, type SignInSnapshot } from '@/lib/accounts/operations';
+import { clearAllAccounts, getActiveAccountId, getStoredAccounts, upsertAccount } from '@/lib/accounts/store';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
 import { subscribeOnlineState } from '@/lib/connectivity';
@@ -38,6 +39,8 @@ export interface TokenPathOps {
   logout(request: LogoutRequest, preLogout: () => Promise<void>): Promise<void>;
   /** Legacy user ids end the session on Auth0; WorkOS reports them. */
   logsOutLegacyUsers: boolean;
+  /** Providers with a session of their own per account (WorkOS) end it here when the account is removed. */
+  removeSession?: (accountId: string) => Promise<void>;
 }
 
 type State = SessionFlags;
@@ -71,10 +74,13 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     opsRef.current = ops;
   }, [ops]);
   const accountId = getAccountIdFromUser(ops.user);
-  const logout = useCallback(
+  const providerLogout = useCallback(
     (request: LogoutRequest) => opsRef.current.logout(request, () => runPreLogoutCleanups(cleanups.current.values())),
     [],
   );
+  // Filled once the operations exist; the initialisation below needs the logout before they are made.
+  const logoutRef = useRef<(request: LogoutRequest) => Promise<void>>(providerLogout);
+  const logout = useCallback((request: LogoutRequest) => logoutRef.current(request), []);
 
   const initializeAuth = useCallback((): Promise<boolean> => {
     if (initFlight.current) return initFlight.current;
@@ -156,6 +162,56 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     [initializeAuth, ops.user, state.isInitialized],
   );
 
+  const accountOps = useAccountWrappers({
+    signedInAccountId: () => getAccountIdFromUser(opsRef.current.user),
+    signedInUserId: () => {
+      try {
+        return UserStore.getItem()?.id;
+      } catch {
+        return undefined;
+      }
+    },
+    providerLogout,
+    removeProviderSession: ops.removeSession,
+    initialize: () => initializeAuth(),
+    setAccounts,
+    reloadAt: (path) => window.location.assign(path),
+  });
+  useEffect(() => {
+    logoutRef.current = accountOps.handleLogout;
+  }, [accountOps]);
+
+  const switchAccount = useCallback(
+    async (id: string) => {
+      setSwitching(true);
+      setSwitchError(null);
+      try {
+        await accountOps.switchAccount(id, { skipInit: true });
+        queryClient.clear();
+        window.location.assign('/');
+      } catch (error) {
+        setSwitchError(error);
+      } finally {
+        setSwitching(false);
+      }
+    },
+    [accountOps],
+  );
+
+  const signInSnapshot = useMemo<SignInSnapshot>(
+    () => ({
+      user: ops.user,
+      isInitialized: state.isInitialized,
+      isLoading: state.isLoading,
+      isEmailUnverified: state.isEmailUnverified,
+      isAccountDeleted: state.isAccountDeleted,
+      isRestricted: state.accountRestriction !== null,
+      isSwitching: switching,
+    }),
+    [ops.user, state.isInitialized, state.isLoading, state.isEmailUnverified, state.isAccountDeleted, state.accountRestriction, switching],
+  );
+  useSaveAccountOnLogin(signInSnapshot, switchAccount);
+
   const signIn = useCallback((kind: TokenLoginKind, options: LoginOptions): Promise<void> => {
     const key = kind;
     const existing = flights.current.get(key);
@@ -210,36 +266,14 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
         return ok ? 'cleared' : 'failed';
       },
       cancelAddAccount: async () => setAddAccountInProgress(false),
-      switchAccount: async (id) => {
-        setSwitching(true);
-        setSwitchError(null);
-        try {
-          const target = getStoredAccounts().find((a) => a.id === id);
-          if (!target) throw new Error(`Account ${id} not found`);
-          queryClient.clear();
-          setActiveAccountId(id);
-          if (target.internalUser) UserStore.setItem(target.internalUser);
-          window.location.assign('/');
-        } catch (error) {
-          setSwitchError(error);
-        } finally {
-          setSwitching(false);
-        }
-      },
+      switchAccount,
       addAccount: async (account) => {
         queryClient.clear();
-        upsertAccount(account);
-        setActiveAccountId(account.id);
-        setAccounts(getStoredAccounts());
+        await accountOps.addAccount(account);
       },
       removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
         queryClient.clear();
-        if (id === accountId) {
-          await logout(request);
-          return;
-        }
-        removeStoredAccount(id);
-        setAccounts(getStoredAccounts());
+        await accountOps.removeAccount(id, request);
       },
       updateActiveAccountInternalUser: async (user: ServiceUser) => {
         const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
@@ -250,7 +284,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
         cleanups.current.set(key, cleanup);
       },
     }),
-    [accountId, accounts, initializeAuth, logout, ops.user, signIn, state, switchError, switching],
+    [accountId, accountOps, accounts, initializeAuth, logout, ops.user, signIn, state, switchAccount, switchError, switching],
   );
 
   useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);

@@ -4,7 +4,7 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
 
-import { getActiveAccountId } from '@/lib/accounts/store';
+import { getActiveAccountId, getStoredAccounts, saveAccounts } from '@/lib/accounts/store';
 import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
 import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
@@ -83,4 +83,22 @@ test('a refused callback leaves the session signed out and shows the desktop sig
   expect(probe.seen!.isAuthenticated).toBe(false);
   expect(calls.some((c) => c.path === '/user_management/authenticate')).toBe(false);
   expect(document.body.textContent).toContain('Could not complete browser sign-in. Please try again.');
+});
+
+test('on focus, an account list emptied by another tab signs this one out and ends its WorkOS session', async () => {
+  setDesktopBrowserLoginOpener(async (url) => `${desktopAuthCallbackUri()}?state=${new URL(url).searchParams.get('state')}&code=c-1`);
+  render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+  await waitFor(() => expect(probe.seen).toBeDefined(), { timeout: 5000 });
+  await act(async () => probe.seen!.login());
+  await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
+  expect(getStoredAccounts()).toHaveLength(1);
+
+  // A focus while the list still holds this account changes nothing.
+  await act(async () => void window.dispatchEvent(new Event('focus')));
+  expect(calls.some((c) => c.path === '/api/v1/auth-sessions/logout')).toBe(false);
+
+  saveAccounts([]);
+  await act(async () => void window.dispatchEvent(new Event('focus')));
+  await waitFor(() => expect(calls.some((c) => c.path === '/api/v1/auth-sessions/logout')).toBe(true), { timeout: 5000 });
+  await waitFor(() => expect(getActiveAccountId()).toBeUndefined(), { timeout: 5000 });
 });

@@ -60,6 +60,7 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
     return {
       user,
       logsOutLegacyUsers: false,
+      removeSession: (accountId) => removeWorkOSSession(accountId),
       login: async (kind, options) => {
         if (options.addAccount) setAddAccountInProgress(true);
         const { accountId, user: workosUser } = await loginWorkOS({ provider: PROVIDERS[kind], signup: kind === 'signup', loginHint: options.loginHint });
