@@ -2,6 +2,7 @@ import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNod
 import { Auth0Provider, useAuth0, type AppState } from '@auth0/auth0-react';
 
 import { Loader } from '@/components/kit';
+import { beginAuthRestore } from '@/lib/accounts/telemetry';
 import { SESSION_ACTIVE_ACCOUNT_ID, getSessionItem } from '@/lib/storage';
 import { ENV } from '@/lib/config';
 import { IdentityQueryPersistProvider } from '@/lib/query';
@@ -52,7 +53,10 @@ function onRedirectCallback(appState?: AppState): void {
 }
 
 export function Auth0Root({ children }: { children?: ReactNode }) {
-  const cookie = useMemo(() => usesCookieAuth(), []);
+  const cookie = useMemo(() => {
+    beginAuthRestore();
+    return usesCookieAuth();
+  }, []);
   const [ready, setReady] = useState(false);
 
   useEffect(() => {

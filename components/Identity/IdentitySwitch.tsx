@@ -1,6 +1,7 @@
 import React, { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 
 import { Loader } from '@/components/kit';
+import { beginAuthRestore } from '@/lib/accounts/telemetry';
 import { t } from '@/lib/i18n';
 import { activateIdentityConfiguration } from '@/lib/identity/activate';
 import {
@@ -30,6 +31,7 @@ export function IdentitySwitch({ children }: { children?: ReactNode }) {
     const mine = ++run.current;
     let next = notified;
     for (;;) {
+      beginAuthRestore();
       const config = next ?? cachedIdentityConfiguration() ?? (await readIdentityConfiguration());
       try {
         await activateIdentityConfiguration(config);

@@ -3,6 +3,7 @@ import 'fake-indexeddb/auto';
 
 import { FetchError } from '@/lib/api/errors';
 import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
+import { resetAuthTelemetryForTests, setAuthTelemetrySink, type AuthTelemetryEvent } from '@/lib/accounts/telemetry';
 
 import { auth0LoginParams, createAuth0TokenGetter, startAuth0Login, TOKEN_TIMEOUT_MS, type Auth0Client } from './auth0';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration, identityIssuer } from './config';
@@ -143,6 +144,31 @@ describe('Auth0 access token', () => {
     expect(getStoredAccounts()).toEqual([]);
     expect(Object.keys(localStorage).filter((k) => k.startsWith('@@'))).toEqual([]);
     expect(reloads).toEqual(['/']);
+  });
+
+  test.each([
+    ['a rejected refresh', false, Object.assign(new Error('x'), { error: 'invalid_grant' }), 'refresh_rejected', 'web_refresh'],
+    ['a forced refresh without credentials', true, Object.assign(new Error('x'), { error: 'missing_refresh_token' }), 'missing_credentials', 'forced_refresh'],
+    ['a network failure', false, new FetchError('offline', { isNetworkError: true }), undefined, undefined],
+  ])('%s reports the session end once, before the clean-up (or not at all when the session goes on)', async (_what, force, failure, reason, source) => {
+    resetAuthTelemetryForTests();
+    const events: AuthTelemetryEvent[] = [];
+    let listedAtReport = -1;
+    setAuthTelemetrySink((e) => {
+      events.push(e);
+      listedAtReport = getStoredAccounts().length;
+    });
+    signedIn('auth0|me');
+    const client = sdk({ getAccessTokenSilently: jest.fn(() => Promise.reject(failure)) as never });
+    await getter(client)(force);
+    setAuthTelemetrySink(null);
+    if (!reason) {
+      expect(events).toEqual([]);
+      return;
+    }
+    expect(events).toHaveLength(1);
+    expect(events[0]).toMatchObject({ message: 'auth.session_end', level: 'warning', tags: { 'auth.reason': reason, 'auth.source': source, 'auth.initiator': 'system' } });
+    expect(listedAtReport).toBe(1);
   });
 
   test('offline, even a rejected refresh logs nobody out', async () => {

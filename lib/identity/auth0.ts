@@ -1,5 +1,6 @@
-import { isFetchError } from '@/lib/api/errors';
 import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts/store';
+import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
+import { isFetchError } from '@/lib/api/errors';
 import { ENV } from '@/lib/config';
 
 import { accountIdFor } from './accountId';
@@ -120,10 +121,13 @@ async function storedUsableToken(accountId: string): Promise<string | undefined>
   }
 }
 
+type RefreshSource = 'desktop_refresh' | 'web_refresh' | 'forced_refresh';
+
 // The session of the active account is over: drop it, and go on with the most recently used other account.
-export async function handleTokenFailure(error: unknown, deps: Auth0TokenDeps): Promise<null> {
+export async function handleTokenFailure(error: unknown, deps: Auth0TokenDeps, source: RefreshSource): Promise<null> {
   if (isNetworkTokenFailure(error) || !deps.isOnline()) return null;
   const active = getActiveAccountId();
+  reportSessionEnd(authFailureContext(source, error), active);
   if (active) {
     removeAccount(active);
     removeToken(active);
@@ -173,7 +177,8 @@ export function createAuth0TokenGetter(deps: Auth0TokenDeps) {
     try {
       return accountId ? await withSDKSession(accountId, ask) : await ask();
     } catch (error) {
-      return handleTokenFailure(error, deps);
+      const source: RefreshSource = force ? 'forced_refresh' : inDesktopShell() ? 'desktop_refresh' : 'web_refresh';
+      return handleTokenFailure(error, deps, source);
     }
   };
 
