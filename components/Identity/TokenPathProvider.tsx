@@ -22,7 +22,7 @@ import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Sess
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
 import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { accountStateOf, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
+import { accountStateOf, canServeOfflineWithCachedSession, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 
 import { Body, SFlex } from '@/components/kit';
@@ -39,11 +39,14 @@ export interface TokenPathOps {
   logout(request: LogoutRequest, preLogout: () => Promise<void>): Promise<void>;
   /** Legacy user ids end the session on Auth0; WorkOS reports them. */
   logsOutLegacyUsers: boolean;
+  /** Without a token, go on with the cached user and profile when they are still usable (WorkOS). */
+  servesCachedSession?: boolean;
   /** Providers with a session of their own per account (WorkOS) end it here when the account is removed. */
   removeSession?: (accountId: string) => Promise<void>;
 }
 
 type State = SessionFlags;
+const isOnline = () => typeof navigator === 'undefined' || navigator.onLine !== false;
 const INITIAL = INITIAL_SESSION_FLAGS;
 
 export function runPreLogoutCleanups(cleanups: Iterable<() => void | Promise<void>>): Promise<void> {
@@ -88,8 +91,18 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       const current = opsRef.current;
       if (!current.user) return false;
       setState((s) => ({ ...s, isLoading: true }));
+      const activeBefore = getActiveAccountId();
       const token = await current.getAccessToken(false);
       if (!token) {
+        if (
+          current.servesCachedSession &&
+          getActiveAccountId() === activeBefore &&
+          (await canServeOfflineWithCachedSession(isOnline(), getAccountIdFromUser(current.user)))
+        ) {
+          setState((s) => ({ ...s, isLoading: false, isInitialized: true, networkError: null, initError: null }));
+          setAccounts(getStoredAccounts());
+          return true;
+        }
         setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? new Error(t('identity.refreshFailed', 'Unable to refresh your session. Please try again.')) }));
         return false;
       }
@@ -104,7 +117,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       const outcome = await postInitAuth({
         accountId: getAccountIdFromUser(current.user) ?? '',
         emailVerified: current.user.emailVerified,
-        online: typeof navigator === 'undefined' || navigator.onLine !== false,
+        online: isOnline(),
       });
       const done: Partial<State> = { isLoading: false };
       switch (outcome.kind) {

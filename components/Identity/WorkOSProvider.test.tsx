@@ -4,10 +4,11 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
 
-import { getActiveAccountId, getStoredAccounts, saveAccounts } from '@/lib/accounts/store';
-import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
+import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
+import { commitIdentityConfiguration, identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
-import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
+import { resetTokenStoreForTests, storeToken } from '@/lib/identity/tokenStore';
+import { UserStore } from '@/lib/storage';
 import { resetWorkOSForTests } from '@/lib/identity/workos';
 
 jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
@@ -101,4 +102,36 @@ test('on focus, an account list emptied by another tab signs this one out and en
   await act(async () => void window.dispatchEvent(new Event('focus')));
   await waitFor(() => expect(calls.some((c) => c.path === '/api/v1/auth-sessions/logout')).toBe(true), { timeout: 5000 });
   await waitFor(() => expect(getActiveAccountId()).toBeUndefined(), { timeout: 5000 });
+});
+
+describe('starting with a stored account and no token to be had', () => {
+  const accountId = () => `${identityIssuer(CONFIG)}|user_desk`;
+  async function storedSession(expiresAt: number) {
+    commitIdentityConfiguration(CONFIG);
+    saveAccounts([{ id: accountId(), user: { sub: 'user_desk', email: 'd@example.com' }, lastUsed: 1 }]);
+    setActiveAccountId(accountId());
+    UserStore.setItem({ id: '0c5e2a1b-1111-4222-8333-444455556666', email: 'd@example.com' });
+    const accessToken = fakeJwt({ iss: identityIssuer(CONFIG), sub: 'user_desk', sid: 'session_1', client_id: CONFIG.workosClientId, exp: Math.floor(expiresAt / 1000) });
+    await storeToken(accountId(), { accessToken, refreshToken: 'r-1', expiresAt });
+    global.fetch = jest.fn(async () => {
+      throw new TypeError('Failed to fetch');
+    }) as unknown as typeof fetch;
+  }
+  afterEach(() => jest.restoreAllMocks());
+
+  test.each([
+    ['offline with the cached profile', false, true, true],
+    ['offline without a cached profile', false, false, false],
+    ['online with an expired token', true, true, false],
+  ])('%s', async (_what, online, cachedProfile, served) => {
+    await storedSession(Date.now() - 1000);
+    if (!cachedProfile) UserStore.removeItem();
+    jest.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+    render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
+    await waitFor(() => expect(probe.seen?.isLoading === false && (probe.seen.isInitialized || probe.seen.networkError)).toBeTruthy(), { timeout: 5000 });
+    expect(probe.seen!.user).toMatchObject({ sub: 'user_desk' });
+    expect(probe.seen!.isInitialized).toBe(served);
+    expect(!!probe.seen!.networkError).toBe(!served);
+    expect(getActiveAccountId()).toBe(accountId());
+  });
 });

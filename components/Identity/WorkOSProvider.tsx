@@ -60,6 +60,7 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
     return {
       user,
       logsOutLegacyUsers: false,
+      servesCachedSession: true,
       removeSession: (accountId) => removeWorkOSSession(accountId),
       login: async (kind, options) => {
         if (options.addAccount) setAddAccountInProgress(true);
