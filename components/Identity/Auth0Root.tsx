@@ -93,6 +93,9 @@ export function Auth0Root({ children }: { children?: ReactNode }) {
 
 function Auth0Session({ children }: { children?: ReactNode }) {
   const auth0 = useAuth0();
+  // A desktop sign-in hands its callback URL to the SDK; until that is through the SDK may already report the
+  // new user while the route still waits to be restored.
+  const [completingRedirect, setCompletingRedirect] = useState(false);
   // The SDK's latest client and user, read by the token getter that is made once, on first use.
   const clientRef = useRef(auth0 as unknown as Auth0Client);
   const userRef = useRef(auth0.user);
@@ -114,8 +117,18 @@ function Auth0Session({ children }: { children?: ReactNode }) {
   const ops = useMemo<TokenPathOps>(
     () => ({
       user: auth0.user ? { ...auth0.user, emailVerified: auth0.user.email_verified } : null,
-      login: (kind, options) =>
-        startAuth0Login(clientRef.current, kind, options, inDesktopShell() ? openDesktopBrowserLogin : undefined),
+      login: async (kind, options) => {
+        const openDesktop = async (url: string) => {
+          const callbackUrl = await openDesktopBrowserLogin(url);
+          setCompletingRedirect(true);
+          return callbackUrl;
+        };
+        try {
+          await startAuth0Login(clientRef.current, kind, options, inDesktopShell() ? openDesktop : undefined);
+        } finally {
+          setCompletingRedirect(false);
+        }
+      },
       getAccessToken: (force) => getter(force),
       logout: async (_request, preLogout) => {
         await preLogout();
@@ -128,7 +141,7 @@ function Auth0Session({ children }: { children?: ReactNode }) {
 
   if (auth0.isLoading) return null;
   return (
-    <AuthRedirectContext.Provider value={false}>
+    <AuthRedirectContext.Provider value={completingRedirect}>
       <IdentityQueryPersistProvider subject={auth0.user?.sub ?? null}>
         <TokenPathProvider ops={ops}>{children}</TokenPathProvider>
       </IdentityQueryPersistProvider>

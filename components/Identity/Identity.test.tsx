@@ -4,7 +4,9 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
+import { useAuthRedirect } from '@/lib/identity/AuthContext';
 import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
+import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
 import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
 import { resetFlagsForTests } from '@/lib/identity/flags';
 import { UserStore } from '@/lib/storage';
@@ -15,7 +17,8 @@ const mockSdk = {
   isAuthenticated: true,
   user: { sub: 'auth0|me', email: 'me@example.com', email_verified: true } as Record<string, unknown> | undefined,
   getAccessTokenSilently: jest.fn(),
-  loginWithRedirect: jest.fn(async () => undefined),
+  loginWithRedirect: jest.fn(async (_options?: { openUrl?: (url: string) => Promise<void> }) => undefined),
+  handleRedirectCallback: undefined as undefined | jest.Mock,
   logout: jest.fn(async () => undefined),
 };
 jest.mock('@auth0/auth0-react', () => ({
@@ -84,6 +87,56 @@ describe('identity switch on Auth0', () => {
     render(wrap(<IdentitySwitch><Probe /></IdentitySwitch>));
     await waitFor(() => expect(mockSdk.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: window.location.origin } }), { timeout: 5000 });
     expect(UserStore.getItem()).toBeUndefined();
+  });
+});
+
+describe('desktop Auth0 sign-in', () => {
+  const redirect: { seen: boolean[] } = { seen: [] };
+  function RedirectProbe() {
+    const completing = useAuthRedirect();
+    React.useEffect(() => {
+      redirect.seen.push(completing);
+    }, [completing]);
+    return null;
+  }
+  beforeEach(() => {
+    (window as unknown as { __CORVESSA__?: object }).__CORVESSA__ = {};
+    redirect.seen = [];
+  });
+  afterEach(() => {
+    delete (window as unknown as { __CORVESSA__?: object }).__CORVESSA__;
+    setDesktopBrowserLoginOpener(undefined);
+    mockSdk.handleRedirectCallback = undefined;
+  });
+
+  test.each([
+    ['completes', () => Promise.resolve({})],
+    ['fails', () => Promise.reject(new Error('invalid_state'))],
+  ])('the redirect flag is set only while the callback URL is handed to the SDK, and cleared when it %s', async (_what, outcome) => {
+    render(wrap(<IdentitySwitch><Probe /><RedirectProbe /></IdentitySwitch>));
+    await waitFor(() => expect(probe.seen?.isInitialized).toBe(true), { timeout: 5000 });
+    setDesktopBrowserLoginOpener(async () => `${desktopAuthCallbackUri()}?state=s&code=c`);
+    let finish!: () => void;
+    const callbackDone = new Promise<void>((resolve) => (finish = resolve));
+    mockSdk.loginWithRedirect.mockImplementationOnce(async (options) => {
+      expect(redirect.seen.at(-1)).toBe(false);
+      await options?.openUrl?.('https://tenant.example/authorize');
+    });
+    mockSdk.handleRedirectCallback = jest.fn(async () => {
+      await callbackDone;
+      return outcome();
+    });
+    let login!: Promise<void>;
+    act(() => {
+      login = probe.seen!.login();
+    });
+    await waitFor(() => expect(mockSdk.handleRedirectCallback).toHaveBeenCalledWith(`${desktopAuthCallbackUri()}?state=s&code=c`));
+    await waitFor(() => expect(redirect.seen.at(-1)).toBe(true));
+    await act(async () => {
+      finish();
+      await login;
+    });
+    expect(redirect.seen).toEqual([false, true, false]);
   });
 });
 
