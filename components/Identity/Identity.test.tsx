@@ -44,7 +44,10 @@ function jwt(sub: string) {
 }
 
 let fetchMock: jest.Mock;
+// Built once per test, so a comparison never straddles a second boundary of the expiry claim.
+let sdkToken: string;
 beforeEach(() => {
+  sdkToken = jwt('auth0|me');
   localStorage.clear();
   sessionStorage.clear();
   resetIdentityConfigurationForTests();
@@ -53,7 +56,7 @@ beforeEach(() => {
   setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
   probe.seen = undefined;
   mockSdk.user = { sub: 'auth0|me', email: 'me@example.com', email_verified: true };
-  mockSdk.getAccessTokenSilently = jest.fn(async () => ({ access_token: jwt('auth0|me'), expires_in: 3600 }));
+  mockSdk.getAccessTokenSilently = jest.fn(async () => ({ access_token: sdkToken, expires_in: 3600 }));
   mockSdk.loginWithRedirect.mockClear();
   mockSdk.logout.mockClear();
   fetchMock = jest.fn(async () => ({ status: 200, text: async () => JSON.stringify({ success: true, user: { id: '8e0b0f3c-1111-4222-8333-444455556666' } }) }));
@@ -67,7 +70,7 @@ describe('identity switch on Auth0', () => {
     expect(mockSdk.getAccessTokenSilently).toHaveBeenCalled();
     const upserts = fetchMock.mock.calls.filter(([url, init]) => String(url).endsWith('/api/v1/users') && init.method === 'PUT');
     expect(upserts).toHaveLength(1);
-    expect(upserts[0][1].headers.Authorization).toBe(`Bearer ${jwt('auth0|me')}`);
+    expect(upserts[0][1].headers.Authorization).toBe(`Bearer ${sdkToken}`);
     expect(UserStore.getItem()).toEqual({ id: '8e0b0f3c-1111-4222-8333-444455556666' });
     expect(localStorage.getItem('browserLegacyAuth')).toMatch(/^\d+:/);
   });
