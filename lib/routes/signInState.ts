@@ -1,5 +1,7 @@
 import { Platform } from 'react-native';
 
+import { isInDesktopShell } from '@/lib/platform/shell';
+
 // What the start route needs to know of the sign-in state. The identity layer installs its source here; until then
 // nobody is signed in.
 
@@ -49,7 +51,6 @@ export function decideIndexRoute(status: SignInStatus, client: ClientKind): Inde
 export function currentClientKind(): ClientKind {
   if (Platform.OS !== 'web') return 'phoneApp';
   if (typeof window === 'undefined') return 'browser';
-  const w = window as Window & { __CORVESSA__?: unknown };
-  if (w.__CORVESSA__ !== undefined || window.location?.protocol === 'corvessa:') return 'desktopShell';
+  if (isInDesktopShell() || window.location?.protocol === 'corvessa:') return 'desktopShell';
   return 'browser';
 }
