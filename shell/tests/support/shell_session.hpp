@@ -195,26 +195,14 @@ class ShellSession {
  public:
   ShellSession(const std::string& binary, const XDisplay& display, const TempHome& home,
                std::vector<std::string> extra_args = {}) {
-    port_ = free_port();
-    auto env = home.env();
-    env["DISPLAY"] = display.name();
-    driver_ = Process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env);
-    base_ = "http://127.0.0.1:" + std::to_string(port_);
-    for (int i = 0; i < 100; ++i) {
-      long status = 0;
-      http("GET", base_ + "/status", "", &status, 2);
-      if (status == 200) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // WebKitWebDriver picks the program's inspector port by probing for a free one, which tests running in
+    // parallel can race for; the loser never connects. A fresh driver picks a fresh port, so try again.
+    std::string last_error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (start(binary, display, home, extra_args, last_error)) return;
+      driver_.stop();
     }
-    std::vector<std::string> args{"--automation"};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
-    json caps = {{"capabilities",
-                  {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
-    json reply = json::parse(http("POST", base_ + "/session", caps.dump()), nullptr, false);
-    if (reply.is_discarded() || !reply["value"].contains("sessionId"))
-      throw std::runtime_error("no WebDriver session: " + reply.dump());
-    session_ = base_ + "/session/" + reply["value"]["sessionId"].get<std::string>();
-    http("POST", session_ + "/timeouts", json{{"script", 90000}}.dump());
+    throw std::runtime_error("no WebDriver session: " + last_error);
   }
   ~ShellSession() {
     if (!session_.empty()) http("DELETE", session_, "", nullptr, 10);
@@ -263,6 +251,34 @@ class ShellSession {
   }
 
  private:
+  bool start(const std::string& binary, const XDisplay& display, const TempHome& home,
+             const std::vector<std::string>& extra_args, std::string& error) {
+    port_ = free_port();
+    auto env = home.env();
+    env["DISPLAY"] = display.name();
+    driver_ = Process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env);
+    base_ = "http://127.0.0.1:" + std::to_string(port_);
+    for (int i = 0; i < 100; ++i) {
+      long status = 0;
+      http("GET", base_ + "/status", "", &status, 2);
+      if (status == 200) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> args{"--automation"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    json caps = {{"capabilities",
+                  {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+    long status = 0;
+    json reply = json::parse(http("POST", base_ + "/session", caps.dump(), &status, 45), nullptr, false);
+    if (reply.is_discarded() || !reply["value"].is_object() || !reply["value"].contains("sessionId")) {
+      error = status < 0 ? "timed out" : reply.dump();
+      return false;
+    }
+    session_ = base_ + "/session/" + reply["value"]["sessionId"].get<std::string>();
+    http("POST", session_ + "/timeouts", json{{"script", 90000}}.dump());
+    return true;
+  }
+
   Process driver_;
   int port_ = 0;
   std::string base_, session_;
