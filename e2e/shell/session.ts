@@ -142,16 +142,26 @@ export class ShellSession {
 
   async start(): Promise<void> {
     await this.display.start();
-    const port = await freePort();
-    this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env(), stdio: 'ignore', detached: true });
-    this.base = `http://127.0.0.1:${port}`;
-    await waitFor(async () => (await fetch(`${this.base}/status`)).ok, 10000, 'WebKitWebDriver');
-    const caps = { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: this.binary, args: ['--automation'] } } } };
-    const reply = (await (await fetch(`${this.base}/session`, { method: 'POST', body: JSON.stringify(caps) })).json()) as {
-      value: { sessionId?: string };
-    };
-    if (!reply.value.sessionId) throw new Error(`no WebDriver session: ${JSON.stringify(reply)}`);
-    this.session = `${this.base}/session/${reply.value.sessionId}`;
+    // WebKitWebDriver probes for a free inspector port for the program; if another process takes it first the
+    // program never connects, so a session that does not come up in time is tried again with a fresh driver.
+    let last = '';
+    for (let attempt = 0; attempt < 3 && !this.session; attempt++) {
+      const port = await freePort();
+      this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env(), stdio: 'ignore', detached: true });
+      this.base = `http://127.0.0.1:${port}`;
+      await waitFor(async () => (await fetch(`${this.base}/status`)).ok, 10000, 'WebKitWebDriver');
+      const caps = { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: this.binary, args: ['--automation'] } } } };
+      try {
+        const r = await fetch(`${this.base}/session`, { method: 'POST', body: JSON.stringify(caps), signal: AbortSignal.timeout(45000) });
+        const reply = (await r.json()) as { value: { sessionId?: string } };
+        if (reply.value.sessionId) this.session = `${this.base}/session/${reply.value.sessionId}`;
+        else last = JSON.stringify(reply);
+      } catch (e) {
+        last = String(e);
+      }
+      if (!this.session) stopTree(this.driver);
+    }
+    if (!this.session) throw new Error(`no WebDriver session: ${last}`);
     await this.command('POST', '/timeouts', { script: 60000 });
     await waitFor(
       async () => {
