@@ -7,6 +7,7 @@ import { UpdateRequiredModal } from '@/components/ClientVersion/UpdateRequiredMo
 import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { IdentitySwitch } from '@/components/Identity/IdentitySwitch';
+import { ToastHost } from '@/components/kit/ToastHost';
 import { AuthTelemetryObserver } from '@/components/Layout/AuthTelemetryObserver';
 import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
@@ -84,6 +85,7 @@ function RootStart() {
                   <DesktopBridges />
                   <ExternalLinkWarning />
                   <UpdateRequiredModal />
+                  <ToastHost />
                 </GestureHandlerRootView>
               </PortalProvider>
             </IdentitySwitch>

@@ -6,3 +6,20 @@ export { TextInput, type KitTextInputProps } from './TextInput';
 export * from './PressFeedback';
 export * from './Button';
 export { NetworkStatusBar, NetworkStatusPopup, RESTORED_MS } from './NetworkStatus';
+export {
+  hideToast,
+  showErrorToast,
+  showInfoToast,
+  showSuccessToast,
+  showToast,
+  showWarningToast,
+  toastStore,
+  MAX_VISIBLE_TOASTS,
+  TOAST_DURATION_MS,
+  type Toast,
+  type ToastAccount,
+  type ToastAction,
+  type ToastOptions,
+  type ToastType,
+} from './toastStore';
+export { ToastHost, useToasts, TOAST_ENTER_MS } from './ToastHost';
