@@ -111,8 +111,11 @@ void handle_menu_event_with(ws::AppHandle& app, const std::string& item_id, cons
   } else if (item_id == kPastePlainId) {
     // A refused thread costs this one paste, not the program.
     try {
-      ws::AppHandle* handle = &app;
-      spawn([handle] { on_paste_plain(*handle); });
+      // The thread keeps its own reference, so quitting while it reads the clipboard cannot pull the app from
+      // under it.
+      std::shared_ptr<ws::AppHandle> owner = app.shared_handle();
+      ws::AppHandle* handle = owner ? owner.get() : &app;
+      spawn([owner, handle] { on_paste_plain(*handle); });
     } catch (const std::system_error& e) {
       WS_LOG(Warn, kMenuLogTarget, "failed to spawn thread: {}", e.what());
     }

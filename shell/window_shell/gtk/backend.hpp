@@ -91,6 +91,7 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   void spawn_blocking(std::function<void()> task) override;
   void exit(int code) override;
   void dispatch_menu_event(const std::string& item_id) override;
+  std::shared_ptr<AppHandle> shared_handle() override { return shared_from_this(); }
   bool emit(std::string_view event, const Json& payload) override;
 
   int run();

@@ -81,6 +81,9 @@ class AppHandle : public EventEmitter {
   virtual void exit(int code) = 0;
   // A menu item was chosen (main thread): hands its id to the builder's menu-event listeners.
   virtual void dispatch_menu_event(const std::string& item_id) {}
+  // An owning copy of this handle for threads that may outlive the event loop; null when the app is not
+  // shared-owned (test fakes on the stack).
+  virtual std::shared_ptr<AppHandle> shared_handle() { return nullptr; }
 
   template <class T>
   std::shared_ptr<T> state() { return states().get<T>(); }
