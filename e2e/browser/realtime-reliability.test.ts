@@ -1,24 +1,28 @@
 import { assert, test } from './harness';
 import { control, gateway, openRealtimePage, waitFor } from './realtime-page';
 
-// 200 commands while the service drops the gateway socket 20 times at random moments: every command arrives
-// exactly once or is reported dropped, and none arrives twice. The page uses a short back-off base so the 20
-// reconnects fit in the test's time; the jitter stays the client's own.
+// 200 commands while the service drops the gateway socket 20 times at random moments: every command is delivered
+// exactly once or reported dropped, and none is delivered twice. The page uses a short back-off base so the 20
+// reconnects fit in the 30 s of sending; the jitter stays the client's own.
 //
-// One loss is outside the client's reach: Chromium answers the service's close frame at once, and a message the
-// page hands to a socket it still sees open in that instant is discarded without a trace (bufferedAmount stays 0;
-// the gateway protocol has no acknowledgement). Such a command was sent after the service began closing its
-// socket; any other loss fails the test.
+// A command counts as delivered only once a pong confirms it; one whose socket closes before that is reported
+// dropped even when it did arrive (the browser may also discard what the page sends while the service is closing
+// the socket, with nothing to tell). So a report must come from a real drop: the command was handed to a socket
+// shortly before the service dropped it.
 
 const COMMANDS = 200;
 const DROPS = 20;
-const SEND_EVERY_MS = 40;
-const CLOSING_WINDOW_MS = 250;
+const SEND_EVERY_MS = 150;
+const DROP_WITHIN_MS = 500;
+// Commands wait at most two confirmation delays (250 ms each) and a round trip for their pong.
+const UNCONFIRMED_BEFORE_DROP_MS = 1000;
+const SEEN_CLOSE_AFTER_DROP_MS = 250;
 
-test('200 commands across 20 dropped sockets: none twice; each delivered, reported dropped, or lost only in its socket\'s closing moment', async ({ baseUrl, newPage }) => {
+test('200 commands across 20 dropped sockets: each delivered exactly once or reported dropped, none twice', async ({ baseUrl, newPage }) => {
   const page = await newPage();
   await openRealtimePage(page, baseUrl, '?reconnectDelay=100&maxReconnectDelay=300');
 
+  const started = Date.now();
   const sending = page.evaluate(
     async ({ count, every }) => {
       for (let seq = 0; seq < count; seq += 1) {
@@ -29,30 +33,33 @@ test('200 commands across 20 dropped sockets: none twice; each delivered, report
     { count: COMMANDS, every: SEND_EVERY_MS },
   );
 
+  // Each socket is dropped at a random moment of its life, from the instant the service has it (while the page
+  // drains its queue into it) to half a second later (commands going out one by one).
   let drops = 0;
   const dropping = (async () => {
     while (drops < DROPS) {
       await waitFor(() => gateway(baseUrl), (s) => s.sockets.length > 0, 10000, 'a socket to drop');
-      await new Promise((r) => setTimeout(r, Math.random() * 400));
+      await new Promise((r) => setTimeout(r, Math.random() * DROP_WITHIN_MS));
       const { dropped } = (await (await control(baseUrl, '/__local/realtime/drop')).json()) as { dropped: number };
       drops += dropped;
     }
   })();
 
   await Promise.all([sending, dropping]);
-  const outcome = await waitFor(
-    () =>
-      page.evaluate(() => ({
-        sent: window.__realtime.sent as number[],
-        sentAt: window.__realtime.sentAt,
-        dropped: window.__realtime.dropped as number[],
-      })),
-    (o) => o.sent.length + o.dropped.length >= COMMANDS,
+  const everySeq = Array.from({ length: COMMANDS }, (_, seq) => seq);
+  await waitFor(
+    () => page.evaluate(() => ({ sent: window.__realtime.sent as number[], dropped: window.__realtime.dropped as number[] })),
+    (o) => everySeq.every((seq) => o.sent.includes(seq) || o.dropped.includes(seq)),
     20000,
     'every command sent or dropped',
   );
-  // Let the last commands reach the service.
-  await page.waitForTimeout(300);
+  // Long enough for the last commands to arrive and be confirmed by their ping.
+  await page.waitForTimeout(1000);
+  const outcome = await page.evaluate(() => ({
+    sentAt: window.__realtime.sentAt,
+    dropped: window.__realtime.dropped as number[],
+    results: window.__realtime.results,
+  }));
   const { commands, drops: closes } = await gateway(baseUrl);
 
   const delivered = new Map<number, number>();
@@ -61,24 +68,31 @@ test('200 commands across 20 dropped sockets: none twice; each delivered, report
     const seq = command.args.seq as number;
     delivered.set(seq, (delivered.get(seq) ?? 0) + 1);
   }
-  const twice = [...delivered].filter(([, n]) => n > 1).map(([seq]) => seq);
-  const dropped = new Set(outcome.dropped);
-  const missing = Array.from({ length: COMMANDS }, (_, seq) => seq).filter((seq) => !delivered.has(seq) && !dropped.has(seq));
-  // Sent within the closing moment of a socket the service was dropping (same machine clock, 5 ms of slack).
-  const inClosingRace = (seq: number) => {
+  const reportedDropped = new Map<number, number>();
+  for (const seq of outcome.dropped) reportedDropped.set(seq, (reportedDropped.get(seq) ?? 0) + 1);
+
+  const twice = everySeq.filter((seq) => (delivered.get(seq) ?? 0) > 1);
+  const unaccounted = everySeq.filter((seq) => !delivered.has(seq) && !reportedDropped.has(seq));
+  const reportedTwice = everySeq.filter((seq) => (reportedDropped.get(seq) ?? 0) > 1);
+  const nearDrop = (seq: number) => {
     const at = outcome.sentAt[String(seq)];
-    return at !== undefined && closes.some((c) => at >= c.at - 5 && at - c.at < CLOSING_WINDOW_MS);
+    return at !== undefined && closes.some((c) => at >= c.at - UNCONFIRMED_BEFORE_DROP_MS && at <= c.at + SEEN_CLOSE_AFTER_DROP_MS);
   };
-  const racing = missing.filter(inClosingRace);
-  const lost = missing.filter((seq) => !inClosingRace(seq));
-  const droppedButDelivered = [...dropped].filter((seq) => delivered.has(seq));
-  assert(drops >= DROPS, `the service dropped ${drops} sockets`);
+  const reportedWithoutDrop = [...reportedDropped.keys()].filter((seq) => !nearDrop(seq));
+
+  assert(drops === DROPS, `the service dropped ${DROPS} sockets, saw ${drops}`);
   assert(twice.length === 0, `commands delivered twice: ${twice.join(', ')}`);
-  assert(lost.length === 0, `commands neither delivered nor reported dropped: ${lost.join(', ')}`);
-  assert(droppedButDelivered.length === 0, `commands reported dropped yet delivered: ${droppedButDelivered.join(', ')}`);
-  assert(racing.length <= drops, `at most one command per dropped socket lost in its closing moment, saw ${racing.length}`);
+  assert(unaccounted.length === 0, `commands neither delivered nor reported dropped: ${unaccounted.join(', ')}`);
+  assert(reportedTwice.length === 0, `commands reported dropped twice: ${reportedTwice.join(', ')}`);
+  assert(
+    reportedWithoutDrop.length === 0,
+    `commands reported dropped though no socket they rode was dropped soon after: ${reportedWithoutDrop.join(', ')}`,
+  );
+  const lost = [...reportedDropped.keys()].filter((seq) => !delivered.has(seq));
+  const duringSending = closes.filter((c) => c.at <= started + COMMANDS * SEND_EVERY_MS).length;
   console.log(
-    `      ${delivered.size} delivered, ${dropped.size} dropped, ${drops} socket drops; ` +
-      `${racing.length} sent while the service was closing the socket and discarded by the browser${racing.length ? ` (${racing.join(', ')})` : ''}`,
+    `      ${delivered.size} delivered, ${reportedDropped.size} reported dropped (${lost.length} of them never arrived` +
+      `${lost.length ? `: ${lost.join(', ')}` : ''}); ${drops} socket drops, ${duringSending} while sending; ` +
+      `outcomes ${JSON.stringify(outcome.results)}`,
   );
 });

@@ -22,6 +22,7 @@ import {
   calculateReconnectDelay,
   calculateSwapDelay,
   COMMAND_IDLE_LIMIT_MS,
+  CONFIRM_PING_DELAY_MS,
   DEFAULT_REALTIME_OPTIONS,
   isStableConnection,
   MAX_QUEUED_COMMANDS,
@@ -59,7 +60,10 @@ export interface QueuedCommand {
   name: string;
   streamKey: string;
   args?: Record<string, unknown>;
+  // Called when the command is pushed out of a full queue, or when the socket it was handed to closed before a
+  // ping sent after it was answered: it may have arrived, and it is never sent again.
   onDropped?: () => void;
+  // Called when the command is handed to an open socket; onDropped may still follow.
   onSent?: () => void;
   signal?: AbortSignal;
   queuedAt: number;
@@ -85,6 +89,17 @@ export interface NetworkReport {
   isConnected?: boolean | null;
   isInternetReachable?: boolean | null;
   type?: string | null;
+}
+
+// What was handed to one socket and not yet confirmed. The gateway answers pings in order, so the pong of a ping
+// proves that every command sent before that ping arrived.
+interface SocketLedger {
+  handed: number;
+  unconfirmed: { seq: number; name: string; onDropped?: () => void }[];
+  // Outstanding pings in send order: the number of commands each one covers, and whether it is the heartbeat's
+  // (with a pong deadline) or only a confirmation.
+  pings: { covers: number; heartbeat: boolean }[];
+  timer: Timer | null;
 }
 
 const defaultDeps: RealtimeDeps = {
@@ -147,6 +162,7 @@ export class RealtimeConnection {
   private pendingSwap: { timer: Timer | null; socket: WebSocket | null; abandoned: boolean } | null = null;
   private readonly retired = new Set<{ socket: WebSocket; timer: Timer | null }>();
   private network: { online: boolean; type: string | null } | null = null;
+  private readonly ledgers = new Map<WebSocket, SocketLedger>();
 
   private readonly counts = new Map<string, number>();
   private readonly active = new Set<string>();
@@ -291,6 +307,7 @@ export class RealtimeConnection {
     for (const entry of Array.from(this.retired)) {
       if (entry.timer) clearTimeout(entry.timer);
       closeWebSocket(entry.socket, 'Connection swapped');
+      this.settle(entry.socket);
     }
     this.retired.clear();
     this.counts.clear();
@@ -299,6 +316,7 @@ export class RealtimeConnection {
     this.active.clear();
     if (this.socket) {
       closeWebSocket(this.socket, 'Workspace changed');
+      this.settle(this.socket);
       this.socket = null;
     }
     this.update({ connectionStatus: ERealtimeConnectionStatus.Disconnected, isSlow: false, isRefused: false });
@@ -333,7 +351,7 @@ export class RealtimeConnection {
           this.dispatchError(message.payload);
           break;
         case 'pong':
-          this.onPong();
+          if (this.answerPing(socket)) this.onPong();
           break;
         case 'draining':
           this.onDraining(message.payload);
@@ -343,6 +361,7 @@ export class RealtimeConnection {
       }
     };
     socket.onclose = () => {
+      this.settle(socket);
       if (generation !== this.generation) return;
       if (this.pendingOpen?.socket === socket) this.clearPendingOpen();
       this.resetHeartbeat();
@@ -406,6 +425,7 @@ export class RealtimeConnection {
     } catch {
       // already closed
     }
+    this.settle(socket);
     this.socket = null;
     this.attempts = 0;
   }
@@ -432,6 +452,8 @@ export class RealtimeConnection {
     this.pingEvidence = this.deps.connectivity?.captureConnectivityEvidence();
     try {
       socket.send(encodeOutboundEnvelope(createOutboundEnvelope('ping', {})));
+      const ledger = this.ledger(socket);
+      ledger.pings.push({ covers: ledger.handed, heartbeat: true });
     } catch {
       // the close that follows schedules the reconnect
     }
@@ -586,24 +608,100 @@ export class RealtimeConnection {
   }
 
   // A replaced socket stays open a while for the events already on their way, then closes.
+  // Its pongs still confirm the commands it carried, and nothing else.
   private retire(socket: WebSocket): void {
     clearWebSocketHandlers(socket);
-    if (socket.readyState !== SOCKET_OPEN) return;
+    if (socket.readyState !== SOCKET_OPEN) {
+      this.settle(socket);
+      return;
+    }
     const entry: { socket: WebSocket; timer: Timer | null } = { socket, timer: null };
     socket.onmessage = (event: MessageEvent) => {
       const message = decodeInboundMessage(event.data);
       if (message?.type === 'event') this.dispatchEvent(message.payload);
       else if (message?.type === 'error') this.dispatchError(message.payload);
+      else if (message?.type === 'pong') this.answerPing(socket);
     };
     socket.onclose = () => {
       if (entry.timer) clearTimeout(entry.timer);
       this.retired.delete(entry);
+      this.settle(socket);
     };
     entry.timer = setTimeout(() => {
       this.retired.delete(entry);
       closeWebSocket(socket, 'Connection swapped');
+      this.settle(socket);
     }, RETIRED_SOCKET_TTL_MS);
     this.retired.add(entry);
+    this.sendConfirmationPing(socket);
+  }
+
+  // ---- confirmation of sent commands
+
+  private ledger(socket: WebSocket): SocketLedger {
+    let ledger = this.ledgers.get(socket);
+    if (!ledger) {
+      ledger = { handed: 0, unconfirmed: [], pings: [], timer: null };
+      this.ledgers.set(socket, ledger);
+    }
+    return ledger;
+  }
+
+  private recordHanded(socket: WebSocket, name: string, onDropped: (() => void) | undefined): void {
+    const ledger = this.ledger(socket);
+    ledger.unconfirmed.push({ seq: ledger.handed, name, onDropped });
+    ledger.handed += 1;
+    this.scheduleConfirmation(socket);
+  }
+
+  // One ping shortly after commands go out, so that they are confirmed without waiting for the heartbeat. It has
+  // no deadline of its own and leaves the heartbeat's state alone.
+  private scheduleConfirmation(socket: WebSocket): void {
+    const ledger = this.ledgers.get(socket);
+    if (!ledger || ledger.timer || ledger.pings.length > 0 || ledger.unconfirmed.length === 0) return;
+    ledger.timer = setTimeout(() => {
+      ledger.timer = null;
+      this.sendConfirmationPing(socket);
+    }, CONFIRM_PING_DELAY_MS);
+  }
+
+  private sendConfirmationPing(socket: WebSocket): void {
+    const ledger = this.ledgers.get(socket);
+    if (!ledger || ledger.pings.length > 0 || ledger.unconfirmed.length === 0) return;
+    if (socket.readyState !== SOCKET_OPEN) return;
+    try {
+      socket.send(encodeOutboundEnvelope(createOutboundEnvelope('ping', {})));
+    } catch {
+      return;
+    }
+    ledger.pings.push({ covers: ledger.handed, heartbeat: false });
+  }
+
+  // A pong answers the oldest outstanding ping of its socket. True when that was the heartbeat's ping (or none
+  // was recorded), which the pong handling then completes.
+  private answerPing(socket: WebSocket): boolean {
+    const ledger = this.ledgers.get(socket);
+    const ping = ledger?.pings.shift();
+    if (!ledger || !ping) return true;
+    let confirmed = 0;
+    while (confirmed < ledger.unconfirmed.length && ledger.unconfirmed[confirmed].seq < ping.covers) confirmed += 1;
+    ledger.unconfirmed.splice(0, confirmed);
+    this.scheduleConfirmation(socket);
+    return ping.heartbeat;
+  }
+
+  // The socket is gone: whatever it carried without confirmation is reported dropped, once.
+  private settle(socket: WebSocket): void {
+    const ledger = this.ledgers.get(socket);
+    if (!ledger) return;
+    this.ledgers.delete(socket);
+    if (ledger.timer) clearTimeout(ledger.timer);
+    if (ledger.unconfirmed.length === 0) return;
+    console.warn(
+      '[RealtimeSocket] Socket closed before these commands were confirmed; reported dropped:',
+      ledger.unconfirmed.map((c) => c.name),
+    );
+    for (const command of ledger.unconfirmed) callSafely(command.onDropped, 'onDropped');
   }
 
   // ---- sending
@@ -621,6 +719,15 @@ export class RealtimeConnection {
       return false;
     }
     this.lastActivity = this.deps.now();
+    return true;
+  }
+
+  private sendCommandMessage(command: Pick<QueuedCommand, 'name' | 'streamKey' | 'args' | 'onDropped'>): boolean {
+    const socket = this.socket;
+    if (!socket || !this.send('command', { name: command.name, streamKey: command.streamKey, args: command.args ?? {} })) {
+      return false;
+    }
+    this.recordHanded(socket, command.name, command.onDropped);
     return true;
   }
 
@@ -706,7 +813,7 @@ export class RealtimeConnection {
         this.quickHealthCheck();
         return 'queued';
       }
-      if (this.send('command', { name, streamKey: key, args: args ?? {} })) {
+      if (this.sendCommandMessage(command)) {
         callSafely(onSent, 'onSent');
         return 'sent';
       }
@@ -746,7 +853,7 @@ export class RealtimeConnection {
         i += 1;
         continue;
       }
-      if (!this.send('command', { name: command.name, streamKey: command.streamKey, args: command.args ?? {} })) return;
+      if (!this.sendCommandMessage(command)) return;
       this.queue.splice(i, 1);
       callSafely(command.onSent, 'onSent');
     }

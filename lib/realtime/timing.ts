@@ -11,6 +11,8 @@ export const TYPED_SEND_RETRY_WINDOW_MS = 604800000;
 export const COMMAND_IDLE_LIMIT_MS = 30000;
 export const UNSUBSCRIBE_DELAY_MS = 10000;
 export const MAX_QUEUED_COMMANDS = 100;
+// How soon after a command goes out a ping asks the gateway to confirm it.
+export const CONFIRM_PING_DELAY_MS = 250;
 
 export interface RealtimeOptions {
   reconnectDelay: number;
