@@ -10,13 +10,13 @@ import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { getAccountIdFromUser } from '@/lib/identity/accountId';
 import { AuthRedirectContext } from '@/lib/identity/AuthContext';
 import { createAuth0TokenGetter, baseAuthorizationParams, startAuth0Login, type Auth0Client } from '@/lib/identity/auth0';
-import { restoreSDKSession } from '@/lib/identity/auth0Session';
+import { restoreSDKSession, swapSDKSession } from '@/lib/identity/auth0Session';
 import { cleanUpForeignIssuers } from '@/lib/identity/issuerCleanup';
 import { LEGACY_AUTH_KEY, MIGRATION_KEY } from '@/lib/identity/cookie/coordination';
 import { openDesktopBrowserLogin } from '@/lib/identity/desktopLogin';
 import { timeMarker } from '@/lib/identity/encoding';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { replaceRoute } from '@/lib/identity/navigation';
+import { reloadAt, replaceRoute } from '@/lib/identity/navigation';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { inDesktopShell, usesCookieAuth } from '@/lib/identity/usesCookieAuth';
 
@@ -109,7 +109,7 @@ function Auth0Session({ children }: { children?: ReactNode }) {
       client: () => clientRef.current,
       newAccountId: () => getAccountIdFromUser(userRef.current as never),
       isOnline: () => typeof navigator === 'undefined' || navigator.onLine !== false,
-      reloadAt: (path) => window.location.assign(path),
+      reloadAt,
     });
     return getterRef.current(force);
   }, []);
@@ -135,6 +135,9 @@ function Auth0Session({ children }: { children?: ReactNode }) {
         await clientRef.current.logout({ logoutParams: { returnTo: window.location.origin } });
       },
       logsOutLegacyUsers: true,
+      switchSession: async (fromAccountId, toAccountId, run) => {
+        await swapSDKSession(fromAccountId, toAccountId, run);
+      },
     }),
     [auth0.user, getter],
   );

@@ -20,6 +20,7 @@ import {
 } from '@/lib/identity/AuthContext';
 import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Session';
 import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
+import { reloadAt } from '@/lib/identity/navigation';
 import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
 import { accountStateOf, canServeOfflineWithCachedSession, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
@@ -32,10 +33,18 @@ import { Body, SFlex } from '@/components/kit';
 
 export type TokenLoginKind = 'login' | 'google' | 'apple' | 'signup';
 
+/** What a token getter may do to the session around it when a token cannot be had. */
+export interface TokenSession {
+  /** The pre-logout clean-up: registered clean-ups, accounts, sign-in flags, SDK cache and snapshots, queries. */
+  preLogout(): Promise<void>;
+  /** The session could not be refreshed although the client is online. */
+  refreshFailed(): void;
+}
+
 export interface TokenPathOps {
   user: IdentityUser | null;
   login(kind: TokenLoginKind, options: LoginOptions): Promise<void>;
-  getAccessToken(force: boolean): Promise<string | null>;
+  getAccessToken(force: boolean, session: TokenSession): Promise<string | null>;
   logout(request: LogoutRequest, preLogout: () => Promise<void>): Promise<void>;
   /** Legacy user ids end the session on Auth0; WorkOS reports them. */
   logsOutLegacyUsers: boolean;
@@ -43,11 +52,14 @@ export interface TokenPathOps {
   servesCachedSession?: boolean;
   /** Providers with a session of their own per account (WorkOS) end it here when the account is removed. */
   removeSession?: (accountId: string) => Promise<void>;
+  /** Runs an account switch inside the provider's own session swap (Auth0: the SDK cache snapshots). */
+  switchSession?: (fromAccountId: string | undefined, toAccountId: string, run: () => Promise<void>) => Promise<void>;
 }
 
 type State = SessionFlags;
 const isOnline = () => typeof navigator === 'undefined' || navigator.onLine !== false;
 const INITIAL = INITIAL_SESSION_FLAGS;
+const refreshFailedError = () => new Error(t('identity.refreshFailed', 'Unable to refresh your session. Please try again.'));
 
 export function runPreLogoutCleanups(cleanups: Iterable<() => void | Promise<void>>): Promise<void> {
   return (async () => {
@@ -81,6 +93,14 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     (request: LogoutRequest) => opsRef.current.logout(request, () => runPreLogoutCleanups(cleanups.current.values())),
     [],
   );
+  const tokenSession = useMemo<TokenSession>(
+    () => ({
+      preLogout: () => runPreLogoutCleanups(cleanups.current.values()),
+      refreshFailed: () => setState((s) => ({ ...s, networkError: refreshFailedError() })),
+    }),
+    [],
+  );
+  const getToken = useCallback((force: boolean) => opsRef.current.getAccessToken(force, tokenSession), [tokenSession]);
   // Filled once the operations exist; the initialisation below needs the logout before they are made.
   const logoutRef = useRef<(request: LogoutRequest) => Promise<void>>(providerLogout);
   const logout = useCallback((request: LogoutRequest) => logoutRef.current(request), []);
@@ -92,7 +112,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       if (!current.user) return false;
       setState((s) => ({ ...s, isLoading: true }));
       const activeBefore = getActiveAccountId();
-      const token = await current.getAccessToken(false);
+      const token = await getToken(false);
       if (!token) {
         if (
           current.servesCachedSession &&
@@ -103,11 +123,11 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
           setAccounts(getStoredAccounts());
           return true;
         }
-        setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? new Error(t('identity.refreshFailed', 'Unable to refresh your session. Please try again.')) }));
+        setState((s) => ({ ...s, isLoading: false, networkError: s.networkError ?? refreshFailedError() }));
         return false;
       }
-      setTokenGetter(() => opsRef.current.getAccessToken(false));
-      setForceRefreshTokenHandler(() => opsRef.current.getAccessToken(true));
+      setTokenGetter(() => getToken(false));
+      setForceRefreshTokenHandler(() => getToken(true));
       setLogoutHandler((request) => logout(request as LogoutRequest));
       setAccountStateHandler((error) => {
         const outcome = accountStateOf(error);
@@ -157,7 +177,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       if (initFlight.current === run) initFlight.current = null;
     });
     return run;
-  }, [logout]);
+  }, [getToken, logout]);
 
   // Once per user subject, and again when the connection returns while not initialised.
   useEffect(() => {
@@ -188,7 +208,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     removeProviderSession: ops.removeSession,
     initialize: () => initializeAuth(),
     setAccounts,
-    reloadAt: (path) => window.location.assign(path),
+    reloadAt,
   });
   useEffect(() => {
     logoutRef.current = accountOps.handleLogout;
@@ -199,9 +219,16 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       setSwitching(true);
       setSwitchError(null);
       try {
-        await accountOps.switchAccount(id, { skipInit: true });
-        queryClient.clear();
-        window.location.assign('/');
+        // Checked before the provider swaps its session, so an unknown id leaves the current one in place.
+        if (!getStoredAccounts().some((a) => a.id === id)) throw new Error(`Account ${id} not found`);
+        const run = async () => {
+          await accountOps.switchAccount(id, { skipInit: true });
+          await queryClient.cancelQueries();
+          queryClient.clear();
+          reloadAt('/');
+        };
+        const around = opsRef.current.switchSession;
+        await (around ? around(getActiveAccountId(), id, run) : run());
       } catch (error) {
         setSwitchError(error);
       } finally {
@@ -269,10 +296,10 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       loginWithApple: (o = {}) => signIn('apple', o),
       signUp: (o = {}) => signIn('signup', o),
       logout,
-      getAccessToken: (force = false) => opsRef.current.getAccessToken(force),
+      getAccessToken: (force = false) => getToken(force),
       initializeAuth,
       refreshSession: async () => {
-        const token = await opsRef.current.getAccessToken(true);
+        const token = await getToken(true);
         if (!token) return 'failed';
         const ok = await initializeAuth();
         if (state.isEmailUnverified) return 'unverified';
@@ -297,7 +324,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
         cleanups.current.set(key, cleanup);
       },
     }),
-    [accountId, accountOps, accounts, initializeAuth, logout, ops.user, signIn, state, switchAccount, switchError, switching],
+    [accountId, accountOps, accounts, getToken, initializeAuth, logout, ops.user, signIn, state, switchAccount, switchError, switching],
   );
 
   useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);

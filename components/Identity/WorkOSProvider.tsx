@@ -1,6 +1,7 @@
 import React, { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
 import type { LogoutRequest } from '@/lib/accounts/types';
 import { IdentityQueryPersistProvider } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
@@ -8,7 +9,7 @@ import type { IdentityUser } from '@/lib/identity/accountId';
 import { identityGeneration, identityIssuer, type IdentityConfiguration } from '@/lib/identity/config';
 import { isAddAccountInProgress, setAddAccountInProgress } from '@/lib/identity/flags';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { replaceRoute } from '@/lib/identity/navigation';
+import { reloadAt, replaceRoute } from '@/lib/identity/navigation';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 import { isTokenExpired, readToken } from '@/lib/identity/tokenStore';
 import { getWorkOSToken, loginWorkOS, removeWorkOSSession, WorkOSExchangeError, workosSessionGeneration, type WorkOSLoginProvider } from '@/lib/identity/workos';
@@ -19,6 +20,7 @@ import { TokenPathProvider, type TokenLoginKind, type TokenPathOps } from './Tok
 
 const TOKEN_TIMEOUT_MS = 10000;
 const PROVIDERS: Record<TokenLoginKind, WorkOSLoginProvider> = { login: 'authkit', signup: 'authkit', google: 'GoogleOAuth', apple: 'AppleOAuth' };
+const isOnline = () => typeof navigator === 'undefined' || navigator.onLine !== false;
 
 function initialUser(): IdentityUser | null {
   const activeId = getActiveAccountId();
@@ -46,13 +48,13 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
     const next = mostRecentlyUsedAccount(getStoredAccounts());
     if (next) {
       setActiveAccountId(next.id);
-      window.location.assign('/');
+      reloadAt('/');
       return;
     }
     await preLogout();
     UserStore.removeItem();
     setUser(null);
-    window.location.assign('/login');
+    reloadAt('/login');
   }, []);
 
   const ops = useMemo<TokenPathOps>(() => {
@@ -77,24 +79,29 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
           replaceRoute(route);
         }
       },
-      getAccessToken: async (force) => {
+      getAccessToken: async (force, session) => {
         const accountId = accountFor();
         if (!accountId) return null;
         const generation = identityGeneration();
-        const session = workosSessionGeneration(accountId);
+        const sessionGeneration = workosSessionGeneration(accountId);
+        // Whatever comes back after the account's session or the identity moved on belongs to neither.
+        const stale = () => identityGeneration() !== generation || workosSessionGeneration(accountId) !== sessionGeneration;
         try {
           const record = await timeLimited(getWorkOSToken(accountId, force), TOKEN_TIMEOUT_MS);
-          if (identityGeneration() !== generation || workosSessionGeneration(accountId) !== session) return null;
-          return record.accessToken;
+          return stale() ? null : record.accessToken;
         } catch (error) {
+          if (stale()) return null;
           if (error instanceof WorkOSExchangeError && error.rejected) {
-            await endSession(accountId, async () => undefined);
+            reportSessionEnd(authFailureContext(force ? 'forced_refresh' : 'desktop_refresh', error), accountId);
+            await endSession(accountId, session.preLogout);
             return null;
           }
+          // A temporary failure: the stored token serves until it expires, and offline nobody is told.
           if (!force) {
             const stored = await readToken(accountId).catch(() => undefined);
             if (stored && !isTokenExpired(stored, 0)) return stored.accessToken;
           }
+          if (isOnline()) session.refreshFailed();
           return null;
         }
       },

@@ -13,3 +13,17 @@ export function setRouteReplacer(next: RouteReplacer | null): void {
 export function replaceRoute(route: string): void {
   replacer(route);
 }
+
+// Loading a page afresh (after a switch or a sign-out). Tests install their own to see where the page would go.
+export type PageLoader = (path: string) => void;
+
+const assignLocation: PageLoader = (path) => window.location.assign(path);
+let loader: PageLoader = assignLocation;
+
+export function setPageLoader(next: PageLoader | null): void {
+  loader = next ?? assignLocation;
+}
+
+export function reloadAt(path: string): void {
+  loader(path);
+}

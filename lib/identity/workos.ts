@@ -18,10 +18,13 @@ const REJECTING_CODES = new Set(['invalid_grant', 'invalid_credentials', 'authen
 
 export class WorkOSExchangeError extends Error {
   rejected: boolean;
-  constructor(rejected: boolean) {
+  /** The reply's `error` (or `code`) when WorkOS gave one; sign-in telemetry classifies the failure by it. */
+  code?: string;
+  constructor(rejected: boolean, code?: string) {
     super(rejected ? 'WorkOS session ended' : 'WorkOS sign-in is temporarily unavailable');
     this.name = 'WorkOSExchangeError';
     this.rejected = rejected;
+    if (code !== undefined) this.code = code;
   }
 }
 
@@ -153,7 +156,8 @@ async function postAuthenticate(body: Record<string, string>, config: IdentityCo
     const { error, code } = (typeof reply === 'object' && reply !== null ? reply : {}) as { error?: unknown; code?: unknown };
     const terminal =
       response.status >= 400 && response.status <= 499 && (REJECTING_CODES.has(String(error)) || REJECTING_CODES.has(String(code)));
-    throw new WorkOSExchangeError(terminal);
+    const given = typeof error === 'string' ? error : typeof code === 'string' ? code : undefined;
+    throw new WorkOSExchangeError(terminal, given);
   }
   return checkTokenReply(reply, config);
 }
