@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { JoinScreen } from '@/components/Accounts/JoinScreen';
 
 export default function JoinRoute() {
-  return <ScreenPlaceholder titleKey="workspaces.join.title" title="Join workspace" />;
+  const { token } = useLocalSearchParams<{ token?: string }>();
+  return <JoinScreen token={typeof token === 'string' && token !== '' ? token : undefined} />;
 }

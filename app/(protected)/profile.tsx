@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ProfileScreen } from '@/components/Accounts/ProfileScreen';
 
 export default function ProfileRoute() {
-  return <ScreenPlaceholder titleKey="profile.pageTitle" title="Profile" />;
+  return <ProfileScreen />;
 }

@@ -50,3 +50,39 @@ export function useResolvedInvite(token: string | null | undefined, resolve: Inv
   const mine = held?.token === token ? held : null;
   return { resolved: mine?.outcome ?? null, isResolving: !mine };
 }
+
+// The invitation the protected layout holds on to while a visitor of "/join?token=…" gets through the account
+// gates: its token and the route to come back to. Memory only; the tab's attempts live in session storage.
+export interface GatedInvite {
+  token: string;
+  route: string;
+}
+
+let remembered: GatedInvite | null = null;
+
+/** The invitation a route names: "/join" (also written with its group) and a "token" query parameter. */
+export function gatedInviteOfRoute(route: string | null | undefined): GatedInvite | null {
+  // Only a path on this origin: "//host/join" is another site's address.
+  if (!route || !route.startsWith('/') || route.startsWith('//')) return null;
+  let url: URL;
+  try {
+    url = new URL(route, 'http://local');
+  } catch {
+    return null;
+  }
+  if (url.pathname !== '/join' && url.pathname !== '/(protected)/join') return null;
+  const token = url.searchParams.get('token');
+  return token ? { token, route } : null;
+}
+
+export function rememberGatedInvite(invite: GatedInvite): void {
+  remembered = { ...invite };
+}
+
+export function gatedInvite(): GatedInvite | null {
+  return remembered ? { ...remembered } : null;
+}
+
+export function forgetGatedInvite(): void {
+  remembered = null;
+}

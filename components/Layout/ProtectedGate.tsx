@@ -4,12 +4,13 @@ import { View } from 'react-native';
 
 import { AccountDeletedScreen, AccountRestrictedScreen } from '@/components/Gates/AccountGateScreens';
 import { VerifyEmailScreen } from '@/components/Gates/VerifyEmailScreen';
-import { workspaceTokenFromReturnTo } from '@/components/Login/invites';
+import { forgetGatedInvite, gatedInvite, gatedInviteOfRoute, rememberGatedInvite } from '@/components/Gates/useResolvedInvite';
 import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 import { Loader } from '@/components/kit';
 import { routeWithoutAuthParams } from '@/lib/accounts/errorRoute';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
+import { UserStore } from '@/lib/storage';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes/bundles';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -41,6 +42,8 @@ export function ProtectedGate({ children }: { children?: ReactNode }) {
   if (auth.isLoading && !auth.isAuthenticated) content = <Spinner />;
   else if (auth.error) content = <AuthErrorScreen />;
   else if (!auth.isAuthenticated) {
+    // A signed-out visitor starts over: an invitation comes back with the login's return route if it matters.
+    forgetGatedInvite();
     // In a browser the address bar is the truth; the router may not have caught up with a pre-rendered page yet.
     const here = typeof window !== 'undefined' ? window.location.pathname : pathname;
     content = <Redirect href={loginRedirectFor(here, currentSearch(params), inDesktopShell()) as never} />;
@@ -49,8 +52,25 @@ export function ProtectedGate({ children }: { children?: ReactNode }) {
   return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{content}</View>;
 }
 
+/** The current route with its query: the address bar in a browser, the router's location elsewhere. */
+function useCurrentRoute(): string {
+  const pathname = usePathname();
+  const params = useGlobalSearchParams();
+  if (typeof window !== 'undefined') return window.location.pathname + window.location.search;
+  return pathname + currentSearch(params);
+}
+
+function storedUserUnverified(): boolean {
+  try {
+    return UserStore.getItem()?.emailVerified === false;
+  } catch {
+    return false;
+  }
+}
+
 function InnerGate({ children }: { children?: ReactNode }) {
   const auth = useAuthContext();
+  const route = useCurrentRoute();
   useEffect(() => {
     const cancelHot = schedulePreloadHotRouteBundles();
     const cancelMarkdown = schedulePreloadMarkdownParser();
@@ -60,14 +80,24 @@ function InnerGate({ children }: { children?: ReactNode }) {
     };
   }, []);
 
+  // The invitation in force: the one this route names, else one remembered on the way through the gates.
+  const named = gatedInviteOfRoute(route);
+  if (named) rememberGatedInvite(named);
+  const invite = named ?? gatedInvite();
+  const verifyEmail = () => <VerifyEmailScreen workspaceToken={invite?.token} returnTo={invite?.route ?? route} />;
+
   if (auth.networkError || auth.initError) return <AuthErrorScreen />;
-  if (auth.isEmailUnverified) {
-    const route = typeof window !== 'undefined' ? window.location.pathname + window.location.search : undefined;
-    return <VerifyEmailScreen workspaceToken={workspaceTokenFromReturnTo(route)} returnTo={route} />;
-  }
+  if (auth.isEmailUnverified) return verifyEmail();
   if (!auth.isInitialized) return <Spinner />;
   if (auth.isSwitchingAccount) return <Spinner message={t('auth.switchingAccount', 'Switching account...')} />;
   if (auth.accountRestriction) return <AccountRestrictedScreen restriction={auth.accountRestriction} />;
   if (auth.isAccountDeleted) return <AccountDeletedScreen />;
+  if (storedUserUnverified()) return verifyEmail();
+  return <Application>{children}</Application>;
+}
+
+/** The application proper: past every gate, so a remembered invitation has done its part. */
+function Application({ children }: { children?: ReactNode }) {
+  forgetGatedInvite();
   return <>{children}</>;
 }

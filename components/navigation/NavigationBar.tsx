@@ -2,6 +2,7 @@ import { usePathname, useRouter } from 'expo-router';
 import React, { useCallback, useMemo, useState } from 'react';
 import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native';
 
+import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
 import { Icon } from '@/components/icons';
 import { UserAvatar } from '@/components/Layout';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
@@ -17,6 +18,7 @@ import { useTheme } from '@/lib/theme/useTheme';
 
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';
+import { useOptimisticActiveTab } from './tabSwitch';
 import {
   BOTTOM_BAR_BORDER_WIDTH,
   BOTTOM_NAV_HEIGHT,
@@ -102,17 +104,21 @@ function ProfileButton({ size = 'xsmallplus' }: { size?: 'xsmall' | 'xsmallplus'
   const auth = useAuthContext();
   const router = useRouter();
   const unreadCounts = useOtherAccountUnreadCounts(auth.accounts.filter((a) => a.id !== auth.activeAccountId).map((a) => a.id));
-  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never), unreadCounts });
+  const [managing, setManaging] = useState(false);
+  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never), onManageProfiles: () => setManaging(true), unreadCounts });
   const active = auth.accounts.find((a) => a.id === auth.activeAccountId);
   const name = active ? getAccountDisplayName(active) : (auth.user?.name ?? auth.user?.email ?? undefined);
   return (
-    <DropdownMenu
-      items={items}
-      side="right"
-      align="end"
-      accessibilityLabel={t('components.navbar.profile', 'Profile')}
-      trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
-    />
+    <>
+      <DropdownMenu
+        items={items}
+        side="right"
+        align="end"
+        accessibilityLabel={t('components.navbar.profile', 'Profile')}
+        trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
+      />
+      <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
+    </>
   );
 }
 
@@ -174,26 +180,27 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
   const select = useTabSelect();
   const scrollHidden = useHideOnScrollHidden();
   const { hidden: requested } = useBottomNavbarVisibility();
-  const [pressed, setPressed] = useState<string | null>(null);
+  const { highlighted, handlersFor } = useOptimisticActiveTab(activeTab);
   const [slide] = useState(() => new Animated.Value(0));
   const hidden = scrollHidden || requested;
   React.useEffect(() => {
     Animated.timing(slide, { toValue: hidden ? 1 : 0, duration: HIDE_ON_SCROLL_TIMING.duration, easing: HIDE_ON_SCROLL_TIMING.easing, useNativeDriver: false }).start();
   }, [hidden, slide]);
-  const highlighted = pressed ?? activeTab;
   const iconBox = 20 + 16;
 
-  const renderTab = (item: NavbarTabItem, onPress?: () => void) => {
+  // Tab items switch tabs (with the optimistic highlight and the curtain); the "more" item only opens its menu.
+  const renderTab = (item: NavbarTabItem, selectTab?: (item: NavbarTabItem) => void) => {
     const active = highlighted === item.key;
+    const handlers = selectTab ? handlersFor(item, selectTab) : undefined;
     return (
       <Pressable
         key={item.key}
         role="tab"
         aria-selected={active}
         accessibilityLabel={t(item.titleKey, item.title)}
-        onPressIn={() => setPressed(item.key)}
-        onPressOut={() => setPressed(null)}
-        onPress={onPress}
+        onPressIn={handlers?.onPressIn}
+        onPressOut={handlers?.onPressOut}
+        onPress={handlers?.onPress}
         style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 4 }}
       >
         <View style={{ width: iconBox, height: 32, borderRadius: 10, alignItems: 'center', justifyContent: 'center', backgroundColor: active ? theme.color.gray[10] : 'transparent' }}>
@@ -219,7 +226,7 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
       }}
     >
       <View role="tablist" style={{ flex: 1, flexDirection: 'row', alignItems: 'stretch', paddingHorizontal: 4 }}>
-        {lists.tabs.map((item) => renderTab(item, () => select(item)))}
+        {lists.tabs.map((item) => renderTab(item, select))}
         <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center' }}>
           <DropdownMenu items={menuOf(lists.dropdown, select)} side="top" align="end" trigger={renderTab(MORE_ITEM)} />
         </View>

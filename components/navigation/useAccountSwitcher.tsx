@@ -15,6 +15,8 @@ export interface AccountSwitcherOptions {
   availabilityItem?: MenuItem;
   onSettings?: () => void;
   onSupport?: () => void;
+  /** Opens the manage-profiles dialog. */
+  onManageProfiles?: () => void;
   unreadCounts?: Record<string, number>;
 }
 
@@ -25,7 +27,7 @@ function accountLabel(account: StoredAccount): string {
 }
 
 /** The profile menu: accounts first, then profile management, then the app's own actions. */
-export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, onSupport, unreadCounts = {} }: AccountSwitcherOptions = {}): MenuItem[] {
+export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, onSupport, onManageProfiles, unreadCounts = {} }: AccountSwitcherOptions = {}): MenuItem[] {
   const auth = useAuthContext();
   const { colorMode, toggleColorMode } = useColorModeContext();
   const activeId = getEffectiveActiveAccountId(auth.accounts, auth.activeAccountId, auth.previousAccountId);
@@ -70,6 +72,9 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
       label: t('profile:manageProfiles', 'Manage profiles'),
       icon: 'user',
       items: [
+        ...(onManageProfiles
+          ? [{ kind: 'default', key: 'manageProfilesDialog', label: t('profile:manageProfiles', 'Manage profiles'), icon: 'user', onSelect: onManageProfiles } as MenuItem]
+          : []),
         { kind: 'default', key: 'addProfile', label: t('profile:addProfile', 'Add profile'), icon: 'plus', onSelect: () => void auth.login({ addAccount: true }) },
         {
           kind: 'default',

@@ -7,6 +7,7 @@ import { registerRealtimeRoutes } from './realtime';
 import { registerIdentityRoutes } from './auth-index';
 import { registerAccountGateRoutes } from './account-gates';
 import { registerFeatureFlagRoutes } from './feature-flags';
+import { registerInvitationRoutes } from './invitations';
 import { registerPresenceRoutes } from './presence';
 import { registerWorkspaceRoutes } from './workspaces';
 
@@ -19,6 +20,7 @@ export function registerRoutes(context: ServiceContext): void {
   const identity = registerIdentityRoutes(context);
   registerWorkspaceRoutes(context, identity);
   registerAccountGateRoutes(context, identity);
+  registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
 }
