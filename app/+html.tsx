@@ -1,6 +1,7 @@
 import { ScrollViewStyleReset } from 'expo-router/html';
 import type { PropsWithChildren } from 'react';
 
+import { SPLASH_ELEMENT_ID } from '@/components/frame/Splash';
 import { ENV } from '@/lib/config';
 import { buildSmartBannerInitScript } from '@/lib/routes/smartBanner';
 
@@ -16,6 +17,39 @@ body { overflow: hidden; margin: 0; background-color: #FFFFFF; font-family: Inte
 #root { display: flex; flex: 1; }
 @media (prefers-color-scheme: dark) { body { background-color: #191919; } }
 `;
+
+// The splash covers the page from its first paint until the root layout has its fonts (components/frame/Splash.ts
+// fades it out). It sits outside #root so hydration never touches it; the panel colours follow the system scheme.
+const SPLASH_STYLES = `
+#${SPLASH_ELEMENT_ID} { position: fixed; inset: 0; z-index: 2147483000; display: flex; align-items: center; justify-content: center; background-color: #FFFFFF; opacity: 1; }
+#${SPLASH_ELEMENT_ID} .mark { width: 72px; height: 72px; border-radius: 36px; background-color: #8463CE; display: flex; align-items: center; justify-content: center; box-shadow: 0 8px 24px rgba(132, 99, 206, 0.28); animation: corvessa-splash-breathe 1.6s ease-in-out infinite; }
+#${SPLASH_ELEMENT_ID} svg { width: 56px; height: 56px; display: block; }
+@keyframes corvessa-splash-breathe { 0%, 100% { transform: scale(1); } 50% { transform: scale(0.94); } }
+@media (prefers-color-scheme: dark) {
+  #${SPLASH_ELEMENT_ID} { background-color: #191919; }
+  #${SPLASH_ELEMENT_ID} .mark { box-shadow: 0 8px 24px rgba(0, 0, 0, 0.45); }
+}
+@media (prefers-reduced-motion: reduce) { #${SPLASH_ELEMENT_ID} .mark { animation: none; } }
+`;
+
+// The brand mark: a disc with two waves cut out of it, white on the brand colour.
+const BRAND_WAVES = 'M6.5 10.5c1.8-1.5 3.7-1.5 5.5 0s3.7 1.5 5.5 0M6.5 14.5c1.8-1.5 3.7-1.5 5.5 0s3.7 1.5 5.5 0';
+
+function SplashMark() {
+  return (
+    <div id={SPLASH_ELEMENT_ID} aria-hidden="true" data-state="shown">
+      <div className="mark">
+        <svg viewBox="0 0 24 24" xmlns="http://www.w3.org/2000/svg">
+          <mask id="corvessa-splash-cut">
+            <rect width="24" height="24" fill="#fff" />
+            <path d={BRAND_WAVES} fill="none" stroke="#000" strokeWidth="1.75" strokeLinecap="round" />
+          </mask>
+          <circle cx="12" cy="12" r="10" fill="#fff" mask="url(#corvessa-splash-cut)" />
+        </svg>
+      </div>
+    </div>
+  );
+}
 
 const FONTS = [
   { family: 'Inter', file: 'Inter.woff2', style: 'normal' },
@@ -55,6 +89,7 @@ export default function Root({ children }: PropsWithChildren) {
         <link rel="manifest" href="/manifest.json" />
         <meta name="theme-color" content="#8463CE" />
         <style id="corvessa-base" dangerouslySetInnerHTML={{ __html: BASE_STYLES }} />
+        <style id="corvessa-splash-styles" dangerouslySetInnerHTML={{ __html: SPLASH_STYLES }} />
         <script id="corvessa-smart-banner" dangerouslySetInnerHTML={{ __html: buildSmartBannerInitScript() }} />
         <ScrollViewStyleReset />
         <style id="corvessa-fonts" dangerouslySetInnerHTML={{ __html: FONT_FACES }} />
@@ -63,7 +98,10 @@ export default function Root({ children }: PropsWithChildren) {
         ))}
         <link rel="icon" href="/favicon.ico" />
       </head>
-      <body>{children}</body>
+      <body>
+        <SplashMark />
+        {children}
+      </body>
     </html>
   );
 }

@@ -1,14 +1,18 @@
-import { Stack } from 'expo-router';
-import React, { useEffect, useState, useSyncExternalStore } from 'react';
+import { Stack, type ErrorBoundaryProps } from 'expo-router';
+import React, { useSyncExternalStore } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
+import { EventProvider } from 'react-native-outside-press';
 import { enableFreeze } from 'react-native-screens';
 
 import { UpdateRequiredModal } from '@/components/ClientVersion/UpdateRequiredModal';
 import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { PageTitle } from '@/components/frame/PageTitle';
+import * as SplashScreen from '@/components/frame/Splash';
+import { useFontsLoaded, useHideSplashWhenReady } from '@/components/frame/SplashGate';
 import { IdentitySwitch } from '@/components/Identity/IdentitySwitch';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { AuthTelemetryObserver } from '@/components/Layout/AuthTelemetryObserver';
+import { OpenInAppBanner } from '@/components/Layout/OpenInAppBanner';
 import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
@@ -18,27 +22,15 @@ import { ColorModeProvider } from '@/lib/theme/colorMode';
 import { NavigationTheme } from '@/lib/theme/NavigationTheme';
 import { ThemeProvider } from '@/lib/theme/ThemeProvider';
 
-export const ErrorBoundary = RouteErrorBoundary;
-
-const FONT_FAMILIES = ['Inter', 'InterItalic', 'RobotoMono', 'RobotoMonoItalic'];
-
-function useFontsLoaded(): boolean {
-  const [loaded, setLoaded] = useState(() => typeof document === 'undefined' || !document.fonts);
-  const [error, setError] = useState<unknown>(null);
-  useEffect(() => {
-    if (loaded) return;
-    let live = true;
-    Promise.all(FONT_FAMILIES.map((family) => document.fonts.load(`16px "${family}"`))).then(
-      () => live && setLoaded(true),
-      (e) => live && setError(e),
-    );
-    return () => {
-      live = false;
-    };
-  }, [loaded]);
-  if (error) throw error;
-  return loaded;
+// An error screen in place of the app takes the splash down too.
+export function ErrorBoundary(props: ErrorBoundaryProps) {
+  useHideSplashWhenReady(true);
+  return <RouteErrorBoundary {...props} />;
 }
+
+// The splash stays up until the fonts are in, then fades out.
+void SplashScreen.preventAutoHideAsync();
+SplashScreen.setOptions({ duration: 1000, fade: true });
 
 const noSubscription = () => () => undefined;
 
@@ -55,6 +47,7 @@ function RootBody() {
   return (
     <>
       <PageTitle name="" />
+      <OpenInAppBanner />
       <Stack initialRouteName="index" screenOptions={{ headerShown: false, title: 'Corvessa' }}>
         <Stack.Screen name="index" />
         <Stack.Screen name="(protected)" />
@@ -62,6 +55,8 @@ function RootBody() {
         <Stack.Screen name="(auth)/login" />
         <Stack.Screen name="(auth)/error" />
       </Stack>
+      <UpdateRequiredModal />
+      <ToastHost />
     </>
   );
 }
@@ -70,6 +65,7 @@ function RootStart() {
   const cleaned = useStorageCleanup();
   const fontsLoaded = useFontsLoaded();
   useInitReactQuery();
+  useHideSplashWhenReady(cleaned && fontsLoaded);
   if (typeof window === 'undefined') return <PageTitle name={t('common.brand', 'Corvessa')} />;
   if (!cleaned || !fontsLoaded) return null;
   return (
@@ -81,11 +77,12 @@ function RootStart() {
               <AuthTelemetryObserver />
               <PortalProvider rootHostName={ROOT_PORTAL_HOST}>
                 <GestureHandlerRootView style={{ flex: 1 }}>
-                  <RootBody />
-                  <DesktopBridges />
-                  <ExternalLinkWarning />
-                  <UpdateRequiredModal />
-                  <ToastHost />
+                  <EventProvider>
+                    <RootBody />
+                    {/* After the routes: the desktop sign-in prompt (with the shell bridges) and the link warning. */}
+                    <DesktopBridges />
+                    <ExternalLinkWarning />
+                  </EventProvider>
                 </GestureHandlerRootView>
               </PortalProvider>
             </IdentitySwitch>

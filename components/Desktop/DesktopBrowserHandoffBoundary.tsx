@@ -2,6 +2,7 @@ import React, { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
+import { useHideSplashWhenReady } from '@/components/frame/SplashGate';
 import { getIdentityConfiguration, readIdentityConfiguration, workosApiOrigin, type IdentityConfiguration } from '@/lib/identity/config';
 import {
   DESKTOP_BROWSER_HANDOFF_KEY,
@@ -107,6 +108,8 @@ const TEXTS: Record<HandoffView, { heading: [string, string]; message: [string, 
 export function DesktopBrowserHandoffPage({ view, callbackUrl }: { view: HandoffView; callbackUrl?: string }) {
   const { t } = useTranslation();
   const [closeTried, setCloseTried] = useState(false);
+  // Shown in place of the app, which would otherwise take the splash down.
+  useHideSplashWhenReady(true);
   const texts = TEXTS[view];
   const tr = ([key, english]: [string, string]) => t(key, { defaultValue: english });
   return (
