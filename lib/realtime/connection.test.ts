@@ -675,6 +675,10 @@ describe('confirmation of sent commands', () => {
     await tick();
     last().open();
     expect(commandNames(last())).toEqual(['queued-1', 'queued-2']);
+    // The drained batch asks for its confirmation at once.
+    expect(last().sent.map((m) => m.type)).toEqual(['command', 'command', 'ping']);
+    last().receive('pong');
+    last().serverClose();
     expect(outcome).toEqual({ sent: ['confirmed', 'unconfirmed', 'queued-1', 'queued-2'], dropped: ['unconfirmed'] });
   });
 

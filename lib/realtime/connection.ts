@@ -674,6 +674,8 @@ export class RealtimeConnection {
     } catch {
       return;
     }
+    if (ledger.timer) clearTimeout(ledger.timer);
+    ledger.timer = null;
     ledger.pings.push({ covers: ledger.handed, heartbeat: false });
   }
 
@@ -834,6 +836,8 @@ export class RealtimeConnection {
 
   private drainQueue(): void {
     const now = this.deps.monotonicNow();
+    const socket = this.socket;
+    const handedBefore = socket ? (this.ledgers.get(socket)?.handed ?? 0) : 0;
     let i = 0;
     while (i < this.queue.length) {
       const command = this.queue[i];
@@ -857,6 +861,8 @@ export class RealtimeConnection {
       this.queue.splice(i, 1);
       callSafely(command.onSent, 'onSent');
     }
+    // A drained batch is complete at once: ask for its confirmation without waiting.
+    if (socket && (this.ledgers.get(socket)?.handed ?? 0) > handedBefore) this.sendConfirmationPing(socket);
   }
 
   private raiseExpiredSend(command: QueuedCommand): void {
