@@ -10,6 +10,7 @@ import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnSc
 import { LeftSidePanel, useLeftSidePanelContext } from './LeftSidePanel';
 import { BottomNavigationBar, NavigationSidebar } from './NavigationBar';
 import { RouteFadeView } from './RouteFade';
+import { TabSwitchCurtain, TabSwitchProvider } from './tabSwitch';
 import { activeNavbarTab, SM_HEADER_HEIGHT } from './tabs';
 
 function Shell({ children }: { children?: ReactNode }) {
@@ -24,10 +25,15 @@ function Shell({ children }: { children?: ReactNode }) {
   if (small) {
     return (
       <HideOnScrollProvider chromeHeight={SM_HEADER_HEIGHT}>
-        <View style={{ flex: 1, backgroundColor: theme.panel.body }}>
-          <RouteFadeView>{children}</RouteFadeView>
-          {deep ? null : <BottomNavigationBar activeTab={active} />}
-        </View>
+        <TabSwitchProvider activeTab={active}>
+          <View style={{ flex: 1, backgroundColor: theme.panel.body }}>
+            <View style={{ flex: 1 }}>
+              <RouteFadeView>{children}</RouteFadeView>
+              <TabSwitchCurtain />
+            </View>
+            {deep ? null : <BottomNavigationBar activeTab={active} />}
+          </View>
+        </TabSwitchProvider>
       </HideOnScrollProvider>
     );
   }

@@ -2,6 +2,7 @@ import { Tabs, useSegments } from 'expo-router';
 import React, { useEffect } from 'react';
 
 import { AppShell } from '@/components/navigation/AppShell';
+import { hiddenTabRouteGateFor, ROOM_TAB_SEGMENT_INDEX } from '@/components/navigation/hiddenTabRouteGate';
 import { TAB_NAMES } from '@/lib/routes/constants';
 import { schedulePreloadChildRouteBundles } from '@/lib/routes/bundles';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -9,7 +10,7 @@ import { useTheme } from '@/lib/theme/useTheme';
 export default function TabsLayout() {
   const theme = useTheme();
   const segments = useSegments() as string[];
-  const tab = segments[2];
+  const tab = segments[ROOM_TAB_SEGMENT_INDEX];
   useEffect(() => {
     if (!tab) return;
     return schedulePreloadChildRouteBundles(`/${tab}`);
@@ -22,6 +23,10 @@ export default function TabsLayout() {
         backBehavior="fullHistory"
         tabBar={() => null}
         screenOptions={{ headerShown: false, animation: 'none', freezeOnBlur: false, sceneStyle: { backgroundColor: theme.panel.body } }}
+        screenLayout={({ route, children }) => {
+          const Gate = hiddenTabRouteGateFor(route.name);
+          return <Gate>{children}</Gate>;
+        }}
       >
         {TAB_NAMES.map((name) => (
           <Tabs.Screen key={name} name={name} />

@@ -1,0 +1,98 @@
+import { render, screen } from '@testing-library/react';
+import React from 'react';
+import { Text } from 'react-native';
+
+import { createHiddenTabRouteGate, hiddenTabRouteGateFor, tabOfRouteName, useTabRouteInfo } from './hiddenTabRouteGate';
+
+interface Route {
+  segments: string[];
+  pathname: string;
+  params: Record<string, string>;
+}
+
+let mockRoute: Route;
+jest.mock('expo-router', () => ({
+  useSegments: () => mockRoute.segments,
+  usePathname: () => mockRoute.pathname,
+  useGlobalSearchParams: () => mockRoute.params,
+}));
+
+// Route objects as the router hands them out: a new object per navigation.
+const at = (pathname: string, params: Record<string, string> = {}): Route => {
+  const parts = pathname.split('/').filter(Boolean);
+  return { segments: ['(protected)', '(tabs)', ...parts], pathname, params };
+};
+
+function Probe({ name }: { name: string }) {
+  const info = useTabRouteInfo();
+  return <Text testID={name}>{`${info.pathname} ${JSON.stringify(info.params)}`}</Text>;
+}
+
+const HomeGate = createHiddenTabRouteGate('h');
+const ActivityGate = createHiddenTabRouteGate('n');
+
+function Tabs() {
+  return (
+    <>
+      <HomeGate>
+        <Probe name="home" />
+      </HomeGate>
+      <ActivityGate>
+        <Probe name="activity" />
+      </ActivityGate>
+    </>
+  );
+}
+
+const shown = (name: string) => screen.queryByTestId(name)?.textContent ?? null;
+
+describe('hidden tab route gate', () => {
+  it('gives the showing tab the live route and keeps a hidden tab on the route it was left at', () => {
+    mockRoute = at('/h/room-1', { roomId: 'room-1' });
+    const view = render(<Tabs />);
+    expect(shown('home')).toBe('/h/room-1 {"roomId":"room-1"}');
+
+    mockRoute = at('/h/room-2', { roomId: 'room-2' });
+    view.rerender(<Tabs />);
+    expect(shown('home')).toBe('/h/room-2 {"roomId":"room-2"}');
+
+    // Other tabs' routes, even with a param of the same name, do not reach the hidden home tab.
+    mockRoute = at('/n/abc/r/room-9', { notificationId: 'abc', roomId: 'room-9' });
+    view.rerender(<Tabs />);
+    expect(shown('home')).toBe('/h/room-2 {"roomId":"room-2"}');
+    expect(shown('activity')).toBe('/n/abc/r/room-9 {"notificationId":"abc","roomId":"room-9"}');
+
+    mockRoute = at('/n');
+    view.rerender(<Tabs />);
+    expect(shown('home')).toBe('/h/room-2 {"roomId":"room-2"}');
+
+    // Back on its tab, it follows the live route again; activities now keep theirs.
+    mockRoute = at('/h');
+    view.rerender(<Tabs />);
+    expect(shown('home')).toBe('/h {}');
+    expect(shown('activity')).toBe('/n {}');
+  });
+
+  it('renders nothing for a tab that has not shown yet', () => {
+    mockRoute = at('/h');
+    render(<Tabs />);
+    expect(shown('home')).toBe('/h {}');
+    expect(shown('activity')).toBeNull();
+  });
+
+  it('keeps one gate per tab, whatever the route name below it', () => {
+    expect(tabOfRouteName('evidence/[roomId]/[sourceId]')).toBe('evidence');
+    expect(hiddenTabRouteGateFor('evidence/[roomId]/[sourceId]')).toBe(hiddenTabRouteGateFor('evidence'));
+    expect(hiddenTabRouteGateFor('h')).not.toBe(hiddenTabRouteGateFor('n'));
+  });
+
+  it('refuses to give route information outside a tab screen', () => {
+    mockRoute = at('/h');
+    const consoleError = jest.spyOn(console, 'error').mockImplementation(() => undefined);
+    try {
+      expect(() => render(<Probe name="loose" />)).toThrow('only available inside a tab screen');
+    } finally {
+      consoleError.mockRestore();
+    }
+  });
+});

@@ -1,0 +1,67 @@
+import { useGlobalSearchParams, usePathname, useSegments } from 'expo-router';
+import React, { createContext, useContext, useMemo, useState, type ComponentType, type ReactNode } from 'react';
+
+// The segment after the two group segments "(protected)" and "(tabs)" names the tab.
+export const ROOM_TAB_SEGMENT_INDEX = 2;
+
+export interface TabRouteInfo {
+  segments: readonly string[];
+  pathname: string;
+  params: Readonly<Record<string, string | string[] | undefined>>;
+}
+
+const TabRouteInfoContext = createContext<TabRouteInfo | null>(null);
+
+/** The route information a tab screen acts on: the live one while its tab shows, else the one it was left with. */
+export function useTabRouteInfo(): TabRouteInfo {
+  const info = useContext(TabRouteInfoContext);
+  if (!info) throw new Error('useTabRouteInfo is only available inside a tab screen');
+  return info;
+}
+
+/** The tab a tabs-navigator route belongs to: "h" for "h", "evidence" for "evidence/[roomId]/[sourceId]". */
+export function tabOfRouteName(routeName: string): string {
+  return routeName.split('/')[0];
+}
+
+function useGatedRouteInfo(tab: string): TabRouteInfo | null {
+  const segments = useSegments() as string[];
+  const pathname = usePathname();
+  const params = useGlobalSearchParams();
+  const live = useMemo<TabRouteInfo>(() => ({ segments, pathname, params }), [segments, pathname, params]);
+  const active = segments[ROOM_TAB_SEGMENT_INDEX] === tab;
+  const [left, setLeft] = useState<TabRouteInfo | null>(active ? live : null);
+  // Remembered during render (not in an effect) so the moment the tab is left its screens already see the old value.
+  if (active && left !== live) setLeft(live);
+  return active ? live : left;
+}
+
+export interface HiddenTabRouteGateProps {
+  children?: ReactNode;
+}
+
+/**
+ * A gate for one tab's screens. While the route's tab segment is `tab` its screens see the current route
+ * information; while another tab shows they keep the information of the moment their tab was left, so a hidden
+ * tab never reacts to the routes of the others. A tab that has never shown (mounted early by a preload) renders
+ * nothing until it does: it has no route information of its own yet.
+ */
+export function createHiddenTabRouteGate(tab: string): ComponentType<HiddenTabRouteGateProps> {
+  function HiddenTabRouteGate({ children }: HiddenTabRouteGateProps) {
+    const info = useGatedRouteInfo(tab);
+    if (!info) return null;
+    return <TabRouteInfoContext.Provider value={info}>{children}</TabRouteInfoContext.Provider>;
+  }
+  HiddenTabRouteGate.displayName = `HiddenTabRouteGate(${tab})`;
+  return HiddenTabRouteGate;
+}
+
+const gates = new Map<string, ComponentType<HiddenTabRouteGateProps>>();
+
+/** One gate per tab for the life of the page, so a screen's gate never changes identity (which would remount it). */
+export function hiddenTabRouteGateFor(routeName: string): ComponentType<HiddenTabRouteGateProps> {
+  const tab = tabOfRouteName(routeName);
+  let gate = gates.get(tab);
+  if (!gate) gates.set(tab, (gate = createHiddenTabRouteGate(tab)));
+  return gate;
+}
