@@ -2,21 +2,27 @@ import { Stack, usePathname } from 'expo-router';
 import React from 'react';
 import { SafeAreaView } from 'react-native-safe-area-context';
 
+import { OptionalUpdatePopup } from '@/components/ClientVersion/OptionalUpdatePopup';
+import { showErrorToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast } from '@/components/Layout/AccountSwitchToast';
 import { ActiveWorkspaceProvider } from '@/components/Layout/ActiveWorkspace';
 import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } from '@/components/Layout/sessionProviders';
 import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
+import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/kit';
 import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
+import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
 import { RealtimeProvider } from '@/lib/realtime';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
+
+const showAvailabilityError = (message: string) => showErrorToast(t('status.updateAvailabilityFailed', message));
 
 const isSharePage = (path: string) => /^\/s\/[^/]+/.test(path);
 
@@ -27,7 +33,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
   return (
     <ActiveWorkspaceProvider>
       <ServerFeatureFlagProvider>
-        <UserStateProvider>
+        <UserStateProvider onError={showAvailabilityError}>
           <MembersStateProvider>
             <UserStatusProvider>
               <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
@@ -68,8 +74,11 @@ export default function ProtectedLayout() {
           <Stack.Screen name="machines/index" />
           <Stack.Screen name="machines/pair" />
         </Stack>
+        {/* Inside the providers: the welcome reads the workspace and draws its confetti in the overlay host. */}
+        <WelcomeToast />
       </ProtectedProviders>
       <NetworkStatusPopup />
+      <OptionalUpdatePopup />
       <AccountSwitchToast />
     </ProtectedGate>
   );

@@ -5,6 +5,8 @@ import { SafeAreaProvider } from 'react-native-safe-area-context';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
+import { ToastHost } from '@/components/kit/ToastHost';
+import { hideToast } from '@/components/kit/toastStore';
 import { markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';
@@ -19,6 +21,7 @@ beforeEach(() => {
   localStorage.clear();
   global.fetch = jest.fn(async () => ({ status: 404, json: async () => ({}) })) as unknown as typeof fetch;
 });
+afterEach(() => act(() => hideToast()));
 
 function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }, overrides: Partial<AuthContextValue> = {}) {
   const auth = {
@@ -39,6 +42,7 @@ function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }
           <QueryClientProvider client={new QueryClient()}>
             <AuthContext.Provider value={auth}>
               <VerifyEmailScreen returnTo="/h" {...props} />
+              <ToastHost />
             </AuthContext.Provider>
           </QueryClientProvider>
         </NativeThemeProvider>
@@ -56,7 +60,20 @@ describe('VerifyEmailScreen', () => {
     expect(screen.queryByText('Use my invitation instead')).toBeNull();
     await act(async () => fireEvent.click(screen.getByRole('button', { name: "I've verified my email" })));
     expect(auth.refreshSession).toHaveBeenCalledTimes(1);
-    expect(screen.getByText("We couldn't confirm your email yet")).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe("We couldn't confirm your email yetOpen the verification link we sent, then try again.");
+  });
+
+  it.each<[string, () => Promise<string>, string | null]>([
+    ['failed', async () => 'failed', 'Could not confirm verificationPlease try again.'],
+    ['thrown', async () => Promise.reject(new Error('boom')), 'Could not confirm verificationPlease try again.'],
+    ['cleared', async () => 'cleared', null],
+  ])('a %s check shows its error toast (or none) and re-enables the button', async (_, refreshSession, toast) => {
+    const error = jest.spyOn(console, 'error').mockImplementation(() => undefined);
+    show({}, { refreshSession: jest.fn(refreshSession) } as unknown as Partial<AuthContextValue>);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: "I've verified my email" })));
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(toast);
+    expect(screen.getByRole('button', { name: "I've verified my email" }).getAttribute('aria-disabled')).not.toBe('true');
+    error.mockRestore();
   });
 
   it('an invitation for another address starts nothing by itself; "Sign in" signs up as an added account', async () => {

@@ -1,7 +1,8 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { View } from 'react-native';
 
-import { Error as ErrorText, Loader, SButton, TextButton } from '@/components/kit';
+import { Loader, SButton, TextButton } from '@/components/kit';
+import { showErrorToast } from '@/components/kit/toastStore';
 import { EmptyState } from '@/components/Layout/EmptyState';
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
 import { useDesktopDownloads } from '@/lib/client-version';
@@ -51,7 +52,6 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
 
   const [checking, setChecking] = useState(false);
   const [inviteBusy, setInviteBusy] = useState(() => !!token && !inviteRedemptionAttempted(token));
-  const [notice, setNotice] = useState<{ title: string; body: string } | null>(null);
   const lastHandled = useRef<string | null>(null);
 
   const signInWith = async (run: () => Promise<void>, failure: string) => {
@@ -95,20 +95,19 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
 
   const checkVerified = async () => {
     setChecking(true);
-    setNotice(null);
-    const failed = { title: t(`${K}.refreshErrorTitle`, 'Could not confirm verification'), body: t(`${K}.refreshErrorBody`, 'Please try again.') };
+    const failed = () => showErrorToast(t(`${K}.refreshErrorTitle`, 'Could not confirm verification'), t(`${K}.refreshErrorBody`, 'Please try again.'));
     try {
       const result = await auth.refreshSession();
-      if (result === 'failed') setNotice(failed);
+      if (result === 'failed') failed();
       else if (result === 'unverified') {
-        setNotice({
-          title: t(`${K}.notYetVerifiedTitle`, "We couldn't confirm your email yet"),
-          body: t(`${K}.notYetVerifiedBody`, 'Open the verification link we sent, then try again.'),
-        });
+        showErrorToast(
+          t(`${K}.notYetVerifiedTitle`, "We couldn't confirm your email yet"),
+          t(`${K}.notYetVerifiedBody`, 'Open the verification link we sent, then try again.'),
+        );
       }
     } catch (error) {
       console.error('Failed to refresh after email verification:', error);
-      setNotice(failed);
+      failed();
     } finally {
       setChecking(false);
     }
@@ -178,12 +177,6 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
                   />
                 )}
               </View>
-              {notice ? (
-                <View accessibilityRole="alert">
-                  <ErrorText center>{notice.title}</ErrorText>
-                  <ErrorText center>{notice.body}</ErrorText>
-                </View>
-              ) : null}
               {token && !wrongAccount && !inviteBusy && !checking ? (
                 <TextButton label={t(`${K}.retryWithInvitation`, 'Use my invitation instead')} onPress={redeemInvitation} />
               ) : null}

@@ -3,6 +3,8 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
+import { ToastHost } from '@/components/kit/ToastHost';
+import { hideToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast, SWITCH_TOAST_VISIBLE_MS } from '@/components/Layout/AccountSwitchToast';
 import { saveSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts/switchToast';
 import { connectivity } from '@/lib/connectivity';
@@ -108,26 +110,55 @@ describe('sign-in card', () => {
 });
 
 describe('account switch toast', () => {
+  const switchToast = (auth: AuthContextValue) => (
+    <>
+      <AccountSwitchToast />
+      <ToastHost />
+    </>
+  );
+  afterEach(() => {
+    act(() => hideToast());
+    jest.useRealTimers();
+  });
+
   it('shows "Logged into" for the account switched to, once, after 500 ms', () => {
     jest.useFakeTimers();
     saveSwitchToast({ id: 'iss|b', user: { sub: 'b', name: 'Grace Hopper', email: 'grace@example.com' }, lastUsed: 0 });
-    const { unmount } = render(wrap(<AccountSwitchToast />, authValue({ activeAccountId: 'iss|b' })));
+    const auth = authValue({ activeAccountId: 'iss|b' });
+    const { unmount } = render(wrap(switchToast(auth), auth));
+    act(() => void jest.advanceTimersByTime(SWITCH_TOAST_DELAY_MS - 1));
     expect(screen.queryByText('Logged into')).toBeNull();
-    act(() => void jest.advanceTimersByTime(SWITCH_TOAST_DELAY_MS));
-    expect(screen.getByText('Logged into')).toBeTruthy();
-    expect(screen.getByText('grace@example.com')).toBeTruthy();
+    act(() => void jest.advanceTimersByTime(1));
+    const card = screen.getByRole('status');
+    expect(card.textContent).toContain('Logged into');
+    expect(card.textContent).toContain('Grace Hopper');
+    expect(card.textContent).toContain('grace@example.com');
+    expect(document.querySelector('[data-toast-type="accountSwitch"]')).toBeTruthy();
     act(() => void jest.advanceTimersByTime(SWITCH_TOAST_VISIBLE_MS));
     expect(screen.queryByText('Logged into')).toBeNull();
     unmount();
-    render(wrap(<AccountSwitchToast />, authValue({ activeAccountId: 'iss|b' })));
+    render(wrap(switchToast(auth), auth));
     act(() => void jest.advanceTimersByTime(SWITCH_TOAST_DELAY_MS));
     expect(screen.queryByText('Logged into')).toBeNull();
-    jest.useRealTimers();
   });
 
   it('leaves a toast saved for another account alone', () => {
     saveSwitchToast({ id: 'iss|b', user: { sub: 'b', name: 'Grace' }, lastUsed: 0 });
     render(wrap(<AccountSwitchToast />, authValue({ activeAccountId: 'iss|a' })));
     expect(sessionStorage.getItem('ACCOUNT_SWITCH_TOAST')).toContain('iss|b');
+  });
+
+  it('a screen that goes away within the 500 ms hands the toast to the next one', () => {
+    jest.useFakeTimers();
+    saveSwitchToast({ id: 'iss|b', user: { sub: 'b', name: 'Grace' }, lastUsed: 0 });
+    const auth = authValue({ activeAccountId: 'iss|b' });
+    const first = render(wrap(switchToast(auth), auth));
+    act(() => void jest.advanceTimersByTime(SWITCH_TOAST_DELAY_MS / 2));
+    first.unmount();
+    expect(sessionStorage.getItem('ACCOUNT_SWITCH_TOAST')).toContain('iss|b');
+    render(wrap(switchToast(auth), auth));
+    expect(sessionStorage.getItem('ACCOUNT_SWITCH_TOAST')).toBeNull();
+    act(() => void jest.advanceTimersByTime(SWITCH_TOAST_DELAY_MS));
+    expect(screen.getAllByText('Logged into')).toHaveLength(1);
   });
 });

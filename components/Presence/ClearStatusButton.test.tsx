@@ -3,6 +3,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
+import { ToastHost } from '@/components/kit/ToastHost';
+import { hideToast } from '@/components/kit/toastStore';
 import { UserStatusContext, type UserStatusContextValue } from '@/lib/presence/statusContext';
 import { lightTheme } from '@/lib/theme/tokens';
 
@@ -15,12 +17,15 @@ function show(onCleared = jest.fn()) {
       <NativeThemeProvider theme={lightTheme}>
         <UserStatusContext.Provider value={ctx}>
           <ClearStatusButton statusId="s 1" onCleared={onCleared} />
+          <ToastHost />
         </UserStatusContext.Provider>
       </NativeThemeProvider>
     </ThemeProvider>,
   );
   return { ctx, onCleared };
 }
+
+afterEach(() => act(() => hideToast()));
 
 jest.mock('expo-network', () => ({
   getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })),
@@ -40,13 +45,14 @@ it('deletes the status and refreshes the shown statuses', async () => {
   expect(remove.mock.calls[0]).toEqual(['http://127.0.0.1:3000/api/v1/users/me/statuses/s%201', expect.objectContaining({ method: 'DELETE' })]);
   expect(onCleared).toHaveBeenCalledTimes(1);
   expect(ctx.refreshStatuses).toHaveBeenCalledTimes(1);
+  expect(screen.queryByRole('alert')).toBeNull();
 });
 
 it('a failed delete says so and still refreshes', async () => {
   answer(503, { error: 'down' });
   const { ctx, onCleared } = show();
   await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Clear Status' })));
-  expect(screen.getByText('Could not confirm deletion. Check the refreshed list before trying again.')).toBeTruthy();
+  expect(screen.getByRole('alert').textContent).toBe('Could not confirm deletion. Check the refreshed list before trying again.');
   expect(onCleared).not.toHaveBeenCalled();
   expect(ctx.refreshStatuses).toHaveBeenCalledTimes(1);
 });

@@ -1,7 +1,7 @@
 import React, { useState } from 'react';
-import { View } from 'react-native';
 
-import { Error as ErrorText, SButton } from '@/components/kit';
+import { SButton } from '@/components/kit';
+import { showErrorToast } from '@/components/kit/toastStore';
 import { t } from '@/lib/i18n';
 import { deleteStatus, useUserStatusContext } from '@/lib/presence';
 
@@ -11,16 +11,14 @@ const DELETE_FAILED = 'Could not confirm deletion. Check the refreshed list befo
 export function ClearStatusButton({ statusId, onCleared }: { statusId: string; onCleared?: () => void }) {
   const { refreshStatuses } = useUserStatusContext();
   const [busy, setBusy] = useState(false);
-  const [failed, setFailed] = useState(false);
 
   const clear = async () => {
     setBusy(true);
-    setFailed(false);
     try {
       await deleteStatus(statusId);
       onCleared?.();
     } catch {
-      setFailed(true);
+      showErrorToast(t('status.deleteFailed', DELETE_FAILED));
     } finally {
       setBusy(false);
       await refreshStatuses().catch(() => undefined);
@@ -28,9 +26,6 @@ export function ClearStatusButton({ statusId, onCleared }: { statusId: string; o
   };
 
   return (
-    <View>
-      <SButton variant="ghost" size="small" leftIcon="x" accessibilityLabel={t('status.clearStatus', 'Clear Status')} loading={busy} onPress={() => void clear()} />
-      {failed ? <ErrorText accessibilityRole="alert">{t('status.deleteFailed', DELETE_FAILED)}</ErrorText> : null}
-    </View>
+    <SButton variant="ghost" size="small" leftIcon="x" accessibilityLabel={t('status.clearStatus', 'Clear Status')} loading={busy} onPress={() => void clear()} />
   );
 }

@@ -25,6 +25,15 @@ export function saveSwitchToast(account: StoredAccount): void {
   }
 }
 
+/** Puts back a toast that was taken by a screen that went away before showing it. */
+export function restoreSwitchToast(toast: AccountSwitchToast): void {
+  try {
+    if (getSessionItem<AccountSwitchToast>(ACCOUNT_SWITCH_TOAST) == null) setSessionItem(ACCOUNT_SWITCH_TOAST, toast);
+  } catch {
+    // the toast is a courtesy
+  }
+}
+
 export function clearSwitchToast(): void {
   try {
     removeSessionItem(ACCOUNT_SWITCH_TOAST);

@@ -29,6 +29,7 @@ describe('getEnvConfig', () => {
       isDev: false,
       apiVersion: 'v1',
       sentryDsn: '',
+      supportUrl: 'http://127.0.0.1:3000/support',
       stripePublishableKey: '',
       auth0ClientId: '',
       artifactDataEnabled: false,

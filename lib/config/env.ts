@@ -19,6 +19,7 @@ export interface EnvConfig {
   stripePublishableKey: string;
   apiVersion: string;
   sentryDsn: string;
+  supportUrl: string;
   sentryTracesSampleRate: number;
   artifactDataEnabled: boolean;
   browserCookieAuth: boolean;
@@ -35,7 +36,8 @@ type StringField =
   | 'updateServerUrl'
   | 'stripePublishableKey'
   | 'apiVersion'
-  | 'sentryDsn';
+  | 'sentryDsn'
+  | 'supportUrl';
 
 export const LOCAL_SERVICE_ORIGIN = 'http://127.0.0.1:3000';
 
@@ -53,6 +55,8 @@ const STRING_FIELDS: { field: StringField; key: string; fallback: string }[] = [
   { field: 'stripePublishableKey', key: 'EXPO_PUBLIC_STRIPE_PUBLISHABLE_KEY', fallback: '' },
   { field: 'apiVersion', key: 'EXPO_PUBLIC_API_VERSION', fallback: 'v1' },
   { field: 'sentryDsn', key: 'EXPO_PUBLIC_SENTRY_DSN', fallback: '' },
+  // Where "Contact support" leads (a web page or a mailto: address).
+  { field: 'supportUrl', key: 'EXPO_PUBLIC_SUPPORT_URL', fallback: `${LOCAL_SERVICE_ORIGIN}/support` },
 ];
 
 const SAMPLE_RATE_KEY = 'EXPO_PUBLIC_SENTRY_SAMPLE_RATE';

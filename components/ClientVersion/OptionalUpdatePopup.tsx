@@ -1,0 +1,119 @@
+import { useQuery } from '@tanstack/react-query';
+import React, { useState } from 'react';
+import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-native';
+
+import KitIcon from '@/components/icons/Icon';
+import { SButton, Text } from '@/components/kit';
+import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
+import { t } from '@/lib/i18n';
+import { EPlatform, isInDesktopShell } from '@/lib/platform';
+import { getSharedItem, setSharedItem } from '@/lib/storage';
+import { useScreenSm } from '@/lib/theme/breakpoints';
+import { getShadowCss } from '@/lib/theme/css';
+import { px } from '@/lib/theme/tokens';
+import { useTheme } from '@/lib/theme/useTheme';
+
+export const UPDATE_POPUP_DISMISSED_VERSION = 'update-popup-dismissed-version';
+
+const KEY = 'components.optionalUpdate';
+
+// Its own query key: the browser never feeds the required-update rule, which stays off in a browser.
+export const optionalUpdateQueryKey = [...clientInfoKeys.all, 'optional-update'] as const;
+
+function readDismissed(): string | undefined {
+  try {
+    const value = getSharedItem<unknown>(UPDATE_POPUP_DISMISSED_VERSION);
+    return typeof value === 'string' ? value : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The newer build for this browser, when one is published and not waved away. */
+export function useOptionalUpdate() {
+  const [inBrowser] = useState(() => Platform.OS === 'web' && !isInDesktopShell());
+  const currentVersion = useCurrentAppVersion();
+  const [dismissed, setDismissed] = useState(readDismissed);
+  const query = useQuery({
+    queryKey: optionalUpdateQueryKey,
+    queryFn: ({ signal }) => getClientVersionPublic({ signal }),
+    enabled: inBrowser,
+    staleTime: CLIENT_VERSION_STALE_MS,
+    refetchInterval: CLIENT_VERSION_STALE_MS,
+    refetchOnWindowFocus: false,
+    gcTime: CLIENT_VERSION_STALE_MS,
+    meta: { persist: false },
+  });
+  const data = inBrowser ? query.data : undefined;
+  const latestVersion = data?.latestVersion?.[EPlatform.Web];
+  const required = isVersionBelow(currentVersion, data?.minSupportedVersion?.[EPlatform.Web]);
+  const available = !required && isVersionBelow(currentVersion, latestVersion) && latestVersion !== dismissed;
+  return {
+    available,
+    latestVersion,
+    update: () => openUpdateLinks(data?.updateLinks?.[EPlatform.Web]),
+    later: () => {
+      if (!latestVersion) return;
+      try {
+        setSharedItem(UPDATE_POPUP_DISMISSED_VERSION, latestVersion);
+      } catch {
+        // still hidden for this page
+      }
+      setDismissed(latestVersion);
+    },
+  };
+}
+
+/** "Update available": top centre on small screens, bottom left otherwise; browsers only. */
+export function OptionalUpdatePopup() {
+  const theme = useTheme();
+  const small = useScreenSm();
+  const { width } = useWindowDimensions();
+  const { available, update, later } = useOptionalUpdate();
+  if (!available) return null;
+
+  const gap = px(theme.spacing[2]);
+  const edge = px(theme.spacing[4]);
+  const boxWidth = Math.max(0, Math.min(px(theme.containerWidth.small), width - 2 * gap));
+  const frame: ViewStyle = small
+    ? { top: gap, left: 0, right: 0, alignItems: 'center' }
+    : { bottom: edge, left: edge };
+
+  return (
+    <View
+      style={[
+        { position: Platform.OS === 'web' ? ('fixed' as 'absolute') : 'absolute', zIndex: theme.zIndex.dropdown + 1, pointerEvents: 'box-none' } as ViewStyle,
+        frame,
+      ]}
+    >
+      <View
+        role="dialog"
+        aria-label={t(`${KEY}.title`, 'Update available')}
+        testID="optional-update-popup"
+        style={[
+          {
+            width: boxWidth,
+            flexDirection: 'row',
+            alignItems: 'center',
+            gap: px(theme.spacing[3]),
+            paddingVertical: px(theme.spacing[3]),
+            paddingHorizontal: px(theme.spacing[4]),
+            borderRadius: px(theme.borderRadius.medium),
+            borderWidth: px(theme.borderWidth.thin),
+            borderColor: theme.border.subtle,
+            backgroundColor: theme.panel.overlay,
+            pointerEvents: 'auto',
+          } as ViewStyle,
+          getShadowCss(theme, 'high'),
+        ]}
+      >
+        <KitIcon name="download" size="medium" intent="primary" />
+        <Text size="small" weight="semibold" style={{ flex: 1 }} numberOfLines={2}>
+          {t(`${KEY}.title`, 'Update available')}
+        </Text>
+        <SButton size="small" variant="ghost" intent="secondary" label={t(`${KEY}.later`, 'Later')} onPress={later} />
+        <SButton size="small" intent="primary" label={t(`${KEY}.update`, 'Update')} onPress={() => void update()} />
+      </View>
+    </View>
+  );
+}

@@ -1,0 +1,88 @@
+import React, { useEffect, useState } from 'react';
+import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-native';
+
+import { Portal, useOverlayHostName } from '@/components/overlays';
+import { useReducedMotion } from '@/lib/theme/breakpoints';
+import { useTheme } from '@/lib/theme/useTheme';
+
+import { CONFETTI_EASING, CONFETTI_FADE_FROM, makeConfettiPieces, WELCOME_CONFETTI_TIMING, type ConfettiPiece } from './welcomeCelebration';
+
+// react-native-web turns these into CSS animations, so 120 pieces fall without a frame loop in JavaScript.
+type AnimatedStyle = ViewStyle & {
+  animationKeyframes?: Record<string, ViewStyle>[];
+  animationDuration?: string;
+  animationDelay?: string;
+  animationTimingFunction?: string;
+  animationFillMode?: string;
+};
+
+function Piece({ piece }: { piece: ConfettiPiece }) {
+  const timing = { animationDuration: `${Math.round(piece.duration)}ms`, animationDelay: `${Math.round(piece.delay)}ms`, animationFillMode: 'both' };
+  const move: AnimatedStyle = {
+    position: 'absolute',
+    left: piece.left,
+    top: piece.top,
+    width: piece.width,
+    height: piece.height,
+    animationKeyframes: [
+      {
+        from: { transform: [{ translateX: 0 }, { translateY: 0 }, { rotate: '0deg' }] },
+        to: { transform: [{ translateX: piece.drift }, { translateY: piece.fall }, { rotate: `${piece.spin}deg` }] },
+      },
+    ],
+    animationTimingFunction: CONFETTI_EASING,
+    ...timing,
+  };
+  const fade: AnimatedStyle = {
+    width: '100%',
+    height: '100%',
+    borderRadius: piece.radius,
+    backgroundColor: piece.color,
+    animationKeyframes: [{ '0%': { opacity: 1 }, [`${CONFETTI_FADE_FROM * 100}%`]: { opacity: 1 }, '100%': { opacity: 0 } }],
+    animationTimingFunction: 'linear',
+    ...timing,
+  };
+  return (
+    <View style={move}>
+      <View style={fade} />
+    </View>
+  );
+}
+
+/** One burst of confetti over the window; calls onDone when its layer is removed. */
+export function WelcomeConfetti({ onDone }: { onDone?: () => void }) {
+  const theme = useTheme();
+  const reduced = useReducedMotion();
+  const hostName = useOverlayHostName();
+  const { width, height } = useWindowDimensions();
+  const [pieces] = useState(() => makeConfettiPieces(theme, width, height));
+
+  useEffect(() => {
+    const timer = setTimeout(() => onDone?.(), reduced ? 0 : WELCOME_CONFETTI_TIMING.teardownMs);
+    return () => clearTimeout(timer);
+  }, [onDone, reduced]);
+
+  if (reduced || Platform.OS !== 'web') return null;
+  return (
+    <Portal hostName={hostName}>
+      <View
+        testID="welcome-confetti"
+        aria-hidden
+        style={{
+          position: 'fixed' as 'absolute',
+          top: 0,
+          left: 0,
+          right: 0,
+          bottom: 0,
+          overflow: 'hidden',
+          zIndex: theme.zIndex.toast - 1,
+          pointerEvents: 'none',
+        }}
+      >
+        {pieces.map((piece, n) => (
+          <Piece key={n} piece={piece} />
+        ))}
+      </View>
+    </Portal>
+  );
+}
