@@ -15,6 +15,7 @@ describe('workspace lists', () => {
   test.each([
     ['/api/v1/users/me/workspaces', (body: any) => expect(body).toEqual({ active_workspace_id: body.workspaces[0].id, workspaces: [expect.objectContaining({ name: 'Northwind Studio' })] })],
     ['/api/v1/notifications/unread_count', (body: any) => expect(body).toEqual({ unread_count_global: 0 })],
+    ['/api/v1/users/workspaces/0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b/domain-info', (body: any) => expect(body).toEqual({ inferred_domain: null })],
   ])('%s answers a signed-in person and refuses anyone else', async (path, check) => {
     const token = await accessToken('grace@example.com');
     const ok = await fetch(`${service.url}${path}`, { headers: { Authorization: `Bearer ${token}` } });
@@ -26,4 +27,10 @@ describe('workspace lists', () => {
       expect((await refused.json()).error).toBe('Please log in again.');
     }
   });
+});
+
+test('domain info of a workspace the person is not in is not found', async () => {
+  const token = await accessToken('grace@example.com');
+  const res = await fetch(`${service.url}/api/v1/users/workspaces/elsewhere/domain-info`, { headers: { Authorization: `Bearer ${token}` } });
+  expect(res.status).toBe(404);
 });

@@ -24,15 +24,19 @@ export function registerWorkspaceRoutes({ router }: ServiceContext, identity: Id
     if (!claims || typeof claims.sid !== 'string' || identity.revokedSids.has(claims.sid)) return false;
     return identity.people.has(String(claims.sub));
   };
-  const guarded = (pattern: string, body: () => unknown) =>
-    router.get(pattern, ({ req, res }) => {
+  const guarded = (pattern: string, body: (params: Record<string, string>) => unknown) =>
+    router.get(pattern, ({ req, res, params }) => {
       if (!signedIn(req)) {
         sendError(res, 401, { error: 'Please log in again.', code: 'invalid_token' });
         return;
       }
-      sendJson(res, 200, body());
+      const reply = body(params);
+      if (reply === undefined) sendError(res, 404, { error: 'Workspace not found' });
+      else sendJson(res, 200, reply);
     });
 
   guarded('/api/v1/users/me/workspaces', () => ({ active_workspace_id: SEEDED_WORKSPACE.id, workspaces: [SEEDED_WORKSPACE] }));
+  // The seeded team has no company domain of its own to infer.
+  guarded('/api/v1/users/workspaces/:ws/domain-info', ({ ws }) => (ws === SEEDED_WORKSPACE.id ? { inferred_domain: null } : undefined));
   guarded('/api/v1/notifications/unread_count', () => ({ unread_count_global: 0 }));
 }
