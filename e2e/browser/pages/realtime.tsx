@@ -23,7 +23,6 @@ interface Probe {
   sentAt: Record<string, number>;
   dropped: unknown[];
   results: Record<string, number>;
-  longestTaskMs: number;
   fetchSlow(): Promise<unknown>;
 }
 
@@ -45,18 +44,9 @@ const probe: Probe = {
   sentAt: {},
   dropped: [],
   results: {},
-  longestTaskMs: 0,
   fetchSlow: () => apiFetch(versionedPath('/api/client-version')),
 };
 window.__realtime = probe;
-
-try {
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) probe.longestTaskMs = Math.max(probe.longestTaskMs, entry.duration);
-  }).observe({ type: 'longtask', buffered: true });
-} catch {
-  // no long-task timing in this browser
-}
 
 // Tests may shorten the back-off (the hook's options); the page defaults to the client's own values.
 const query = new URLSearchParams(window.location.search);
