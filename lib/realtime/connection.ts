@@ -799,6 +799,8 @@ export class RealtimeConnection {
 
   // ---- commands
 
+  // "sent" means handed to an open socket; the socket's next answered ping confirms it arrived, and if the socket
+  // goes first, onDropped reports it (a send keeps its send request id, so its owner may retry it safely).
   sendCommand = (
     name: string,
     key: string,
