@@ -799,8 +799,9 @@ export class RealtimeConnection {
 
   // ---- commands
 
-  // "sent" means handed to an open socket; the socket's next answered ping confirms it arrived, and if the socket
-  // goes first, onDropped reports it (a send keeps its send request id, so its owner may retry it safely).
+  // "sent" means handed to an open socket: the pong to a later ping on that socket confirms it arrived, and if the
+  // socket goes first, onDropped reports it. It may have arrived all the same, so a retried send keeps its send
+  // request id.
   sendCommand = (
     name: string,
     key: string,
