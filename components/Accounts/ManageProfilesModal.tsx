@@ -23,7 +23,7 @@ function ManageProfilesContent({ onClose, unreadCounts }: Omit<ManageProfilesMod
     <>
       <Modal.Header
         title={t('profile:manageProfilesTitle', 'Manage profiles')}
-        description={t('profile:manageProfilesDescription', 'The profiles signed in on this device. Choose one to switch to it.')}
+        description={t('profile:manageProfilesDescription', 'Profiles signed in on this device')}
         onClose={onClose}
       />
       <Modal.Body style={{ paddingRight: px(theme.spacing[6]), marginTop: 0 }}>

@@ -81,27 +81,31 @@ function ProfileRow({ account, active, onlyOne, busy, disabled, unread = 0, onCh
           ) : null}
         </View>
         <View style={{ flex: 1, minWidth: 0, gap: 2 }}>
-          <Body weight="semibold" ellipsis>
-            {name}
-          </Body>
+          <View style={{ flexDirection: 'row', alignItems: 'center', gap: px(theme.spacing[2]) }}>
+            <Body weight="semibold" ellipsis style={{ flexShrink: 1 }}>
+              {name}
+            </Body>
+            {active ? <CurrentMark /> : null}
+          </View>
           {email && email !== name ? (
             <Caption ellipsis selectable>
               {email}
             </Caption>
           ) : null}
         </View>
-        {active ? <CurrentMark /> : null}
       </Pressable>
-      <SButton
-        size="xsmall"
-        variant="outline"
-        intent="secondary"
-        label={removeLabel}
-        accessibilityLabel={onlyOne ? t('profile:logOutOf', 'Log out of {{name}}', { name }) : t('profile:removeNamed', 'Remove {{name}}', { name })}
-        loading={busy}
-        disabled={disabled && !busy}
-        onPress={onRemove}
-      />
+      <View style={{ justifyContent: 'center' }}>
+        <SButton
+          size="xsmall"
+          variant="outline"
+          intent="secondary"
+          label={removeLabel}
+          accessibilityLabel={onlyOne ? t('profile:logOutOf', 'Log out of {{name}}', { name }) : t('profile:removeNamed', 'Remove {{name}}', { name })}
+          loading={busy}
+          disabled={disabled && !busy}
+          onPress={onRemove}
+        />
+      </View>
     </View>
   );
 }

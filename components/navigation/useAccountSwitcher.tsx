@@ -73,7 +73,7 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
       icon: 'user',
       items: [
         ...(onManageProfiles
-          ? [{ kind: 'default', key: 'manageProfilesDialog', label: t('profile:manageProfiles', 'Manage profiles'), icon: 'user', onSelect: onManageProfiles } as MenuItem]
+          ? [{ kind: 'default', key: 'manageProfilesDialog', label: t('profile:manageProfilesOpen', 'Manage profiles…'), icon: 'user', onSelect: onManageProfiles } as MenuItem]
           : []),
         { kind: 'default', key: 'addProfile', label: t('profile:addProfile', 'Add profile'), icon: 'plus', onSelect: () => void auth.login({ addAccount: true }) },
         {
