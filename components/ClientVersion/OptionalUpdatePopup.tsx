@@ -74,7 +74,11 @@ export function OptionalUpdatePopup() {
 
   const gap = px(theme.spacing[2]);
   const edge = px(theme.spacing[4]);
-  const boxWidth = Math.max(0, Math.min(px(theme.containerWidth.small), width - 2 * gap));
+  // As wide as the small container, never wider than the window less a margin each side.
+  const boxWidth: ViewStyle =
+    Platform.OS === 'web'
+      ? { width: px(theme.containerWidth.small), maxWidth: `calc(100vw - ${2 * gap}px)` as unknown as number }
+      : { width: Math.max(0, Math.min(px(theme.containerWidth.small), width - 2 * gap)) };
   const frame: ViewStyle = small
     ? { top: gap, left: 0, right: 0, alignItems: 'center' }
     : { bottom: edge, left: edge };
@@ -91,8 +95,8 @@ export function OptionalUpdatePopup() {
         aria-label={t(`${KEY}.title`, 'Update available')}
         testID="optional-update-popup"
         style={[
+          boxWidth,
           {
-            width: boxWidth,
             flexDirection: 'row',
             alignItems: 'center',
             gap: px(theme.spacing[3]),
