@@ -91,6 +91,17 @@ function JoinCard({ icon, children }: { icon: 'user-add' | 'mail' | 'warning'; c
   );
 }
 
+function FailureCard({ message, onRetry }: { message: string; onRetry(): void }) {
+  return (
+    <JoinCard icon="warning">
+      <Body role="alert" center>
+        {message}
+      </Body>
+      <SButton block intent="primary" label={t('workspaces.join.retry', 'Try again')} onPress={onRetry} />
+    </JoinCard>
+  );
+}
+
 function AcceptToken({ token }: { token: string }) {
   const router = useRouter();
   const queryClient = useQueryClient();
@@ -154,22 +165,15 @@ function AcceptToken({ token }: { token: string }) {
   if (outcome.kind === 'accepted') return <Loader size="large" />;
 
   return (
-    <JoinCard icon="warning">
-      <Body role="alert" center>
-        {outcome.message}
-      </Body>
-      <SButton
-        block
-        intent="primary"
-        label={t('workspaces.join.retry', 'Try again')}
-        onPress={() => {
-          // A fresh acceptance for the same token.
-          acceptances.delete(token);
-          setHeld(null);
-          setAttempt((n) => n + 1);
-        }}
-      />
-    </JoinCard>
+    <FailureCard
+      message={outcome.message}
+      onRetry={() => {
+        // A fresh acceptance for the same token.
+        acceptances.delete(token);
+        setHeld(null);
+        setAttempt((n) => n + 1);
+      }}
+    />
   );
 }
 
@@ -199,20 +203,13 @@ function PendingInvitations() {
   if (!state) return <Loader size="large" />;
   if ('failed' in state) {
     return (
-      <JoinCard icon="warning">
-        <Body role="alert" center>
-          {t('workspaces.join.loadFailed', 'Failed to load invitations.')}
-        </Body>
-        <SButton
-          block
-          intent="primary"
-          label={t('workspaces.join.retry', 'Try again')}
-          onPress={() => {
-            setState(null);
-            setAttempt((n) => n + 1);
-          }}
-        />
-      </JoinCard>
+      <FailureCard
+        message={t('workspaces.join.loadFailed', 'Failed to load invitations.')}
+        onRetry={() => {
+          setState(null);
+          setAttempt((n) => n + 1);
+        }}
+      />
     );
   }
   return (

@@ -101,3 +101,23 @@ test('the manage-profiles dialog removes a second profile and keeps the current 
   await dialog.getByRole('button', { name: /^Log out of bob/ }).waitFor();
   assertEqual(new URL(page.url()).pathname, '/profile', 'still in the application');
 });
+
+test('/join lists the pending invitations without a token, and accepting a link lands in its room', async (ctx) => {
+  const page = await ctx.newPage();
+  await signInThroughLogin(page, ctx.baseUrl, 'joiner@example.com');
+  await control(ctx, '/__local/invitations/tok-room', { email: 'joiner@example.com', workspace_name: 'Harbour', channel_id: 'ch-harbour' });
+  await control(ctx, '/__local/invitations/tok-later', { email: 'joiner@example.com', workspace_name: 'Lighthouse', role: 'GUEST' });
+
+  await page.goto(`${ctx.baseUrl}/join`);
+  await page.getByText('You’re invited').waitFor({ timeout: 20000 });
+  await page.getByText('Team: Harbour').waitFor();
+  await page.getByText('Team: Lighthouse').waitFor();
+  await page.getByText('Invited as guest').waitFor();
+  await page.waitForTimeout(1300);
+  await page.screenshot({ path: path.join(ARTIFACTS, 'profiles-join-pending.png') });
+
+  await page.goto(`${ctx.baseUrl}/join?token=tok-room`);
+  await page.waitForURL((url) => url.pathname === '/r/ch-harbour', { timeout: 20000 });
+  assertEqual(await requestCount(ctx, 'POST /api/v1/users/invitations/tok-room/accept'), 1, 'acceptances');
+  assertEqual(await requestCount(ctx, 'POST /api/v1/users/active_workspace'), 1, 'workspace switches');
+});
