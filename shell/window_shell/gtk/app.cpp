@@ -158,11 +158,23 @@ GtkApp::GtkApp(AppSpec spec, AppContext context, RunOptions options)
       token_(random_token()) {}
 
 GtkApp::~GtkApp() {
-  for (auto& [label, w] : windows_) w->drop_channels();
+  for (auto& [label, w] : windows_) w->drop_channels();  // wakes senders waiting on the page
   async_pool_.stop();
   blocking_pool_.stop();
   async_pool_.join();
   blocking_pool_.join();
+}
+
+ChannelServer* GtkApp::channel_server() {
+  if (!channel_server_) {
+    auto server = std::make_unique<ChannelServer>(token_, std::string(kLocalOrigin));
+    if (auto error = server->start()) {
+      WS_LOG(Error, "ws::gtk", "{}", *error);
+      return nullptr;
+    }
+    channel_server_ = std::move(server);
+  }
+  return channel_server_.get();
 }
 
 std::shared_ptr<Window> GtkApp::window(std::string_view label) {

@@ -1,6 +1,6 @@
 #pragma once
 // Internals of the GTK backend shared by its translation units. Main thread unless said otherwise.
-#include "window_shell/channel_slot.hpp"
+#include "channel_server.hpp"
 #include "window_shell/core.hpp"
 #include "window_shell/gtk.hpp"
 #include "window_shell/gtk_app.hpp"
@@ -17,12 +17,6 @@
 namespace ws::gtk {
 
 class GtkApp;
-
-// One page channel: its message slot, and the page's open request for the next message (main thread).
-struct ChannelState {
-  ChannelSlot slot;
-  WebKitURISchemeRequest* pending = nullptr;
-};
 
 class BackendWindow final : public Window {
  public:
@@ -54,10 +48,9 @@ class BackendWindow final : public Window {
   WebKitWebView* view() const { return view_; }
   bool destroyed() const { return window_ == nullptr; }
 
-  // The page's channels, by the id the page gave them.
-  std::shared_ptr<ChannelState> channel(std::uint64_t id);
-  void pull(std::uint64_t id, WebKitURISchemeRequest* request);
-  void deliver(const std::shared_ptr<ChannelState>& state);
+  // The page's channels, by the id the page gave them; a new one is declared to the stream server. Null when the
+  // server cannot run.
+  std::shared_ptr<ChannelStream> channel(std::uint64_t id);
   // A new document or a dead web process: the old page's channels fail their senders.
   void drop_channels();
 
@@ -75,7 +68,7 @@ class BackendWindow final : public Window {
   WebKitWebView* view_;
   GdkWindowState state_ = GdkWindowState(0);
   int last_x_ = 0, last_y_ = 0, last_w_ = 0, last_h_ = 0;
-  std::map<std::uint64_t, std::shared_ptr<ChannelState>> channels_;
+  std::map<std::uint64_t, std::shared_ptr<ChannelStream>> channels_;
 };
 
 class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkApp> {
@@ -99,6 +92,8 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   WebKitWebContext* web_context() const { return web_context_; }
   const std::string& token() const { return token_; }
   const RunOptions& options() const { return options_; }
+  // The channel streams' server, started on first use; null when it cannot listen.
+  ChannelServer* channel_server();
   std::shared_ptr<BackendWindow> window_of_view(WebKitWebView* view);
   void plugins_window_event(Window& window, std::string_view event);
   void window_destroyed(const std::string& label);
@@ -114,6 +109,7 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   asio::thread_pool async_pool_;
   asio::thread_pool blocking_pool_;
   std::string token_;
+  std::unique_ptr<ChannelServer> channel_server_;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::shared_ptr<BackendWindow>, std::less<>> windows_;
   int exit_code_ = 0;
@@ -124,12 +120,11 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
 void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request);
 // Finishes a scheme request with a body, status and content type, with the local origin allowed.
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body);
-using DeclaredChannels = std::vector<std::pair<std::uint64_t, std::shared_ptr<ChannelState>>>;
+using DeclaredChannels = std::vector<std::pair<std::uint64_t, std::shared_ptr<ChannelStream>>>;
 // The reply envelope the bridge reads: {"ok":..,"value"|"error":..,"sent":{channel id: messages sent}}.
 std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels);
 // The Channel handed to a command for one page channel; null when another command already took it.
-std::shared_ptr<Channel> make_channel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id,
-                                      std::shared_ptr<ChannelState> st);
+std::shared_ptr<Channel> make_channel(std::uint64_t id, std::shared_ptr<ChannelStream> st);
 
 bool on_main_thread();
 

@@ -15,38 +15,40 @@
       this.onmessage = typeof onmessage === 'function' ? onmessage : null;
       this._delivered = 0;
       this._closed = false;
-      this._pulling = false;
+      this._opened = false;
       this._waiters = [];
     }
     toJSON() {
-      this._pull();
       return { __channel: this.id };
     }
-    // One message at a time: the shell hands over the next message only when this loop asks for it.
-    async _pull() {
-      if (this._pulling) return;
-      this._pulling = true;
-      for (;;) {
-        let kind, data;
+    _open(base) {
+      if (this._opened) return;
+      this._opened = true;
+      // The token travels as a subprotocol: the one request header a page may set on a WebSocket.
+      const socket = new WebSocket(`${base}${this.id}`, ['corvessa-channel', `corvessa-token.${TOKEN}`]);
+      socket.binaryType = 'arraybuffer';
+      socket.onmessage = (e) => {
+        let data;
         try {
-          const r = await fetch(`${IPC}channel/${this.id}?t=${TOKEN}`);
-          kind = r.headers.get('content-type') || '';
-          if (kind.startsWith('application/x-corvessa-bytes')) data = await r.arrayBuffer();
-          else if (kind.startsWith('application/x-corvessa-json')) data = JSON.parse(await r.text());
-          else break;
-        } catch (e) {
-          break;
+          data = typeof e.data === 'string' ? JSON.parse(e.data) : e.data;
+        } catch (err) {
+          socket.close();
+          return;
         }
         this._delivered++;
         try {
           if (this.onmessage) this.onmessage(data);
-        } catch (e) {
-          console.error(e);
+        } catch (err) {
+          console.error(err);
         }
+        // The shell sends the next message only after this one was taken.
+        socket.send('1');
         this._wake();
-      }
-      this._closed = true;
-      this._wake();
+      };
+      socket.onclose = () => {
+        this._closed = true;
+        this._wake();
+      };
     }
     _wake() {
       const w = this._waiters;
@@ -59,6 +61,19 @@
         check();
       });
     }
+  }
+
+  async function post(path, body) {
+    const r = await fetch(`${IPC}${path}?t=${TOKEN}`, { method: 'POST', body, headers: { 'Content-Type': 'text/plain' } });
+    return JSON.parse(await r.text());
+  }
+
+  // The shell learns a call's channels before the call, so their connections can open before messages flow.
+  async function openChannels(channels) {
+    const fresh = channels.filter((c) => !c._opened);
+    if (!fresh.length) return;
+    const { url } = await post('channels', JSON.stringify({ channels: fresh.map((c) => c.id) }));
+    fresh.forEach((c) => c._open(url));
   }
 
   function headerPairs(headers) {
@@ -99,8 +114,8 @@
     const body = JSON.stringify({ cmd: String(cmd), args: text, headers, channels: channels.map((c) => c.id) });
     let reply;
     try {
-      const r = await fetch(`${IPC}call?t=${TOKEN}`, { method: 'POST', body, headers: { 'Content-Type': 'text/plain' } });
-      reply = JSON.parse(await r.text());
+      await openChannels(channels);
+      reply = await post('call', body);
     } catch (e) {
       reply = null;
     }

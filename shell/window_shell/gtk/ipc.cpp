@@ -1,5 +1,7 @@
-// IPC transport of the GTK backend: JSON calls, raw-body calls and channel messages over the corvessa://ipc endpoint
-// (no script-message handler: its replies would start a script engine in this process), assets over corvessa://app.
+// IPC transport of the GTK backend: JSON calls and raw-body calls over the corvessa://ipc endpoint (no
+// script-message handler: its replies would start a script engine in this process), assets over corvessa://app.
+// Channel messages travel on streams of the loopback channel server (channel_server.hpp); this endpoint only
+// declares a call's channels before the call and tells the page where their streams are.
 #include "backend.hpp"
 
 #include "window_shell/assets.hpp"
@@ -86,25 +88,19 @@ std::vector<std::uint64_t> channel_ids(const Json& ids) {
 
 // Channel arguments resolve only to channels the page declared for this call; their states exist from the moment
 // the call arrived, so a command may resolve them on whichever thread it runs.
-std::function<std::shared_ptr<Channel>(const Json&)> channel_resolver(GtkApp& app, BackendWindow& window,
-                                                                      DeclaredChannels declared) {
-  std::weak_ptr<GtkApp> weak = app.weak_from_this();
-  std::string label = window.label();
-  return [weak, label, declared](const Json& arg) -> std::shared_ptr<Channel> {
+std::function<std::shared_ptr<Channel>(const Json&)> channel_resolver(DeclaredChannels declared) {
+  return [declared](const Json& arg) -> std::shared_ptr<Channel> {
     if (!arg.is_object() || !arg.contains("__channel") || !arg["__channel"].is_number_unsigned()) return nullptr;
     auto id = arg["__channel"].get<std::uint64_t>();
     for (auto& [declared_id, st] : declared)
-      if (declared_id == id) return make_channel(weak, label, id, st);
+      if (declared_id == id) return make_channel(id, st);
     return nullptr;
   };
 }
 
 // Channels the command never took are closed for the page once the call is answered.
-void settle_channels(BackendWindow& window, const DeclaredChannels& declared) {
-  for (auto& [id, st] : declared) {
-    st->slot.release_unclaimed();
-    window.deliver(st);
-  }
+void settle_channels(const DeclaredChannels& declared) {
+  for (auto& [id, st] : declared) st->release_unclaimed();
 }
 
 void read_all(GInputStream* stream, Bytes& out) {
@@ -153,16 +149,14 @@ void dispatch_json_call(GtkApp& app, BackendWindow& window, const Json& msg, std
   call.origin = std::move(origin);
   call.window_label = window.label();
   DeclaredChannels declared;
-  for (auto id : channel_ids(msg.value("channels", Json::array()))) declared.emplace_back(id, window.channel(id));
-  call.channel_for = channel_resolver(app, window, declared);
+  for (auto id : channel_ids(msg.value("channels", Json::array())))
+    if (auto st = window.channel(id)) declared.emplace_back(id, std::move(st));
+  call.channel_for = channel_resolver(declared);
 
   std::weak_ptr<GtkApp> weak = app.weak_from_this();
-  std::string label = window.label();
-  call.resolver = InvokeResolver([weak, label, declared, answer = std::move(answer)](InvokeReply r) {
-    auto settle = [weak, label, declared, answer, r = std::move(r)] {
-      auto app = weak.lock();
-      std::shared_ptr<BackendWindow> w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
-      if (w) settle_channels(*w, declared);
+  call.resolver = InvokeResolver([weak, declared, answer = std::move(answer)](InvokeReply r) {
+    auto settle = [declared, answer, r = std::move(r)] {
+      settle_channels(declared);
       answer(reply_envelope(r, declared));
     };
     if (auto app = weak.lock()) app->run_on_main(std::move(settle));
@@ -181,23 +175,32 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     return;
   }
   std::string path = url_path(uri);
-  if (path.starts_with("/channel/")) {
-    std::uint64_t id = 0;
-    auto digits = std::string_view(path).substr(9);
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size()) {
-      finish_error(request, 400, "bad channel");
-      return;
-    }
-    window->pull(id, request);
-    return;
-  }
-  if (path == "/invoke" || path == "/call") {
+  if (path == "/invoke" || path == "/call" || path == "/channels") {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::strcmp(method, "POST") != 0) {
       finish_error(request, 405, "POST only");
       return;
     }
+  }
+  if (path == "/channels") {
+    // {"channels": [ids]} of the call that follows: declared now so their streams can open before it runs.
+    Bytes body;
+    read_all(webkit_uri_scheme_request_get_http_body(request), body);
+    Json msg = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!msg.is_object()) {
+      finish_error(request, 400, "bad channels");
+      return;
+    }
+    for (auto id : channel_ids(msg.value("channels", Json::array())))
+      if (!window->channel(id)) {
+        finish_error(request, 503, "channels unavailable");
+        return;
+      }
+    gchar* label = g_uri_escape_string(window->label().c_str(), nullptr, FALSE);
+    std::string reply = Json{{"url", app.channel_server()->base_url() + label + "/"}}.dump();
+    g_free(label);
+    finish_request(request, 200, "application/json", Bytes(reply.begin(), reply.end()));
+    return;
   }
   if (path == "/call") {
     Bytes body;
@@ -268,7 +271,7 @@ std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& cha
   out += ",\"sent\":{";
   bool first = true;
   for (auto& [id, st] : channels) {
-    out += fmt::format("{}\"{}\":{}", first ? "" : ",", id, st->slot.sent());
+    out += fmt::format("{}\"{}\":{}", first ? "" : ",", id, st->sent());
     first = false;
   }
   return out + "}}";
@@ -288,100 +291,48 @@ namespace {
 
 class BackendChannel final : public Channel {
  public:
-  BackendChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id, std::shared_ptr<ChannelState> st)
-      : app_(std::move(app)), label_(std::move(label)), id_(id), st_(std::move(st)) {}
-  ~BackendChannel() override {
-    st_->slot.release();
-    poke();
-  }
+  BackendChannel(std::uint64_t id, std::shared_ptr<ChannelStream> st) : id_(id), st_(std::move(st)) {}
+  ~BackendChannel() override { st_->release(); }
   std::uint64_t id() const override { return id_; }
-  bool send_bytes(std::span<const std::uint8_t> bytes) override { return send(false, Bytes(bytes.begin(), bytes.end())); }
+  // Off the main thread a send returns once its frame is written; the main thread must not wait on the page.
+  bool send_bytes(std::span<const std::uint8_t> bytes) override { return st_->put(false, bytes, !on_main_thread()); }
   bool send_json(const Json& value) override {
     auto text = value.dump();
-    return send(true, Bytes(text.begin(), text.end()));
+    return st_->put(true, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, !on_main_thread());
   }
 
  private:
-  bool send(bool json, Bytes data) {
-    // Waiting on the main thread would stall the loop that delivers the previous message.
-    if (!st_->slot.put({json, std::move(data)}, !on_main_thread())) return false;
-    poke();
-    return true;
-  }
-  void poke() {
-    auto app = app_.lock();
-    if (!app) {
-      st_->slot.drop();
-      return;
-    }
-    std::weak_ptr<GtkApp> weak = app_;
-    auto label = label_;
-    auto st = st_;
-    app->run_on_main([weak, label, st] {
-      auto app = weak.lock();
-      auto w = app ? std::dynamic_pointer_cast<BackendWindow>(app->window(label)) : nullptr;
-      if (w) w->deliver(st);
-    });
-  }
-  std::weak_ptr<GtkApp> app_;
-  std::string label_;
   std::uint64_t id_;
-  std::shared_ptr<ChannelState> st_;
+  std::shared_ptr<ChannelStream> st_;
 };
 
 }  // namespace
 
-std::shared_ptr<Channel> make_channel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id,
-                                      std::shared_ptr<ChannelState> st) {
-  if (!st->slot.claim()) return nullptr;  // one command per channel
-  return std::make_shared<BackendChannel>(std::move(app), std::move(label), id, std::move(st));
+std::shared_ptr<Channel> make_channel(std::uint64_t id, std::shared_ptr<ChannelStream> st) {
+  if (!st->claim()) return nullptr;  // one command per channel
+  return std::make_shared<BackendChannel>(id, std::move(st));
 }
 
-std::shared_ptr<ChannelState> BackendWindow::channel(std::uint64_t id) {
+std::shared_ptr<ChannelStream> BackendWindow::channel(std::uint64_t id) {
   auto& st = channels_[id];
-  if (!st) st = std::make_shared<ChannelState>();
-  return st;
-}
-
-void BackendWindow::pull(std::uint64_t id, WebKitURISchemeRequest* request) {
-  auto st = channel(id);
-  if (st->pending) {
-    finish_error(st->pending, 409, "superseded");
-    g_object_unref(st->pending);
+  if (st) return st;
+  auto* server = app_->channel_server();
+  if (!server) {
+    channels_.erase(id);
+    return nullptr;
   }
-  st->pending = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
-  deliver(st);
-}
-
-void BackendWindow::deliver(const std::shared_ptr<ChannelState>& st) {
-  if (!st->pending) return;
-  auto message = st->slot.take();
-  if (!message && !st->slot.finished()) return;  // nothing yet: the request waits for the next send
-  WebKitURISchemeRequest* request = st->pending;
-  st->pending = nullptr;
-  if (message)
-    finish_request(request, 200, message->json ? "application/x-corvessa-json" : "application/x-corvessa-bytes",
-                   std::move(message->data));
-  else
-    finish_request(request, 200, "application/x-corvessa-closed", {});
-  g_object_unref(request);
-  if (!message) {
-    for (auto it = channels_.begin(); it != channels_.end(); ++it)
-      if (it->second == st) {
-        channels_.erase(it);
-        break;
-      }
-  }
+  st = std::make_shared<ChannelStream>();
+  server->declare(label_, id, st);
+  // Ended channels are kept only until the next one is declared.
+  std::erase_if(channels_, [](const auto& entry) { return entry.second->over(); });
+  return channels_[id];
 }
 
 void BackendWindow::drop_channels() {
+  auto* server = channels_.empty() ? nullptr : app_->channel_server();
   for (auto& [id, st] : channels_) {
-    st->slot.drop();
-    if (st->pending) {
-      finish_error(st->pending, 410, "gone");
-      g_object_unref(st->pending);
-      st->pending = nullptr;
-    }
+    st->drop();
+    if (server) server->forget(label_, id, st.get());
   }
   channels_.clear();
 }
