@@ -18,6 +18,7 @@ import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
 import { LanguageProvider, t } from '@/lib/i18n';
 import { useInitReactQuery } from '@/lib/query';
+import { useAppleSmartBannerSync } from '@/lib/routes/smartBanner';
 import { ColorModeProvider } from '@/lib/theme/colorMode';
 import { NavigationTheme } from '@/lib/theme/NavigationTheme';
 import { ThemeProvider } from '@/lib/theme/ThemeProvider';
@@ -44,6 +45,7 @@ function useStorageCleanup(): boolean {
 enableFreeze(true);
 
 function RootBody() {
+  useAppleSmartBannerSync();
   return (
     <>
       <PageTitle name="" />

@@ -1,3 +1,6 @@
+import { useGlobalSearchParams, usePathname } from 'expo-router';
+import { useEffect } from 'react';
+
 // The store banner for the phone app: shown only on the service's own web hosts (and loopback for development),
 // never on web-only routes. The desktop shell's origin is not in the list, so it never shows there.
 
@@ -39,4 +42,35 @@ export function buildSmartBannerInitScript(appStoreId: string = IOS_APP_STORE_ID
     'document.head.appendChild(m);',
     '}catch(e){}})();',
   ].join('');
+}
+
+export const APPLE_SMART_BANNER_META = 'apple-itunes-app';
+
+type PageLocation = Pick<Location, 'hostname' | 'origin' | 'pathname' | 'search'>;
+
+/** Brings the page's store-banner meta in line with the rule for `location`: added, updated or removed. */
+export function syncAppleSmartBanner(doc: Document, location: PageLocation, appStoreId: string = IOS_APP_STORE_ID): void {
+  const existing = doc.head.querySelector<HTMLMetaElement>(`meta[name="${APPLE_SMART_BANNER_META}"]`);
+  if (!appStoreId || !shouldShowSmartBanner(location.hostname, location.pathname)) {
+    existing?.remove();
+    return;
+  }
+  const meta = existing ?? doc.createElement('meta');
+  meta.name = APPLE_SMART_BANNER_META;
+  meta.content = `app-id=${appStoreId}, app-argument=${location.origin}${location.pathname}${location.search}`;
+  if (!existing) doc.head.appendChild(meta);
+}
+
+/** Keeps the store-banner meta of the inline start script current on every route change. */
+export function useAppleSmartBannerSync(appStoreId: string = IOS_APP_STORE_ID): void {
+  const pathname = usePathname();
+  const params = useGlobalSearchParams();
+  useEffect(() => {
+    if (typeof document === 'undefined') return;
+    try {
+      syncAppleSmartBanner(document, window.location, appStoreId);
+    } catch {
+      // a banner hint is never worth an error
+    }
+  }, [appStoreId, pathname, params]);
 }
