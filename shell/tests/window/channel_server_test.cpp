@@ -188,7 +188,7 @@ TEST_F(ChannelServerTest, RefusesEveryRequestThatIsNotThePagesOwnBeforeDeliverin
   EXPECT_EQ(open(second), "HTTP/1.1 403 Forbidden");
 }
 
-TEST_F(ChannelServerTest, MessagesArriveInOrderEachWrittenOnlyAfterThePreviousWasTaken) {
+TEST_F(ChannelServerTest, MessagesArriveInOrderOneOnItsWayWhileThePageHandlesTheOneBefore) {
   Client page(server.port());
   ASSERT_EQ(open(page), "HTTP/1.1 101 Switching Protocols");
   std::atomic<int> done{0};
@@ -203,19 +203,24 @@ TEST_F(ChannelServerTest, MessagesArriveInOrderEachWrittenOnlyAfterThePreviousWa
     }
     stream->release();
   });
-  for (int i = 0; i < 3; ++i) {
-    Frame b = page.read_frame();
-    EXPECT_EQ(b.opcode, 0x2) << i;
-    EXPECT_EQ(b.payload, i == 1 ? big : "b" + std::to_string(i)) << i;
-    // Not taken yet: the next message stays with its sender.
-    EXPECT_FALSE(page.readable_within(150)) << i;
-    EXPECT_EQ(done, 2 * i + 1) << i;
+  const std::vector<std::pair<int, std::string>> expected = {
+      {0x2, "b0"}, {0x1, R"({"i":0})"}, {0x2, big}, {0x1, R"({"i":1})"}, {0x2, "b2"}, {0x1, R"({"i":2})"}};
+  auto expect_frame = [&](std::size_t k) {
+    Frame f = page.read_frame();
+    EXPECT_EQ(f.opcode, expected[k].first) << k;
+    EXPECT_EQ(f.payload, expected[k].second) << k;
+  };
+  expect_frame(0);
+  expect_frame(1);
+  EXPECT_FALSE(page.readable_within(150)) << "a third message waits until the page took the first";
+  EXPECT_EQ(done, 2) << "and so does its sender";
+  for (std::size_t k = 2; k < expected.size(); ++k) {
     page.ack();
-    Frame j = page.read_frame();
-    EXPECT_EQ(j.opcode, 0x1) << i;
-    EXPECT_EQ(nlohmann::json::parse(j.payload), nlohmann::json({{"i", i}})) << i;
-    page.ack();
+    expect_frame(k);
+    EXPECT_FALSE(page.readable_within(100)) << "nothing more before the next acknowledgement, after " << k;
   }
+  page.ack();
+  page.ack();
   Frame end = page.read_frame();
   EXPECT_EQ(end.opcode, 0x8) << "the channel ends with the closing handshake";
   page.send_frame(0x8, "\x03\xe8");
@@ -230,12 +235,14 @@ TEST_F(ChannelServerTest, SendsFailOnceThePageIsGone) {
   {
     Client page(server.port());
     ASSERT_EQ(open(page), "HTTP/1.1 101 Switching Protocols");
-    auto first = std::async(std::launch::async, [&] { return stream->put(false, bytes("one"), true); });
-    EXPECT_EQ(page.read_frame().payload, "one");
-    EXPECT_TRUE(first.get());
-    auto second = std::async(std::launch::async, [&] { return stream->put(false, bytes("two"), true); });
-    page.send_frame(0x8, "\x03\xe9");  // closes instead of taking it
-    EXPECT_FALSE(second.get());
+    for (const char* text : {"one", "two"}) {
+      auto sent = std::async(std::launch::async, [&] { return stream->put(false, bytes(text), true); });
+      EXPECT_EQ(page.read_frame().payload, text);
+      EXPECT_TRUE(sent.get());
+    }
+    auto third = std::async(std::launch::async, [&] { return stream->put(false, bytes("three"), true); });
+    page.send_frame(0x8, "\x03\xe9");  // closes instead of taking them
+    EXPECT_FALSE(third.get());
   }
   EXPECT_FALSE(stream->put(true, bytes("null"), true)) << "and every later send fails at once";
 

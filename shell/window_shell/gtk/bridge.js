@@ -41,7 +41,7 @@
         } catch (err) {
           console.error(err);
         }
-        // The shell sends the next message only after this one was taken.
+        // Taken: the shell writes a message once the page took all but the last one written.
         socket.send('1');
         this._wake();
       };

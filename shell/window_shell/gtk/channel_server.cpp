@@ -24,12 +24,15 @@ namespace ws::gtk {
 
 namespace {
 
-// Bounded so that the kernel, not this process, holds the one message on its way.
+// Bounded so that the kernel, not this process, holds the message on its way.
 constexpr int kSendBuffer = 2 << 20;
 constexpr std::size_t kMaxRequestHead = 16 * 1024;
 constexpr int kHandshakeSeconds = 10;
 // The page's acknowledgements and closing frames are tiny; anything bigger is not our page.
 constexpr std::size_t kMaxClientFrame = 125;
+// Messages written but not yet taken by the page: one it handles, one on its way. Like a page that asks for the
+// next message once it has one, the sender's blocking reader stays at most two messages ahead of the page.
+constexpr int kAhead = 2;
 constexpr std::uint8_t kOpText = 0x1, kOpBinary = 0x2, kOpClose = 0x8, kOpPing = 0x9, kOpPong = 0xA;
 
 // Writes every piece, in order, as one stream of bytes.
@@ -312,6 +315,7 @@ bool ChannelStream::attach(int fd) {
 void ChannelStream::pump() {
   std::unique_lock lock(mu_);
   const int fd = fd_;
+  int unacknowledged = 0;
   for (;;) {
     cv_.wait(lock, [&] { return slot_ || gone_ || released_; });
     if (gone_) break;
@@ -338,11 +342,12 @@ void ChannelStream::pump() {
     slot_.reset();
     if (ok) ++written_;
     cv_.notify_all();
-    if (ok) {
-      // The sender readies its next message meanwhile; it is written once the page took this one.
+    if (ok && ++unacknowledged == kAhead) {
+      // The sender readies its next message meanwhile; it is written once the page took the oldest one.
       lock.unlock();
       ok = read_ack(fd);
       lock.lock();
+      --unacknowledged;
     }
     if (!ok) {
       gone_ = true;  // the page stopped reading: every later send fails

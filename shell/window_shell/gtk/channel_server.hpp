@@ -2,8 +2,9 @@
 // Channel messages reach the page over one WebSocket per channel from a small server on 127.0.0.1, because the
 // custom-scheme path, and any HTTP body, reach the page in small steps, while a WebSocket message arrives whole.
 // A binary message is a bytes message, a text message a JSON one, the closing handshake the end of the channel.
-// The page acknowledges every message; the shell writes the next one only after the previous one was acknowledged,
-// so at most one message is on its way at any time. No GTK here: the server runs on its own threads.
+// The page acknowledges every message; the shell writes a message only once the page took all but the last one
+// written, so one message is on its way while the page handles the one before. No GTK here: the server runs on
+// its own threads.
 #include "window_shell/ipc.hpp"
 
 #include <condition_variable>
@@ -25,11 +26,11 @@ namespace ws::gtk {
 inline constexpr std::string_view kChannelProtocol = "corvessa-channel";
 inline constexpr std::string_view kTokenProtocolPrefix = "corvessa-token.";
 
-// One page channel: at most one message in flight between its sending command and the page.
+// One page channel: one message at a time between its sending command and the page's connection.
 class ChannelStream {
  public:
-  // Sender. With `may_wait`, waits until the previous message was acknowledged by the page, then until this one
-  // is written, and tells whether it was; the bytes are written from the caller's buffer, not copied. Without it
+  // Sender. With `may_wait`, waits until the previous message was written, then until this one is (once the page
+  // took the one before), and tells whether it was; the bytes are written from the caller's buffer, not copied. Without it
   // (the main thread, which must never wait), a message still in flight fails the send at once, otherwise the
   // bytes are copied and the send succeeds. False once the sender released the channel or the page is gone.
   bool put(bool json, std::span<const std::uint8_t> data, bool may_wait);
@@ -47,8 +48,8 @@ class ChannelStream {
 
   // The page's connection takes the channel; false when another one already has it or it is over.
   bool attach(int fd);
-  // On the connection's thread after `attach`: writes the messages as they come, each after the page acknowledged
-  // the one before, then closes. Returns when the channel ends, the page is gone or the connection fails.
+  // On the connection's thread after `attach`: writes the messages as they come, each once the page acknowledged
+  // all but the last one written, then closes. Returns when the channel ends, the page is gone or the connection fails.
   void pump();
 
  private:
