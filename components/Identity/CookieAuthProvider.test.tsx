@@ -7,6 +7,7 @@ import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '@/
 import { resetCookieStateForTests } from '@/lib/identity/cookie/coordination';
 import { resetCookieSessionForTests } from '@/lib/identity/cookie/session';
 import { installLocks, MemoryLockManager } from '@/lib/identity/testing/locks';
+import { hideToast, toastStore } from '@/components/kit/toastStore';
 
 jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
   IdentityQueryPersistProvider: ({ children }: { children: React.ReactNode }) => children,
@@ -44,6 +45,10 @@ beforeEach(() => {
   }) as unknown as typeof fetch;
 });
 
+afterEach(() => act(() => hideToast()));
+
+const toasts = () => toastStore.list().map(({ type, title, message }) => ({ type, title, message }));
+
 describe('cookie provider', () => {
   test('initialises the listed account: one refresh, one user upsert, the account stored with its user', async () => {
     render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
@@ -65,12 +70,22 @@ describe('cookie provider', () => {
     expect(localStorage.getItem('cookieAuthLoginReservation')).toBeNull();
   });
 
-  test('an account_limit return shows the notice while the current account stays', async () => {
+  test('an account_limit return shows the error toast while the current account stays', async () => {
     window.history.replaceState(null, '', '/login?auth_error=account_limit&return_to=%2F');
     render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
-    await screen.findByText('You can add up to 3 profiles.', undefined, { timeout: 5000 });
-    screen.getByText('Log out of a profile to add another.');
+    await waitFor(() => expect(toasts()).toEqual([{ type: 'error', title: 'You can add up to 3 profiles.', message: 'Log out of a profile to add another.' }]), { timeout: 5000 });
     await waitFor(() => expect(probe.seen?.isAuthenticated).toBe(true), { timeout: 5000 });
     expect(window.location.search).toBe('');
+  });
+
+  test('a removal the service cannot confirm says "Signed out locally" in an info toast', async () => {
+    render(wrap(<CookieAuthProvider><Probe showState /></CookieAuthProvider>));
+    await screen.findByText('ready', undefined, { timeout: 5000 });
+    const base = global.fetch as jest.Mock;
+    global.fetch = jest.fn(async (url: string, init?: RequestInit) =>
+      new URL(url).pathname === '/api/v1/auth/logout' ? ({ status: 503, text: async () => '{"error":"unavailable"}' } as Response) : base(url, init),
+    ) as unknown as typeof fetch;
+    await act(async () => probe.seen!.removeAccount(probe.seen!.activeAccountId!));
+    expect(toasts()).toEqual([{ type: 'information', title: 'Signed out locally', message: 'Remote session revocation could not be confirmed.' }]);
   });
 });

@@ -1,6 +1,6 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { Body, Loader, SFlex } from '@/components/kit';
+import { Loader, showErrorToast, showInfoToast } from '@/components/kit';
 import { getStoredAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { subscribeOnlineState } from '@/lib/connectivity';
@@ -38,7 +38,6 @@ import {
   startCookieLogin,
   startCookieSession,
   type CookieLoginOptions,
-  type CookieNotice,
   type CookieStart,
 } from '@/lib/identity/cookie/session';
 import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
@@ -148,7 +147,6 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
   const accountId = account ? cookieAccountId(account) : null;
   const [state, setState] = useState<SessionState>(INITIAL);
   const [accounts, setAccounts] = useState<StoredAccount[]>(() => getStoredAccounts());
-  const [notice, setNotice] = useState<CookieNotice | undefined>(start.notice);
   const [switchError, setSwitchError] = useState<unknown>(null);
   const [switching, setSwitching] = useState(false);
   const stopped = useRef(false);
@@ -159,6 +157,11 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
   const cleanups = useRef(new Map<string, () => void | Promise<void>>());
   const rememberedRoute = useRef(start.returnRoute);
   const removeAccountRef = useRef<(id: string, request?: LogoutRequest) => Promise<void>>(async () => undefined);
+  // A sign-in that came back with an error while an account stays signed in (e.g. the profile limit).
+  const notice = start.notice;
+  useEffect(() => {
+    if (notice) showErrorToast(notice.text, notice.detail, { id: 'identity.signInNotice' });
+  }, [notice]);
 
   const error = account ? null : (start.error ?? null);
   const transient = !account && isTransientAuthError(start.error);
@@ -292,10 +295,10 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
         await purgeOfflineCaches(state.user?.id);
       });
       if (!result.revoked) {
-        setNotice({
-          text: t('identity.cookie.signedOutLocally', 'Signed out locally'),
-          detail: t('identity.cookie.revocationUnconfirmed', 'Remote session revocation could not be confirmed.'),
-        });
+        showInfoToast(
+          t('identity.cookie.signedOutLocally', 'Signed out locally'),
+          t('identity.cookie.revocationUnconfirmed', 'Remote session revocation could not be confirmed.'),
+        );
       }
       setAccounts(getStoredAccounts());
       if (!own) return;
@@ -415,16 +418,6 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
 
   useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
 
-  return (
-    <AuthContext.Provider value={value}>
-      {notice ? (
-        <SFlex accessibilityRole="alert" style={{ padding: 12, gap: 4 }}>
-          <Body>{notice.text}</Body>
-          {notice.detail ? <Body>{notice.detail}</Body> : null}
-        </SFlex>
-      ) : null}
-      {children}
-    </AuthContext.Provider>
-  );
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

@@ -26,7 +26,7 @@ import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
 import { accountStateOf, canServeOfflineWithCachedSession, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 
-import { Body, SFlex } from '@/components/kit';
+import { showErrorToast } from '@/components/kit';
 
 // The authentication context of the two token paths (Auth0 and WorkOS): each path gives its user and operations,
 // this builds the shared state machine around them (initialisation, account states, single-flight sign-ins).
@@ -79,7 +79,6 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
   const [accounts, setAccounts] = useState<StoredAccount[]>(() => getStoredAccounts());
   const [switching, setSwitching] = useState(false);
   const [switchError, setSwitchError] = useState<unknown>(null);
-  const [toast, setToast] = useState<{ title: string; text: string } | null>(null);
   const cleanups = useRef(new Map<string, () => void | Promise<void>>());
   const flights = useRef(new Map<string, Promise<void>>());
   const initFlight = useRef<Promise<boolean> | null>(null);
@@ -264,10 +263,10 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       } catch (error) {
         if (error instanceof DesktopLoginCancelledError) return;
         if (!inDesktopShell()) throw error;
-        setToast({
-          title: t('identity.desktopSignInFailedTitle', 'Sign-in failed'),
-          text: t('identity.desktopSignInFailedText', 'Could not complete browser sign-in. Please try again.'),
-        });
+        showErrorToast(
+          t('identity.desktopSignInFailedTitle', 'Sign-in failed'),
+          t('identity.desktopSignInFailedText', 'Could not complete browser sign-in. Please try again.'),
+        );
       }
     })();
     flights.current.set(key, run);
@@ -329,15 +328,5 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
 
   useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
 
-  return (
-    <AuthContext.Provider value={value}>
-      {toast ? (
-        <SFlex accessibilityRole="alert" style={{ padding: 12, gap: 4 }}>
-          <Body>{toast.title}</Body>
-          <Body>{toast.text}</Body>
-        </SFlex>
-      ) : null}
-      {children}
-    </AuthContext.Provider>
-  );
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -9,6 +9,7 @@ import { commitIdentityConfiguration, identityIssuer, resetIdentityConfiguration
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
 import { resetTokenStoreForTests, storeToken, tokenStorageKey } from '@/lib/identity/tokenStore';
 import { setPageLoader } from '@/lib/identity/navigation';
+import { hideToast, toastStore } from '@/components/kit/toastStore';
 import { resetAuthTelemetryForTests, setAuthTelemetrySink, type AuthTelemetryEvent } from '@/lib/accounts/telemetry';
 import { UserStore } from '@/lib/storage';
 import { resetWorkOSForTests } from '@/lib/identity/workos';
@@ -85,7 +86,8 @@ test('a refused callback leaves the session signed out and shows the desktop sig
   expect(opened).toHaveBeenCalledTimes(1);
   expect(probe.seen!.isAuthenticated).toBe(false);
   expect(calls.some((c) => c.path === '/user_management/authenticate')).toBe(false);
-  expect(document.body.textContent).toContain('Could not complete browser sign-in. Please try again.');
+  expect(toastStore.list()).toMatchObject([{ type: 'error', title: 'Sign-in failed', message: 'Could not complete browser sign-in. Please try again.' }]);
+  act(() => hideToast());
 });
 
 test('on focus, an account list emptied by another tab signs this one out and ends its WorkOS session', async () => {
