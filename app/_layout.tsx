@@ -18,7 +18,7 @@ import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
 import { LanguageProvider, t } from '@/lib/i18n';
 import { useInitReactQuery } from '@/lib/query';
-import { useAppleSmartBannerSync } from '@/lib/routes/smartBanner';
+import { useAppleSmartBannerSync } from '@/lib/routes/smartBannerSync';
 import { ColorModeProvider } from '@/lib/theme/colorMode';
 import { NavigationTheme } from '@/lib/theme/NavigationTheme';
 import { ThemeProvider } from '@/lib/theme/ThemeProvider';

@@ -1,6 +1,3 @@
-import { useGlobalSearchParams, usePathname } from 'expo-router';
-import { useEffect } from 'react';
-
 // The store banner for the phone app: shown only on the service's own web hosts (and loopback for development),
 // never on web-only routes. The desktop shell's origin is not in the list, so it never shows there.
 
@@ -59,18 +56,4 @@ export function syncAppleSmartBanner(doc: Document, location: PageLocation, appS
   meta.name = APPLE_SMART_BANNER_META;
   meta.content = `app-id=${appStoreId}, app-argument=${location.origin}${location.pathname}${location.search}`;
   if (!existing) doc.head.appendChild(meta);
-}
-
-/** Keeps the store-banner meta of the inline start script current on every route change. */
-export function useAppleSmartBannerSync(appStoreId: string = IOS_APP_STORE_ID): void {
-  const pathname = usePathname();
-  const params = useGlobalSearchParams();
-  useEffect(() => {
-    if (typeof document === 'undefined') return;
-    try {
-      syncAppleSmartBanner(document, window.location, appStoreId);
-    } catch {
-      // a banner hint is never worth an error
-    }
-  }, [appStoreId, pathname, params]);
 }
