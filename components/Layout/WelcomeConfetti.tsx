@@ -1,5 +1,5 @@
-import React, { useEffect, useState } from 'react';
-import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-native';
+import React, { useEffect, useMemo, useState } from 'react';
+import { Platform, StyleSheet, useWindowDimensions, View, type ViewStyle } from 'react-native';
 
 import { Portal, useOverlayHostName } from '@/components/overlays';
 import { useReducedMotion } from '@/lib/theme/breakpoints';
@@ -7,7 +7,8 @@ import { useTheme } from '@/lib/theme/useTheme';
 
 import { CONFETTI_EASING, CONFETTI_FADE_FROM, makeConfettiPieces, WELCOME_CONFETTI_TIMING, type ConfettiPiece } from './welcomeCelebration';
 
-// react-native-web turns these into CSS animations, so 120 pieces fall without a frame loop in JavaScript.
+// react-native-web turns these into CSS animations (only through StyleSheet.create, not inline styles), so 120
+// pieces fall without a frame loop in JavaScript.
 type AnimatedStyle = ViewStyle & {
   animationKeyframes?: Record<string, ViewStyle>[];
   animationDuration?: string;
@@ -16,7 +17,7 @@ type AnimatedStyle = ViewStyle & {
   animationFillMode?: string;
 };
 
-function Piece({ piece }: { piece: ConfettiPiece }) {
+function pieceStyles(piece: ConfettiPiece) {
   const timing = { animationDuration: `${Math.round(piece.duration)}ms`, animationDelay: `${Math.round(piece.delay)}ms`, animationFillMode: 'both' };
   const move: AnimatedStyle = {
     position: 'absolute',
@@ -26,8 +27,8 @@ function Piece({ piece }: { piece: ConfettiPiece }) {
     height: piece.height,
     animationKeyframes: [
       {
-        from: { transform: [{ translateX: 0 }, { translateY: 0 }, { rotate: '0deg' }] },
-        to: { transform: [{ translateX: piece.drift }, { translateY: piece.fall }, { rotate: `${piece.spin}deg` }] },
+        from: { transform: 'translate3d(0px, 0px, 0px) rotate(0deg)' },
+        to: { transform: `translate3d(${piece.drift.toFixed(1)}px, ${piece.fall.toFixed(1)}px, 0px) rotate(${piece.spin.toFixed(1)}deg)` },
       },
     ],
     animationTimingFunction: CONFETTI_EASING,
@@ -42,9 +43,14 @@ function Piece({ piece }: { piece: ConfettiPiece }) {
     animationTimingFunction: 'linear',
     ...timing,
   };
+  return StyleSheet.create({ move, fade } as Record<'move' | 'fade', ViewStyle>);
+}
+
+function Piece({ piece }: { piece: ConfettiPiece }) {
+  const styles = useMemo(() => pieceStyles(piece), [piece]);
   return (
-    <View style={move}>
-      <View style={fade} />
+    <View style={styles.move}>
+      <View style={styles.fade} />
     </View>
   );
 }
