@@ -26,6 +26,9 @@ namespace ws::gtk {
 inline constexpr std::string_view kChannelProtocol = "corvessa-channel";
 inline constexpr std::string_view kTokenProtocolPrefix = "corvessa-token.";
 
+// Compares secrets in a time that does not depend on where they differ.
+bool constant_time_equal(std::string_view a, std::string_view b);
+
 // One page channel: one message at a time between its sending command and the page's connection.
 class ChannelStream {
  public:

@@ -1,7 +1,7 @@
 // IPC transport of the GTK backend: JSON calls and raw-body calls over the corvessa://ipc endpoint (no
 // script-message handler: its replies would start a script engine in this process), assets over corvessa://app.
-// Channel messages travel on streams of the loopback channel server (channel_server.hpp); this endpoint only
-// declares a call's channels before the call and tells the page where their streams are.
+// Channel messages travel on connections to the loopback channel server (channel_server.hpp); this endpoint only
+// declares a call's channels before the call and tells the page where to connect for them.
 #include "backend.hpp"
 
 #include "window_shell/assets.hpp"
@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <libsoup/soup.h>
 
-#include <charconv>
 #include <cstring>
 
 namespace ws::gtk {
@@ -55,13 +54,6 @@ std::string url_path(std::string_view url) {
   if (slash == std::string_view::npos) return "/";
   auto path = rest.substr(slash);
   return std::string(path.substr(0, path.find_first_of("?#")));
-}
-
-bool constant_time_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
 }
 
 void finish_error(WebKitURISchemeRequest* request, int status, std::string_view message) {
@@ -111,6 +103,14 @@ void read_all(GInputStream* stream, Bytes& out) {
     if (n <= 0) break;
     out.insert(out.end(), buffer, buffer + n);
   }
+}
+
+// The JSON object of a request's body, or null.
+Json json_body(WebKitURISchemeRequest* request) {
+  Bytes body;
+  read_all(webkit_uri_scheme_request_get_http_body(request), body);
+  Json msg = Json::parse(body.begin(), body.end(), nullptr, false);
+  return msg.is_object() ? msg : Json();
 }
 
 void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
@@ -183,11 +183,9 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     }
   }
   if (path == "/channels") {
-    // {"channels": [ids]} of the call that follows: declared now so their streams can open before it runs.
-    Bytes body;
-    read_all(webkit_uri_scheme_request_get_http_body(request), body);
-    Json msg = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (!msg.is_object()) {
+    // {"channels": [ids]} of the call that follows: declared now so their connections can open before it runs.
+    Json msg = json_body(request);
+    if (msg.is_null()) {
       finish_error(request, 400, "bad channels");
       return;
     }
@@ -203,10 +201,8 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     return;
   }
   if (path == "/call") {
-    Bytes body;
-    read_all(webkit_uri_scheme_request_get_http_body(request), body);
-    Json msg = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (!msg.is_object()) {
+    Json msg = json_body(request);
+    if (msg.is_null()) {
       finish_error(request, 400, "bad call");
       return;
     }
