@@ -259,6 +259,24 @@ describe('switching Auth0 accounts', () => {
     expect(currentSdkCache()).toEqual({});
   });
 
+  test('a fresh sign-in into a stored account keeps the fresh session over that account’s older snapshot', async () => {
+    await twoAccounts('saved');
+    await loadPage(true);
+    // Bob signs in again on this page (his old refresh token no longer works); the SDK cache now holds him.
+    const freshBob = sdkEntries({ ...BOB, refreshToken: 'rt-bob-fresh' });
+    mockRefreshOwners.set('rt-bob-fresh', BOB.sub);
+    mockRefreshOwners.delete(BOB.refreshToken);
+    putSdkCache(freshBob);
+
+    await switchTo(BOB);
+    expect(currentSdkCache()).toEqual(freshBob);
+    expect(await snapshotOf(BOB)).toEqual(freshBob);
+    await loadPage(true);
+    const forced = await act(async () => probe.seen!.getAccessToken(true));
+    expect(JSON.parse(Buffer.from(String(forced).split('.')[1], 'base64url').toString())).toMatchObject({ sub: BOB.sub });
+    expect(getStoredAccounts().map((a) => a.id)).toEqual([idOf(ALICE), idOf(BOB)]);
+  });
+
   test('an unknown account id changes nothing: the error is kept and the current session stays', async () => {
     await twoAccounts('saved');
     await loadPage(true);

@@ -112,16 +112,18 @@ export async function restoreSDKSession(accountId: string): Promise<boolean> {
   return true;
 }
 
-// Switching accounts: the current account's cache goes into its snapshot and the target's comes back, then `then`
-// runs under the same lock. A target without a usable snapshot must not inherit the other account's cache, which
-// is safe in that account's snapshot by now: the SDK then starts signed out for the target.
+// Switching accounts: the current cache goes into its account's snapshot and the target's comes back, then `then`
+// runs under the same lock. The cache may already hold the target (a fresh sign-in into a stored account): it is
+// newer than the target's snapshot and is kept. A target without a usable snapshot must not inherit the other
+// account's cache, which is safe in that account's snapshot by now: the SDK then starts signed out for the target.
 export function swapSDKSession(
   fromAccountId: string | undefined,
   toAccountId: string,
   then?: (restored: boolean) => Promise<void> | void,
 ): Promise<boolean> {
   return withOptionalLock(SDK_SESSION_LOCK, async () => {
-    if (fromAccountId) await saveSDKSession(fromAccountId);
+    const holder = belongsTo(toAccountId, cachedSdkSubject()) ? toAccountId : fromAccountId;
+    if (holder) await saveSDKSession(holder);
     const restored = await restoreSDKSession(toAccountId);
     if (!restored && !belongsTo(toAccountId, cachedSdkSubject())) clearAuth0Cache();
     await then?.(restored);
