@@ -255,6 +255,21 @@ TEST_F(ChannelServerTest, SendsFailOnceThePageIsGone) {
   EXPECT_FALSE(waiting.get());
 }
 
+TEST_F(ChannelServerTest, IdleConnectionsBeyondAPagesShareAreCut) {
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<Client>(server.port()));
+  Client one_more(server.port());
+  EXPECT_TRUE(one_more.closed_by_server());
+  idle.clear();  // their threads end; the page's own connection is taken again
+  std::string status;
+  for (int i = 0; i < 50 && status.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Client page(server.port());
+    status = open(page);
+  }
+  EXPECT_EQ(status, "HTTP/1.1 101 Switching Protocols");
+}
+
 TEST_F(ChannelServerTest, TheMainThreadNeverWaits) {
   // Without waiting, a message still in flight fails the send at once; the first one is copied and delivered.
   std::string text = "\"hello\"";

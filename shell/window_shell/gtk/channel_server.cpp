@@ -28,6 +28,7 @@ namespace {
 constexpr int kSendBuffer = 2 << 20;
 constexpr std::size_t kMaxRequestHead = 16 * 1024;
 constexpr int kHandshakeSeconds = 10;
+constexpr std::size_t kMaxConnections = 64;
 // The page's acknowledgements and closing frames are tiny; anything bigger is not our page.
 constexpr std::size_t kMaxClientFrame = 125;
 // Messages written but not yet taken by the page: one it handles, one on its way. Like a page that asks for the
@@ -459,6 +460,10 @@ void ChannelServer::accept_loop() {
     if (stopping_) {
       close(fd);
       return;
+    }
+    if (connections_.size() >= kMaxConnections) {  // a page holds one per open channel; this is not a page
+      close(fd);
+      continue;
     }
     auto& c = connections_.emplace_back(Connection{fd, {}, false});
     c.thread = std::thread([this, fd, conn = &c] {
