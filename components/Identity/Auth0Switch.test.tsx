@@ -7,11 +7,10 @@ import { act, render, waitFor } from '@testing-library/react';
 import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
 import type { StoredAccount } from '@/lib/accounts/types';
 import { snapshotKey } from '@/lib/identity/auth0Session';
-import { identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
-import { resetFlagsForTests } from '@/lib/identity/flags';
+import { identityIssuer } from '@/lib/identity/config';
 import { setPageLoader } from '@/lib/identity/navigation';
 import { MemoryLockManager, installLocks } from '@/lib/identity/testing/locks';
-import { decryptText, encryptText, readToken, resetTokenStoreForTests, storeToken, tokenStorageKey } from '@/lib/identity/tokenStore';
+import { decryptText, encryptText, readToken, storeToken, tokenStorageKey } from '@/lib/identity/tokenStore';
 import { UserStore } from '@/lib/storage';
 
 // The Auth0 SDK, mocked over its own local-storage cache the way the real one keeps it: the signed-in user is
@@ -62,7 +61,7 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 // eslint-disable-next-line import/first
 import { IdentitySwitch } from './IdentitySwitch';
 // eslint-disable-next-line import/first
-import { probe, Probe, wrap } from './testUtils';
+import { freshAuth0Page, probe, Probe, wrap } from './testUtils';
 
 interface Person {
   sub: string;
@@ -114,13 +113,7 @@ let aliceCache: Record<string, string>;
 let bobCache: Record<string, string>;
 
 beforeEach(() => {
-  localStorage.clear();
-  sessionStorage.clear();
-  resetIdentityConfigurationForTests();
-  resetTokenStoreForTests();
-  resetFlagsForTests();
-  setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
-  probe.seen = undefined;
+  freshAuth0Page();
   mockSdk.getAccessTokenSilently.mockClear();
   mockSdk.loginWithRedirect.mockClear();
   mockRefreshOwners.clear();

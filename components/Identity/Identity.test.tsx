@@ -5,10 +5,7 @@ import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 import { useAuthRedirect } from '@/lib/identity/AuthContext';
-import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
 import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
-import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
-import { resetFlagsForTests } from '@/lib/identity/flags';
 import { UserStore } from '@/lib/storage';
 
 // The Auth0 SDK's React binding, mocked: no tenant can be reached from here.
@@ -32,7 +29,7 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 // eslint-disable-next-line import/first
 import { IdentitySwitch } from './IdentitySwitch';
 // eslint-disable-next-line import/first
-import { probe, Probe, wrap } from './testUtils';
+import { freshAuth0Page, probe, Probe, wrap } from './testUtils';
 // eslint-disable-next-line import/first
 import * as activate from '@/lib/identity/activate';
 
@@ -48,13 +45,7 @@ let fetchMock: jest.Mock;
 let sdkToken: string;
 beforeEach(() => {
   sdkToken = jwt('auth0|me');
-  localStorage.clear();
-  sessionStorage.clear();
-  resetIdentityConfigurationForTests();
-  resetTokenStoreForTests();
-  resetFlagsForTests();
-  setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
-  probe.seen = undefined;
+  freshAuth0Page();
   mockSdk.user = { sub: 'auth0|me', email: 'me@example.com', email_verified: true };
   mockSdk.getAccessTokenSilently = jest.fn(async () => ({ access_token: sdkToken, expires_in: 3600 }));
   mockSdk.loginWithRedirect.mockClear();

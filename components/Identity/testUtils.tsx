@@ -4,6 +4,9 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { lightTheme } from '@/lib/theme/tokens';
 import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
+import { resetFlagsForTests } from '@/lib/identity/flags';
+import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
 
 // Shared by the identity component tests: the theme around a tree, and a probe that keeps the latest context.
 
@@ -21,4 +24,15 @@ export function Probe({ showState = false }: { showState?: boolean }) {
     probe.seen = value;
   });
   return showState ? <>{value.isInitialized ? 'ready' : 'waiting'}</> : null;
+}
+
+// A fresh page on the Auth0 path: empty storage, no configuration read yet, no token-store key loaded.
+export function freshAuth0Page(): void {
+  localStorage.clear();
+  sessionStorage.clear();
+  resetIdentityConfigurationForTests();
+  resetTokenStoreForTests();
+  resetFlagsForTests();
+  setClientVersionFetcherForTests(async () => ({ authProvider: 'auth0' }));
+  probe.seen = undefined;
 }
