@@ -1,7 +1,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
 import { assert, assertEqual, test, type TestContext } from './harness';
@@ -19,6 +19,16 @@ async function freshSignIn(ctx: TestContext, email: string, width: number, schem
   await page.emulateMedia({ colorScheme: scheme, reducedMotion: 'no-preference' });
   await signInThroughLogin(page, ctx.baseUrl, email);
   return page;
+}
+
+/** The element's box once it has settled on screen (it slides in). */
+async function settledBox(locator: Locator): Promise<{ x: number; y: number; width: number; height: number } | null> {
+  for (let i = 0; i < 20; i++) {
+    const box = await locator.boundingBox();
+    if (box) return box;
+    await locator.page().waitForTimeout(100);
+  }
+  return null;
 }
 
 const welcomeToast = (page: Page) => page.locator('[data-toast-type="accountSwitch"]', { hasText: WELCOME });
@@ -40,7 +50,7 @@ test('a first sign-in is welcomed once with a toast and confetti that never take
   // The page stays usable under the falling pieces.
   await page.getByRole('navigation').getByRole('tab', { name: 'Home' }).click({ timeout: 2000 });
 
-  const box = await toast.boundingBox();
+  const box = await settledBox(toast);
   assert(box && box.y <= 24 && box.x + box.width >= 1280 - 24, `top right on a wide window, got ${JSON.stringify(box)}`);
   await layer.waitFor({ state: 'detached', timeout: 4000 });
   await toast.waitFor({ state: 'detached', timeout: 8000 });
@@ -64,7 +74,7 @@ test('the welcome toast on small and wide windows, light and dark', async (ctx) 
     const page = await freshSignIn(ctx, `look${n}@example.com`, width, scheme, context);
     const toast = welcomeToast(page);
     await toast.waitFor({ timeout: 15000 });
-    const box = await toast.boundingBox();
+    const box = await settledBox(toast);
     if (width < 640) assert(box && Math.round(box.x) === 8 && Math.round(box.width) === width - 16, `across the top on ${width} px, got ${JSON.stringify(box)}`);
     await page.waitForTimeout(2400);
     await page.screenshot({ path: path.join(ARTIFACTS, `toast-welcome-${width < 640 ? 'small' : 'wide'}-${scheme}.png`) });
@@ -81,7 +91,7 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   const page = await freshSignIn(ctx, 'update@example.com', 1280, 'light');
   const popup = page.getByRole('dialog', { name: 'Update available' });
   await popup.waitFor({ timeout: 15000 });
-  const wide = await popup.boundingBox();
+  const wide = await settledBox(popup);
   assert(wide && Math.round(wide.x) === 16 && Math.round(wide.y + wide.height) === 800 - 16 && Math.round(wide.width) === 440, `bottom left, got ${JSON.stringify(wide)}`);
   await page.waitForTimeout(2500);
   await page.screenshot({ path: path.join(ARTIFACTS, 'update-popup-wide.png') });
@@ -90,7 +100,7 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   await page.locator('[data-toast-type]').getByRole('button', { name: 'Close' }).click();
   await page.setViewportSize({ width: 390, height: 800 });
   await page.waitForTimeout(300);
-  const small = await popup.boundingBox();
+  const small = await settledBox(popup);
   assert(small && Math.round(small.y) === 8 && Math.round(small.width) === 390 - 16, `top centre, got ${JSON.stringify(small)}`);
   await page.screenshot({ path: path.join(ARTIFACTS, 'update-popup-small.png') });
 
@@ -101,4 +111,27 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   await page.getByRole('navigation').first().waitFor({ timeout: 15000 });
   await page.waitForTimeout(1500);
   assertEqual(await popup.count(), 0, 'pop-up after "Later" and a reload');
+});
+
+test('an unconfirmed verification shows an error toast that is announced as an alert', async (ctx) => {
+  await fetch(`${ctx.baseUrl}/__local/users-mode`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ mode: 'EMAIL_NOT_VERIFIED' }) });
+  for (const [width, scheme] of [
+    [1280, 'light'],
+    [390, 'dark'],
+  ] as const) {
+    const context = await ctx.browser.newContext();
+    const page = await freshSignIn(ctx, `verify-${scheme}@example.com`, width, scheme, context);
+    await page.getByRole('button', { name: "I've verified my email" }).click({ timeout: 15000 });
+    const toast = page.locator('[data-toast-type="error"]');
+    await toast.waitFor({ timeout: 10000 });
+    assertEqual(await toast.getAttribute('role'), 'alert', 'error toast role');
+    assert((await toast.innerText()).includes("We couldn't confirm your email yet"), 'error toast title');
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: path.join(ARTIFACTS, `toast-error-${width < 640 ? 'small' : 'wide'}-${scheme}.png`) });
+    await page.keyboard.press('Tab');
+    await toast.getByRole('button', { name: 'Close' }).focus();
+    await page.keyboard.press('Escape');
+    await toast.waitFor({ state: 'detached', timeout: 2000 });
+    await context.close();
+  }
 });
