@@ -4,12 +4,12 @@ import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-nativ
 
 import KitIcon from '@/components/icons/Icon';
 import { SButton, Text } from '@/components/kit';
+import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { EPlatform, isInDesktopShell } from '@/lib/platform';
 import { getSharedItem, setSharedItem } from '@/lib/storage';
 import { useScreenSm } from '@/lib/theme/breakpoints';
-import { getShadowCss } from '@/lib/theme/css';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
@@ -94,22 +94,7 @@ export function OptionalUpdatePopup() {
         role="dialog"
         aria-label={t(`${KEY}.title`, 'Update available')}
         testID="optional-update-popup"
-        style={[
-          boxWidth,
-          {
-            flexDirection: 'row',
-            alignItems: 'center',
-            gap: px(theme.spacing[3]),
-            paddingVertical: px(theme.spacing[3]),
-            paddingHorizontal: px(theme.spacing[4]),
-            borderRadius: px(theme.borderRadius.medium),
-            borderWidth: px(theme.borderWidth.thin),
-            borderColor: theme.border.subtle,
-            backgroundColor: theme.panel.overlay,
-            pointerEvents: 'auto',
-          } as ViewStyle,
-          getShadowCss(theme, 'high'),
-        ]}
+        style={[...floatingCardStyle(theme), boxWidth, { alignItems: 'center', paddingHorizontal: px(theme.spacing[4]) }]}
       >
         <KitIcon name="download" size="medium" intent="primary" />
         <Text size="small" weight="semibold" style={{ flex: 1 }} numberOfLines={2}>

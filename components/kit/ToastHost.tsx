@@ -35,6 +35,23 @@ function iconColor(theme: Theme, type: ToastType): string {
 
 const EMPTY: Toast[] = [];
 
+/** The surface of toasts and other notices that float over the page: overlay panel, thin border, high shadow. */
+export function floatingCardStyle(theme: Theme): ViewStyle[] {
+  return [
+    {
+      flexDirection: 'row',
+      gap: px(theme.spacing[3]),
+      paddingVertical: px(theme.spacing[3]),
+      borderRadius: px(theme.borderRadius.medium),
+      borderWidth: px(theme.borderWidth.thin),
+      borderColor: theme.border.subtle,
+      backgroundColor: theme.panel.overlay,
+      pointerEvents: 'auto',
+    } as ViewStyle,
+    getShadowCss(theme, 'high') as ViewStyle,
+  ];
+}
+
 /** The toasts on screen, newest last. */
 export function useToasts(): Toast[] {
   return useSyncExternalStore(toastStore.subscribe, toastStore.list, () => EMPTY);
@@ -112,23 +129,15 @@ function ToastCard({ toast }: { toast: Toast }) {
       {...({ dataSet: { toastId: toast.id, toastType: toast.type } } as object)}
       {...domHandlers(toast)}
       style={[
+        ...floatingCardStyle(theme),
         {
           width: '100%',
-          flexDirection: 'row',
           alignItems: toast.type === 'accountSwitch' ? 'center' : 'flex-start',
-          gap: 12,
-          paddingVertical: px(theme.spacing[3]),
           paddingLeft: px(theme.spacing[4]),
           paddingRight: px(theme.spacing[3]),
-          borderRadius: px(theme.borderRadius.medium),
-          borderWidth: px(theme.borderWidth.thin),
-          borderColor: theme.border.subtle,
-          backgroundColor: theme.panel.overlay,
           opacity: enter,
           transform: [{ translateY }],
-          pointerEvents: 'auto',
-        } as ViewStyle,
-        getShadowCss(theme, 'high'),
+        },
       ]}
     >
       {toast.type === 'accountSwitch' ? (

@@ -22,4 +22,4 @@ export {
   type ToastOptions,
   type ToastType,
 } from './toastStore';
-export { ToastHost, useToasts, TOAST_ENTER_MS } from './ToastHost';
+export { ToastHost, useToasts, floatingCardStyle, TOAST_ENTER_MS } from './ToastHost';
