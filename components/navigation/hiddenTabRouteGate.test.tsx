@@ -14,7 +14,8 @@ let mockRoute: Route;
 jest.mock('expo-router', () => ({
   useSegments: () => mockRoute.segments,
   usePathname: () => mockRoute.pathname,
-  useGlobalSearchParams: () => mockRoute.params,
+  // A fresh but equal object on every call: the gate must compare routes by value, or it would render forever.
+  useGlobalSearchParams: () => ({ ...mockRoute.params }),
 }));
 
 // Route objects as the router hands them out: a new object per navigation.

@@ -1,5 +1,5 @@
 import { useGlobalSearchParams, usePathname, useSegments } from 'expo-router';
-import React, { createContext, useContext, useMemo, useState, type ComponentType, type ReactNode } from 'react';
+import React, { createContext, useContext, useState, type ComponentType, type ReactNode } from 'react';
 
 // The segment after the two group segments "(protected)" and "(tabs)" names the tab.
 export const ROOM_TAB_SEGMENT_INDEX = 2;
@@ -28,12 +28,13 @@ function useGatedRouteInfo(tab: string): TabRouteInfo | null {
   const segments = useSegments() as string[];
   const pathname = usePathname();
   const params = useGlobalSearchParams();
-  const live = useMemo<TabRouteInfo>(() => ({ segments, pathname, params }), [segments, pathname, params]);
   const active = segments[ROOM_TAB_SEGMENT_INDEX] === tab;
-  const [left, setLeft] = useState<TabRouteInfo | null>(active ? live : null);
+  // Compared by value: the router may hand out equal route objects anew.
+  const key = `${segments.join('/')}\n${pathname}\n${JSON.stringify(params)}`;
+  const [left, setLeft] = useState<{ key: string; info: TabRouteInfo } | null>(() => (active ? { key, info: { segments, pathname, params } } : null));
   // Remembered during render (not in an effect) so the moment the tab is left its screens already see the old value.
-  if (active && left !== live) setLeft(live);
-  return active ? live : left;
+  if (active && left?.key !== key) setLeft({ key, info: { segments, pathname, params } });
+  return active ? (left?.key === key ? left.info : { segments, pathname, params }) : (left?.info ?? null);
 }
 
 export interface HiddenTabRouteGateProps {
