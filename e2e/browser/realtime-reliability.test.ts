@@ -3,17 +3,17 @@ import { control, gateway, openRealtimePage, waitFor } from './realtime-page';
 
 // 200 commands while the service drops the gateway socket 20 times at random moments: every command is delivered
 // exactly once or reported dropped, and none is delivered twice. The page uses a short back-off base so the 20
-// reconnects fit in the 30 s of sending; the jitter stays the client's own.
+// reconnects fit in the 35 s of sending; the jitter stays the client's own.
 //
 // A command counts as delivered only once a pong confirms it; one whose socket closes before that is reported
 // dropped even when it did arrive (the browser may also discard what the page sends while the service is closing
 // the socket, with nothing to tell). So a report must come from a real drop: the command was handed to a socket
-// shortly before the service dropped it.
+// shortly before the service dropped it, while commands confirmed earlier on a longer-lived socket are not reported.
 
 const COMMANDS = 200;
 const DROPS = 20;
-const SEND_EVERY_MS = 150;
-const DROP_WITHIN_MS = 500;
+const SEND_EVERY_MS = 175;
+const DROP_WITHIN_MS = 1500;
 // Commands wait at most two confirmation delays (250 ms each) and a round trip for their pong.
 const UNCONFIRMED_BEFORE_DROP_MS = 1000;
 const SEEN_CLOSE_AFTER_DROP_MS = 250;
@@ -34,7 +34,7 @@ test('200 commands across 20 dropped sockets: each delivered exactly once or rep
   );
 
   // Each socket is dropped at a random moment of its life, from the instant the service has it (while the page
-  // drains its queue into it) to half a second later (commands going out one by one).
+  // drains its queue into it) to 1.5 s later (commands going out one by one, most of them confirmed by then).
   let drops = 0;
   const dropping = (async () => {
     while (drops < DROPS) {
