@@ -13,6 +13,8 @@ const ARTIFACTS = path.resolve(__dirname, '..', 'artifacts');
 mkdirSync(ARTIFACTS, { recursive: true });
 
 async function shot(page: Page, name: string): Promise<void> {
+  // The splash fades out over a second once the app is up; the picture is of the app without it.
+  await page.waitForSelector('#corvessa-splash', { state: 'detached', timeout: 5000 });
   await page.waitForTimeout(300);
   await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`) });
 }
