@@ -23,7 +23,7 @@ export type AcceptOutcome =
   | { kind: 'otherAddress'; email: string; hasAccount: boolean }
   | { kind: 'failed'; message: string };
 
-// One acceptance per token: a remount (or a second render pass) joins the call already made.
+// One acceptance per account and token: a remount (or a second render pass) joins the call already made.
 const acceptances = new Map<string, Promise<AcceptOutcome>>();
 const celebrated = new Set<string>();
 
@@ -51,11 +51,14 @@ async function runAcceptance(token: string): Promise<AcceptOutcome> {
   }
 }
 
-export function acceptInvitationOnce(token: string): Promise<AcceptOutcome> {
-  let flight = acceptances.get(token);
+const acceptanceKey = (accountId: string | null | undefined, token: string) => `${accountId ?? ''}\n${token}`;
+
+export function acceptInvitationOnce(accountId: string | null | undefined, token: string): Promise<AcceptOutcome> {
+  const key = acceptanceKey(accountId, token);
+  let flight = acceptances.get(key);
   if (!flight) {
     flight = runAcceptance(token);
-    acceptances.set(token, flight);
+    acceptances.set(key, flight);
   }
   return flight;
 }
@@ -106,6 +109,7 @@ function AcceptToken({ token }: { token: string }) {
   const router = useRouter();
   const queryClient = useQueryClient();
   const auth = useAuthContext();
+  const accountId = auth.activeAccountId;
   const [held, setHeld] = useState<{ token: string; outcome: AcceptOutcome } | null>(null);
   const [signingIn, setSigningIn] = useState(false);
   const [attempt, setAttempt] = useState(0);
@@ -113,13 +117,13 @@ function AcceptToken({ token }: { token: string }) {
 
   useEffect(() => {
     let live = true;
-    void acceptInvitationOnce(token).then((result) => {
+    void acceptInvitationOnce(accountId, token).then((result) => {
       // A reply for a token this page no longer shows is dropped.
       if (!live) return;
       if (result.kind === 'accepted') {
         void queryClient.refetchQueries({ queryKey: MY_WORKSPACES_QUERY_KEY });
-        if (result.switched && !celebrated.has(token)) {
-          celebrated.add(token);
+        if (result.switched && !celebrated.has(acceptanceKey(accountId, token))) {
+          celebrated.add(acceptanceKey(accountId, token));
           try {
             WelcomeConfettiPendingStore.setItem(true);
           } catch {
@@ -134,7 +138,7 @@ function AcceptToken({ token }: { token: string }) {
     return () => {
       live = false;
     };
-  }, [attempt, queryClient, router, token]);
+  }, [accountId, attempt, queryClient, router, token]);
 
   if (!outcome) return <Loader size="large" message={t('workspaces.join.accepting', 'Joining the team...')} />;
 
@@ -169,7 +173,7 @@ function AcceptToken({ token }: { token: string }) {
       message={outcome.message}
       onRetry={() => {
         // A fresh acceptance for the same token.
-        acceptances.delete(token);
+        acceptances.delete(acceptanceKey(accountId, token));
         setHeld(null);
         setAttempt((n) => n + 1);
       }}
