@@ -95,6 +95,10 @@ test('an Android browser sees the open-in-app banner until it is dismissed; a de
     await page.getByText('Get the full experience in the app.').waitFor();
     await page.waitForSelector(SPLASH, { state: 'detached', timeout: 5000 });
     await shot(page, 'open-in-app-banner');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.waitForTimeout(300);
+    await shot(page, 'open-in-app-banner-dark');
+    await page.emulateMedia({ colorScheme: 'light' });
     const box = await banner.boundingBox();
     assert(box && box.y === 0 && box.width === 390, `the banner spans the top of the page: ${JSON.stringify(box)}`);
 
