@@ -19,6 +19,13 @@ async function requestCount(ctx: TestContext, key: string): Promise<number> {
   return counters[key] ?? 0;
 }
 
+/** A screenshot once the start-up splash has faded out and gone. */
+async function shot(page: Page, name: string, fullPage = false): Promise<void> {
+  await page.waitForSelector('#corvessa-splash', { state: 'detached', timeout: 5000 });
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`), fullPage });
+}
+
 const storedAccountEmails = (page: Page) =>
   page.evaluate(() => (JSON.parse(localStorage.getItem('multiAccounts') ?? '[]') as { user: { email: string } }[]).map((a) => a.user.email).sort());
 
@@ -76,8 +83,7 @@ test('the manage-profiles dialog removes a second profile and keeps the current 
   await dialog.getByText('ann@example.com').waitFor();
   await dialog.getByText('bob@example.com').waitFor();
   assertEqual(await dialog.getByText('Current').count(), 1, 'profiles marked current');
-  await page.waitForTimeout(300);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'profiles-manage-wide.png') });
+  await shot(page, 'profiles-manage-wide');
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
 
@@ -85,13 +91,10 @@ test('the manage-profiles dialog removes a second profile and keeps the current 
   await page.setViewportSize({ width: 390, height: 760 });
   await page.goto(`${ctx.baseUrl}/profile`);
   await page.getByRole('button', { name: 'Log out of all profiles' }).waitFor({ timeout: 20000 });
-  // Past the splash's fade after the reload.
-  await page.waitForTimeout(1300);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'profiles-page-small.png'), fullPage: true });
+  await shot(page, 'profiles-page-small', true);
   await page.getByRole('button', { name: 'Manage profiles', exact: true }).click();
   await dialog.waitFor();
-  await page.waitForTimeout(300);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'profiles-manage-small.png') });
+  await shot(page, 'profiles-manage-small');
 
   await dialog.getByRole('button', { name: /^Remove ann/ }).click();
   await dialog.getByText('ann@example.com').waitFor({ state: 'detached', timeout: 15000 });
@@ -113,8 +116,7 @@ test('/join lists the pending invitations without a token, and accepting a link 
   await page.getByText('Team: Harbour').waitFor();
   await page.getByText('Team: Lighthouse').waitFor();
   await page.getByText('Invited as guest').waitFor();
-  await page.waitForTimeout(1300);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'profiles-join-pending.png') });
+  await shot(page, 'profiles-join-pending');
 
   await page.goto(`${ctx.baseUrl}/join?token=tok-room`);
   await page.waitForURL((url) => url.pathname === '/r/ch-harbour', { timeout: 20000 });
