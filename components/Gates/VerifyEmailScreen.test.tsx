@@ -1,5 +1,5 @@
 import React from 'react';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
 import { ThemeProvider } from 'styled-components';
@@ -8,6 +8,8 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { markInviteRedemptionAttempted } from '@/components/Login/invites';
+import { setAddAccountInProgress } from '@/lib/identity/flags';
+import { UserStore } from '@/lib/storage';
 import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
@@ -15,13 +17,22 @@ import { lightTheme } from '@/lib/theme/tokens';
 import type { InviteResolver } from './useResolvedInvite';
 import { VerifyEmailScreen } from './VerifyEmailScreen';
 
+const mockDownload = { current: null as null | { label: string; url: string }, handleDownload: jest.fn() };
+jest.mock('@/lib/client-version/downloads', () => ({
+  useAppDownloads: () => ({ download: mockDownload.current, isLoading: false, handleDownload: mockDownload.handleDownload, ensureDownload: jest.fn() }),
+}));
+
 beforeAll(installMatchMedia);
 beforeEach(() => {
   sessionStorage.clear();
   localStorage.clear();
   global.fetch = jest.fn(async () => ({ status: 404, json: async () => ({}) })) as unknown as typeof fetch;
 });
-afterEach(() => act(() => hideToast()));
+afterEach(() => {
+  act(() => hideToast());
+  setAddAccountInProgress(false);
+  mockDownload.current = null;
+});
 
 function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }, overrides: Partial<AuthContextValue> = {}) {
   const auth = {
@@ -101,5 +112,63 @@ describe('VerifyEmailScreen', () => {
     expect(auth.login).not.toHaveBeenCalled();
     await act(async () => fireEvent.click(link));
     expect(auth.login).toHaveBeenCalledWith({ returnTo: '/h', addAccount: false, inviteToken: 'tok-3', loginHint: 'ann@example.com' });
+  });
+
+  it('while the check runs the button is busy and "Back to login" disabled; a cleared check shows no toast', async () => {
+    let settle: (result: string) => void = () => undefined;
+    const refreshSession = jest.fn(() => new Promise<string>((resolve) => (settle = resolve)));
+    show({}, { refreshSession } as unknown as Partial<AuthContextValue>);
+    const check = () => screen.getByRole('button', { name: "I've verified my email" });
+    await act(async () => fireEvent.click(check()));
+    const backDisabled = () => screen.getByRole('button', { name: 'Back to login' }).getAttribute('aria-disabled');
+    expect([check().getAttribute('aria-disabled'), within(check()).queryAllByRole('progressbar').length, backDisabled()]).toEqual(['true', 1, 'true']);
+    fireEvent.click(check());
+    expect(refreshSession).toHaveBeenCalledTimes(1);
+
+    await act(async () => settle('cleared'));
+    expect([check().getAttribute('aria-disabled'), within(check()).queryAllByRole('progressbar').length, backDisabled()]).toEqual([null, 0, null]);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it.each([
+    ['a stored current user', { stored: 'stored@example.com', adding: false }, 'stored@example.com'],
+    ['an added sign-in in progress', { stored: 'stored@example.com', adding: true }, 'ann@example.com'],
+    ['no stored user', { stored: null, adding: false }, 'ann@example.com'],
+  ])('with %s the screen names the address that goes with it', (_name, { stored, adding }, shown) => {
+    if (stored) UserStore.setItem({ id: 'u1', email: stored });
+    setAddAccountInProgress(adding);
+    show({});
+    expect(screen.getByText(`To continue, click the verification link sent to ${shown}`)).toBeTruthy();
+  });
+
+  it('with no address known the text names none', () => {
+    show({}, { user: { sub: 'u' } } as unknown as Partial<AuthContextValue>);
+    expect(screen.getByText('To continue, click the verification link we emailed you')).toBeTruthy();
+  });
+
+  it('"Back to login" signs out from the gate; a failed sign-out is logged and the screen stays', async () => {
+    const error = jest.spyOn(console, 'error').mockImplementation(() => undefined);
+    const failure = new Error('offline');
+    const auth = show({}, { logout: jest.fn(async () => Promise.reject(failure)) } as unknown as Partial<AuthContextValue>);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Back to login' })));
+    expect(auth.logout).toHaveBeenCalledWith({ reason: 'user_sign_out', source: 'verify_email', initiator: 'user' });
+    expect(error).toHaveBeenCalledWith('Logout from verify-email gate failed:', failure);
+    expect(screen.getByText('Email verification pending')).toBeTruthy();
+    error.mockRestore();
+  });
+
+  it('during an added sign-in "Back to Corvessa" returns to the previous account instead of signing out', async () => {
+    setAddAccountInProgress(true);
+    const auth = show({}, { previousAccountId: 'issuer|previous' } as unknown as Partial<AuthContextValue>);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Back to Corvessa' })));
+    expect(auth.cancelAddAccount).toHaveBeenCalledTimes(1);
+    expect(auth.logout).not.toHaveBeenCalled();
+  });
+
+  it('offers the visitor\'s app download below the card when one fits the device', () => {
+    mockDownload.current = { label: 'Download for Windows', url: 'https://downloads.example/Corvessa.msi' };
+    show({});
+    fireEvent.click(screen.getByText('Download for Windows'));
+    expect(mockDownload.handleDownload).toHaveBeenCalledTimes(1);
   });
 });

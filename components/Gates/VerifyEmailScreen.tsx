@@ -1,17 +1,19 @@
 import React, { useEffect, useRef, useState } from 'react';
-import { View } from 'react-native';
+import { ScrollView, View } from 'react-native';
 
 import { Loader, SButton, TextButton } from '@/components/kit';
 import { showErrorToast } from '@/components/kit/toastStore';
 import { EmptyState } from '@/components/Layout/EmptyState';
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
-import { useDesktopDownloads } from '@/lib/client-version';
+import { AppDownloadLink } from '@/components/Login/LandingDownloads';
+import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { getAccountIdFromUser } from '@/lib/identity/accountId';
 import { isAddAccountInProgress } from '@/lib/identity/flags';
 import { isInDesktopShell } from '@/lib/platform';
 import { UserStore } from '@/lib/storage';
+import { mediumLowShadowCss } from '@/lib/theme/css';
 import { EColorScheme, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
@@ -42,7 +44,6 @@ export interface VerifyEmailScreenProps {
 export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = resolveInviteShared }: VerifyEmailScreenProps) {
   const auth = useAuthContext();
   const theme = useTheme();
-  const { primaryDownload, showDownloads } = useDesktopDownloads();
   const token = workspaceToken || null;
   const addingAccount = isAddAccountInProgress();
   const contextEmail = typeof auth.user?.email === 'string' ? auth.user.email : undefined;
@@ -155,43 +156,56 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
 
   return (
     <GateScreenContainer>
-      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: px(theme.spacing[4]) }}>
-        <EmptyState
-          icon="mail"
-          title={wrongAccount ? t(`${K}.wrongAccountTitle`, 'Wrong account') : t(`${K}.title`, 'Email verification pending')}
-          description={description}
-          actions={
-            <View style={{ width: '100%', alignItems: 'center', gap: px(theme.spacing[2]) }}>
-              <View style={{ width: '100%', marginTop: px(theme.spacing[2]) }}>
-                {wrongAccount ? (
-                  <SButton block size="medium" intent="primary" label={t(`${K}.signIn`, 'Sign in')} loading={inviteBusy} disabled={inviteBusy} onPress={signInAsInvited} />
-                ) : (
-                  <SButton
-                    block
-                    size="medium"
-                    intent="primary"
-                    label={t(`${K}.continue`, "I've verified my email")}
-                    loading={checking}
-                    disabled={checking}
-                    onPress={() => void checkVerified()}
-                  />
-                )}
-              </View>
-              {token && !wrongAccount && !inviteBusy && !checking ? (
-                <TextButton label={t(`${K}.retryWithInvitation`, 'Use my invitation instead')} onPress={redeemInvitation} />
-              ) : null}
-              <TextButton
-                label={showBackToApp ? t(`${K}.backToApp`, 'Back to Corvessa') : t(`${K}.backToLogin`, 'Back to login')}
+      <ScrollView contentContainerStyle={{ flexGrow: 1, alignItems: 'center', justifyContent: 'center', padding: px(theme.spacing[4]) }}>
+        <View
+          style={{
+            width: '100%',
+            maxWidth: CONTENT_COLUMN_MAX_WIDTH,
+            alignItems: 'center',
+            paddingHorizontal: px(theme.spacing[6]),
+            paddingVertical: px(theme.spacing[8]),
+            borderRadius: px(theme.borderRadius.large),
+            borderWidth: px(theme.borderWidth.thin),
+            borderColor: theme.border.subtle,
+            backgroundColor: theme.panel.card,
+            // a lifted card on the light set; the dark set's shadows would glow, so it keeps to its border
+            ...(theme.colorScheme === EColorScheme.Dark ? null : mediumLowShadowCss(theme)),
+          }}
+        >
+          <EmptyState
+            center={false}
+            icon="mail"
+            title={wrongAccount ? t(`${K}.wrongAccountTitle`, 'Wrong account') : t(`${K}.title`, 'Email verification pending')}
+            description={description}
+          />
+          <View style={{ width: '100%', marginTop: px(theme.spacing[2]) + px(theme.spacing[3]) }}>
+            {wrongAccount ? (
+              <SButton block size="medium" intent="primary" label={t(`${K}.signIn`, 'Sign in')} loading={inviteBusy} disabled={inviteBusy} onPress={signInAsInvited} />
+            ) : (
+              <SButton
+                block
+                size="medium"
+                intent="primary"
+                label={t(`${K}.continue`, "I've verified my email")}
+                loading={checking}
                 disabled={checking}
-                onPress={back}
+                onPress={() => void checkVerified()}
               />
-            </View>
-          }
-        />
-        {showDownloads && primaryDownload ? (
-          <TextButton label={primaryDownload.label} onPress={() => typeof window !== 'undefined' && window.open(primaryDownload.url, '_blank', 'noopener,noreferrer')} />
-        ) : null}
-      </View>
+            )}
+          </View>
+          <View style={{ alignItems: 'center', gap: px(theme.spacing[3]), marginTop: px(theme.spacing[4]) }}>
+            {token && !wrongAccount && !inviteBusy && !checking ? (
+              <TextButton label={t(`${K}.retryWithInvitation`, 'Use my invitation instead')} onPress={redeemInvitation} />
+            ) : null}
+            <TextButton
+              label={showBackToApp ? t(`${K}.backToApp`, 'Back to Corvessa') : t(`${K}.backToLogin`, 'Back to login')}
+              disabled={checking}
+              onPress={back}
+            />
+          </View>
+        </View>
+        <AppDownloadLink />
+      </ScrollView>
     </GateScreenContainer>
   );
 }

@@ -9,7 +9,7 @@ import { useAuthContext } from '@/lib/identity/AuthContext';
 import { currentClientKind } from '@/lib/routes/signInState';
 import { HOME_ROUTE, LOGIN_ROUTE } from '@/lib/routes/constants';
 
-const LandingPage = lazy(() => import('./LandingPage'));
+const LandingPage = lazy(() => import('./WebLandingScreen'));
 const noSubscription = () => () => undefined;
 
 /** "/": the landing page for a signed-out browser visitor; everyone else is sent on. */
