@@ -19,13 +19,26 @@ function isUuid(key: string): boolean {
   return UUID_KEY.test(key);
 }
 
-function toCamelKey(key: string): string {
-  return !isUuid(key) && key.includes('_') ? camelCase(key) : key;
+// The same few keys come back in every reply and realtime event, and lodash's conversion is slow: remember the
+// answers, forgetting them all when the table is full (keys from the wire are not a closed set).
+const MEMO_LIMIT = 2000;
+
+function memoized(convert: (key: string) => string): (key: string) => string {
+  const memo = new Map<string, string>();
+  return (key) => {
+    let out = memo.get(key);
+    if (out === undefined) {
+      out = convert(key);
+      if (memo.size >= MEMO_LIMIT) memo.clear();
+      memo.set(key, out);
+    }
+    return out;
+  };
 }
 
-function toSnakeKey(key: string): string {
-  return !isUuid(key) && /[a-z][A-Z]/.test(key) ? snakeCase(key) : key;
-}
+const toCamelKey = memoized((key) => (!isUuid(key) && key.includes('_') ? camelCase(key) : key));
+
+const toSnakeKey = memoized((key) => (!isUuid(key) && /[a-z][A-Z]/.test(key) ? snakeCase(key) : key));
 
 export function keysToCamelCase<T = unknown>(value: unknown, options: CamelCaseOptions = {}): T {
   const opaque = new Set<string>(options.opaqueKeys ?? []);
