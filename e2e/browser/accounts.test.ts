@@ -55,7 +55,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   const box = await rail.first().boundingBox();
   assert(box && box.x === 0 && box.height >= 790 && box.width < 100, `a full-height rail on the left, got ${JSON.stringify(box)}`);
   await page.getByText('No conversations yet').first().waitFor();
-  await page.getByText('Northwind Studio').waitFor({ timeout: 10000 });
+  await page.getByText('Northwind Studio', { exact: true }).waitFor({ timeout: 10000 });
   assertEqual(failed, [], 'failed API requests on /h');
   await shot(page, 'home-wide');
 
