@@ -196,7 +196,8 @@ export function ToastHost() {
     : { top: edge, right: edge, width: px(theme.containerWidth.small), maxWidth: `calc(100vw - ${2 * edge}px)` as unknown as number };
   return (
     <View
-      accessibilityLabel={t('components.toast.region', 'Notifications')}
+      role="region"
+      aria-label={t('components.toast.region', 'Notifications')}
       testID="toast-host"
       style={[
         {

@@ -151,7 +151,7 @@ describe('toast host', () => {
     setMedia({ width: 600 });
     render(wrap(<ToastHost />));
     act(() => void showToast({ title: 'x' }));
-    const host = screen.getByTestId('toast-host');
+    const host = screen.getByRole('region', { name: 'Notifications' });
     const style = getComputedStyle(host);
     expect(style.zIndex).toBe(String(lightTheme.zIndex.toast));
     expect(style.position).toBe('fixed');
