@@ -42,7 +42,7 @@ export function HeroIllustration() {
     { name: t(`${L}.roomSupport`, 'support-weekly') },
   ];
   return (
-    <Scaled width={compact ? 460 : 940} height={compact ? 620 : 560}>
+    <Scaled width={compact ? 460 : 940} height={compact ? 540 : 560}>
       <div className={compact ? 'cvr-login-window compact' : 'cvr-login-window'}>
         <div className="cvr-login-window-bar">
           <b />
@@ -187,7 +187,7 @@ export function SessionIllustration() {
   ];
   const stepGlyph = { done: glyph('check', 14), now: glyph('in-progress', 14), next: glyph('circle', 12) };
   return (
-    <Scaled width={compact ? 460 : 1124} height={compact ? 400 : 500}>
+    <Scaled width={compact ? 460 : 1124} height={compact ? 380 : 500}>
       <div className={compact ? 'cvr-login-window compact' : 'cvr-login-window'}>
         <div className="cvr-login-window-bar">
           <b />
@@ -254,7 +254,7 @@ export function ModelsIllustration() {
     { icon: 'code', name: t(`${L}.modelCode`, 'Code'), note: t(`${L}.modelCodeNote`, 'Reading and changing repositories') },
   ];
   return (
-    <Scaled width={compact ? 460 : 828} height={compact ? 600 : 540}>
+    <Scaled width={compact ? 460 : 828} height={compact ? 570 : 540}>
       <div className={compact ? 'cvr-login-models compact' : 'cvr-login-models'}>
         <div className="cvr-login-picker">
           <h5>{t(`${L}.pickModel`, 'Model for this message')}</h5>

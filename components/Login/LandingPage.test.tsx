@@ -18,39 +18,10 @@ jest.mock('@/lib/client-version/downloads', () => ({
 }));
 jest.mock('expo-router/head', () => ({ __esModule: true, default: () => null }));
 
-function authValue(extra: Partial<AuthContextValue> = {}): AuthContextValue {
+// The embedded card signs in through these; nothing else of the context is read on this page.
+function authValue(): AuthContextValue {
   const none = jest.fn(() => Promise.resolve());
-  return {
-    user: null,
-    isLoading: false,
-    isAuthenticated: false,
-    isInitialized: true,
-    isAccountDeleted: false,
-    accountRestriction: null,
-    isEmailUnverified: false,
-    error: null,
-    networkError: null,
-    initError: null,
-    accounts: [],
-    activeAccountId: null,
-    isSwitchingAccount: false,
-    switchAccountError: null,
-    login: none,
-    loginWithGoogle: none,
-    loginWithApple: none,
-    signUp: none,
-    logout: none,
-    getAccessToken: jest.fn(() => Promise.resolve(null)),
-    initializeAuth: jest.fn(() => Promise.resolve(true)),
-    refreshSession: jest.fn(() => Promise.resolve('cleared' as const)),
-    cancelAddAccount: none,
-    switchAccount: none,
-    addAccount: none,
-    removeAccount: none,
-    updateActiveAccountInternalUser: none,
-    addPreLogoutCleanup: jest.fn(),
-    ...extra,
-  };
+  return { user: null, isLoading: false, isAuthenticated: false, login: none, loginWithGoogle: none, loginWithApple: none, signUp: none } as unknown as AuthContextValue;
 }
 
 function show(node: React.ReactNode, { auth = authValue(), theme = lightTheme }: { auth?: AuthContextValue; theme?: Theme } = {}) {

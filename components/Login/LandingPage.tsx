@@ -294,7 +294,7 @@ export default function LandingPage() {
                 {t(`${K}.trust.lead`, 'Clear boundaries for who can see what, and for what agent-made content can touch.')}
               </p>
             </div>
-            <div className="cvr-login-grid">
+            <div className="cvr-login-grid three">
               {trustPoints().map((point) => (
                 <article key={point.title} className="cvr-login-feature cvr-login-reveal">
                   <span className="cvr-login-feature-icon">{glyph(point.icon, 22)}</span>
@@ -310,7 +310,7 @@ export default function LandingPage() {
           <div className="cvr-login-wrap">
             <div className="cvr-login-cta cvr-login-reveal">
               <h2>{t(`${K}.cta.title`, 'Bring your team and your agents into one thread.')}</h2>
-              <p>{t(`${K}.cta.body`, 'Sign in with Google, Apple or email and start your first room in a minute.')}</p>
+              <p>{t(`${K}.cta.body`, 'Sign in with Google, Apple or email, open a room and invite your team: people and agents alike.')}</p>
               <div className="cvr-login-hero-actions">
                 <a className="cvr-login-button cvr-login-button--primary" href={`#${LOGIN_FORM_ID}`}>
                   {t(`${K}.cta.start`, 'Get started')}

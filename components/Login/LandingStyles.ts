@@ -284,6 +284,7 @@ export const LANDING_CSS = `
   .cvr-login-hero-grid { grid-template-columns: minmax(0, 1fr) minmax(0, 400px); gap: 40px; }
   .cvr-login-title { font-size: 52px; }
   .cvr-login-grid { grid-template-columns: repeat(2, minmax(0, 1fr)); }
+  .cvr-login-grid.three { grid-template-columns: repeat(3, minmax(0, 1fr)); }
 }
 @media (max-width: 900px) {
   .cvr-login-nav, .cvr-login-header-actions .cvr-login-button { display: none; }
@@ -292,6 +293,8 @@ export const LANDING_CSS = `
   .cvr-login-split.reverse > :first-child { order: 0; }
   .cvr-login-card { max-width: 480px; width: 100%; justify-self: center; }
   .cvr-login-principles { grid-template-columns: minmax(0, 1fr); gap: 32px; }
+  .cvr-login-grid.three { gap: 14px; }
+  .cvr-login-grid.three .cvr-login-feature { padding: 22px; }
   .cvr-login-footer-grid { grid-template-columns: repeat(3, minmax(0, 1fr)); }
   .cvr-login-footer-grid > :first-child { grid-column: 1 / -1; }
 }
@@ -306,7 +309,7 @@ export const LANDING_CSS = `
   .cvr-login-section { padding: 72px 0; }
   .cvr-login-section h2, .cvr-login-cta h2 { font-size: 32px; }
   .cvr-login-section-lead, .cvr-login-cta p { font-size: 16px; }
-  .cvr-login-grid { grid-template-columns: minmax(0, 1fr); margin-top: 40px; }
+  .cvr-login-grid, .cvr-login-grid.three { grid-template-columns: minmax(0, 1fr); margin-top: 40px; }
   .cvr-login-feature { padding: 22px; }
   .cvr-login-cta { padding: 64px 20px; border-radius: 20px; }
   .cvr-login-footer-grid { grid-template-columns: repeat(2, minmax(0, 1fr)); }
