@@ -18,6 +18,7 @@ import { useColorModeContext } from '@/lib/theme/colorMode';
 import { EColorMode, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
+import { logOutAllProfiles } from './logOutAllProfiles';
 import { ManageProfilesModal } from './ManageProfilesModal';
 import { ProfileList } from './ProfileList';
 import { useManageAccounts } from './useManageAccounts';
@@ -136,9 +137,7 @@ export function ProfileScreen() {
 
   const logOutAll = async () => {
     try {
-      for (const account of auth.accounts) if (account.id !== auth.activeAccountId) await auth.removeAccount(account.id);
-      await auth.logout(logoutRequest('profileMenuSignOut'));
-      if (typeof window !== 'undefined') window.location.assign('/login');
+      await logOutAllProfiles(auth);
     } catch (e) {
       console.error('Failed to remove account:', e);
     }

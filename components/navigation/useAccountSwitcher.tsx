@@ -1,10 +1,11 @@
 import React from 'react';
 
+import { logOutAllProfiles } from '@/components/Accounts/logOutAllProfiles';
 import { CountBadge, UserAvatar } from '@/components/Layout';
 import type { MenuItem } from '@/components/overlays';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, getEffectiveActiveAccountId, type StoredAccount } from '@/lib/accounts';
-import { saveSwitchToast } from '@/lib/accounts/switchToast';
 import { logoutRequest } from '@/lib/accounts/requests';
+import { saveSwitchToast } from '@/lib/accounts/switchToast';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { useColorModeContext } from '@/lib/theme/colorMode';
@@ -36,8 +37,11 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
   const items: MenuItem[] = [];
   // Signing every profile out ends on the login page.
   const logOutAll = async () => {
-    await auth.logout(logoutRequest('profileMenuSignOut'));
-    if (typeof window !== 'undefined') window.location.assign('/login');
+    try {
+      await logOutAllProfiles(auth);
+    } catch (e) {
+      console.error('Failed to remove account:', e);
+    }
   };
 
   if (active) {
