@@ -8,6 +8,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { markInviteRedemptionAttempted } from '@/components/Login/invites';
+import { i18n } from '@/lib/i18n';
 import { setAddAccountInProgress } from '@/lib/identity/flags';
 import { UserStore } from '@/lib/storage';
 import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
@@ -170,5 +171,20 @@ describe('VerifyEmailScreen', () => {
     show({});
     fireEvent.click(screen.getByText('Download for Windows'));
     expect(mockDownload.handleDownload).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['de', 'E-Mail-Bestätigung ausstehend', 'Ich habe meine E-Mail bestätigt', 'Klicke zum Fortfahren auf den Bestätigungslink, der an ann@example.com gesendet wurde'],
+    ['ja', 'メールアドレスの確認待ち', 'メールアドレスを確認しました', '続けるには、ann@example.com に送信した確認リンクをクリックしてください'],
+  ])('in %s the screen reads from its text table', async (language, title, button, description) => {
+    await act(async () => void (await i18n.changeLanguage(language)));
+    try {
+      show({});
+      expect(screen.getByText(title)).toBeTruthy();
+      expect(screen.getByText(description)).toBeTruthy();
+      expect(screen.getByRole('button', { name: button })).toBeTruthy();
+    } finally {
+      await act(async () => void (await i18n.changeLanguage('en')));
+    }
   });
 });

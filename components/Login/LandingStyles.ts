@@ -109,7 +109,7 @@ export const LANDING_CSS = `
 }
 .cvr-login-eyebrow i { width: 8px; height: 8px; border-radius: 4px; background: var(--cvr-accent); display: block; }
 .cvr-login-title {
-  margin-top: 20px; font-size: 60px; line-height: 1.04; letter-spacing: -0.035em; font-weight: 700; max-width: 11em;
+  margin-top: 20px; font-size: 60px; line-height: 1.04; letter-spacing: -0.035em; font-weight: 700; max-width: 9.4em;
 }
 .cvr-login-lead { margin-top: 22px; font-size: 19px; line-height: 1.55; color: var(--cvr-muted); max-width: 34em; }
 .cvr-login-hero-actions { display: flex; flex-wrap: wrap; gap: 12px; margin-top: 32px; }
