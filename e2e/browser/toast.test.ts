@@ -31,6 +31,12 @@ async function settledBox(locator: Locator): Promise<{ x: number; y: number; wid
   return null;
 }
 
+/** Saves a screenshot once the start-up splash has faded away. */
+async function shot(page: Page, name: string): Promise<void> {
+  await page.waitForSelector('#corvessa-splash', { state: 'detached', timeout: 5000 });
+  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`) });
+}
+
 const welcomeToast = (page: Page) => page.locator('[data-toast-type="accountSwitch"]', { hasText: WELCOME });
 
 test('a first sign-in is welcomed once with a toast and confetti that never takes the pointer', async (ctx) => {
@@ -45,7 +51,7 @@ test('a first sign-in is welcomed once with a toast and confetti that never take
   const layerInfo = await layer.evaluate((el) => ({ pieces: el.children.length, pointer: getComputedStyle(el).pointerEvents }));
   assertEqual(layerInfo, { pieces: 120, pointer: 'none' }, 'confetti layer');
   await page.waitForTimeout(700);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'toast-welcome-wide-light.png') });
+  await shot(page, 'toast-welcome-wide-light');
 
   // The page stays usable under the falling pieces.
   await page.getByRole('navigation').getByRole('tab', { name: 'Home' }).click({ timeout: 2000 });
@@ -77,7 +83,7 @@ test('the welcome toast on small and wide windows, light and dark', async (ctx) 
     const box = await settledBox(toast);
     if (width < 640) assert(box && Math.round(box.x) === 8 && Math.round(box.width) === width - 16, `across the top on ${width} px, got ${JSON.stringify(box)}`);
     await page.waitForTimeout(2400);
-    await page.screenshot({ path: path.join(ARTIFACTS, `toast-welcome-${width < 640 ? 'small' : 'wide'}-${scheme}.png`) });
+    await shot(page, `toast-welcome-${width < 640 ? 'small' : 'wide'}-${scheme}`);
     await context.close();
   }
 });
@@ -94,7 +100,7 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   const wide = await settledBox(popup);
   assert(wide && Math.round(wide.x) === 16 && Math.round(wide.y + wide.height) === 800 - 16 && Math.round(wide.width) === 440, `bottom left, got ${JSON.stringify(wide)}`);
   await page.waitForTimeout(2500);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'update-popup-wide.png') });
+  await shot(page, 'update-popup-wide');
 
   // The welcome toast shares the top edge on small screens; close it to see the pop-up.
   await page.locator('[data-toast-type]').getByRole('button', { name: 'Close' }).click();
@@ -102,7 +108,7 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   await page.waitForTimeout(300);
   const small = await settledBox(popup);
   assert(small && Math.round(small.y) === 8 && Math.round(small.width) === 390 - 16, `top centre, got ${JSON.stringify(small)}`);
-  await page.screenshot({ path: path.join(ARTIFACTS, 'update-popup-small.png') });
+  await shot(page, 'update-popup-small');
 
   await popup.getByRole('button', { name: 'Later' }).click();
   await popup.waitFor({ state: 'detached', timeout: 2000 });
@@ -127,7 +133,7 @@ test('an unconfirmed verification shows an error toast that is announced as an a
     assertEqual(await toast.getAttribute('role'), 'alert', 'error toast role');
     assert((await toast.innerText()).includes("We couldn't confirm your email yet"), 'error toast title');
     await page.waitForTimeout(400);
-    await page.screenshot({ path: path.join(ARTIFACTS, `toast-error-${width < 640 ? 'small' : 'wide'}-${scheme}.png`) });
+    await shot(page, `toast-error-${width < 640 ? 'small' : 'wide'}-${scheme}`);
     await page.keyboard.press('Tab');
     await toast.getByRole('button', { name: 'Close' }).focus();
     await page.keyboard.press('Escape');
