@@ -100,7 +100,7 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
   );
 }
 
-function ProfileButton({ size = 'xsmallplus' }: { size?: 'xsmall' | 'xsmallplus' }) {
+function ProfileButton({ size = 'xsmallplus', small }: { size?: 'xsmall' | 'xsmallplus'; small?: boolean }) {
   const auth = useAuthContext();
   const router = useRouter();
   const unreadCounts = useOtherAccountUnreadCounts(auth.accounts.filter((a) => a.id !== auth.activeAccountId).map((a) => a.id));
@@ -114,6 +114,7 @@ function ProfileButton({ size = 'xsmallplus' }: { size?: 'xsmall' | 'xsmallplus'
         items={items}
         side="right"
         align="end"
+        small={small}
         accessibilityLabel={t('components.navbar.profile', 'Profile')}
         trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
       />
@@ -231,7 +232,7 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
           <DropdownMenu items={menuOf(lists.dropdown, select)} side="top" align="end" trigger={renderTab(MORE_ITEM)} />
         </View>
         <View style={{ width: 48, alignItems: 'center', justifyContent: 'center' }}>
-          <ProfileButton size="xsmallplus" />
+          <ProfileButton size="xsmallplus" small />
         </View>
       </View>
     </Animated.View>

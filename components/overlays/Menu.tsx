@@ -131,6 +131,22 @@ function renderItems(P: Primitives, items: MenuItem[], theme: Theme, small?: boo
         break;
       }
       case 'submenu':
+        // A flyout has no room beside a menu on a phone-width window, so there the submenu's items are listed in
+        // place under its title.
+        if (small) {
+          out.push(
+            <P.Group key={item.key}>
+              {out.length > 0 ? <P.Separator style={{ height: 1, background: theme.subtle, margin: '4px 0' }} /> : null}
+              <P.Label style={{ padding: '4px 8px' }}>
+                <Text size="xsmall" weight="semibold" intent="secondary">
+                  {item.label}
+                </Text>
+              </P.Label>
+              {renderItems(P, item.items, theme, small)}
+            </P.Group>,
+          );
+          break;
+        }
         out.push(
           <P.Sub key={item.key}>
             <P.SubTrigger style={itemStyle()} {...highlight(theme)}>

@@ -124,3 +124,27 @@ describe('menu items', () => {
     expect(keys(items)).toEqual(['a', ['sec', ['x']], ['g', ['l']]]);
   });
 });
+
+describe('dropdown menu', () => {
+  const { DropdownMenu } = jest.requireActual('./Menu') as typeof import('./Menu');
+  const items = [
+    { kind: 'default', key: 'a', label: 'Settings' },
+    { kind: 'submenu', key: 'sub', label: 'Manage profiles', items: [{ kind: 'default', key: 'add', label: 'Add profile', onSelect: jest.fn() }] },
+  ] as import('./menuItems').MenuItem[];
+
+  it.each([
+    [true, true],
+    [false, false],
+  ])('small=%s lists the submenu items in place: %s', async (small, inPlace) => {
+    const { unmount } = render(
+      <Host>
+        <DropdownMenu items={items} open small={small} trigger={<span>open</span>} />
+      </Host>,
+    );
+    // Let the positioning settle before the page goes away.
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(screen.getByText('Manage profiles')).toBeTruthy();
+    expect(screen.queryByText('Add profile') !== null).toBe(inPlace);
+    unmount();
+  });
+});
