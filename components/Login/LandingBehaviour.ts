@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
 export const HEADER_SCROLLED_AFTER_PX = 8;
 export const REVEAL_CLASS = 'cvr-login-reveal';
@@ -42,7 +42,8 @@ export function useSiteMenu(toggle: RefObject<HTMLElement | null>) {
 /** Keeps `--cvr-scale` on the element at its width over the design width, recomputed when it resizes. */
 export function useIllustrationScale<T extends HTMLElement>(designWidth: number): RefObject<T | null> {
   const ref = useRef<T | null>(null);
-  useEffect(() => {
+  // Before the first paint, so a picture never shows at its design size.
+  useLayoutEffect(() => {
     const node = ref.current;
     if (!node) return;
     const apply = () => node.style.setProperty('--cvr-scale', illustrationScale(node.clientWidth, designWidth));

@@ -187,6 +187,17 @@ describe('landing page', () => {
     expect(marked.every((node) => node.classList.contains(REVEALED_CLASS))).toBe(true);
   });
 
+  it('each drawing carries its width over its design width as --cvr-scale', () => {
+    const width = jest.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(620);
+    try {
+      const { page } = show(<LandingPage />);
+      const scales = Array.from(page.querySelectorAll<HTMLElement>('.cvr-login-scale')).map((node) => node.style.getPropertyValue('--cvr-scale'));
+      expect(scales).toEqual([illustrationScale(620, 940), illustrationScale(620, 1124), illustrationScale(620, 828)]);
+    } finally {
+      width.mockRestore();
+    }
+  });
+
   it.each([
     [940, 940, '1.0000'],
     [470, 940, '0.5000'],
