@@ -1,6 +1,6 @@
 import Constants from 'expo-constants';
 
-import { getEnvConfig, parseSampleRate } from './env';
+import { getEnvConfig, parseHostList, parseSampleRate } from './env';
 
 jest.mock('expo-constants', () => ({ __esModule: true, default: { expoConfig: { extra: {} } } }));
 
@@ -35,6 +35,10 @@ describe('getEnvConfig', () => {
       artifactDataEnabled: false,
       browserCookieAuth: false,
       sentryTracesSampleRate: 0,
+      analyticsHosts: [],
+      analyticsMeasurementId: '',
+      analyticsScriptUrl: '',
+      consentScriptUrl: '',
     });
     expect(Object.isFrozen(env)).toBe(true);
   });
@@ -103,5 +107,31 @@ describe('parseSampleRate', () => {
     ['.5', 0.5],
   ])('%j reads %d', (text, expected) => {
     expect(parseSampleRate(text)).toBe(expected);
+  });
+});
+
+describe('analytics settings', () => {
+  test.each([
+    ['', []],
+    ['corvessa.example', ['corvessa.example']],
+    [' Corvessa.Example, www.corvessa.example  ,,', ['corvessa.example', 'www.corvessa.example']],
+    ['a.example b.example\na.example', ['a.example', 'b.example']],
+  ])('host list %j reads %j', (text, expected) => {
+    expect(parseHostList(text)).toEqual(expected);
+  });
+
+  test('runtime values win over build time; the host list is frozen', () => {
+    configure(
+      { EXPO_PUBLIC_ANALYTICS_HOSTS: 'corvessa.example', EXPO_PUBLIC_ANALYTICS_MEASUREMENT_ID: 'M-1' },
+      { EXPO_PUBLIC_ANALYTICS_HOSTS: 'other.example', EXPO_PUBLIC_ANALYTICS_SCRIPT_URL: 'https://a.example/t.js', EXPO_PUBLIC_CONSENT_SCRIPT_URL: 'https://c.example/c.js' },
+    );
+    const env = getEnvConfig();
+    expect(env).toMatchObject({
+      analyticsHosts: ['corvessa.example'],
+      analyticsMeasurementId: 'M-1',
+      analyticsScriptUrl: 'https://a.example/t.js',
+      consentScriptUrl: 'https://c.example/c.js',
+    });
+    expect(Object.isFrozen(env.analyticsHosts)).toBe(true);
   });
 });

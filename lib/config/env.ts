@@ -23,6 +23,10 @@ export interface EnvConfig {
   sentryTracesSampleRate: number;
   artifactDataEnabled: boolean;
   browserCookieAuth: boolean;
+  analyticsHosts: readonly string[];
+  analyticsMeasurementId: string;
+  analyticsScriptUrl: string;
+  consentScriptUrl: string;
 }
 
 type StringField =
@@ -37,7 +41,10 @@ type StringField =
   | 'stripePublishableKey'
   | 'apiVersion'
   | 'sentryDsn'
-  | 'supportUrl';
+  | 'supportUrl'
+  | 'analyticsMeasurementId'
+  | 'analyticsScriptUrl'
+  | 'consentScriptUrl';
 
 export const LOCAL_SERVICE_ORIGIN = 'http://127.0.0.1:3000';
 
@@ -57,12 +64,18 @@ const STRING_FIELDS: { field: StringField; key: string; fallback: string }[] = [
   { field: 'sentryDsn', key: 'EXPO_PUBLIC_SENTRY_DSN', fallback: '' },
   // Where "Contact support" leads (a web page or a mailto: address).
   { field: 'supportUrl', key: 'EXPO_PUBLIC_SUPPORT_URL', fallback: `${LOCAL_SERVICE_ORIGIN}/support` },
+  // Landing-page analytics: without a measurement id, a script and a consent script nothing is ever loaded.
+  { field: 'analyticsMeasurementId', key: 'EXPO_PUBLIC_ANALYTICS_MEASUREMENT_ID', fallback: '' },
+  { field: 'analyticsScriptUrl', key: 'EXPO_PUBLIC_ANALYTICS_SCRIPT_URL', fallback: '' },
+  { field: 'consentScriptUrl', key: 'EXPO_PUBLIC_CONSENT_SCRIPT_URL', fallback: '' },
 ];
 
 const SAMPLE_RATE_KEY = 'EXPO_PUBLIC_SENTRY_SAMPLE_RATE';
 const PREVIEW_ORIGIN_KEY = 'EXPO_PUBLIC_PREVIEW_ORIGIN';
 const ARTIFACT_DATA_KEY = 'EXPO_PUBLIC_ARTIFACT_DATA_ENABLED';
 const COOKIE_AUTH_KEY = 'EXPO_PUBLIC_BROWSER_COOKIE_AUTH';
+// The product's public hosts, where landing-page analytics may run: host names separated by commas or blanks.
+const ANALYTICS_HOSTS_KEY = 'EXPO_PUBLIC_ANALYTICS_HOSTS';
 
 type Source = Record<string, unknown>;
 
@@ -111,6 +124,14 @@ export function parseSampleRate(text: string): number {
   return Math.min(1, Math.max(0, value));
 }
 
+export function parseHostList(text: string): readonly string[] {
+  const hosts = text
+    .split(/[\s,]+/)
+    .map((host) => host.trim().toLowerCase())
+    .filter((host) => host !== '');
+  return Object.freeze([...new Set(hosts)]);
+}
+
 export function getEnvConfig(): EnvConfig {
   const runtime = runtimeSource();
   const buildTime = buildTimeSource();
@@ -131,6 +152,7 @@ export function getEnvConfig(): EnvConfig {
     sentryTracesSampleRate: parseSampleRate(firstNonEmpty(runtime, buildTime, SAMPLE_RATE_KEY, '0')),
     artifactDataEnabled: readFlag(runtime, buildTime, ARTIFACT_DATA_KEY),
     browserCookieAuth: readFlag(runtime, buildTime, COOKIE_AUTH_KEY),
+    analyticsHosts: parseHostList(firstNonEmpty(runtime, buildTime, ANALYTICS_HOSTS_KEY, '')),
   };
   if (config.isDev) console.log('ENV', config);
   return Object.freeze(config);

@@ -127,6 +127,29 @@ describe('cookie sign-in', () => {
   });
 });
 
+describe('session presence', () => {
+  const presence = async (b: ReturnType<typeof browser>) => {
+    const res = await b.call('/api/v1/auth/session-presence');
+    expect(res.status).toBe(200);
+    return (await res.json()) as { present: boolean };
+  };
+
+  test('follows the browser\'s live sessions: none, signed in, another browser, logged out, unknown cookie', async () => {
+    const b = browser();
+    expect(await presence(b)).toEqual({ present: false });
+    const { location } = await b.signIn('ada@example.com');
+    expect(await presence(b)).toEqual({ present: true });
+    expect(await presence(browser())).toEqual({ present: false });
+
+    const sessionId = location.searchParams.get('session_id')!;
+    await b.call('/api/v1/auth/logout', { method: 'POST', headers: { ...XHR, 'X-Active-Session': sessionId }, body: '{}' });
+    expect(await presence(b)).toEqual({ present: false });
+
+    const forged = await fetch(`${service.url}/api/v1/auth/session-presence`, { headers: { Cookie: 'corvessa_session=forged' } });
+    expect(await forged.json()).toEqual({ present: false });
+  });
+});
+
 describe('token path authorize and authenticate', () => {
   const CLIENT = 'client_local';
   const REDIRECT = 'http://127.0.0.1:3000/login';

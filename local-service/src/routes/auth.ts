@@ -115,6 +115,12 @@ export function registerAuthRoutes({ state, router, origin }: ServiceContext, id
     sendJson(res, 200, { accounts });
   });
 
+  // Whether this browser holds a live session, without naming it: the public pages ask before they load anything
+  // that must not see signed-in visitors.
+  router.get('/api/v1/auth/session-presence', ({ req, res }) => {
+    sendJson(res, 200, { present: identity.sessionsOf(browserOf(req)).length > 0 });
+  });
+
   const activeSession = (req: IncomingMessage) => {
     const sessionId = req.headers['x-active-session'];
     return identity.sessionsOf(browserOf(req)).find((s) => s.sessionId === sessionId);
