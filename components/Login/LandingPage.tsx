@@ -1,6 +1,7 @@
 import React, { useRef, type MouseEvent } from 'react';
 
 import { Icon, type IconName } from '@/components/icons';
+import { useLandingAnalytics } from '@/lib/analytics/useLandingAnalytics';
 import { t } from '@/lib/i18n';
 import { useReducedMotion } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -117,6 +118,7 @@ export default function LandingPage() {
   const scrolled = useHeaderScrolled(page);
   const menu = useSiteMenu(toggle);
   useReveal(page, reducedMotion);
+  useLandingAnalytics();
 
   const onAnchorClick = (event: MouseEvent<HTMLDivElement>) => {
     const link = (event.target as Element).closest?.('a[href^="#"]');
