@@ -4,6 +4,8 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
+import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
+import { connectivity } from '@/lib/connectivity';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
 
@@ -21,12 +23,13 @@ function serve(latest: Record<string, string>, min: Record<string, string> = {})
   global.fetch = fetchMock as unknown as typeof fetch;
 }
 
-function show() {
+function show(withNetworkPopup = false) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   return render(
     <ThemeProvider theme={lightTheme}>
       <NativeThemeProvider theme={lightTheme}>
         <QueryClientProvider client={client}>
+          {withNetworkPopup ? <NetworkStatusPopup /> : null}
           <OptionalUpdatePopup />
         </QueryClientProvider>
       </NativeThemeProvider>
@@ -102,5 +105,61 @@ describe('optional-update pop-up', () => {
     for (const [side, value] of Object.entries(place)) expect(frame.getPropertyValue(side)).toBe(value);
     const box = getComputedStyle(popup()!);
     expect([box.width, box.maxWidth]).toEqual(['440px', 'calc(100vw - 16px)']);
+  });
+
+  describe('beside the network pop-up on a wide screen', () => {
+    // jsdom lays nothing out: the network pop-up (role alert) is given a height and its resize reported by hand.
+    const NETWORK_POPUP_HEIGHT = 96;
+    const observed = new Set<Element>();
+    let notify: ((entries: { target: Element }[]) => void) | undefined;
+    const reportLayout = () => act(async () => {
+      notify?.([...observed].map((target) => ({ target })));
+      await new Promise((r) => setTimeout(r, 0));
+    });
+
+    beforeAll(() => {
+      (window as unknown as { ResizeObserver: unknown }).ResizeObserver = class {
+        constructor(callback: (entries: { target: Element }[]) => void) {
+          notify = callback;
+        }
+        observe(node: Element) {
+          observed.add(node);
+        }
+        unobserve(node: Element) {
+          observed.delete(node);
+        }
+        disconnect() {}
+      };
+      Object.defineProperty(HTMLElement.prototype, 'offsetHeight', {
+        configurable: true,
+        get(this: HTMLElement) {
+          return this.getAttribute('role') === 'alert' ? NETWORK_POPUP_HEIGHT : 0;
+        },
+      });
+    });
+    afterAll(() => {
+      delete (window as unknown as { ResizeObserver?: unknown }).ResizeObserver;
+      delete (HTMLElement.prototype as unknown as { offsetHeight?: number }).offsetHeight;
+    });
+    afterEach(() => act(() => connectivity.setDeviceOnline(true)));
+
+    const updateBottom = () => getComputedStyle(popup()!.parentElement!).getPropertyValue('bottom');
+
+    it('stacks above it while it shows and returns to the corner once it is gone', async () => {
+      serve({ web: '1.250.0' });
+      show(true);
+      await waitFor(() => expect(popup()).toBeTruthy());
+      expect(updateBottom()).toBe('16px');
+
+      act(() => connectivity.setDeviceOnline(false));
+      expect(screen.getByText('No connection.')).toBeTruthy();
+      await reportLayout();
+      // corner margin + the network pop-up + the gap between the two
+      expect(updateBottom()).toBe(`${16 + NETWORK_POPUP_HEIGHT + 8}px`);
+
+      fireEvent.click(screen.getByLabelText('Close'));
+      await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+      expect(updateBottom()).toBe('16px');
+    });
   });
 });

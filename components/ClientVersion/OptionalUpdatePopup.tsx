@@ -4,6 +4,7 @@ import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-nativ
 
 import KitIcon from '@/components/icons/Icon';
 import { SButton, Text } from '@/components/kit';
+import { useNetworkPopupHeight } from '@/components/kit/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
@@ -64,12 +65,13 @@ export function useOptionalUpdate() {
   };
 }
 
-/** "Update available": top centre on small screens, bottom left otherwise; browsers only. */
+/** "Update available": top centre on small screens, bottom left otherwise (above the network pop-up); browsers only. */
 export function OptionalUpdatePopup() {
   const theme = useTheme();
   const small = useScreenSm();
   const { width } = useWindowDimensions();
   const { available, update, later } = useOptionalUpdate();
+  const networkPopupHeight = useNetworkPopupHeight();
   if (!available) return null;
 
   const gap = px(theme.spacing[2]);
@@ -81,7 +83,7 @@ export function OptionalUpdatePopup() {
       : { width: Math.max(0, Math.min(px(theme.containerWidth.small), width - 2 * gap)) };
   const frame: ViewStyle = small
     ? { top: gap, left: 0, right: 0, alignItems: 'center' }
-    : { bottom: edge, left: edge };
+    : { bottom: networkPopupHeight > 0 ? edge + networkPopupHeight + gap : edge, left: edge };
 
   return (
     <View

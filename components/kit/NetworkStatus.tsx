@@ -1,5 +1,5 @@
-import React, { useCallback, useEffect, useState } from 'react';
-import { Animated, Platform, Pressable, View } from 'react-native';
+import React, { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
+import { Animated, Platform, Pressable, View, type LayoutChangeEvent } from 'react-native';
 import KitIcon from '@/components/icons/Icon';
 import { useConnectivity, type ConnectivityStatus } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
@@ -79,6 +79,27 @@ export function usePopupContent(status: ConnectivityStatus) {
   return { content: state.dismissed ? null : state.content, close };
 }
 
+// The bottom-left corner is shared with the optional-update pop-up, which stacks above this one: the height this
+// pop-up takes while it is drawn (0 while it is not) is published for it.
+let cornerHeight = 0;
+const cornerListeners = new Set<() => void>();
+
+function publishCornerHeight(height: number) {
+  if (height === cornerHeight) return;
+  cornerHeight = height;
+  cornerListeners.forEach((listener) => listener());
+}
+
+function subscribeCornerHeight(listener: () => void) {
+  cornerListeners.add(listener);
+  return () => cornerListeners.delete(listener);
+}
+
+/** The height the network pop-up takes in the bottom-left corner, 0 while it is not drawn. */
+export function useNetworkPopupHeight(): number {
+  return useSyncExternalStore(subscribeCornerHeight, () => cornerHeight, () => 0);
+}
+
 /** Wide screens: a pop-up in the bottom-left corner. */
 export function NetworkStatusPopup() {
   const theme = useTheme();
@@ -101,7 +122,14 @@ export function NetworkStatusPopup() {
   }, [content, slide]);
 
   const rendered = hidden ? null : lastShown;
-  if (small || !rendered) return null;
+  const drawn = !small && rendered !== null;
+  useEffect(() => {
+    if (!drawn) publishCornerHeight(0);
+    return () => publishCornerHeight(0);
+  }, [drawn]);
+  const onLayout = useCallback((event: LayoutChangeEvent) => publishCornerHeight(event.nativeEvent.layout.height), []);
+
+  if (!drawn) return null;
   const shown = content ?? rendered;
   const description = descriptionFor(shown);
   const icon = shown === 'offline' ? 'wifi-off' : shown === 'poor' ? 'wifi' : 'check-circle';
@@ -112,6 +140,7 @@ export function NetworkStatusPopup() {
     <Animated.View
       accessibilityRole="alert"
       {...liveRegion}
+      onLayout={onLayout}
       style={[
         {
           position: Platform.OS === 'web' ? ('fixed' as 'absolute') : 'absolute',
