@@ -1,5 +1,11 @@
 import { Slot } from 'expo-router';
 
+import { MacDesktopFrame } from '@/components/Layout/MacDesktopFrame';
+
 export default function PublicLayout() {
-  return <Slot />;
+  return (
+    <MacDesktopFrame>
+      <Slot />
+    </MacDesktopFrame>
+  );
 }

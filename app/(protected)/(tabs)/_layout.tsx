@@ -1,6 +1,7 @@
 import { Tabs, useSegments } from 'expo-router';
 import React, { useEffect } from 'react';
 
+import { MacDesktopFrame } from '@/components/Layout/MacDesktopFrame';
 import { AppShell } from '@/components/navigation/AppShell';
 import { hiddenTabRouteGateFor, ROOM_TAB_SEGMENT_INDEX } from '@/components/navigation/hiddenTabRouteGate';
 import { TAB_NAMES } from '@/lib/routes/constants';
@@ -17,22 +18,24 @@ export default function TabsLayout() {
   }, [tab]);
 
   return (
-    <AppShell>
-      <Tabs
-        initialRouteName="h"
-        backBehavior="fullHistory"
-        tabBar={() => null}
-        screenOptions={{ headerShown: false, animation: 'none', freezeOnBlur: false, sceneStyle: { backgroundColor: theme.panel.body } }}
-        screenLayout={({ route, children }) => {
-          const Gate = hiddenTabRouteGateFor(route.name);
-          return <Gate>{children}</Gate>;
-        }}
-      >
-        {TAB_NAMES.map((name) => (
-          <Tabs.Screen key={name} name={name} />
-        ))}
-        <Tabs.Screen name="evidence/[roomId]/[sourceId]" options={{ href: null }} />
-      </Tabs>
-    </AppShell>
+    <MacDesktopFrame>
+      <AppShell>
+        <Tabs
+          initialRouteName="h"
+          backBehavior="fullHistory"
+          tabBar={() => null}
+          screenOptions={{ headerShown: false, animation: 'none', freezeOnBlur: false, sceneStyle: { backgroundColor: theme.panel.body } }}
+          screenLayout={({ route, children }) => {
+            const Gate = hiddenTabRouteGateFor(route.name);
+            return <Gate>{children}</Gate>;
+          }}
+        >
+          {TAB_NAMES.map((name) => (
+            <Tabs.Screen key={name} name={name} />
+          ))}
+          <Tabs.Screen name="evidence/[roomId]/[sourceId]" options={{ href: null }} />
+        </Tabs>
+      </AppShell>
+    </MacDesktopFrame>
   );
 }
