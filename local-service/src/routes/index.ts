@@ -9,12 +9,14 @@ import { registerAccountGateRoutes } from './account-gates';
 import { registerFeatureFlagRoutes } from './feature-flags';
 import { registerInvitationRoutes } from './invitations';
 import { registerPresenceRoutes } from './presence';
+import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
   registerControlRoutes(context);
   registerClientVersionRoutes(context);
+  registerSupportRoutes(context);
   registerRealtimeRoutes(context);
   registerNotificationRoutes(context);
   const identity = registerIdentityRoutes(context);
