@@ -1,6 +1,7 @@
 import { createHash, randomBytes } from 'node:crypto';
 
 import { startLocalService, type LocalService } from '../server';
+import { cookieJarFetch, XHR } from '../testing/signIn';
 
 let service: LocalService;
 
@@ -10,22 +11,11 @@ beforeAll(async () => {
 afterAll(() => service.close());
 beforeEach(() => fetch(`${service.url}/__local/reset`, { method: 'POST' }));
 
-const XHR = { 'Content-Type': 'application/json', 'X-Requested-With': 'corvessa' };
 const claimsOf = (jwt: string) => JSON.parse(Buffer.from(jwt.split('.')[1], 'base64url').toString('utf8'));
 
 // One browser: keeps its cookie jar between calls.
 function browser() {
-  let cookie = '';
-  const call = async (path: string, init: RequestInit = {}) => {
-    const res = await fetch(`${service.url}${path}`, {
-      redirect: 'manual',
-      ...init,
-      headers: { ...(init.headers as Record<string, string>), ...(cookie ? { Cookie: cookie } : {}) },
-    });
-    const set = res.headers.get('set-cookie');
-    if (set) cookie = set.split(';')[0];
-    return res;
-  };
+  const call = cookieJarFetch(service.url);
   const signIn = async (email: string, returnTo = '/h/room-1') => {
     const login = await call('/api/v1/auth/login', { method: 'POST', headers: XHR, body: JSON.stringify({ return_to: returnTo }) });
     const { authorization_url: authUrl } = await login.json();

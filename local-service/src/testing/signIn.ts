@@ -1,9 +1,12 @@
-// Signs a person in through the service's own cookie sign-in, as a browser would, and returns an access token.
-const XHR = { 'Content-Type': 'application/json', 'X-Requested-With': 'corvessa' };
+// Test clients of the service's cookie sign-in, as a browser would use it.
+export const XHR = { 'Content-Type': 'application/json', 'X-Requested-With': 'corvessa' };
 
-export async function signInForAccessToken(baseUrl: string, email: string): Promise<string> {
+export type CookieJarCall = (path: string, init?: RequestInit) => Promise<Response>;
+
+// One browser: fetches under `baseUrl` without following redirects, keeping the session cookie between calls.
+export function cookieJarFetch(baseUrl: string): CookieJarCall {
   let cookie = '';
-  const call = async (path: string, init: RequestInit = {}) => {
+  return async (path, init = {}) => {
     const res = await fetch(`${baseUrl}${path}`, {
       redirect: 'manual',
       ...init,
@@ -13,6 +16,11 @@ export async function signInForAccessToken(baseUrl: string, email: string): Prom
     if (set) cookie = set.split(';')[0];
     return res;
   };
+}
+
+// Signs a person in and returns an access token.
+export async function signInForAccessToken(baseUrl: string, email: string): Promise<string> {
+  const call = cookieJarFetch(baseUrl);
   const login = await call('/api/v1/auth/login', { method: 'POST', headers: XHR, body: JSON.stringify({ return_to: '/h' }) });
   const { authorization_url: authUrl } = await login.json();
   const form = new URLSearchParams({ state: new URL(authUrl).searchParams.get('state')!, email });
