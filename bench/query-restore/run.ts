@@ -2,9 +2,9 @@
 // straight from IndexedDB, both in the same page of headless Chromium.
 import path from 'node:path';
 
-import { chromium } from 'playwright-core';
 
 import { bundleForBrowser } from '../../e2e/browser/bundle';
+import { launchChromium } from '../../e2e/browser/chromium';
 
 const QUERIES = Number(process.env.QUERIES ?? 5000);
 const ROUNDS = Number(process.env.ROUNDS ?? 9);
@@ -19,11 +19,7 @@ interface Result {
 
 async function main(): Promise<void> {
   const script = await bundleForBrowser(path.join(__dirname, 'page.ts'));
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     const origin = 'http://bench.invalid';

@@ -5,8 +5,8 @@
 // known length, so that "no entry" means no task over 50 ms) and by a Chromium trace of a second pass, which
 // also shows what fills the longest wait between two turns of a posted-message loop.
 import type { CDPSession, Page } from 'playwright-core';
-import { chromium } from 'playwright-core';
 
+import { launchChromium } from '../../e2e/browser/chromium';
 import { control, gateway, openRealtimePage, waitFor } from '../../e2e/browser/realtime-page';
 import { startLocalService } from '../../local-service/src/server';
 
@@ -253,11 +253,7 @@ function report(label: string, run: Run, trace: TraceSummary): void {
 
 async function main(): Promise<void> {
   const service = await startLocalService({ port: 0, quiet: true });
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.addInitScript(TIMING_SCRIPT);

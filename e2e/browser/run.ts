@@ -1,16 +1,16 @@
 import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 
-import { chromium, type Browser } from 'playwright-core';
+import type { Browser } from 'playwright-core';
 
 import { startLocalService } from '../../local-service/src/server';
 
+import { launchChromium } from './chromium';
 import { registered, setCurrentFile, type TestContext } from './harness';
 
 // Runs every e2e/browser/*.test.ts against a local service on a free port and headless Debian Chromium.
 // Ends with "e2e-browser: N passed, N failed".
 
-const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const ROOT = path.resolve(__dirname, '..', '..');
 const DIST = path.join(ROOT, 'dist', 'web');
 const TEST_TIMEOUT_MS = 60000;
@@ -45,11 +45,7 @@ async function main(): Promise<number> {
   let passed = 0;
   let failed = 0;
   try {
-    browser = await chromium.launch({
-      executablePath: CHROMIUM,
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium(['--disable-quic']);
     for (const t of registered) {
       const started = Date.now();
       await fetch(`${service.url}/__local/reset`, { method: 'POST' });

@@ -4,6 +4,7 @@ import path from 'node:path';
 import { chromium, type Browser } from 'playwright-core';
 
 import { startLocalService } from '../../local-service/src/server';
+import { CHROMIUM } from '../browser/chromium';
 
 import { ShellSession, sleep, waitFor } from './session';
 
@@ -12,7 +13,6 @@ import { ShellSession, sleep, waitFor } from './session';
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const DIST = path.join(ROOT, 'dist', 'web');
-const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const BINARY = path.resolve(ROOT, process.env.CORVESSA_SHELL ?? 'build/shell/corvessa');
 export const ARTIFACTS = path.join(ROOT, 'e2e', 'artifacts');
 // The embedded build is a production-stage build; its links use this scheme.
