@@ -745,22 +745,22 @@ export class RealtimeConnection {
     const count = this.counts.get(key) ?? 0;
     this.counts.set(key, count + 1);
     if (count !== 0) return false;
+    return this.requestSubscribe(key);
+  };
+
+  // "subscribe" now on an open socket, else once the next one opens.
+  private requestSubscribe(key: string): boolean {
     if (this.isOpen()) {
       this.active.add(key);
       return this.send('subscribe', { streamKey: key });
     }
     this.pending.add(key);
     return false;
-  };
+  }
 
   resubscribe = (key: string): boolean => {
     if ((this.counts.get(key) ?? 0) <= 0) return false;
-    if (this.isOpen()) {
-      this.active.add(key);
-      return this.send('subscribe', { streamKey: key });
-    }
-    this.pending.add(key);
-    return false;
+    return this.requestSubscribe(key);
   };
 
   unsubscribe = (key: string): void => {
