@@ -11,16 +11,20 @@ import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } fro
 import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
 import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
+import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
-import { NetworkStatusPopup } from '@/components/kit';
+import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
 import { RealtimeProvider } from '@/lib/realtime';
+import { installRouteChunks } from '@/lib/routes';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
+
+installRouteChunks(PAGE_CHUNKS, LAYOUT_CHUNKS);
 
 const showAvailabilityError = (message: string) => showErrorToast(t('status.updateAvailabilityFailed', message));
 

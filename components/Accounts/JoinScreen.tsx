@@ -4,7 +4,7 @@ import React, { useEffect, useState, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { MY_WORKSPACES_QUERY_KEY } from '@/components/Layout/ActiveWorkspace';
 import { resolveInviteShared } from '@/components/Login/invites';
 import { Body, Caption, Loader, SButton, Subtitle, TextButton, Title } from '@/components/kit';

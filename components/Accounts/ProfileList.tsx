@@ -1,9 +1,8 @@
 import React from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
-import { Icon } from '@/components/icons';
-import { CountBadge, UserAvatar } from '@/components/Layout';
-import { Body, Caption, SButton, Small } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
+import { Body, Caption, CountBadge, SButton, Small, UserAvatar } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, type StoredAccount } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { px } from '@/lib/theme/tokens';

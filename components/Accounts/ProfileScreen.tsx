@@ -3,7 +3,7 @@ import React, { useState, type ReactNode } from 'react';
 import { Pressable, ScrollView, View, type ViewStyle } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { openExternalUrl } from '@/components/overlays';
 import { Body, Caption, Title } from '@/components/kit';
 import { logoutRequest } from '@/lib/accounts';

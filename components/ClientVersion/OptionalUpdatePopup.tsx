@@ -2,9 +2,9 @@ import { useQuery } from '@tanstack/react-query';
 import React, { useState } from 'react';
 import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-native';
 
-import KitIcon from '@/components/icons/Icon';
+import KitIcon from '@/components/kit/icons/Icon';
 import { SButton, Text } from '@/components/kit';
-import { useNetworkPopupHeight } from '@/components/kit/NetworkStatus';
+import { useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';

@@ -3,7 +3,7 @@ import { View } from 'react-native';
 import { SafeAreaView, type Edge } from 'react-native-safe-area-context';
 
 import { Body, Error as ErrorText, SButton, SCenter, Title } from '@/components/kit';
-import type { IconName } from '@/components/icons/IconContent';
+import type { IconName } from '@/components/kit/icons/IconContent';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';

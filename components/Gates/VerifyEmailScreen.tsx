@@ -1,9 +1,8 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 
-import { Loader, SButton, TextButton } from '@/components/kit';
+import { EmptyState, Loader, SButton, TextButton } from '@/components/kit';
 import { showErrorToast } from '@/components/kit/toastStore';
-import { EmptyState } from '@/components/Layout/EmptyState';
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';

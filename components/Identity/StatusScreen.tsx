@@ -1,6 +1,6 @@
 import React from 'react';
 
-import type { IconName } from '@/components/icons/IconContent';
+import type { IconName } from '@/components/kit/icons/IconContent';
 import { Body, SButton, SCenter, SFlex, Title } from '@/components/kit';
 
 // A full-page message of the identity layer: a title, a line of text and at most one action.

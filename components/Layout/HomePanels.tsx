@@ -2,16 +2,13 @@ import { useRouter } from 'expo-router';
 import React from 'react';
 import { View } from 'react-native';
 
-import { Caption, SButton, Text } from '@/components/kit';
+import { Caption, EmptyState, getColorFromName, getInitials, RowSkeleton, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { COMPOSE_TAB_ROUTE } from '@/lib/routes/constants';
 import { useTheme } from '@/lib/theme/useTheme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
-import { getColorFromName, getInitials } from './avatar';
-import { EmptyState } from './EmptyState';
 import { BorderedHeader } from './Header';
-import { RowSkeleton } from './Skeleton';
 
 /** The home tab's side panel: the active workspace and its conversations. */
 export function HomeSidePanel() {

@@ -12,7 +12,7 @@ import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { UserStore } from '@/lib/storage';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
-import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes/bundles';
+import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes';
 import { useTheme } from '@/lib/theme/useTheme';
 
 function Spinner({ message }: { message?: string }) {

@@ -2,11 +2,10 @@ import React, { createContext, useCallback, useContext, useMemo, useState, type 
 import { View } from 'react-native';
 
 import { Modal } from '@/components/overlays';
-import { Title } from '@/components/kit';
+import { Title, UserAvatar } from '@/components/kit';
+import { resolveAvatarUri } from '@/lib/api';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
-
-import { UserAvatar } from './Avatar';
 
 export interface UserProfileTarget {
   userId: string;
@@ -35,7 +34,7 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
         <Modal.Header onClose={closeUserProfile} />
         <Modal.Body>
           <View style={{ alignItems: 'center', gap: 12 }}>
-            <UserAvatar size="xlarge" name={target?.name} picture={target?.picture} />
+            <UserAvatar size="xlarge" name={target?.name} picture={resolveAvatarUri(target?.picture)} />
             {target?.name ? <Title center>{target.name}</Title> : null}
           </View>
         </Modal.Body>

@@ -2,9 +2,8 @@ import { useRouter } from 'expo-router';
 import React, { useEffect, useState } from 'react';
 import { Pressable, View } from 'react-native';
 
-import { EmptyState } from '@/components/Layout';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Body, Code, Loader, SButton } from '@/components/kit';
+import { Body, Code, EmptyState, Loader, SButton } from '@/components/kit';
 import { authErrorReturnRoute } from '@/lib/accounts/errorRoute';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';

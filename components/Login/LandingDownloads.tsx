@@ -1,7 +1,7 @@
 import React from 'react';
 import { Pressable } from 'react-native';
 
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body } from '@/components/kit';
 import { useAppDownloads } from '@/lib/client-version/downloads';
 import { t } from '@/lib/i18n';

@@ -1,6 +1,6 @@
 import React, { type ReactNode } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { t } from '@/lib/i18n';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 

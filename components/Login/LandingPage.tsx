@@ -1,6 +1,6 @@
 import React, { useRef, type MouseEvent } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { useLandingAnalytics } from '@/lib/analytics/useLandingAnalytics';
 import { t } from '@/lib/i18n';
 import { useReducedMotion } from '@/lib/theme/breakpoints';

@@ -3,7 +3,7 @@ import React, { useEffect, useRef, useState } from 'react';
 import { Linking, Pressable, ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body, Loader } from '@/components/kit';
 import { rememberAuthErrorReturnRoute } from '@/lib/accounts/errorRoute';
 import { t } from '@/lib/i18n';

@@ -1,7 +1,7 @@
 import React from 'react';
 import { ActivityIndicator, View, type PressableProps, type StyleProp, type ViewStyle } from 'react-native';
-import KitIcon from '@/components/icons/Icon';
-import type { IconName } from '@/components/icons/IconContent';
+import KitIcon from './icons/Icon';
+import type { IconName } from './icons/IconContent';
 import { getPressableStyle } from '@/lib/theme/css';
 import { getIntentColor, type EIntent } from '@/lib/theme/intents';
 import { useTheme } from '@/lib/theme/useTheme';

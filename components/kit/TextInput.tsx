@@ -8,8 +8,8 @@ import {
   type TextInputProps as RNTextInputProps,
   type ViewStyle,
 } from 'react-native';
-import KitIcon from '@/components/icons/Icon';
-import type { IconName } from '@/components/icons/IconContent';
+import KitIcon from './icons/Icon';
+import type { IconName } from './icons/IconContent';
 import { useReducedMotion } from '@/lib/theme/breakpoints';
 import { lineHeightPx } from '@/lib/theme/css';
 import { useTheme } from '@/lib/theme/useTheme';

@@ -3,17 +3,16 @@ import React, { useCallback, useMemo, useState } from 'react';
 import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native';
 
 import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
-import { Icon } from '@/components/icons';
-import { UserAvatar } from '@/components/Layout';
+import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
-import { Small } from '@/components/kit';
+import { Small, UserAvatar } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
+import { resolveAvatarUri } from '@/lib/api';
 import { useOtherAccountUnreadCounts } from '@/lib/accounts/otherAccountUnread';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
-import { preloadRouteBundle } from '@/lib/routes/bundles';
-import { SETTINGS_ROUTE } from '@/lib/routes/constants';
+import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
 import { useTheme } from '@/lib/theme/useTheme';
 
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
@@ -116,7 +115,7 @@ function ProfileButton({ size = 'xsmallplus', small }: { size?: 'xsmall' | 'xsma
         align="end"
         small={small}
         accessibilityLabel={t('components.navbar.profile', 'Profile')}
-        trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
+        trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : resolveAvatarUri(auth.user?.picture)} showAvailability online />}
       />
       <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
     </>

@@ -1,4 +1,4 @@
-import type { IconName } from '@/components/icons';
+import type { IconName } from '@/components/kit/icons';
 import {
   BOOKMARKS_ROUTE,
   COMPOSE_TAB_ROUTE,

@@ -1,7 +1,7 @@
 import React from 'react';
 
 import { logOutAllProfiles } from '@/components/Accounts/logOutAllProfiles';
-import { CountBadge, UserAvatar } from '@/components/Layout';
+import { CountBadge, UserAvatar } from '@/components/kit';
 import type { MenuItem } from '@/components/overlays';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, getEffectiveActiveAccountId, type StoredAccount } from '@/lib/accounts';
 import { logoutRequest } from '@/lib/accounts/requests';

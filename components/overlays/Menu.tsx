@@ -2,7 +2,7 @@ import * as RadixContext from '@radix-ui/react-context-menu';
 import * as RadixDropdown from '@radix-ui/react-dropdown-menu';
 import React, { type CSSProperties, type ReactNode } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { Body, Small, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import type { Theme } from '@/lib/theme/tokens';

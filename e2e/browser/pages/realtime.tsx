@@ -1,7 +1,7 @@
 import React, { useEffect } from 'react';
 import { AppRegistry } from 'react-native';
 
-import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
+import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
 import { useNotificationSSE } from '@/lib/notifications-stream';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';

@@ -1,5 +1,4 @@
 import type { EColorScheme } from '@/lib/theme/tokens';
-import { ENV } from '@/lib/config';
 
 export const AVATAR_SIZE_MAP = { xsmall: 24, xsmallplus: 28, small: 36, medium: 40, large: 48, xlarge: 96 } as const;
 export type AvatarSize = keyof typeof AVATAR_SIZE_MAP;
@@ -33,17 +32,6 @@ export function getInitials(name: string | null | undefined): string {
     .slice(0, 2)
     .map((w) => w[0]!.toUpperCase())
     .join('');
-}
-
-/** A picture path of the service is served from its API origin. */
-export function resolveAvatarUri(picture: string | null | undefined): string | undefined {
-  if (!picture) return undefined;
-  if (/^(https?:|data:|blob:)/i.test(picture)) return picture;
-  try {
-    return new URL(picture, ENV.apiUrl || (typeof window !== 'undefined' ? window.location.origin : undefined)).toString();
-  } catch {
-    return undefined;
-  }
 }
 
 export const AVATAR_RETRY_DELAYS_MS = [3000, 6000, 12000] as const;

@@ -1,10 +1,10 @@
 import React from 'react';
 import { View, type StyleProp, type ViewStyle } from 'react-native';
 
-import { Text } from '@/components/kit';
+import { Text } from './Text';
 import { useTheme } from '@/lib/theme/useTheme';
 
-import { formatBadgeCount } from './avatar';
+import { formatBadgeCount } from './avatarUtils';
 
 export interface CountBadgeProps {
   count: number;

@@ -1,14 +1,15 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { Animated, Image, View, type StyleProp, type ViewStyle } from 'react-native';
 
-import { Icon } from '@/components/icons';
-import { Text } from '@/components/kit';
+import { Icon } from './icons';
+import { Text } from './Text';
 import { useTheme } from '@/lib/theme/useTheme';
 
-import { AVATAR_RETRY_DELAYS_MS, AVATAR_SIZE_MAP, getColorFromName, getInitials, presenceDotSize, resolveAvatarUri, type AvatarSize } from './avatar';
+import { AVATAR_RETRY_DELAYS_MS, AVATAR_SIZE_MAP, getColorFromName, getInitials, presenceDotSize, type AvatarSize } from './avatarUtils';
 
 export interface UserAvatarProps {
   name?: string | null;
+  /** A full URL: callers resolve service paths first (resolveAvatarUri in lib/api). */
   picture?: string | null;
   size?: AvatarSize;
   color?: string;
@@ -47,7 +48,7 @@ function usePicture(uri: string | undefined) {
 export function UserAvatar({ name, picture, size = 'small', color, showAvailability, online, style }: UserAvatarProps) {
   const theme = useTheme();
   const diameter = AVATAR_SIZE_MAP[size];
-  const uri = resolveAvatarUri(picture);
+  const uri = picture || undefined;
   const { attempt, failed, onError } = usePicture(uri);
   const [fade] = useState(() => new Animated.Value(0));
   const background = color ?? getColorFromName(name ?? '', theme.colorScheme);

@@ -1,6 +1,6 @@
 import React, { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { Animated, Platform, Pressable, View, type LayoutChangeEvent } from 'react-native';
-import KitIcon from '@/components/icons/Icon';
+import KitIcon from '@/components/kit/icons/Icon';
 import { useConnectivity, type ConnectivityStatus } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { useScreenSm } from '@/lib/theme/breakpoints';
@@ -8,7 +8,7 @@ import { getShadowCss } from '@/lib/theme/css';
 import { INTENT_COLORS } from '@/lib/theme/intents';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
-import { Body, Text } from './Text';
+import { Body, Text } from '@/components/kit';
 
 export const RESTORED_MS = 3000;
 export const POPUP_SLIDE_MS = 250;

@@ -1,8 +1,8 @@
 import React, { type ReactNode } from 'react';
 import { View, type StyleProp, type ViewStyle } from 'react-native';
 
-import { Icon, type IconName } from '@/components/icons';
-import { Body, Subtitle } from '@/components/kit';
+import { Icon, type IconName } from './icons';
+import { Body, Subtitle } from './Text';
 import type { Theme } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
