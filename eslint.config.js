@@ -1,7 +1,23 @@
+/* global __dirname */
 const { defineConfig } = require('eslint/config');
 const expoConfig = require('eslint-config-expo/flat');
 
+const { boundaryConfig } = require('./lint/boundaries');
+
 module.exports = defineConfig([
   expoConfig,
-  { ignores: ['dist/**', 'build/**', 'node_modules/**', 'shell/**', '.expo/**', 'bench/results/**', 'e2e/artifacts/**'] },
+  {
+    ignores: [
+      'dist/**',
+      'build/**',
+      'node_modules/**',
+      'shell/**',
+      '.expo/**',
+      'bench/results/**',
+      'e2e/artifacts/**',
+      // Imports that break the boundaries on purpose, for the test of the rules.
+      'lint/fixtures/**',
+    ],
+  },
+  ...boundaryConfig(__dirname),
 ]);

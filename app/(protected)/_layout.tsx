@@ -14,15 +14,14 @@ import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
-import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
+import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
-import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
+import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { RealtimeProvider } from '@/lib/realtime';
 import { installRouteChunks } from '@/lib/routes';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
 installRouteChunks(PAGE_CHUNKS, LAYOUT_CHUNKS);
 

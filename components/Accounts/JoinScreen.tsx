@@ -8,13 +8,12 @@ import { Icon } from '@/components/kit/icons';
 import { MY_WORKSPACES_QUERY_KEY } from '@/components/Layout/ActiveWorkspace';
 import { resolveInviteShared } from '@/components/Login/invites';
 import { Body, Caption, Loader, SButton, Subtitle, TextButton, Title } from '@/components/kit';
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { COMPOSE_ROUTE } from '@/lib/routes/constants';
+import { useAuthContext } from '@/lib/identity';
+import { COMPOSE_ROUTE } from '@/lib/routes';
 import { ActiveWorkspaceIdStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 import { acceptInvitation, postUsersOnboarding, setActiveWorkspace, type AcceptedInvitation, type PendingInvitation } from './joinApi';
 

@@ -5,8 +5,7 @@ import { Icon } from '@/components/kit/icons';
 import { Body, Caption, CountBadge, SButton, Small, UserAvatar } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, type StoredAccount } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 import type { ManageAccounts } from './useManageAccounts';
 

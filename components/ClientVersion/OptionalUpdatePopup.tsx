@@ -6,13 +6,18 @@ import KitIcon from '@/components/kit/icons/Icon';
 import { SButton, Text } from '@/components/kit';
 import { useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
-import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
+import {
+  clientInfoKeys,
+  CLIENT_VERSION_STALE_MS,
+  getClientVersionPublic,
+  isVersionBelow,
+  openUpdateLinks,
+  useCurrentAppVersion,
+} from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { EPlatform, isInDesktopShell } from '@/lib/platform';
 import { getSharedItem, setSharedItem } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, px, useTheme } from '@/lib/theme';
 
 export const UPDATE_POPUP_DISMISSED_VERSION = 'update-popup-dismissed-version';
 

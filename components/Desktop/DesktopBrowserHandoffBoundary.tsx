@@ -3,15 +3,20 @@ import { useTranslation } from 'react-i18next';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { useHideSplashWhenReady } from '@/components/frame/SplashGate';
-import { getIdentityConfiguration, readIdentityConfiguration, workosApiOrigin, type IdentityConfiguration } from '@/lib/identity/config';
+import {
+  getIdentityConfiguration,
+  readIdentityConfiguration,
+  workosApiOrigin,
+  type IdentityConfiguration,
+} from '@/lib/identity';
 import {
   DESKTOP_BROWSER_HANDOFF_KEY,
   fragmentParams,
   readDesktopBrowserHandoff,
   type DesktopBrowserHandoffResult,
-} from '@/lib/desktop/browserHandoff';
+} from '@/lib/desktop-flows';
 import { isInDesktopShell } from '@/lib/platform';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
 type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';

@@ -2,9 +2,9 @@ import React, { useSyncExternalStore } from 'react';
 import { Modal, StyleSheet, View } from 'react-native';
 
 import { SButton, Body, Title } from '@/components/kit';
-import { cancelDesktopLogin, isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop/browserLogin';
+import { cancelDesktopLogin, isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop-flows';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 // Shown by the desktop app while the user signs in in the system browser; closing it cancels the sign-in.
 export function DesktopBrowserLoginPrompt() {

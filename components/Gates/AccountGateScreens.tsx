@@ -1,7 +1,6 @@
 import React, { useRef, useState } from 'react';
 
-import type { AccountRestriction } from '@/lib/identity/postInitAuth';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { type AccountRestriction, useAuthContext } from '@/lib/identity';
 import { t } from '@/lib/i18n';
 import { UserStore } from '@/lib/storage';
 

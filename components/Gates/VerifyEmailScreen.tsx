@@ -7,14 +7,10 @@ import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInvite
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { getAccountIdFromUser } from '@/lib/identity/accountId';
-import { isAddAccountInProgress } from '@/lib/identity/flags';
+import { useAuthContext, getAccountIdFromUser, isAddAccountInProgress } from '@/lib/identity';
 import { isInDesktopShell } from '@/lib/platform';
 import { UserStore } from '@/lib/storage';
-import { mediumLowShadowCss } from '@/lib/theme/css';
-import { EColorScheme, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { mediumLowShadowCss, EColorScheme, px, useTheme } from '@/lib/theme';
 
 import { sameInvitedAddress } from './copy';
 import { GateScreenContainer } from './GateScreen';

@@ -1,24 +1,39 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { Loader, showErrorToast, showInfoToast } from '@/components/kit';
-import { getStoredAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
+import {
+  getStoredAccounts,
+  setActiveAccountId,
+  upsertAccount,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
-import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import {
+  publishSignInStatus,
+  signInStatusOf,
+  ensureIdentityProviderCurrent,
+  COORDINATION_MESSAGES,
+  CookieCoordinationError,
+  isTerminalCookieError,
+  isTransientAuthError,
+  setAddAccountInProgress,
+  setJustLoggedIn,
+  markLoginReplay,
+  replaceRoute,
+  safeReturnTo,
+  tabGet,
+  tabSet,
   AuthContext,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
   type AuthContextValue,
   type LoginOptions,
   type SessionFlags,
-} from '@/lib/identity/AuthContext';
-import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
-import type { CookieAccount } from '@/lib/identity/cookie/api';
-import {
+  CookieAccount,
   cancelCookieLogin,
   cookieAccountId,
   getCookieAccounts,
@@ -30,22 +45,14 @@ import {
   updateCookieProfile,
   watchCookieLogin,
   type ReservationView,
-} from '@/lib/identity/cookie/coordination';
-import { COORDINATION_MESSAGES, CookieCoordinationError, isTerminalCookieError, isTransientAuthError } from '@/lib/identity/cookie/errors';
-import {
   initializeCookieSession,
   removeCookieAccount,
   startCookieLogin,
   startCookieSession,
   type CookieLoginOptions,
   type CookieStart,
-} from '@/lib/identity/cookie/session';
-import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { replaceRoute } from '@/lib/identity/navigation';
-import type { ServiceUser } from '@/lib/identity/postInitAuth';
-import { safeReturnTo } from '@/lib/identity/returnTo';
-import { tabGet, tabSet } from '@/lib/identity/tabStorage';
+  ServiceUser,
+} from '@/lib/identity';
 
 import { StatusScreen } from './StatusScreen';
 

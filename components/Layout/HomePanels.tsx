@@ -4,8 +4,8 @@ import { View } from 'react-native';
 
 import { Caption, EmptyState, getColorFromName, getInitials, RowSkeleton, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { COMPOSE_TAB_ROUTE } from '@/lib/routes/constants';
-import { useTheme } from '@/lib/theme/useTheme';
+import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
+import { useTheme } from '@/lib/theme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
 import { BorderedHeader } from './Header';

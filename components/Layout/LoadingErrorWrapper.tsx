@@ -1,7 +1,7 @@
 import React, { type ReactNode } from 'react';
 
 import { EmptyState, Error as ErrorText, Loader, SButton } from '@/components/kit';
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 import { t } from '@/lib/i18n';
 
 

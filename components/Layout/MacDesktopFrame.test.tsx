@@ -3,8 +3,8 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { isMacDesktop } from '@/lib/platform/macDesktop';
-import { lightTheme } from '@/lib/theme/tokens';
+import { isMacDesktop } from '@/lib/platform';
+import { lightTheme } from '@/lib/theme';
 
 import PublicLayout from '../../app/(public)/_layout';
 import TabsLayout from '../../app/(protected)/(tabs)/_layout';
@@ -23,7 +23,7 @@ jest.mock('expo-router', () => {
   function Slot() {
     return <RNText>public page</RNText>;
   }
-  return { Slot, Tabs, useSegments: () => ['(protected)', '(tabs)', 'h'] };
+  return { Slot, Tabs, Link: () => null, useSegments: () => ['(protected)', '(tabs)', 'h'] };
 });
 jest.mock('@/components/navigation/AppShell', () => ({
   AppShell: function AppShell({ children }: { children: React.ReactNode }) {

@@ -3,11 +3,7 @@ import { Animated, Platform, Pressable, View, type LayoutChangeEvent } from 'rea
 import KitIcon from '@/components/kit/icons/Icon';
 import { useConnectivity, type ConnectivityStatus } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { getShadowCss } from '@/lib/theme/css';
-import { INTENT_COLORS } from '@/lib/theme/intents';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, getShadowCss, INTENT_COLORS, px, useTheme } from '@/lib/theme';
 import { Body, Text } from '@/components/kit';
 
 export const RESTORED_MS = 3000;

@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import React from 'react';
 import { ThemeProvider } from 'styled-components/native';
 
-import { EPlatform } from '@/lib/platform/shell';
-import { lightTheme } from '@/lib/theme/tokens';
+import { EPlatform } from '@/lib/platform';
+import { lightTheme } from '@/lib/theme';
 
 import {
   OPEN_IN_APP_BANNER_DISMISSED_KEY,
@@ -15,7 +15,7 @@ import {
 } from './OpenInAppBanner';
 
 let mockPathname = '/h';
-jest.mock('expo-router', () => ({ usePathname: () => mockPathname, router: { push: jest.fn(), replace: jest.fn() } }));
+jest.mock('expo-router', () => ({ usePathname: () => mockPathname, router: { push: jest.fn(), replace: jest.fn() }, Link: () => null }));
 
 const mockEnsureDownload = jest.fn();
 jest.mock('@/lib/client-version/downloads', () => ({

@@ -4,8 +4,7 @@ import { View } from 'react-native';
 import { Modal } from '@/components/overlays';
 import { Title, UserAvatar } from '@/components/kit';
 import { resolveAvatarUri } from '@/lib/api';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 export interface UserProfileTarget {
   userId: string;

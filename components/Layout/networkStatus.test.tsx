@@ -4,7 +4,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { connectivity } from '@/lib/connectivity';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 import { NetworkStatusBar, NetworkStatusPopup, RESTORED_MS } from './NetworkStatus';
 
 const wrap = (node: React.ReactNode) => (

@@ -6,11 +6,11 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
-import type { StoredAccount } from '@/lib/accounts/types';
-import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import type { StoredAccount } from '@/lib/accounts';
+import { AuthContext, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import type { WorkspaceSummary } from './ActiveWorkspace';
 import {

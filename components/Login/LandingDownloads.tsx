@@ -3,9 +3,9 @@ import { Pressable } from 'react-native';
 
 import { Icon } from '@/components/kit/icons';
 import { Body } from '@/components/kit';
-import { useAppDownloads } from '@/lib/client-version/downloads';
+import { useAppDownloads } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 const downloadLabel = (label: string | undefined) => label || t('login.downloadDesktop', 'Download desktop app');
 

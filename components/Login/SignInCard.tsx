@@ -4,7 +4,7 @@ import { Linking, View } from 'react-native';
 import { Icon } from '@/components/kit/icons';
 import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 import { invitationLines } from './invites';
 import { useLoginActions, type LoginActionsOptions } from './useLoginActions';

@@ -1,6 +1,5 @@
-import { apiFetch, keysToCamelCase, versionedPath } from '@/lib/api';
+import { apiFetch, keysToCamelCase, versionedPath, FetchError } from '@/lib/api';
 import type { ResolvedInvitation } from '@/components/Gates/useResolvedInvite';
-import { FetchError } from '@/lib/api/errors';
 
 // The same record the account gates resolve.
 export type ResolvedInvite = ResolvedInvitation;

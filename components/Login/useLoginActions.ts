@@ -3,8 +3,7 @@ import { Alert, Platform } from 'react-native';
 
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { safeReturnTo } from '@/lib/identity/returnTo';
+import { useAuthContext, safeReturnTo } from '@/lib/identity';
 
 import { resolveInviteShared, type ResolvedInvite } from './invites';
 

@@ -1,6 +1,6 @@
 import { ActivityIndicator, StyleSheet, View } from 'react-native';
 
-import { t } from '@/lib/i18n/shim';
+import { t } from '@/lib/i18n';
 
 import { useFrameTheme } from './useFrameTheme';
 

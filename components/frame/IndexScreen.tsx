@@ -1,15 +1,16 @@
 import { Redirect } from 'expo-router';
 import { lazy, Suspense, useSyncExternalStore } from 'react';
 
-import { t } from '@/lib/i18n/shim';
-import { HOME_ROUTE, LOGIN_ROUTE } from '@/lib/routes/constants';
+import { t } from '@/lib/i18n';
 import {
+  HOME_ROUTE,
+  LOGIN_ROUTE,
   currentClientKind,
   decideIndexRoute,
   getSignInStateSource,
   subscribeSignInStateSource,
   type SignInStatus,
-} from '@/lib/routes/signInState';
+} from '@/lib/routes';
 
 import { FullScreenSpinner } from './FullScreenSpinner';
 import { PageTitle } from './PageTitle';

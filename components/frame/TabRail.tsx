@@ -1,9 +1,9 @@
 import type { BottomTabBarProps } from 'expo-router/tabs';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
-import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY } from '@/lib/theme/tokens';
-import { preloadRouteBundle } from '@/lib/routes/bundles';
+import { t } from '@/lib/i18n';
+import { FONT_FAMILY } from '@/lib/theme';
+import { preloadRouteBundle } from '@/lib/routes';
 
 import { isHovered, px, useFrameTheme } from './useFrameTheme';
 

@@ -3,9 +3,9 @@ import { StyleSheet, Text, View } from 'react-native';
 
 import { SButton } from '@/components/kit/Button';
 
-import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY } from '@/lib/theme/tokens';
-import { LOGIN_ROUTE } from '@/lib/routes/constants';
+import { t } from '@/lib/i18n';
+import { FONT_FAMILY } from '@/lib/theme';
+import { LOGIN_ROUTE } from '@/lib/routes';
 
 import { px, useFrameTheme } from './useFrameTheme';
 

@@ -3,7 +3,7 @@ import { Animated, Image, View, type StyleProp, type ViewStyle } from 'react-nat
 
 import { Icon } from './icons';
 import { Text } from './Text';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 import { AVATAR_RETRY_DELAYS_MS, AVATAR_SIZE_MAP, getColorFromName, getInitials, presenceDotSize, type AvatarSize } from './avatarUtils';
 

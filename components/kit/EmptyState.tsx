@@ -3,8 +3,7 @@ import { View, type StyleProp, type ViewStyle } from 'react-native';
 
 import { Icon, type IconName } from './icons';
 import { Body, Subtitle } from './Text';
-import type { Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { type Theme, useTheme } from '@/lib/theme';
 
 export type EmptyStateIntent = 'neutral' | 'warning' | 'error';
 

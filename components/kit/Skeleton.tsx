@@ -2,8 +2,7 @@ import React, { useEffect, useState } from 'react';
 import { Animated, Easing, View, type DimensionValue, type ViewStyle } from 'react-native';
 
 import { t } from '@/lib/i18n';
-import { useReducedMotion, useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, useScreenSm, useTheme } from '@/lib/theme';
 
 const PULSE_MS = 1600;
 const LINE_WIDTHS = ['62%', '48%', '70%', '55%', '40%', '66%'] as const;

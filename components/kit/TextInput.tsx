@@ -10,9 +10,7 @@ import {
 } from 'react-native';
 import KitIcon from './icons/Icon';
 import type { IconName } from './icons/IconContent';
-import { useReducedMotion } from '@/lib/theme/breakpoints';
-import { lineHeightPx } from '@/lib/theme/css';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, lineHeightPx, useTheme } from '@/lib/theme';
 import { SIZE_MAP } from './Loader';
 import { Caption, Error as ErrorText, Text } from './Text';
 

@@ -5,11 +5,7 @@ import KitIcon from './icons/Icon';
 import type { IconName } from './icons/IconContent';
 import { UserAvatar } from './Avatar';
 import { t } from '@/lib/i18n';
-import { useReducedMotion, useScreenSm } from '@/lib/theme/breakpoints';
-import { getShadowCss } from '@/lib/theme/css';
-import { ICON_COLORS } from '@/lib/theme/intents';
-import { px, type Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, useScreenSm, getShadowCss, ICON_COLORS, useTheme, px, type Theme } from '@/lib/theme';
 
 import { SButton } from './Button';
 import { Body, Caption, Small, Text } from './Text';

@@ -4,7 +4,7 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { formatBadgeCount, getColorFromName, getInitials, AVATAR_COLORS } from './avatarUtils';
 import { CountBadge } from './CountBadge';

@@ -1,4 +1,4 @@
-import type { EColorScheme } from '@/lib/theme/tokens';
+import type { EColorScheme } from '@/lib/theme';
 
 export const AVATAR_SIZE_MAP = { xsmall: 24, xsmallplus: 28, small: 36, medium: 40, large: 48, xlarge: 96 } as const;
 export type AvatarSize = keyof typeof AVATAR_SIZE_MAP;

@@ -4,7 +4,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { Text as RNText } from 'react-native';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 import { buttonBackground, buttonBorder, buttonForeground, getButtonStyle, SButton } from './Button';
 import { HeaderPressScope, NoPressScope, PRESSED_SCALE, PressableCard, PressableScale } from './PressFeedback';
 import { Caption, Error as ErrorText, Title } from './Text';

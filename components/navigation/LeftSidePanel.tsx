@@ -2,8 +2,7 @@ import React, { createContext, useCallback, useContext, useMemo, useRef, useStat
 import { PanResponder, View, useWindowDimensions } from 'react-native';
 
 import { LeftSidePanelWidthStore } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
 export const LEFT_SIDE_PANEL_DEFAULT_WIDTH = 260;
 export const LEFT_SIDE_PANEL_MIN_WIDTH = 240;

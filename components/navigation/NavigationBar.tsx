@@ -7,13 +7,12 @@ import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
 import { Small, UserAvatar } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
+import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
 import { resolveAvatarUri } from '@/lib/api';
-import { useOtherAccountUnreadCounts } from '@/lib/accounts/otherAccountUnread';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
 import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';

@@ -4,8 +4,7 @@ import { Animated, Easing, StyleSheet, View, type GestureResponderEvent } from '
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 
 import { RowSkeleton } from '@/components/kit';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 import { setCurtainCovering } from './RouteFade';
 import type { NavbarTabItem } from './tabs';

@@ -2,9 +2,9 @@ import React, { useSyncExternalStore } from 'react';
 import { ScrollView, View } from 'react-native';
 
 import { Body, Text } from '@/components/kit';
-import { openUrl } from '@/lib/desktop/opener';
+import { openUrl } from '@/lib/desktop';
 import { t } from '@/lib/i18n';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+import { inDesktopShell } from '@/lib/identity';
 
 import Modal from './Modal';
 import { isOpenableExternalUrl } from './menuItems';

@@ -5,8 +5,7 @@ import React, { type CSSProperties, type ReactNode } from 'react';
 import { Icon, type IconName } from '@/components/kit/icons';
 import { Body, Small, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import type { Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { type Theme, useTheme } from '@/lib/theme';
 
 import { contextMenuItems, type MenuItem } from './menuItems';
 

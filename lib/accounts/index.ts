@@ -2,7 +2,6 @@ export * from './types';
 export * from './store';
 export * from './accountInfo';
 export * from './requests';
-export * from './operations';
 export * from './switchToast';
 export * from './telemetry';
 export { useAuthTelemetry } from './useAuthTelemetry';

@@ -1,6 +1,12 @@
-import { FetchError } from '@/lib/api/errors';
-import { currentClientKind } from '@/lib/routes/signInState';
-import { getSharedItem, setSharedItem, MULTI_ACCOUNTS, ACTIVE_ACCOUNT_ID, SESSION_ACTIVE_ACCOUNT_ID } from '@/lib/storage';
+import { FetchError } from '@/lib/api';
+import { currentClientKind } from '@/lib/routes';
+import {
+  getSharedItem,
+  setSharedItem,
+  MULTI_ACCOUNTS,
+  ACTIVE_ACCOUNT_ID,
+  SESSION_ACTIVE_ACCOUNT_ID,
+} from '@/lib/storage';
 
 import type { LogoutRequest, StoredAccount } from './types';
 

@@ -1,4 +1,4 @@
-import type { IdentityUser } from '@/lib/identity/accountId';
+import type { IdentityUser } from '@/lib/identity';
 
 // One signed-in profile of this browser or installation, an element of the shared item "multiAccounts".
 export interface StoredAccount {

@@ -1,4 +1,4 @@
-import { AUTH0_SDK_PREFIX } from '@/lib/identity/auth0Session';
+import { AUTH0_SDK_PREFIX } from '@/lib/identity';
 import {
   ACTIVE_ACCOUNT_ID,
   ACTIVE_ACCOUNT_TOKEN_PREFIX,
@@ -11,7 +11,7 @@ import {
   MULTI_ACCOUNTS,
   SESSION_ACTIVE_ACCOUNT_ID,
   SESSION_CURRENT_USER,
-} from '@/lib/storage/keys';
+} from '@/lib/storage';
 
 // The synchronous checks of the landing-page analytics gate. Each answers "may analytics run?" from one angle;
 // whenever a check cannot tell (unreadable storage, an unparsable URL) it answers no.

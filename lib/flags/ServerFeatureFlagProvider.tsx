@@ -2,9 +2,8 @@ import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } f
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity/AuthContext';
-import { ActiveWorkspaceIdStore } from '@/lib/storage';
-import { useStoreValue } from '@/lib/storage/useStoreValue';
+import { AuthContext } from '@/lib/identity';
+import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
 import { getFeatureFlags, saveFeatureFlagChoice } from './api';
 import { FEATURE_FLAGS_REFETCH_MS, FeatureFlagQueryKeys, WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';

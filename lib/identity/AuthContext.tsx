@@ -1,6 +1,6 @@
 import { createContext, useContext } from 'react';
 
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
+import type { LogoutRequest, StoredAccount } from '@/lib/accounts';
 
 import type { IdentityUser } from './accountId';
 import type { AccountRestriction, ServiceUser } from './postInitAuth';

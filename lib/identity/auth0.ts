@@ -1,6 +1,13 @@
-import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts/store';
-import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
-import { isFetchError } from '@/lib/api/errors';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  mostRecentlyUsedAccount,
+  removeAccount,
+  setActiveAccountId,
+  authFailureContext,
+  reportSessionEnd,
+} from '@/lib/accounts';
+import { isFetchError } from '@/lib/api';
 import { ENV } from '@/lib/config';
 
 import { accountIdFor } from './accountId';

@@ -1,4 +1,4 @@
-import { setSignInStateSource, type SignInStatus } from '@/lib/routes/signInState';
+import { setSignInStateSource, type SignInStatus } from '@/lib/routes';
 
 import type { AuthContextValue } from './AuthContext';
 

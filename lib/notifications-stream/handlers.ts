@@ -1,6 +1,6 @@
 import type { Query, QueryClient } from '@tanstack/react-query';
 
-import { keysToCamelCase } from '@/lib/api/keys';
+import { keysToCamelCase } from '@/lib/api';
 
 import {
   ESSEEventType,

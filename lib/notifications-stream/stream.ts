@@ -2,7 +2,7 @@ import type { QueryClient } from '@tanstack/react-query';
 
 import { apiFetch, versionedPath } from '@/lib/api';
 import { ENV } from '@/lib/config';
-import { calculateReconnectDelay } from '@/lib/realtime/timing';
+import { calculateReconnectDelay } from '@/lib/realtime';
 
 import {
   registerSSEHandlers,

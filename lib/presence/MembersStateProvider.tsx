@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { AuthContext } from '@/lib/identity';
 
 import { getPresence } from './api';
 import { useRegisteredIds } from './registrations';

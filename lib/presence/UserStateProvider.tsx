@@ -3,7 +3,7 @@ import React, { createContext, useCallback, useContext, useEffect, useMemo, useR
 import { View } from 'react-native';
 
 import { getActiveAccount, upsertAccount } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { AuthContext } from '@/lib/identity';
 
 import { getOwnState, postAvailabilitySetting, postHeartbeat } from './api';
 import { claimHeartbeat, heartbeatDue, recordHeartbeat } from './heartbeat';

@@ -1,7 +1,7 @@
 import { focusManager, onlineManager, useQuery } from '@tanstack/react-query';
 import React, { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { AuthContext } from '@/lib/identity';
 
 import { getStatuses, type StatusBatch } from './api';
 import { useRegisteredIds } from './registrations';

@@ -7,3 +7,4 @@ export { MembersStateProvider, useMembersStateContext, useUserAvailability, type
 export { UserStatusProvider, useUserStatus, statusRefreshTimes } from './UserStatusProvider';
 export { useUserStatusContext, type UserStatusContextValue } from './statusContext';
 export { useStatusEditor, shownOwnerView, STATUS_LIMIT, type StatusDraft } from './useStatusEditor';
+export { UserStatusContext } from './statusContext';

@@ -1,4 +1,4 @@
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 
 import { RealtimeConnection, SEND_REQUEST_EXPIRED_MESSAGE, type RealtimeDeps } from './connection';
 import { getWebSocketUrl } from './socket';

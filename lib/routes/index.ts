@@ -1,7 +1,6 @@
 export * from './constants';
 export * from './signInState';
 export * from './smartBanner';
-export * from './smartBannerSync';
 export * from './title';
 export {
   installRouteChunks,

@@ -1,6 +1,6 @@
 import { Platform } from 'react-native';
 
-import { isInDesktopShell } from '@/lib/platform/shell';
+import { isInDesktopShell } from '@/lib/platform';
 
 // What the start route needs to know of the sign-in state. The identity layer installs its source here; until then
 // nobody is signed in.

@@ -26,3 +26,5 @@ export {
   type StoreListener,
 } from './stores';
 export * from './named';
+export { backend } from './backend';
+export { useStoreValue } from './useStoreValue';

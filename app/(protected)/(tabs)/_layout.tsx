@@ -5,7 +5,7 @@ import { MacDesktopFrame } from '@/components/Layout/MacDesktopFrame';
 import { AppShell } from '@/components/navigation/AppShell';
 import { hiddenTabRouteGateFor, ROOM_TAB_SEGMENT_INDEX } from '@/components/navigation/hiddenTabRouteGate';
 import { schedulePreloadChildRouteBundles, TAB_NAMES } from '@/lib/routes';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useTheme } from '@/lib/theme';
 
 export default function TabsLayout() {
   const theme = useTheme();

@@ -2,7 +2,7 @@ import React from 'react';
 import { render } from '@testing-library/react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
-import { darkTheme, lightTheme, type Theme } from '@/lib/theme/tokens';
+import { darkTheme, lightTheme, type Theme } from '@/lib/theme';
 import KitIcon from './Icon';
 import { CorvessaIcon } from './CorvessaIcon';
 import { IconContent } from './IconContent';

@@ -1,8 +1,6 @@
 import React from 'react';
 import type { StyleProp, ViewStyle } from 'react-native';
-import { useTheme } from '@/lib/theme/useTheme';
-import { getIntentColor, type EIntent } from '@/lib/theme/intents';
-import { px, type IconSizeKey, type Theme } from '@/lib/theme/tokens';
+import { useTheme, getIntentColor, type EIntent, px, type IconSizeKey, type Theme } from '@/lib/theme';
 import { CorvessaIcon } from './CorvessaIcon';
 import type { IconName } from './IconContent';
 

@@ -6,7 +6,7 @@ import { apiFetch, versionedPath } from '@/lib/api';
 import { useNotificationSSE } from '@/lib/notifications-stream';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
-import { ThemeProvider } from '@/lib/theme/ThemeProvider';
+import { ThemeProvider } from '@/lib/theme';
 
 // A signed-in page with the gateway (reporting connectivity), the notification stream and the wide-screen
 // connectivity pop-up, as the protected layout mounts them. Tests steer it through window.__realtime.

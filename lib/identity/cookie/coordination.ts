@@ -1,6 +1,10 @@
-import { getStoredAccounts } from '@/lib/accounts/store';
-import type { StoredAccount } from '@/lib/accounts/types';
-import { ACTIVE_ACCOUNT_TOKEN_PREFIX, COOKIE_LOGOUT_PREFIX, COOKIE_SESSION_PRESENT, ENCRYPTION_KEY } from '@/lib/storage';
+import { getStoredAccounts, type StoredAccount } from '@/lib/accounts';
+import {
+  ACTIVE_ACCOUNT_TOKEN_PREFIX,
+  COOKIE_LOGOUT_PREFIX,
+  COOKIE_SESSION_PRESENT,
+  ENCRYPTION_KEY,
+} from '@/lib/storage';
 
 import { accountIdFor } from '../accountId';
 import { AUTH0_SDK_PREFIX, clearAuth0Cache, removeAllSDKSnapshots } from '../auth0Session';

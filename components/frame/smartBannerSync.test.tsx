@@ -1,7 +1,8 @@
 import { render } from '@testing-library/react';
 import React from 'react';
 
-import { APPLE_SMART_BANNER_META, syncAppleSmartBanner } from './smartBanner';
+import { APPLE_SMART_BANNER_META, syncAppleSmartBanner } from '@/lib/routes';
+
 import { useAppleSmartBannerSync } from './smartBannerSync';
 
 let mockPathname = '/h';

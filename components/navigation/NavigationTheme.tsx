@@ -1,7 +1,7 @@
 import React, { type ReactNode } from 'react';
 import { DarkTheme, DefaultTheme, ThemeProvider as NavigationThemeProvider } from 'expo-router';
-import { useColorModeContext } from './colorMode';
-import type { EColorScheme } from './tokens';
+
+import { useColorModeContext, type EColorScheme } from '@/lib/theme';
 
 /** The navigation library's theme for a scheme. */
 export function getNavigationTheme(scheme: EColorScheme) {

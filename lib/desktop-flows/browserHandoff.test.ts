@@ -1,4 +1,4 @@
-import { workosApiOrigin } from '@/lib/identity/config';
+import { workosApiOrigin } from '@/lib/identity';
 
 import { DESKTOP_BROWSER_HANDOFF_KEY, readDesktopBrowserHandoff, type HandoffStorage } from './browserHandoff';
 

@@ -1,14 +1,14 @@
 import { useQuery } from '@tanstack/react-query';
 
 import { apiFetch, versionedPath } from '@/lib/api';
-import { snapshotKey } from '@/lib/identity/auth0Session';
-import { getCookieToken } from '@/lib/identity/cookie/coordination';
-import { getIdentityConfiguration } from '@/lib/identity/config';
-import { decryptText } from '@/lib/identity/tokenStore';
-import { usesCookieAuth } from '@/lib/identity/usesCookieAuth';
-import { getWorkOSToken } from '@/lib/identity/workos';
+import { snapshotKey } from './auth0Session';
+import { getCookieToken } from './cookie/coordination';
+import { getIdentityConfiguration } from './config';
+import { decryptText } from './tokenStore';
+import { usesCookieAuth } from './usesCookieAuth';
+import { getWorkOSToken } from './workos';
 
-import { getStoredAccounts } from './store';
+import { getStoredAccounts } from '@/lib/accounts';
 
 export const OTHER_ACCOUNT_UNREAD_INTERVAL_MS = 60000;
 

@@ -1,8 +1,7 @@
-import { DesktopLoginCancelledError, desktopBrowserRedirectUri } from '@/lib/identity/desktopLogin';
+import { DesktopLoginCancelledError, desktopBrowserRedirectUri } from '@/lib/identity';
 import { APP_SCHEME, DESKTOP_AUTH_CALLBACK_URI } from '@/lib/platform';
 
-import type { UnlistenFn } from './event';
-import { loadDesktopDeepLink, loadDesktopOpener } from './index';
+import { type UnlistenFn, loadDesktopDeepLink, loadDesktopOpener } from '@/lib/desktop';
 
 // The desktop half of the browser sign-in: open the provider's page in the system browser by way of our own
 // "/login" page, then wait for the browser to hand the result back as a deep link to the callback URI.

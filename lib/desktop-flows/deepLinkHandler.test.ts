@@ -1,10 +1,11 @@
 import { router } from 'expo-router';
 
-import { APP_ORIGINS, APP_SCHEME } from '@/lib/platform';
+import { APP_ORIGINS, APP_SCHEME, setAppNavigator } from '@/lib/platform';
 
 import { startDeepLinkHandler, type DeepLinkBindings } from './deepLinkHandler';
 
 jest.mock('expo-router', () => ({ router: { push: jest.fn(), replace: jest.fn() }, Link: () => null }));
+setAppNavigator(router);
 jest.mock('@/lib/desktop', () => ({
   ...jest.requireActual('@/lib/desktop'),
   loadDesktopOpener: async () => jest.requireActual('@/lib/desktop/opener'),

@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 
 import { isInDesktopShell } from '@/lib/platform';
 
-import { loadDesktopDeepLink } from './index';
+import { loadDesktopDeepLink } from '@/lib/desktop';
 import { startDeepLinkHandler } from './deepLinkHandler';
 
 export function useDeepLinkHandler(): void {

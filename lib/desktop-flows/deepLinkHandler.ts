@@ -1,6 +1,12 @@
-import { APP_SCHEME, createColdStartDedup, openAppLink, openExternalUrl, resolveAppHref, resolveNonAppWebUrl } from '@/lib/platform';
-
-import type { UnlistenFn } from './event';
+import {
+  APP_SCHEME,
+  createColdStartDedup,
+  openAppLink,
+  openExternalUrl,
+  resolveAppHref,
+  resolveNonAppWebUrl,
+} from '@/lib/platform';
+import type { UnlistenFn } from '@/lib/desktop';
 
 export interface DeepLinkBindings {
   getCurrent(): Promise<string[] | null>;

@@ -1,6 +1,5 @@
 import { ENV } from '@/lib/config';
-import type { IdentityConfiguration } from '@/lib/identity/config';
-import { workosApiOrigin } from '@/lib/identity/config';
+import { type IdentityConfiguration, workosApiOrigin } from '@/lib/identity';
 import { isStageScheme } from '@/lib/platform';
 
 // The browser half of the desktop sign-in, on our own "/login" page in the system browser: check the request from

@@ -1,17 +1,26 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
-import { removeSDKSnapshot } from '@/lib/identity/auth0Session';
-import { isAddAccountInProgress, isJustLoggedIn, setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { removeToken } from '@/lib/identity/tokenStore';
+import { getAccountIdFromUser, type IdentityUser } from './accountId';
+import { removeSDKSnapshot } from './auth0Session';
+import { isAddAccountInProgress, isJustLoggedIn, setAddAccountInProgress, setJustLoggedIn } from './flags';
+import { removeToken } from './tokenStore';
 import { purgeOfflineCaches } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
 
-import { logoutRequest } from './requests';
-import { clearSwitchToast, saveSwitchToast } from './switchToast';
-import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount as removeStoredAccount, setActiveAccountId, upsertAccount } from './store';
-import { reportSessionEnd } from './telemetry';
-import type { LogoutRequest, StoredAccount } from './types';
+import {
+  logoutRequest,
+  clearSwitchToast,
+  saveSwitchToast,
+  getActiveAccountId,
+  getStoredAccounts,
+  mostRecentlyUsedAccount,
+  removeAccount as removeStoredAccount,
+  setActiveAccountId,
+  upsertAccount,
+  reportSessionEnd,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
 
 // Account operations of the token paths (Auth0 and WorkOS). The provider gives what only it can do; the rest is
 // the same for both.

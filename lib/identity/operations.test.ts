@@ -1,10 +1,17 @@
-import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
+import { setAddAccountInProgress, setJustLoggedIn } from './flags';
 import { ACCOUNT_SWITCH_TOAST, UserStore } from '@/lib/storage';
 
 import { createAccountOperations, saveAccountOnLogin, type AccountProviderDeps, type SignInSnapshot } from './operations';
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from './store';
-import { resetAuthTelemetryForTests, setAuthTelemetrySink, type AuthTelemetryEvent } from './telemetry';
-import type { StoredAccount } from './types';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  resetAuthTelemetryForTests,
+  setAuthTelemetrySink,
+  type AuthTelemetryEvent,
+  type StoredAccount,
+} from '@/lib/accounts';
 
 jest.mock('@/lib/query', () => ({ purgeOfflineCaches: jest.fn(() => Promise.resolve()) }));
 

@@ -1,4 +1,4 @@
-import { safeReturnTo } from '@/lib/identity/returnTo';
+import { safeReturnTo } from './returnTo';
 
 // The route the sign-in error screen returns to, kept per tab.
 

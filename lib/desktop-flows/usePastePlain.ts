@@ -2,9 +2,14 @@ import { useEffect } from 'react';
 
 import { isInDesktopShell } from '@/lib/platform';
 
-import { loadDesktopEvent } from './index';
-import type { UnlistenFn } from './event';
-import { PASTE_PLAIN_EVENT, guardBackspace, insertPlainText, trackFrameLoads } from './pastePlain';
+import {
+  loadDesktopEvent,
+  type UnlistenFn,
+  PASTE_PLAIN_EVENT,
+  guardBackspace,
+  insertPlainText,
+  trackFrameLoads,
+} from '@/lib/desktop';
 
 export function useDesktopPastePlainBridge(): void {
   useEffect(() => {

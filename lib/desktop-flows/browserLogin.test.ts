@@ -1,4 +1,4 @@
-import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
+import { DesktopLoginCancelledError } from '@/lib/identity';
 import { DESKTOP_AUTH_CALLBACK_URI } from '@/lib/platform';
 
 import {

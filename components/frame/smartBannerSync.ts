@@ -1,9 +1,9 @@
 import { useGlobalSearchParams, usePathname } from 'expo-router';
 import { useEffect } from 'react';
 
-import { IOS_APP_STORE_ID, syncAppleSmartBanner } from './smartBanner';
+import { IOS_APP_STORE_ID, syncAppleSmartBanner } from '@/lib/routes';
 
-// Apart from smartBanner.ts, which the local service also imports and must stay free of React and the router.
+// Apart from lib/routes/smartBanner.ts, which the local service also imports and must stay free of React and the router.
 
 /** Keeps the store-banner meta of the inline start script current on every route change. */
 export function useAppleSmartBannerSync(appStoreId: string = IOS_APP_STORE_ID): void {

@@ -1,0 +1,38 @@
+export { useTheme } from './useTheme';
+export { useScreenSm, useReducedMotion } from './breakpoints';
+export { ColorModeProvider, useColorModeContext } from './colorMode';
+export { ThemeProvider } from './ThemeProvider';
+export {
+  px,
+  EColorMode,
+  lightTheme,
+  EColorScheme,
+  type Theme,
+  darkTheme,
+  FONT_FAMILY,
+  getTheme,
+  type Hue,
+  type FontSizeKey,
+  type LineHeightKey,
+  type IconSizeKey,
+  type SpacingKey,
+} from './tokens';
+export {
+  mediumLowShadowCss,
+  getShadowCss,
+  getPressableStyle,
+  resolveColor,
+  textCss,
+  lineHeightPx,
+  backgroundColorCss,
+  flexCss,
+  sizeCss,
+  spacingCss,
+  spacingValue,
+  type ColorProps,
+  type FlexProps,
+  type SizeProps,
+  type SpacingProps,
+  type SpacingValue,
+} from './css';
+export { INTENT_COLORS, getIntentColor, type EIntent, ICON_COLORS } from './intents';
