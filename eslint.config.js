@@ -1,4 +1,3 @@
-/* global __dirname */
 const { defineConfig } = require('eslint/config');
 const expoConfig = require('eslint-config-expo/flat');
 
@@ -19,5 +18,7 @@ module.exports = defineConfig([
       'lint/fixtures/**',
     ],
   },
+  // Config and lint scripts run in node.
+  { files: ['eslint.config.js', 'lint/*.js'], languageOptions: { globals: { __dirname: 'readonly' } } },
   ...boundaryConfig(__dirname),
 ]);
