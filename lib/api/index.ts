@@ -27,7 +27,6 @@ export {
 export { isPrimitive, keysToCamelCase, keysToSnakeCase, type CamelCaseOptions } from './keys';
 export { apiBaseUrl, isAppApiUrl, resolveApiUrl, resolveAvatarUri, versionedPath, versionedWsPath } from './paths';
 export { combineAbortSignals, waitForRequest, type CombinedSignal } from './signals';
-export { arrayBufferFetcher, fileFetcher, textFetcher, type FileSource } from './fetchers';
 export {
   getConnectivitySource,
   setConnectivitySource,
