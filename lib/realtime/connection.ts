@@ -1,19 +1,15 @@
 import { Dispatcher } from './dispatch';
+import { registeredRealtimeExtensions } from './extensions';
 import { Heartbeat } from './heartbeat';
 import { CommandLedger } from './ledger';
-import { EErrorCode, ERealtimeConnectionStatus, type RealtimeEnvelope } from './protocol';
+import { ERealtimeConnectionStatus, type RealtimeEnvelope } from './protocol';
 import { CommandQueue } from './queue';
 import { SocketSession } from './session';
 import { getRealtimeTicket, SOCKET_CLOSED, SOCKET_OPEN } from './socket';
 import { SnapshotStore } from './state';
 import { Subscriptions } from './subscriptions';
 import { SocketSwap } from './swap';
-import {
-  COMMAND_IDLE_LIMIT_MS,
-  DEFAULT_REALTIME_OPTIONS,
-  TYPED_SEND_RETRY_WINDOW_MS,
-  type RealtimeOptions,
-} from './timing';
+import { COMMAND_IDLE_LIMIT_MS, DEFAULT_REALTIME_OPTIONS, type RealtimeOptions } from './timing';
 import {
   callSafely,
   type NetworkReport,
@@ -21,6 +17,7 @@ import {
   type RealtimeDeps,
   type RealtimeErrorPayload,
   type RealtimeEventHandler,
+  type RealtimeExtension,
   type RealtimeSnapshot,
   type SendCommandResult,
 } from './types';
@@ -31,7 +28,9 @@ export type {
   QueuedCommand,
   RealtimeDeps,
   RealtimeError,
+  RealtimeErrorPayload,
   RealtimeEventHandler,
+  RealtimeExtension,
   RealtimeSnapshot,
   SendCommandResult,
 } from './types';
@@ -42,26 +41,16 @@ const defaultDeps: RealtimeDeps = {
   now: () => Date.now(),
   monotonicNow: () => (typeof performance !== 'undefined' ? performance.now() : Date.now()),
   random: Math.random,
+  extensions: registeredRealtimeExtensions,
 };
 
-export const SEND_REQUEST_EXPIRED_MESSAGE = 'Send request expired; check channel history before sending again.';
-
-function expiredSend(command: QueuedCommand, waitedMs: number): RealtimeErrorPayload | undefined {
-  const args = command.args ?? {};
-  const id = args.send_request_id ?? args.sendRequestId;
-  if (command.name !== 'send_message' || typeof id !== 'string' || id === '' || waitedMs < TYPED_SEND_RETRY_WINDOW_MS) {
-    return undefined;
+// The first extension that expires a queued command decides.
+function expireQueued(extensions: Iterable<RealtimeExtension>, command: QueuedCommand, waitedMs: number): RealtimeErrorPayload | undefined {
+  for (const extension of extensions) {
+    const error = extension.expireQueued?.({ name: command.name, streamKey: command.streamKey, args: command.args }, waitedMs);
+    if (error) return error;
   }
-  return {
-    code: EErrorCode.SendRequestExpired,
-    message: SEND_REQUEST_EXPIRED_MESSAGE,
-    details: {
-      command: command.name,
-      streamKey: command.streamKey,
-      originalMessageId: args.original_message_id ?? args.originalMessageId,
-      threadRootId: args.thread_root_id ?? args.threadRootId,
-    },
-  };
+  return undefined;
 }
 
 /**
@@ -134,6 +123,7 @@ export class RealtimeConnection {
     });
     this.dispatcher = new Dispatcher({
       now: this.deps.now,
+      extensions: () => this.deps.extensions(),
       recordError: (lastError) => update({ lastError }),
       subscriptionRefused: (key) => this.subscriptions.refused(key),
     });
@@ -311,10 +301,11 @@ export class RealtimeConnection {
   private drainQueue(): void {
     const socket = this.session.current;
     const handedBefore = this.ledger.handedCount(socket);
+    const extensions = Array.from(this.deps.extensions());
     const drained = this.queue.drain({
       now: this.deps.monotonicNow(),
       workspaceId: this.workspaceId,
-      expire: expiredSend,
+      expire: (command, waitedMs) => expireQueued(extensions, command, waitedMs),
       raise: (error) => this.dispatcher.error({ ...error }),
       send: (command) => this.sendCommandMessage(command),
     });

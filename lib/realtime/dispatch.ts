@@ -1,8 +1,9 @@
 import { EErrorCode } from './protocol';
-import { isRecord, type RealtimeError, type RealtimeEventHandler } from './types';
+import { isRecord, type RealtimeError, type RealtimeEventHandler, type RealtimeExtension } from './types';
 
 export interface DispatcherHost {
   now(): number;
+  extensions(): Iterable<RealtimeExtension>;
   recordError(error: RealtimeError): void;
   // The gateway refused a subscription to this stream.
   subscriptionRefused(streamKey: string): void;
@@ -23,7 +24,9 @@ export class Dispatcher {
   }
 
   private each(key: string, data: unknown, what: string): void {
-    for (const handler of Array.from(this.handlers)) {
+    const handlers: RealtimeEventHandler[] = Array.from(this.handlers);
+    for (const extension of this.host.extensions()) if (extension.onMessage) handlers.push(extension.onMessage);
+    for (const handler of handlers) {
       try {
         handler(key, data);
       } catch (error) {

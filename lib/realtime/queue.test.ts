@@ -1,4 +1,3 @@
-import { SEND_REQUEST_EXPIRED_MESSAGE } from './connection';
 import { connected, flush, last, setup, installFakeGateway } from './testing/fakeGateway';
 
 installFakeGateway();
@@ -72,36 +71,6 @@ describe('commands', () => {
     expect(socket.ofType('command')).toHaveLength(1);
   });
 
-  test('a queued send_message with a send request id expires after 7 days as a local error, without onDropped', async () => {
-    const { conn } = setup();
-    const onDropped = jest.fn();
-    const errors: unknown[] = [];
-    conn.addEventHandler((key, data) => errors.push([key, data]));
-    const args = { send_request_id: 'req-1', original_message_id: 'm-local', thread_root_id: 'root-1' };
-    conn.sendCommand('send_message', 'channel:r::chat', args, onDropped);
-    conn.sendCommand('send_message', 'channel:r::chat', { text: 'no request id' });
-    jest.setSystemTime(Date.now() + 604800000);
-    conn.connect();
-    await flush();
-    last().open();
-    expect(onDropped).not.toHaveBeenCalled();
-    expect(errors).toEqual([
-      [
-        'channel:r::chat',
-        {
-          type: 'error',
-          code: 'send_request_expired',
-          message: SEND_REQUEST_EXPIRED_MESSAGE,
-          command: 'send_message',
-          streamKey: 'channel:r::chat',
-          originalMessageId: 'm-local',
-          threadRootId: 'root-1',
-        },
-      ],
-    ]);
-    expect(last().ofType('command').map((m) => m.payload.args)).toEqual([{ text: 'no request id' }]);
-  });
-
   test('a queued command goes out only on the connection of the workspace it was queued for', async () => {
     const { conn } = setup();
     conn.sendCommand('send_message', 'channel:a1::chat', { text: 'for ws-1' });
@@ -121,19 +90,4 @@ describe('commands', () => {
     expect(last().ofType('command').map((m) => m.payload.args)).toEqual([{ text: 'for ws-1' }]);
   });
 
-  test('an expired send waiting for another workspace is dropped with onDropped', async () => {
-    const { conn } = setup();
-    const onDropped = jest.fn();
-    const errors = jest.fn();
-    conn.sendCommand('send_message', 'channel:a1::chat', { send_request_id: 'r' }, onDropped);
-    conn.setWorkspace('ws-2');
-    conn.addEventHandler(errors);
-    jest.setSystemTime(Date.now() + 604800000);
-    conn.connect();
-    await flush();
-    last().open();
-    expect(onDropped).toHaveBeenCalledTimes(1);
-    expect(errors).not.toHaveBeenCalled();
-    expect(conn.queuedCommandCount).toBe(0);
-  });
 });

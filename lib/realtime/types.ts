@@ -44,6 +44,21 @@ export interface QueuedCommand {
   workspaceId: string | undefined;
 }
 
+/**
+ * What a domain module adds to the gateway without the gateway knowing its commands or events. Registered once
+ * through registerRealtimeExtension; every connection consults the registered ones.
+ */
+export interface RealtimeExtension {
+  /** Sees every event and error dispatched, after the connection's own handlers. */
+  onMessage?: RealtimeEventHandler;
+  /**
+   * Asked for each queued command before it is sent. An error means the command has outlived its use: it is
+   * not sent, and the error is raised locally on the workspace that queued it (elsewhere its owner is told it was
+   * dropped).
+   */
+  expireQueued?: (command: Pick<QueuedCommand, 'name' | 'streamKey' | 'args'>, waitedMs: number) => RealtimeErrorPayload | undefined;
+}
+
 export interface ConnectivityReporter {
   captureConnectivityEvidence(): unknown;
   reportApiReached(token: unknown): void;
@@ -56,6 +71,8 @@ export interface RealtimeDeps {
   monotonicNow: () => number;
   random: () => number;
   connectivity?: ConnectivityReporter;
+  // The registered extensions, read at each use.
+  extensions: () => Iterable<RealtimeExtension>;
 }
 
 export interface NetworkReport {
