@@ -44,10 +44,9 @@ export class Dispatcher {
     const message = String(payload.message ?? '');
     const details = isRecord(payload.details) ? payload.details : {};
     const key = typeof details.streamKey === 'string' ? details.streamKey : undefined;
-    const refusedSubscription =
-      code === EErrorCode.Forbidden && (message.includes('subscribe') || message.includes('no access to this channel'));
-    if (refusedSubscription) {
-      if (key) this.host.subscriptionRefused(key);
+    // Told apart by its code and the stream it names, never by its wording.
+    if (code === EErrorCode.Forbidden && key !== undefined) {
+      this.host.subscriptionRefused(key);
     } else {
       console.error('[RealtimeSocket] Error from server:', code, message, details);
     }

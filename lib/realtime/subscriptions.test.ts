@@ -61,6 +61,23 @@ describe('subscriptions', () => {
     expect(last().ofType('subscribe').map((m) => m.payload.stream_key)).toEqual(['channel:open::chat']);
   });
 
+  // The code and the stream named in details decide; the wording of the message never does.
+  test.each([
+    ['"forbidden" naming the stream, in any words', 'is refused', { code: 'forbidden', message: 'Access denied', details: { stream_key: 'channel:x::chat' } }],
+    ['"forbidden" naming no stream', 'is logged, not a refusal', { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel', details: {} }],
+    ['another code worded like a refusal', 'is logged, not a refusal', { code: 'bad_request', message: 'Cannot subscribe: You have no access to this channel', details: { stream_key: 'channel:x::chat' } }],
+  ])('an error %s %s', async (_what, outcome, error) => {
+    const again = outcome !== 'is refused';
+    const { conn, socket } = await connected();
+    conn.subscribe('channel:x::chat');
+    socket.receive('error', error);
+    expect(console.error).toHaveBeenCalledTimes(again ? 1 : 0);
+    socket.serverClose();
+    await tick();
+    last().open();
+    expect(last().ofType('subscribe').map((m) => m.payload.stream_key)).toEqual(again ? ['channel:x::chat'] : []);
+  });
+
   test('a throwing handler does not stop the others', async () => {
     const { conn, socket } = await connected();
     const calls: string[] = [];
