@@ -98,7 +98,6 @@ export class RealtimeConnection {
       connectivity: this.deps.connectivity,
       now: this.deps.now,
       socket: () => this.session.current,
-      snapshot: this.state.get,
       update,
       pongTimedOut: () => {
         if (this.session.isDisposed) return;

@@ -10,7 +10,6 @@ export interface HeartbeatHost {
   readonly connectivity?: ConnectivityReporter;
   now(): number;
   socket(): WebSocket | null;
-  snapshot(): RealtimeSnapshot;
   update(patch: Partial<RealtimeSnapshot>): void;
   // A ping went unanswered past its deadline: the socket is presumed dead.
   pongTimedOut(): void;
@@ -74,7 +73,8 @@ export class Heartbeat {
     this.ping(this.host.options.quickHealthCheckTimeout);
   }
 
-  // The pong of the heartbeat's ping.
+  // The pong of the heartbeat's ping. Only a probe still waiting for it clears the slow state: a pong that comes
+  // after the probe gave up, or while no probe runs, says nothing about whether the connection is still slow.
   pong(): void {
     if (this.pongTimer) clearTimeout(this.pongTimer);
     this.pongTimer = null;
@@ -82,12 +82,10 @@ export class Heartbeat {
     const evidence = this.pingEvidence;
     this.pingEvidence = undefined;
     this.host.connectivity?.reportApiReached(evidence);
-    if (this.probeTimer) {
-      clearTimeout(this.probeTimer);
-      this.probeTimer = null;
-    }
-    const { isProbing, isSlow } = this.host.snapshot();
-    if (isProbing || isSlow) this.host.update({ isProbing: false, isSlow: false });
+    if (!this.probeTimer) return;
+    clearTimeout(this.probeTimer);
+    this.probeTimer = null;
+    this.host.update({ isProbing: false, isSlow: false });
   }
 
   // Over an open socket: true, and the socket is marked slow unless its ping is answered within PROBE_TIMEOUT_MS
