@@ -96,7 +96,7 @@ export class RealtimeConnection {
       options: this.options,
       ledger: this.ledger,
       connectivity: this.deps.connectivity,
-      now: this.deps.now,
+      now: () => this.deps.now(),
       socket: () => this.session.current,
       update,
       pongTimedOut: () => {
@@ -121,7 +121,7 @@ export class RealtimeConnection {
       send: (type, payload) => this.session.send(type, payload),
     });
     this.dispatcher = new Dispatcher({
-      now: this.deps.now,
+      now: () => this.deps.now(),
       extensions: () => this.deps.extensions(),
       recordError: (lastError) => update({ lastError }),
       subscriptionRefused: (key) => this.subscriptions.refused(key),
