@@ -16,11 +16,15 @@ import { NetworkStatusPopup } from '@/components/kit';
 import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
+import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
 import { RealtimeProvider } from '@/lib/realtime';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
+
+// Domain modules hook into the gateway before the first connection opens.
+registerMessagesRealtime();
 
 const showAvailabilityError = (message: string) => showErrorToast(t('status.updateAvailabilityFailed', message));
 
