@@ -1,5 +1,6 @@
 import React, { useRef, useState } from 'react';
 
+import { logoutRequest } from '@/lib/accounts/requests';
 import type { AccountRestriction } from '@/lib/identity/postInitAuth';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { t } from '@/lib/i18n';
@@ -21,7 +22,7 @@ export function AccountRestrictedScreen({ restriction }: { restriction: AccountR
           label: t('signOut', 'Sign out'),
           icon: 'log-out',
           intent: 'primary',
-          onPress: () => void auth.logout({ reason: 'account_restricted', source: 'account_restricted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountRestricted')),
         },
       ]}
     />
@@ -87,7 +88,7 @@ export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { res
           icon: 'log-out',
           intent: 'secondary',
           disabled: busy,
-          onPress: () => void auth.logout({ reason: 'account_deleted', source: 'account_deleted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountDeleted')),
         },
       ]}
     />

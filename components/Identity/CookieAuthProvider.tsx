@@ -1,6 +1,7 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { Loader, showErrorToast, showInfoToast } from '@/components/kit';
+import { LOGOUT_REASONS, logoutRequest } from '@/lib/accounts/requests';
 import { getStoredAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { subscribeOnlineState } from '@/lib/connectivity';
@@ -320,7 +321,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
       try {
         return await getCookieToken(accountId, force);
       } catch (e) {
-        if (isTerminalCookieError(e)) void removeAccount(accountId, { reason: 'account_removed', source: 'account_sync', initiator: 'system', error: e });
+        if (isTerminalCookieError(e)) void removeAccount(accountId, logoutRequest('accountRemoved', e));
         return null;
       }
     };
@@ -348,7 +349,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
       signUp: (o: LoginOptions = {}) => login({ ...o, screenHint: 'signup' }),
       logout: async (request: LogoutRequest) => {
         if (accountId) return removeAccount(accountId, request);
-        reloadAt(request.reason === 'error_recovery' ? `/login?returnTo=${encodeURIComponent(rememberedRoute.current)}` : '/');
+        reloadAt(request.reason === LOGOUT_REASONS.ErrorRecovery ? `/login?returnTo=${encodeURIComponent(rememberedRoute.current)}` : '/');
       },
       getAccessToken,
       initializeAuth,
@@ -368,7 +369,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
           reloadAt('/');
           return;
         }
-        if (accountId) await removeAccount(accountId, { reason: 'cancel_add_account', source: 'cancel_add_account', initiator: 'user' });
+        if (accountId) await removeAccount(accountId, logoutRequest('cancelAddAccount'));
       },
       switchAccount: async (id: string) => {
         setSwitching(true);

@@ -1,6 +1,7 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { useAccountWrappers, useSaveAccountOnLogin, type SignInSnapshot } from '@/lib/accounts/operations';
+import { logoutRequest } from '@/lib/accounts/requests';
 import { clearAllAccounts, getActiveAccountId, getStoredAccounts, upsertAccount } from '@/lib/accounts/store';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
@@ -156,7 +157,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
           break;
         case 'legacyUserId':
           if (current.logsOutLegacyUsers) {
-            await logout({ reason: 'legacy_user_id', source: 'user_init', initiator: 'system' });
+            await logout(logoutRequest('legacyUserId'));
             return false;
           }
           Object.assign(done, { initError: outcome.error });

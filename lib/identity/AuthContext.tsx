@@ -1,5 +1,6 @@
 import { createContext, useContext } from 'react';
 
+import { logoutRequest } from '@/lib/accounts/requests';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 
 import type { IdentityUser } from './accountId';
@@ -85,4 +86,4 @@ export const INITIAL_SESSION_FLAGS: SessionFlags = {
   initError: null,
 };
 
-export const DEFAULT_REMOVAL_REQUEST: LogoutRequest = { reason: 'user_sign_out', source: 'account_removal', initiator: 'user' };
+export const DEFAULT_REMOVAL_REQUEST: LogoutRequest = logoutRequest('accountRemoval');
