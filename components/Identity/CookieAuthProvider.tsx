@@ -7,7 +7,7 @@ import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
-import { UserStore } from '@/lib/storage';
+import { COOKIE_LOGOUT_PREFIX, MULTI_ACCOUNTS, UserStore } from '@/lib/storage';
 import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import {
   AuthContext,
@@ -254,7 +254,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
   useEffect(() => {
     if (!accountId) return;
     const onStorage = (event: StorageEvent) => {
-      if (event.key !== null && event.key !== 'multiAccounts' && !event.key.startsWith('cookieAuthLogout:')) return;
+      if (event.key !== null && event.key !== MULTI_ACCOUNTS && !event.key.startsWith(COOKIE_LOGOUT_PREFIX)) return;
       void (async () => {
         const gone = !getStoredAccounts().some((a) => a.id === accountId) || (await isCookieLoggedOut(accountId));
         if (gone) reloadAt('/');

@@ -1,13 +1,24 @@
 import { FetchError } from '@/lib/api/errors';
 import { currentClientKind } from '@/lib/routes/signInState';
-import { getSharedItem, setSharedItem, MULTI_ACCOUNTS, ACTIVE_ACCOUNT_ID, SESSION_ACTIVE_ACCOUNT_ID } from '@/lib/storage';
+import {
+  ACTIVE_ACCOUNT_ID,
+  ACTIVE_ACCOUNT_TOKEN_PREFIX,
+  AUTH0_SDK_PREFIX,
+  AUTH_TELEMETRY_EXPECTED_SESSION,
+  MULTI_ACCOUNTS,
+  SESSION_ACTIVE_ACCOUNT_ID,
+  getSharedItem,
+  localText,
+  sessionText,
+  setSharedItem,
+} from '@/lib/storage';
 
 import { LOGOUT_INITIATORS, LOGOUT_REASONS, LOGOUT_SOURCES, type LogoutReason, type RefreshFailureSource } from './requests';
 import type { LogoutRequest, StoredAccount } from './types';
 
 // Sign-in telemetry: why sessions end and why restores fail. Nothing in here may throw into its callers.
 
-export const AUTH_TELEMETRY_EXPECTED_SESSION = 'authTelemetryExpectedSession';
+export { AUTH_TELEMETRY_EXPECTED_SESSION };
 export const TELEMETRY_QUEUE_LIMIT = 20;
 export const ENDED_ACCOUNTS_LIMIT = 100;
 
@@ -136,7 +147,7 @@ function readAccounts(): { accounts: StoredAccount[]; failed: boolean } {
 
 function activeAccountId(): string | undefined {
   try {
-    const fromTab = typeof sessionStorage !== 'undefined' ? sessionStorage.getItem(SESSION_ACTIVE_ACCOUNT_ID) : null;
+    const fromTab = sessionText.get(SESSION_ACTIVE_ACCOUNT_ID);
     if (fromTab) return JSON.parse(fromTab) as string;
   } catch {
     // fall through to the shared item
@@ -213,11 +224,7 @@ export function reportSessionEnd(request: LogoutRequest, accountId?: string, acc
 
 function tokenPathKeyPresent(): boolean {
   try {
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i) ?? '';
-      if (key.startsWith('@@auth0spajs@@') || key.startsWith('activeAccountToken_')) return true;
-    }
-    return false;
+    return localText.keys().some((key) => key.startsWith(AUTH0_SDK_PREFIX) || key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX));
   } catch {
     return true;
   }

@@ -1,5 +1,5 @@
 import { ENV } from '@/lib/config';
-import { getSharedItem, setSharedItem } from '@/lib/storage';
+import { IDENTITY_PROVIDER_PREFIX, getSharedItem, setSharedItem } from '@/lib/storage';
 
 import { fetchClientVersion, type ClientVersionFetcher } from './clientVersion';
 
@@ -74,7 +74,7 @@ export function identityIssuer(config: IdentityConfiguration = current): string 
 }
 
 export function identityStorageKey(): string {
-  return `identityProvider:${ENV.apiUrl || ENV.appUrl}`;
+  return IDENTITY_PROVIDER_PREFIX + (ENV.apiUrl || ENV.appUrl);
 }
 
 export function cachedIdentityConfiguration(): IdentityConfiguration | undefined {
