@@ -12,10 +12,11 @@ import { UserStore } from '@/lib/storage';
 import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
 import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import {
-  AuthContext,
+  AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
-  type AuthContextValue,
+  useStableAuthActions,
+  type AuthState,
   type LoginOptions,
   type SessionFlags,
 } from '@/lib/identity/AuthContext';
@@ -275,7 +276,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     return run;
   }, []);
 
-  const value = useMemo<AuthContextValue>(
+  const authState = useMemo<AuthState>(
     () => ({
       user: ops.user,
       isLoading: state.isLoading,
@@ -291,43 +292,50 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       activeAccountId: getActiveAccountId() ?? accountId ?? null,
       isSwitchingAccount: switching,
       switchAccountError: switchError,
-      login: (o = {}) => signIn('login', o),
-      loginWithGoogle: (o = {}) => signIn('google', o),
-      loginWithApple: (o = {}) => signIn('apple', o),
-      signUp: (o = {}) => signIn('signup', o),
-      logout,
-      getAccessToken: (force = false) => getToken(force),
-      initializeAuth,
-      refreshSession: async () => {
-        const token = await getToken(true);
-        if (!token) return 'failed';
-        const ok = await initializeAuth();
-        if (state.isEmailUnverified) return 'unverified';
-        return ok ? 'cleared' : 'failed';
-      },
-      cancelAddAccount: async () => setAddAccountInProgress(false),
-      switchAccount,
-      addAccount: async (account) => {
-        queryClient.clear();
-        await accountOps.addAccount(account);
-      },
-      removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
-        queryClient.clear();
-        await accountOps.removeAccount(id, request);
-      },
-      updateActiveAccountInternalUser: async (user: ServiceUser) => {
-        const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
-        if (active) upsertAccount({ ...active, internalUser: user });
-        setAccounts(getStoredAccounts());
-      },
-      addPreLogoutCleanup: (key, cleanup) => {
-        cleanups.current.set(key, cleanup);
-      },
     }),
-    [accountId, accountOps, accounts, getToken, initializeAuth, logout, ops.user, signIn, state, switchAccount, switchError, switching],
+    [accountId, accounts, ops.user, state, switchError, switching],
   );
 
-  useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
+  const actions = useStableAuthActions({
+    login: (o = {}) => signIn('login', o),
+    loginWithGoogle: (o = {}) => signIn('google', o),
+    loginWithApple: (o = {}) => signIn('apple', o),
+    signUp: (o = {}) => signIn('signup', o),
+    logout,
+    getAccessToken: (force = false) => getToken(force),
+    initializeAuth,
+    refreshSession: async () => {
+      const token = await getToken(true);
+      if (!token) return 'failed';
+      const ok = await initializeAuth();
+      if (state.isEmailUnverified) return 'unverified';
+      return ok ? 'cleared' : 'failed';
+    },
+    cancelAddAccount: async () => setAddAccountInProgress(false),
+    switchAccount,
+    addAccount: async (account) => {
+      queryClient.clear();
+      await accountOps.addAccount(account);
+    },
+    removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
+      queryClient.clear();
+      await accountOps.removeAccount(id, request);
+    },
+    updateActiveAccountInternalUser: async (user: ServiceUser) => {
+      const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
+      if (active) upsertAccount({ ...active, internalUser: user });
+      setAccounts(getStoredAccounts());
+    },
+    addPreLogoutCleanup: (key, cleanup) => {
+      cleanups.current.set(key, cleanup);
+    },
+  });
 
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  useEffect(() => publishSignInStatus(signInStatusOf(authState)), [authState]);
+
+  return (
+    <AuthProviders state={authState} actions={actions}>
+      {children}
+    </AuthProviders>
+  );
 }
