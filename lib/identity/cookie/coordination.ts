@@ -14,13 +14,13 @@ import {
   localText,
   setSessionStorageForTests,
 } from '@/lib/storage';
-import { tabGet, tabSet } from '../tabStorage';
 
 import { accountIdFor } from '../accountId';
 import { AUTH0_SDK_PREFIX, clearAuth0Cache, removeAllSDKSnapshots } from '../auth0Session';
 import { identityIssuer } from '../config';
 import { bytesToHex, randomBytes, timeMarker } from '../encoding';
 import { lockManager, type LockMode } from '../locks';
+import { tabGet, tabSet } from '../tabStorage';
 
 import { cookieAuth, type CookieAccount, type LoginBody } from './api';
 import { CookieAuthError, CookieCoordinationError, isTerminalCookieError } from './errors';
