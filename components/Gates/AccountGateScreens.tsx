@@ -2,7 +2,7 @@ import React, { useRef, useState } from 'react';
 
 import { logoutRequest } from '@/lib/accounts/requests';
 import type { AccountRestriction } from '@/lib/identity/postInitAuth';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthActions } from '@/lib/identity/AuthContext';
 import { t } from '@/lib/i18n';
 import { UserStore } from '@/lib/storage';
 
@@ -11,7 +11,7 @@ import { GateMessage } from './GateScreen';
 import { restoreUser as defaultRestoreUser } from './restoreUser';
 
 export function AccountRestrictedScreen({ restriction }: { restriction: AccountRestriction | null }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const { title, body } = accountRestrictionCopy(t, restriction);
   return (
     <GateMessage
@@ -38,7 +38,7 @@ function storedUser() {
 }
 
 export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { restoreUser?: () => Promise<unknown> }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restriction, setRestriction] = useState<AccountRestriction | null>(null);
