@@ -11,7 +11,7 @@ import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { FetchError } from '@/lib/api/errors';
 import { createAccountOperations, getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
 
@@ -60,11 +60,11 @@ function Providers({ auth, children }: { auth: AuthContextValue; children: React
         <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
           <QueryClientProvider client={client}>
             {/* The identity sits above the portals, as in the root layout. */}
-            <AuthContext.Provider value={auth}>
+            <AuthValueProvider value={auth}>
               <PortalProvider>
                 <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>{children}</OverlayHostProvider>
               </PortalProvider>
-            </AuthContext.Provider>
+            </AuthValueProvider>
           </QueryClientProvider>
         </SafeAreaProvider>
       </NativeThemeProvider>

@@ -9,12 +9,12 @@ import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { clientInfoKeys, CLIENT_VERSION_STALE_MS, getClientVersionPublic, isVersionBelow, openUpdateLinks, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { EPlatform, isInDesktopShell } from '@/lib/platform';
-import { getSharedItem, setSharedItem } from '@/lib/storage';
+import { UPDATE_POPUP_DISMISSED_VERSION, getSharedItem, setSharedItem } from '@/lib/storage';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
-export const UPDATE_POPUP_DISMISSED_VERSION = 'update-popup-dismissed-version';
+export { UPDATE_POPUP_DISMISSED_VERSION };
 
 const KEY = 'components.optionalUpdate';
 

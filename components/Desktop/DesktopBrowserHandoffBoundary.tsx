@@ -11,6 +11,7 @@ import {
   type DesktopBrowserHandoffResult,
 } from '@/lib/desktop/browserHandoff';
 import { isInDesktopShell } from '@/lib/platform';
+import { sessionText } from '@/lib/storage';
 import { lightTheme } from '@/lib/theme/tokens';
 
 type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
@@ -18,7 +19,7 @@ type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';
 
 function evaluate(identity: IdentityConfiguration): DesktopBrowserHandoffResult | undefined {
   try {
-    return readDesktopBrowserHandoff(window.location.href, window.sessionStorage, Date.now(), identity);
+    return readDesktopBrowserHandoff(window.location.href, { getItem: sessionText.get, setItem: sessionText.set, removeItem: sessionText.remove }, Date.now(), identity);
   } catch {
     return window.location.hash.includes('desktop_authorize=') ? { kind: 'invalid' } : undefined;
   }
@@ -65,11 +66,11 @@ export function DesktopBrowserHandoffBoundary({ children }: { children: React.Re
     window.history.replaceState(window.history.state, '', '/login');
     try {
       if (decision.kind === 'authorize') {
-        window.sessionStorage.setItem(DESKTOP_BROWSER_HANDOFF_KEY, JSON.stringify(decision.pending));
+        sessionText.set(DESKTOP_BROWSER_HANDOFF_KEY, JSON.stringify(decision.pending));
         window.location.replace(decision.url);
         return;
       }
-      window.sessionStorage.removeItem(DESKTOP_BROWSER_HANDOFF_KEY);
+      sessionText.remove(DESKTOP_BROWSER_HANDOFF_KEY);
     } catch {
       // Storage fails only when the page acts on the decision, so the view can change only here.
       // eslint-disable-next-line react-hooks/set-state-in-effect

@@ -1,14 +1,15 @@
-import React, { useSyncExternalStore } from 'react';
+import React from 'react';
 import { Modal, StyleSheet, View } from 'react-native';
+import { useSnapshot } from 'valtio';
 
 import { SButton, Body, Title } from '@/components/kit';
-import { cancelDesktopLogin, isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop/browserLogin';
+import { cancelDesktopLogin, desktopLoginState } from '@/lib/desktop/browserLogin';
 import { t } from '@/lib/i18n';
 import { useTheme } from '@/lib/theme/useTheme';
 
 // Shown by the desktop app while the user signs in in the system browser; closing it cancels the sign-in.
 export function DesktopBrowserLoginPrompt() {
-  const pending = useSyncExternalStore(subscribeToDesktopLogin, isDesktopLoginPending, () => false);
+  const { pending } = useSnapshot(desktopLoginState, { sync: true });
   const theme = useTheme();
   if (!pending) return null;
   return (

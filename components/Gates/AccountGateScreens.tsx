@@ -1,7 +1,8 @@
 import React, { useRef, useState } from 'react';
 
+import { logoutRequest } from '@/lib/accounts/requests';
 import type { AccountRestriction } from '@/lib/identity/postInitAuth';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthActions } from '@/lib/identity/AuthContext';
 import { t } from '@/lib/i18n';
 import { UserStore } from '@/lib/storage';
 
@@ -10,7 +11,7 @@ import { GateMessage } from './GateScreen';
 import { restoreUser as defaultRestoreUser } from './restoreUser';
 
 export function AccountRestrictedScreen({ restriction }: { restriction: AccountRestriction | null }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const { title, body } = accountRestrictionCopy(t, restriction);
   return (
     <GateMessage
@@ -21,7 +22,7 @@ export function AccountRestrictedScreen({ restriction }: { restriction: AccountR
           label: t('signOut', 'Sign out'),
           icon: 'log-out',
           intent: 'primary',
-          onPress: () => void auth.logout({ reason: 'account_restricted', source: 'account_restricted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountRestricted')),
         },
       ]}
     />
@@ -37,7 +38,7 @@ function storedUser() {
 }
 
 export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { restoreUser?: () => Promise<unknown> }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restriction, setRestriction] = useState<AccountRestriction | null>(null);
@@ -87,7 +88,7 @@ export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { res
           icon: 'log-out',
           intent: 'secondary',
           disabled: busy,
-          onPress: () => void auth.logout({ reason: 'account_deleted', source: 'account_deleted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountDeleted')),
         },
       ]}
     />

@@ -11,7 +11,7 @@ import { markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { i18n } from '@/lib/i18n';
 import { setAddAccountInProgress } from '@/lib/identity/flags';
 import { UserStore } from '@/lib/storage';
-import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
 
@@ -52,10 +52,10 @@ function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }
       <ThemeProvider theme={lightTheme}>
         <NativeThemeProvider theme={lightTheme}>
           <QueryClientProvider client={new QueryClient()}>
-            <AuthContext.Provider value={auth}>
+            <AuthValueProvider value={auth}>
               <VerifyEmailScreen returnTo="/h" {...props} />
               <ToastHost />
-            </AuthContext.Provider>
+            </AuthValueProvider>
           </QueryClientProvider>
         </NativeThemeProvider>
       </ThemeProvider>

@@ -7,6 +7,7 @@ import { EmptyState } from '@/components/Layout/EmptyState';
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
+import { logoutRequest } from '@/lib/accounts/requests';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { getAccountIdFromUser } from '@/lib/identity/accountId';
@@ -140,7 +141,7 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
       void auth.cancelAddAccount().catch((error) => console.error('Returning to the previous account failed:', error));
     } else {
       void auth
-        .logout({ reason: 'user_sign_out', source: 'verify_email', initiator: 'user' })
+        .logout(logoutRequest('verifyEmailSignOut'))
         .catch((error) => console.error('Logout from verify-email gate failed:', error));
     }
   };

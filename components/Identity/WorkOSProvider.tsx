@@ -1,6 +1,7 @@
 import React, { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import { LOGOUT_SOURCES } from '@/lib/accounts/requests';
 import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
 import type { LogoutRequest } from '@/lib/accounts/types';
 import { IdentityQueryPersistProvider } from '@/lib/query';
@@ -92,7 +93,7 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
         } catch (error) {
           if (stale()) return null;
           if (error instanceof WorkOSExchangeError && error.rejected) {
-            reportSessionEnd(authFailureContext(force ? 'forced_refresh' : 'desktop_refresh', error), accountId);
+            reportSessionEnd(authFailureContext(force ? LOGOUT_SOURCES.ForcedRefresh : LOGOUT_SOURCES.DesktopRefresh, error), accountId);
             await endSession(accountId, session.preLogout);
             return null;
           }

@@ -7,7 +7,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
 import type { StoredAccount } from '@/lib/accounts/types';
-import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
@@ -56,10 +56,10 @@ function mount() {
     <ThemeProvider theme={lightTheme}>
       <NativeThemeProvider theme={lightTheme}>
         <QueryClientProvider client={client}>
-          <AuthContext.Provider value={auth}>
+          <AuthValueProvider value={auth}>
             <WelcomeToast />
             <ToastHost />
-          </AuthContext.Provider>
+          </AuthValueProvider>
         </QueryClientProvider>
       </NativeThemeProvider>
     </ThemeProvider>,

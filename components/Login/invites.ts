@@ -1,6 +1,7 @@
 import { apiFetch, keysToCamelCase, versionedPath } from '@/lib/api';
 import type { ResolvedInvitation } from '@/components/Gates/useResolvedInvite';
 import { FetchError } from '@/lib/api/errors';
+import { INVITE_REDEMPTION_ATTEMPTED_PREFIX, sessionText } from '@/lib/storage';
 
 // The same record the account gates resolve.
 export type ResolvedInvite = ResolvedInvitation;
@@ -54,11 +55,10 @@ export function invitationLines(invite: ResolvedInvite, tr: Translate): string[]
 }
 
 const TOKEN_PREFIX_LENGTH = 12;
-const ATTEMPT_KEY = 'invite-redemption-attempted:';
 
 export function inviteRedemptionAttempted(token: string): boolean {
   try {
-    return sessionStorage.getItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH)) === '1';
+    return sessionText.get(INVITE_REDEMPTION_ATTEMPTED_PREFIX + token.slice(0, TOKEN_PREFIX_LENGTH)) === '1';
   } catch {
     return false;
   }
@@ -66,7 +66,7 @@ export function inviteRedemptionAttempted(token: string): boolean {
 
 export function markInviteRedemptionAttempted(token: string): void {
   try {
-    sessionStorage.setItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH), '1');
+    sessionText.set(INVITE_REDEMPTION_ATTEMPTED_PREFIX + token.slice(0, TOKEN_PREFIX_LENGTH), '1');
   } catch {
     // per-tab memory lost: the token may be tried once more
   }

@@ -3,7 +3,7 @@ import { Alert, Platform } from 'react-native';
 
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthActions } from '@/lib/identity/AuthContext';
 import { safeReturnTo } from '@/lib/identity/returnTo';
 
 import { resolveInviteShared, type ResolvedInvite } from './invites';
@@ -24,7 +24,7 @@ function showFailure(message: string) {
 }
 
 export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceToken }: LoginActionsOptions) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const isOnline = useConnectivity() !== 'offline';
   const [activeMethod, setActiveMethod] = useState<LoginMethod | null>(null);
   const [resolved, setResolved] = useState<ResolvedInvite | null>(null);

@@ -3,13 +3,7 @@ import { lazy, Suspense, useSyncExternalStore } from 'react';
 
 import { t } from '@/lib/i18n/shim';
 import { HOME_ROUTE, LOGIN_ROUTE } from '@/lib/routes/constants';
-import {
-  currentClientKind,
-  decideIndexRoute,
-  getSignInStateSource,
-  subscribeSignInStateSource,
-  type SignInStatus,
-} from '@/lib/routes/signInState';
+import { currentClientKind, decideIndexRoute, useSignInStatus } from '@/lib/routes/signInState';
 
 import { FullScreenSpinner } from './FullScreenSpinner';
 import { PageTitle } from './PageTitle';
@@ -20,11 +14,6 @@ const WebLandingScreen = lazy(() => import('./WebLandingScreen'));
 const noSubscription = () => () => {};
 const isClient = () => true;
 const isServer = () => false;
-
-function useSignInStatus(): SignInStatus {
-  const source = useSyncExternalStore(subscribeSignInStateSource, getSignInStateSource, getSignInStateSource);
-  return useSyncExternalStore(source.subscribe, source.getSnapshot, () => 'loading' as SignInStatus);
-}
 
 export function IndexScreen() {
   const status = useSignInStatus();

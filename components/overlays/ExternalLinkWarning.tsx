@@ -1,5 +1,6 @@
-import React, { useSyncExternalStore } from 'react';
+import React from 'react';
 import { ScrollView, View } from 'react-native';
+import { proxy, useSnapshot } from 'valtio';
 
 import { Body, Text } from '@/components/kit';
 import { openUrl } from '@/lib/desktop/opener';
@@ -10,18 +11,14 @@ import Modal from './Modal';
 import { isOpenableExternalUrl } from './menuItems';
 
 // Links to content outside the application wait here for the user's confirmation.
-let pending: string | null = null;
-const listeners = new Set<() => void>();
-const emit = () => listeners.forEach((l) => l());
+const warning = proxy<{ pending: string | null }>({ pending: null });
 
 export function confirmExternalLink(url: string): void {
-  pending = url;
-  emit();
+  warning.pending = url;
 }
 
 function dismiss() {
-  pending = null;
-  emit();
+  warning.pending = null;
 }
 
 async function leaveFullscreen(): Promise<void> {
@@ -51,14 +48,7 @@ export function splitUrlForDisplay(url: string): { scheme: string; host: string;
 }
 
 export function ExternalLinkWarning() {
-  const url = useSyncExternalStore(
-    (l) => {
-      listeners.add(l);
-      return () => listeners.delete(l);
-    },
-    () => pending,
-    () => null,
-  );
+  const url = useSnapshot(warning, { sync: true }).pending;
   React.useEffect(() => {
     if (url) void leaveFullscreen();
   }, [url]);

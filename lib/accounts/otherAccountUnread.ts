@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 
 import { apiFetch, versionedPath } from '@/lib/api';
 import { snapshotKey } from '@/lib/identity/auth0Session';
+import { AUTH0_SDK_USER_MARK, localText } from '@/lib/storage';
 import { getCookieToken } from '@/lib/identity/cookie/coordination';
 import { getIdentityConfiguration } from '@/lib/identity/config';
 import { decryptText } from '@/lib/identity/tokenStore';
@@ -15,7 +16,7 @@ export const OTHER_ACCOUNT_UNREAD_INTERVAL_MS = 60000;
 /** The first live access token in an account's saved Auth0 session, if any. */
 export function accessTokenFromSnapshot(entries: Record<string, string>, nowSeconds = Date.now() / 1000): string | undefined {
   for (const [key, raw] of Object.entries(entries)) {
-    if (key.includes('@@user@@')) continue;
+    if (key.includes(AUTH0_SDK_USER_MARK)) continue;
     try {
       const value = JSON.parse(raw) as { body?: { access_token?: unknown }; expiresAt?: unknown };
       if (typeof value.body?.access_token === 'string' && typeof value.expiresAt === 'number' && value.expiresAt > nowSeconds) return value.body.access_token;
@@ -33,7 +34,7 @@ async function tokenWithoutSwitching(accountId: string): Promise<string | undefi
       return account?.cookieBacked ? await getCookieToken(accountId) : undefined;
     }
     if (getIdentityConfiguration().provider === 'workos') return (await getWorkOSToken(accountId)).accessToken;
-    const stored = localStorage.getItem(snapshotKey(accountId));
+    const stored = localText.get(snapshotKey(accountId));
     if (stored === null) return undefined;
     return accessTokenFromSnapshot(JSON.parse(await decryptText(stored)) as Record<string, string>);
   } catch {

@@ -1,3 +1,5 @@
+import { sessionText, textAreaOf } from '@/lib/storage';
+
 import { CONSENT_CHANGE_EVENT } from './consent';
 import { ANALYTICS_FORBIDDEN_PARAMS, hasStoredSignInData, referrerOrigin } from './gate';
 import {
@@ -102,9 +104,9 @@ describe('analytics gate', () => {
   test('an emptied account list is not sign-in data; storage that cannot be read is', () => {
     localStorage.setItem('multiAccounts', '[]');
     localStorage.setItem('currentUser', 'null');
-    expect(hasStoredSignInData(window)).toBe(false);
+    expect(hasStoredSignInData()).toBe(false);
     const broken = { get length(): number { throw new Error('denied'); }, getItem: () => { throw new Error('denied'); } } as unknown as Storage;
-    expect(hasStoredSignInData({ localStorage: broken, sessionStorage })).toBe(true);
+    expect(hasStoredSignInData({ local: textAreaOf(broken), session: sessionText })).toBe(true);
   });
 
   test('without consent it loads the consent script only, and waits', async () => {

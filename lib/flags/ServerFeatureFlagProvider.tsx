@@ -2,7 +2,7 @@ import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } f
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity/AuthContext';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
 import { useStoreValue } from '@/lib/storage/useStoreValue';
 
@@ -44,7 +44,7 @@ const choiceScope = (accountId: string) => `feature-flag-choices:${accountId}`;
 
 export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspaceId, isWorkspaceBlocked = false }: ServerFeatureFlagProviderProps) {
   const queryClient = useQueryClient();
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   const storedWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const workspaceId = givenWorkspaceId === undefined ? (storedWorkspaceId ?? null) : givenWorkspaceId;
   const ready = !!accountId && !!workspaceId && !isWorkspaceBlocked;

@@ -1,4 +1,5 @@
 import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts/store';
+import { LOGOUT_SOURCES, type RefreshFailureSource } from '@/lib/accounts/requests';
 import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
 import { isFetchError } from '@/lib/api/errors';
 import { ENV } from '@/lib/config';
@@ -121,7 +122,7 @@ async function storedUsableToken(accountId: string): Promise<string | undefined>
   }
 }
 
-type RefreshSource = 'desktop_refresh' | 'web_refresh' | 'forced_refresh';
+type RefreshSource = Exclude<RefreshFailureSource, typeof LOGOUT_SOURCES.Startup>;
 
 // The session of the active account is over: drop it, and go on with the most recently used other account.
 export async function handleTokenFailure(error: unknown, deps: Auth0TokenDeps, source: RefreshSource): Promise<null> {
@@ -177,7 +178,7 @@ export function createAuth0TokenGetter(deps: Auth0TokenDeps) {
     try {
       return accountId ? await withSDKSession(accountId, ask) : await ask();
     } catch (error) {
-      const source: RefreshSource = force ? 'forced_refresh' : inDesktopShell() ? 'desktop_refresh' : 'web_refresh';
+      const source: RefreshSource = force ? LOGOUT_SOURCES.ForcedRefresh : inDesktopShell() ? LOGOUT_SOURCES.DesktopRefresh : LOGOUT_SOURCES.WebRefresh;
       return handleTokenFailure(error, deps, source);
     }
   };

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity/AuthContext';
 
 import { getPresence } from './api';
 import { useRegisteredIds } from './registrations';
@@ -27,7 +27,7 @@ export function useMembersStateContext(): MembersStateContextValue {
 }
 
 export function MembersStateProvider({ children }: { children?: ReactNode }) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return (
     <AccountMembersStateProvider key={accountId ?? 'none'} accountId={accountId}>
       {children}

@@ -3,7 +3,7 @@ import React, { createContext, useCallback, useContext, useEffect, useMemo, useR
 import { View } from 'react-native';
 
 import { getActiveAccount, upsertAccount } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity/AuthContext';
 
 import { getOwnState, postAvailabilitySetting, postHeartbeat } from './api';
 import { claimHeartbeat, heartbeatDue, recordHeartbeat } from './heartbeat';
@@ -34,7 +34,7 @@ export interface UserStateProviderProps {
 
 // One per signed-in account: re-created when the account changes.
 export function UserStateProvider(props: UserStateProviderProps) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return <AccountUserStateProvider key={accountId ?? 'none'} accountId={accountId} {...props} />;
 }
 

@@ -1,7 +1,7 @@
 import { focusManager, onlineManager, useQuery } from '@tanstack/react-query';
 import React, { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity/AuthContext';
 
 import { getStatuses, type StatusBatch } from './api';
 import { useRegisteredIds } from './registrations';
@@ -31,7 +31,7 @@ export function statusRefreshTimes(batches: StatusBatch[]): Record<string, Shown
 }
 
 export function UserStatusProvider({ children }: { children?: ReactNode }) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return (
     <AccountUserStatusProvider key={accountId ?? 'none'} accountId={accountId}>
       {children}

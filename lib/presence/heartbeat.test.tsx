@@ -3,7 +3,7 @@ import { act, render } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { setActiveAccountId } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { getSharedItem } from '@/lib/storage';
 
 import { resetHeartbeatMemoryForTests } from './heartbeat';
@@ -34,11 +34,11 @@ function Probe() {
 function mountTab(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
   return render(
     <QueryClientProvider client={client}>
-      <AuthContext.Provider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>
+      <AuthValueProvider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>
         <UserStateProvider>
           <Probe />
         </UserStateProvider>
-      </AuthContext.Provider>
+      </AuthValueProvider>
     </QueryClientProvider>,
   );
 }

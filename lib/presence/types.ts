@@ -1,3 +1,5 @@
+import { HEARTBEAT_LAST_AT_PREFIX } from '@/lib/storage';
+
 export type EAvailabilitySetting = 'AUTO' | 'OFFLINE';
 export type EAvailability = 'ONLINE' | 'OFFLINE';
 
@@ -45,4 +47,4 @@ export const presenceKeys = {
 
 export const HEARTBEAT_INTERVAL_MS = 300000;
 export const PRESENCE_BATCH = 100;
-export const heartbeatStorageKey = (accountId: string) => `heartbeat:lastAt:${accountId}`;
+export const heartbeatStorageKey = (accountId: string) => HEARTBEAT_LAST_AT_PREFIX + accountId;

@@ -3,6 +3,8 @@ import type { PersistedClient } from '@tanstack/react-query-persist-client';
 import { createAsyncStoragePersister } from '@tanstack/query-async-storage-persister';
 import Constants from 'expo-constants';
 import { getNetworkStateAsync } from 'expo-network';
+import { localText } from '@/lib/storage';
+
 import { CACHE_STORAGE_KEY, QUERY_CACHE_DB_NAME, RQ_PERSIST_SCHEMA_VERSION, RQ_PERSIST_THROTTLE_MS } from './constants';
 import { createIndexedDbKv } from './kv';
 
@@ -73,7 +75,7 @@ export async function invalidateHydratedQueries(client: QueryClient): Promise<vo
 /** The cache's former home in local storage. */
 export function removeLegacyLocalStorageCache(): void {
   try {
-    globalThis.localStorage?.removeItem(CACHE_STORAGE_KEY);
+    localText.remove(CACHE_STORAGE_KEY);
   } catch {
     // storage unavailable
   }

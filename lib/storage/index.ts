@@ -26,3 +26,5 @@ export {
   type StoreListener,
 } from './stores';
 export * from './named';
+export { localText, sessionText, textAreaOf, type TextArea } from './text';
+export { setSessionStorageForTests } from './items';

@@ -3,6 +3,7 @@ import { isFetchError } from '@/lib/api/errors';
 import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
 import { versionedPath } from '@/lib/api/paths';
 import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import { logoutRequest } from '@/lib/accounts/requests';
 import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
 import { clearSharedStoresOnLogout, UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
 import { t } from '@/lib/i18n/shim';
@@ -211,7 +212,7 @@ export function installCookieTokenFunctions(accountId: string, handlers: CookieS
       return await getCookieToken(accountId, force);
     } catch (error) {
       if (isTerminalCookieError(error)) {
-        handlers.onAccountRemoved({ reason: 'account_removed', source: 'account_sync', initiator: 'system', error });
+        handlers.onAccountRemoved(logoutRequest('accountRemoved', error));
       }
       return null;
     }
