@@ -13,8 +13,9 @@ import { safeReturnTo } from '@/lib/identity/returnTo';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { useTheme } from '@/lib/theme/useTheme';
+import { resolveInviteShared } from '@/lib/workspaces';
 
-import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared, workspaceTokenFromReturnTo } from './invites';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';
 
 const DESKTOP_DOWNLOAD_URL = '/download';
