@@ -7,7 +7,8 @@ import { AuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { getSharedItem } from '@/lib/storage';
 
 import { resetHeartbeatMemoryForTests } from './heartbeat';
-import { heartbeatStorageKey, presenceKeys, type UserState } from './types';
+import { presenceKeys } from './keys';
+import { heartbeatStorageKey, type UserState } from './types';
 import { UserStateProvider, useUserStateContext } from './UserStateProvider';
 
 jest.mock('expo-network', () => ({
