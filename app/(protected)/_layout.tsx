@@ -13,7 +13,7 @@ import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/kit';
-import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
+import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
