@@ -2,8 +2,7 @@ import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 
 import { showToast } from '@/components/kit/toastStore';
 import { openExternalUrl } from '@/components/overlays';
-import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, isProfileOfAccount } from '@/lib/accounts/accountInfo';
-import type { StoredAccount } from '@/lib/accounts/types';
+import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, isProfileOfAccount, type StoredAccount } from '@/lib/accounts';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';

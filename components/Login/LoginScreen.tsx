@@ -5,7 +5,7 @@ import { Linking, Pressable, ScrollView, View } from 'react-native';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Icon } from '@/components/icons';
 import { Body, Loader } from '@/components/kit';
-import { rememberAuthErrorReturnRoute } from '@/lib/accounts/errorRoute';
+import { rememberAuthErrorReturnRoute } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext, useAuthRedirect } from '@/lib/identity/AuthContext';
 import { markLoginReplay } from '@/lib/identity/loginReplay';

@@ -9,3 +9,4 @@ export { useAuthTelemetry } from './useAuthTelemetry';
 export * from './api';
 export * from './keys';
 export * from './queries';
+export * from './errorRoute';
