@@ -2,7 +2,7 @@ import type { QueryClient } from '@tanstack/react-query';
 
 import { apiFetch, versionedPath } from '@/lib/api';
 import { ENV } from '@/lib/config';
-import { calculateReconnectDelay } from '@/lib/realtime/timing';
+import { calculateReconnectDelay } from '@/lib/realtime';
 
 import { SSE_STREAM_REQUEST_VERSION } from './protocol';
 import { StreamHandlerTable, type EventSourceLike, type SSEHandlerContext, type StreamHandlers } from './registry';

@@ -1,6 +1,6 @@
 import React, { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 
-import { getActiveAccountId } from '@/lib/accounts/store';
+import { getActiveAccountId } from '@/lib/accounts';
 import { queryClient } from '@/lib/query/client';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 
