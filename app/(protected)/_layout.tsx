@@ -16,12 +16,16 @@ import { NetworkStatusPopup } from '@/components/kit';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
+import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
+
+// Domain modules hook into the gateway before the first connection opens.
+registerMessagesRealtime();
 
 const showAvailabilityError = (message: string) => showErrorToast(t('status.updateAvailabilityFailed', message));
 

@@ -5,7 +5,6 @@ import { ActiveWorkspaceIdStore } from '@/lib/storage';
 import { useStoreValue } from '@/lib/storage/useStoreValue';
 
 import type { RealtimeConnection } from './connection';
-import { cacheExpiredSendError } from './expiredSend';
 import type { ERealtimeConnectionStatus } from './protocol';
 import { useRealtimeSocket, type UseRealtimeSocketOptions } from './useRealtimeSocket';
 
@@ -38,11 +37,7 @@ export function RealtimeProvider({ children, workspaceId, enabled = true, report
   const [owner] = useState(() => ({}));
   const reporting = reportsConnectivity && enabled && !!target;
 
-  const { addEventHandler, removeEventHandler, probe, cancelProbe } = socket;
-  useEffect(() => {
-    addEventHandler(cacheExpiredSendError);
-    return () => removeEventHandler(cacheExpiredSendError);
-  }, [addEventHandler, removeEventHandler]);
+  const { probe, cancelProbe } = socket;
 
   const { isConnected, isRefused, isSlow, isProbing } = socket;
   useEffect(() => {

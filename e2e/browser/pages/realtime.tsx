@@ -3,6 +3,7 @@ import { AppRegistry } from 'react-native';
 
 import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
+import { registerMessagesRealtime } from '@/lib/messages';
 import { useNotificationSSE } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
@@ -48,6 +49,7 @@ const probe: Probe = {
   fetchSlow: () => apiFetch(versionedPath('/api/client-version')),
 };
 window.__realtime = probe;
+registerMessagesRealtime();
 
 // Tests may shorten the back-off (the hook's options); the page defaults to the client's own values.
 const query = new URLSearchParams(window.location.search);
