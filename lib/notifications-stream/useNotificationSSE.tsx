@@ -1,6 +1,6 @@
 import React, { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 
-import { getActiveAccountId } from '@/lib/accounts';
+import { getActiveAccountId } from '@/lib/accounts/store';
 import { queryClient } from '@/lib/query/client';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 
