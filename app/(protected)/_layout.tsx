@@ -13,12 +13,13 @@ import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/kit';
-import { ServerFeatureFlagProvider } from '@/lib/flags/ServerFeatureFlagProvider';
+import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
-import { NotificationSSEProvider } from '@/lib/notifications-stream/useNotificationSSE';
+import { NotificationSSEProvider } from '@/lib/notifications-stream';
+import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -47,7 +48,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
-                            <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>
+                            <NotificationSSEProvider handlers={STREAM_HANDLERS} accountId={auth.activeAccountId ?? undefined}>
                         <UserProfileProvider>{children}</UserProfileProvider>
                       </NotificationSSEProvider>
                           </RightSidePanelProvider>

@@ -5,8 +5,6 @@ import { ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Icon } from '@/components/icons';
-import { MY_WORKSPACES_QUERY_KEY } from '@/components/Layout/ActiveWorkspace';
-import { resolveInviteShared } from '@/components/Login/invites';
 import { Body, Caption, Loader, SButton, Subtitle, TextButton, Title } from '@/components/kit';
 import { FetchError } from '@/lib/api/errors';
 import { t } from '@/lib/i18n';
@@ -15,8 +13,15 @@ import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { ActiveWorkspaceIdStore, WelcomeConfettiPendingStore } from '@/lib/storage';
 import { px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
-
-import { acceptInvitation, postUsersOnboarding, setActiveWorkspace, type AcceptedInvitation, type PendingInvitation } from './joinApi';
+import {
+  acceptInvitation,
+  postUsersOnboarding,
+  refetchMyWorkspaces,
+  resolveInviteShared,
+  setActiveWorkspace,
+  type AcceptedInvitation,
+  type PendingInvitation,
+} from '@/lib/workspaces';
 
 export type AcceptOutcome =
   | { kind: 'accepted'; reply: AcceptedInvitation; switched: boolean }
@@ -121,7 +126,7 @@ function AcceptToken({ token }: { token: string }) {
       // A reply for a token this page no longer shows is dropped.
       if (!live) return;
       if (result.kind === 'accepted') {
-        void queryClient.refetchQueries({ queryKey: MY_WORKSPACES_QUERY_KEY });
+        void refetchMyWorkspaces(queryClient);
         if (result.switched && !celebrated.has(acceptanceKey(accountId, token))) {
           celebrated.add(acceptanceKey(accountId, token));
           try {

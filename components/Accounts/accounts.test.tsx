@@ -16,7 +16,7 @@ import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme/tokens';
 
 import { JoinScreen } from './JoinScreen';
-import * as joinApi from './joinApi';
+import * as workspaces from '@/lib/workspaces';
 import { ManageProfilesModal } from './ManageProfilesModal';
 
 const mockRouter = { replace: jest.fn(), push: jest.fn() };
@@ -38,11 +38,16 @@ jest.mock('@/components/Gates/VerifyEmailScreen', () => {
     VerifyEmailScreen: ({ workspaceToken, returnTo }: { workspaceToken?: string; returnTo?: string }) => <RNText>{`verify token=${workspaceToken ?? '-'} route=${returnTo}`}</RNText>,
   };
 });
-jest.mock('@/components/Login/invites', () => ({ resolveInviteShared: jest.fn() }));
-jest.mock('./joinApi', () => ({ acceptInvitation: jest.fn(), setActiveWorkspace: jest.fn(), postUsersOnboarding: jest.fn() }));
+jest.mock('@/lib/workspaces', () => ({
+  ...jest.requireActual('@/lib/workspaces'),
+  resolveInviteShared: jest.fn(),
+  acceptInvitation: jest.fn(),
+  setActiveWorkspace: jest.fn(),
+  postUsersOnboarding: jest.fn(),
+}));
 
-const { resolveInviteShared } = jest.requireMock('@/components/Login/invites') as { resolveInviteShared: jest.Mock };
-const api = joinApi as jest.Mocked<typeof joinApi>;
+const resolveInviteShared = workspaces.resolveInviteShared as jest.Mock;
+const api = workspaces as jest.Mocked<typeof workspaces>;
 
 beforeAll(installMatchMedia);
 beforeEach(() => {

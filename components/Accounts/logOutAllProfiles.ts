@@ -1,4 +1,4 @@
-import { logoutRequest } from '@/lib/accounts/requests';
+import { logoutRequest } from '@/lib/accounts';
 import type { AuthContextValue } from '@/lib/identity/AuthContext';
 
 // "Log out all profiles" ends every stored profile, not only the signed-in one: a bare logout would switch to the

@@ -1,6 +1,6 @@
 import React, { useRef, useState } from 'react';
 
-import { logoutRequest } from '@/lib/accounts/requests';
+import { logoutRequest, restoreUser as defaultRestoreUser } from '@/lib/accounts';
 import type { AccountRestriction } from '@/lib/identity/postInitAuth';
 import { useAuthActions } from '@/lib/identity/AuthContext';
 import { t } from '@/lib/i18n';
@@ -8,7 +8,6 @@ import { UserStore } from '@/lib/storage';
 
 import { accountRestrictionCopy, accountRestrictionFromError } from './copy';
 import { GateMessage } from './GateScreen';
-import { restoreUser as defaultRestoreUser } from './restoreUser';
 
 export function AccountRestrictedScreen({ restriction }: { restriction: AccountRestriction | null }) {
   const auth = useAuthActions();

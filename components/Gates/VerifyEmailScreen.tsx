@@ -4,7 +4,7 @@ import { ScrollView, View } from 'react-native';
 import { Loader, SButton, TextButton } from '@/components/kit';
 import { showErrorToast } from '@/components/kit/toastStore';
 import { EmptyState } from '@/components/Layout/EmptyState';
-import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
 import { logoutRequest } from '@/lib/accounts/requests';
@@ -17,6 +17,7 @@ import { UserStore } from '@/lib/storage';
 import { mediumLowShadowCss } from '@/lib/theme/css';
 import { EColorScheme, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
+import { resolveInviteShared } from '@/lib/workspaces';
 
 import { sameInvitedAddress } from './copy';
 import { GateScreenContainer } from './GateScreen';

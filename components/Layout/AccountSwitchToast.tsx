@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 
 import { showToast } from '@/components/kit/toastStore';
-import { consumeSwitchToast, restoreSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts/switchToast';
+import { consumeSwitchToast, restoreSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 

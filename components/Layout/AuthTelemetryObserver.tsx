@@ -1,4 +1,4 @@
-import { useAuthTelemetry } from '@/lib/accounts/useAuthTelemetry';
+import { useAuthTelemetry } from '@/lib/accounts';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 
 /** Feeds the sign-in state to the sign-in telemetry; renders nothing. */

@@ -7,7 +7,7 @@ import { VerifyEmailScreen } from '@/components/Gates/VerifyEmailScreen';
 import { forgetGatedInvite, gatedInvite, gatedInviteOfRoute, rememberGatedInvite } from '@/components/Gates/useResolvedInvite';
 import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 import { Loader } from '@/components/kit';
-import { routeWithoutAuthParams } from '@/lib/accounts/errorRoute';
+import { routeWithoutAuthParams } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { UserStore } from '@/lib/storage';

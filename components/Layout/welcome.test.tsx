@@ -6,7 +6,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
-import type { StoredAccount } from '@/lib/accounts/types';
+import type { StoredAccount } from '@/lib/accounts';
 import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';

@@ -5,16 +5,14 @@ import { Pressable, View } from 'react-native';
 import { EmptyState } from '@/components/Layout';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Body, Code, Loader, SButton } from '@/components/kit';
-import { authErrorReturnRoute } from '@/lib/accounts/errorRoute';
+import { authErrorReturnRoute, getStoredAccounts, logoutRequest } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { CookieAuthError } from '@/lib/identity/cookie/errors';
 import { checkSiteReachable } from '@/lib/identity/cookie/api';
 import { usesCookieAuth } from '@/lib/identity/usesCookieAuth';
-import { getStoredAccounts } from '@/lib/accounts';
 import { clearAuth0Cache, removeSDKSnapshot } from '@/lib/identity/auth0Session';
 
-import { logoutRequest } from '@/lib/accounts/requests';
 
 function messageOf(error: unknown): string {
   if (error instanceof Error) return error.message;

@@ -3,7 +3,7 @@ import React, { lazy, Suspense, useSyncExternalStore } from 'react';
 
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Loader } from '@/components/kit';
-import { rememberAuthErrorReturnRoute } from '@/lib/accounts/errorRoute';
+import { rememberAuthErrorReturnRoute } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { currentClientKind } from '@/lib/routes/signInState';

@@ -3,7 +3,7 @@ import { Pressable } from 'react-native';
 
 import { Icon } from '@/components/icons';
 import { Body } from '@/components/kit';
-import { useAppDownloads } from '@/lib/client-version/downloads';
+import { useAppDownloads } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { useTheme } from '@/lib/theme/useTheme';
 

@@ -5,7 +5,7 @@ import { Linking, Pressable, ScrollView, View } from 'react-native';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Icon } from '@/components/icons';
 import { Body, Loader } from '@/components/kit';
-import { rememberAuthErrorReturnRoute } from '@/lib/accounts/errorRoute';
+import { rememberAuthErrorReturnRoute } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext, useAuthRedirect } from '@/lib/identity/AuthContext';
 import { markLoginReplay } from '@/lib/identity/loginReplay';
@@ -13,8 +13,9 @@ import { safeReturnTo } from '@/lib/identity/returnTo';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { useTheme } from '@/lib/theme/useTheme';
+import { resolveInviteShared } from '@/lib/workspaces';
 
-import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared, workspaceTokenFromReturnTo } from './invites';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';
 
 const DESKTOP_DOWNLOAD_URL = '/download';

@@ -6,7 +6,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast, SWITCH_TOAST_VISIBLE_MS } from '@/components/Layout/AccountSwitchToast';
-import { saveSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts/switchToast';
+import { saveSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts';
 import { connectivity } from '@/lib/connectivity';
 import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';

@@ -5,8 +5,9 @@ import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { useAuthActions } from '@/lib/identity/AuthContext';
 import { safeReturnTo } from '@/lib/identity/returnTo';
+import { resolveInviteShared } from '@/lib/workspaces';
 
-import { resolveInviteShared, type ResolvedInvite } from './invites';
+import type { ResolvedInvite } from './invites';
 
 export type LoginMethod = 'google' | 'apple' | 'email';
 

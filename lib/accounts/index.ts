@@ -6,3 +6,7 @@ export * from './operations';
 export * from './switchToast';
 export * from './telemetry';
 export { useAuthTelemetry } from './useAuthTelemetry';
+export * from './api';
+export * from './keys';
+export * from './queries';
+export * from './errorRoute';

@@ -6,8 +6,11 @@ import { useOptionalAuthState } from '@/lib/identity/AuthContext';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
 import { useStoreValue } from '@/lib/storage/useStoreValue';
 
-import { getFeatureFlags, saveFeatureFlagChoice } from './api';
-import { FEATURE_FLAGS_REFETCH_MS, FeatureFlagQueryKeys, WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
+import { saveFeatureFlagChoice } from './api';
+import { storeSavedFlags } from './cache';
+import { featureFlagChoiceMutationKey } from './keys';
+import { featureFlagsQuery } from './queries';
+import { WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
 
 export interface ServerFeatureFlagContextValue {
   data: FeatureFlagsRecord | undefined;
@@ -48,18 +51,9 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
   const storedWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const workspaceId = givenWorkspaceId === undefined ? (storedWorkspaceId ?? null) : givenWorkspaceId;
   const ready = !!accountId && !!workspaceId && !isWorkspaceBlocked;
-  const queryKey = FeatureFlagQueryKeys.flags(accountId ?? '', workspaceId ?? '');
-
-  const query = useQuery({
-    queryKey,
-    queryFn: ({ signal }) => getFeatureFlags(accountId!, workspaceId!, signal),
-    enabled: ready,
-    staleTime: 0,
-    refetchOnMount: 'always',
-    refetchOnWindowFocus: 'always',
-    refetchOnReconnect: 'always',
-    refetchInterval: FEATURE_FLAGS_REFETCH_MS,
-  });
+  const options = featureFlagsQuery(accountId, workspaceId, ready);
+  const { queryKey } = options;
+  const query = useQuery(options);
 
   // Loaded belongs to the (key, blocked) pair: restored flags apply, but only a fresh fetch counts as loaded.
   const pair = JSON.stringify([queryKey, isWorkspaceBlocked]);
@@ -75,7 +69,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
   }, [pair, queryClient]);
   const isLoaded = isWorkspaceBlocked || loadedPair === pair;
 
-  const savingCount = useIsMutating({ mutationKey: ['featureFlagChoice', accountId ?? ''] });
+  const savingCount = useIsMutating({ mutationKey: featureFlagChoiceMutationKey(accountId ?? '') });
 
   const refreshChoices = useCallback(async () => {
     if (!ready) throw new Error(WORKSPACE_NOT_READY);
@@ -89,7 +83,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
       const account = accountId;
       const workspace = workspaceId;
       const mutation = queryClient.getMutationCache().build(queryClient, {
-        mutationKey: ['featureFlagChoice', account],
+        mutationKey: featureFlagChoiceMutationKey(account),
         mutationFn: () => saveFeatureFlagChoice(account, workspace, key, enabled),
         scope: { id: choiceScope(account) },
         networkMode: 'always',
@@ -97,9 +91,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
         meta: { persist: false },
       });
       const record = await mutation.execute(undefined);
-      const savedKey = FeatureFlagQueryKeys.flags(account, workspace);
-      await queryClient.cancelQueries({ queryKey: savedKey, exact: true });
-      if (getActiveAccountId() === account) queryClient.setQueryData(savedKey, record);
+      await storeSavedFlags(queryClient, account, workspace, record, () => getActiveAccountId() === account);
       return record;
     },
     [ready, accountId, workspaceId, queryClient],

@@ -7,7 +7,8 @@ import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthCon
 import { getSharedItem } from '@/lib/storage';
 
 import { resetHeartbeatMemoryForTests } from './heartbeat';
-import { heartbeatStorageKey, presenceKeys, type UserState } from './types';
+import { presenceKeys } from './keys';
+import { heartbeatStorageKey, type UserState } from './types';
 import { UserStateProvider, useUserStateContext } from './UserStateProvider';
 
 jest.mock('expo-network', () => ({

@@ -5,6 +5,7 @@ import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { useNotificationSSE } from '@/lib/notifications-stream';
+import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 import { ThemeProvider } from '@/lib/theme/ThemeProvider';
@@ -64,7 +65,7 @@ ActiveWorkspaceIdStore.setItem('ws-demo');
 
 function Gateway() {
   const realtime = useRealtime();
-  const { isConnected: streamConnected } = useNotificationSSE();
+  const { isConnected: streamConnected } = useNotificationSSE({ handlers: STREAM_HANDLERS });
   const streamStatus = streamConnected ? 'connected' : 'disconnected';
   useEffect(() => {
     probe.status = realtime.connectionStatus;
