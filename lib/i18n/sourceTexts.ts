@@ -1,7 +1,7 @@
 // Finds the texts the client shows: every translate call in app/, components/ and lib/ with its key and
 // English default, read from the source so that the locale tables can be checked against the code.
 // Node only (tests and scripts); the client never imports it.
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 
 import ts from 'typescript';
@@ -85,7 +85,7 @@ export class SourceProject {
         }
       }
     };
-    for (const dir of SOURCE_DIRS) walk(path.join(this.root, dir));
+    for (const dir of SOURCE_DIRS) if (existsSync(path.join(this.root, dir))) walk(path.join(this.root, dir));
     return out.sort();
   }
 
