@@ -89,6 +89,15 @@ export class SourceProject {
     return out.sort();
   }
 
+  /** A file by its path under the root; a file moved elsewhere is found by its name, when that name is unique. */
+  locate(rel: string): Parsed {
+    const exact = this.parse(path.join(this.root, rel));
+    if (exact) return exact;
+    const moved = this.files().filter((f) => path.basename(f) === path.basename(rel));
+    if (moved.length !== 1) throw new Error(`${rel} is gone${moved.length ? ` (several files named ${path.basename(rel)})` : ''}`);
+    return this.parse(moved[0])!;
+  }
+
   parse(file: string): Parsed | null {
     if (this.parsed.has(file)) return this.parsed.get(file)!;
     let text: string;
@@ -315,8 +324,9 @@ function inTranslatorDefinition(n: ts.Node): boolean {
 }
 
 /**
- * Calls whose key is chosen at run time, with the set of texts each can show. `call` is the call's source text;
- * `collect` reads the set from where the texts are kept, so an added entry is picked up by itself.
+ * Calls whose key is chosen at run time, with the set of texts each can show. `file` is where the call is (matched
+ * by file name), `calls` the call's source text; `collect` reads the set from where the texts are kept, so an added
+ * entry is picked up by itself. A new call with a run-time key needs an entry here.
  */
 export interface KnownSet {
   file: string;
@@ -325,8 +335,7 @@ export interface KnownSet {
 }
 
 function objectsIn(project: SourceProject, rel: string, keyProp: string, textProp: string): Found[] {
-  const p = project.parse(path.join(project.root, rel));
-  if (!p) throw new Error(`${rel} is gone`);
+  const p = project.locate(rel);
   const out: Found[] = [];
   for (const n of SourceProject.nodes(p.sf)) {
     if (!ts.isObjectLiteralExpression(n)) continue;
@@ -347,9 +356,9 @@ function objectsIn(project: SourceProject, rel: string, keyProp: string, textPro
 }
 
 function constValue(project: SourceProject, rel: string, name: string): Value {
-  const p = project.parse(path.join(project.root, rel));
-  const node = p?.consts.get(name);
-  if (!p || !node) throw new Error(`${name} is gone from ${rel}`);
+  const p = project.locate(rel);
+  const node = p.consts.get(name);
+  if (!node) throw new Error(`${name} is gone from ${p.rel}`);
   return project.evaluate(p, node);
 }
 
@@ -391,7 +400,7 @@ export const KNOWN_SETS: KnownSet[] = [
     file: 'app/(protected)/_layout.tsx',
     calls: ["t('status.updateAvailabilityFailed', message)"],
     collect: (project) => {
-      const p = project.parse(path.join(project.root, 'lib/presence/UserStateProvider.tsx'))!;
+      const p = project.locate('lib/presence/UserStateProvider.tsx');
       return SourceProject.nodes(p.sf)
         .filter((n): n is ts.CallExpression => ts.isCallExpression(n) && /^onError\??\.?$/.test(n.expression.getText(p.sf)) && n.arguments.length === 1)
         .map((n) => ({ key: 'status.updateAvailabilityFailed', english: String(project.evaluate(p, n.arguments[0])), plural: false }));
@@ -483,7 +492,8 @@ export function extractSourceTexts(root: string, knownSets: KnownSet[] = KNOWN_S
           for (const found of table) add(found, site);
           continue;
         }
-        const set = knownSets.find((s) => s.file === p.rel && s.calls.includes(text));
+        // By file name, so that a file moved to another folder keeps its set.
+        const set = knownSets.find((s) => path.basename(s.file) === path.basename(p.rel) && s.calls.includes(text));
         if (set) {
           if (!usedSets.has(set)) for (const found of set.collect(project)) add(found, `${site} (known set)`);
           usedSets.add(set);
