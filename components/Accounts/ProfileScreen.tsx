@@ -162,7 +162,7 @@ export function ProfileScreen() {
         <AvailabilityRow />
         <ActionRow icon="settings" label={t('profile:settings', 'Settings')} onPress={() => router.push(SETTINGS_ROUTE as never)} />
         <ActionRow icon="help" label={t('profile:contactSupport', 'Contact support')} onPress={() => void openExternalUrl(ENV.supportUrl)} />
-        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Logout')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
+        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Log out')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
       </Section>
       <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
     </ScrollView>

@@ -1,5 +1,5 @@
 import React, { useEffect, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
+import { getI18n, useTranslation } from 'react-i18next';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { useHideSplashWhenReady } from '@/components/frame/SplashGate';
@@ -62,7 +62,7 @@ export function DesktopBrowserHandoffBoundary({ children }: { children: React.Re
   useEffect(() => {
     if (!decision || decision === 'reading' || acted.current) return;
     acted.current = true;
-    document.title = 'Return to Corvessa';
+    document.title = getI18n().t('desktopHandoff.return', { defaultValue: 'Return to Corvessa' });
     window.history.replaceState(window.history.state, '', '/login');
     try {
       if (decision.kind === 'authorize') {

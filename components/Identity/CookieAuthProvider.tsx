@@ -68,7 +68,7 @@ function navigateTo(url: string): void {
 
 // What the sign-in error screen shows for a failure of this path.
 export function cookieErrorMessage(error: unknown): string {
-  if (error instanceof CookieCoordinationError) return COORDINATION_MESSAGES[error.code];
+  if (error instanceof CookieCoordinationError) return t(`identity.cookie.coordination.${error.code}`, COORDINATION_MESSAGES[error.code]);
   if (error instanceof Error) return error.message;
   return t('identity.cookie.authFailed', 'Authentication failed');
 }

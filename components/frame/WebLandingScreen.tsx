@@ -27,7 +27,7 @@ export default function WebLandingScreen() {
         </Text>
         <Text style={[styles.lead, { color: theme.secondary, fontSize: px(theme.fontSize.medium) }]}>
           {t(
-            'landing.lead',
+            'landing.summary',
             'A shared AI workspace: people and agents work together in real time, pick the right model for every step, and finish the work right in the conversation.',
           )}
         </Text>

@@ -1,6 +1,7 @@
 import React, { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import { PanResponder, View, useWindowDimensions } from 'react-native';
 
+import { t } from '@/lib/i18n';
 import { LeftSidePanelWidthStore } from '@/lib/storage';
 import { useScreenSm } from '@/lib/theme/breakpoints';
 import { useTheme } from '@/lib/theme/useTheme';
@@ -132,7 +133,7 @@ export function LeftSidePanel({ children }: { children?: ReactNode }) {
       <View
         {...responder.panHandlers}
         accessibilityRole="adjustable"
-        accessibilityLabel="Resize panel"
+        accessibilityLabel={t('components.leftPanel.resize', 'Resize panel')}
         focusable
         // Arrow keys resize from the keyboard.
         {...({

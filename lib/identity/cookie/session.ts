@@ -141,7 +141,7 @@ export async function startCookieSession(env: CookieEnvironment): Promise<Cookie
     let account: CookieAccount | undefined;
     if (params.sessionId) {
       account = accounts.find((a) => a.session_id === params.sessionId);
-      if (!account) throw new Error(SESSION_GONE_MESSAGE);
+      if (!account) throw new Error(t('identity.cookie.sessionGone', SESSION_GONE_MESSAGE));
     } else {
       const activeId = getActiveAccountId();
       account = accounts.find((a) => cookieAccountId(a) === activeId) ?? accounts[0];
@@ -238,7 +238,7 @@ export async function initializeCookieSession(account: CookieAccount, handlers: 
     installCookieTokenFunctions(accountId, handlers);
     const reply = await apiFetch<UpsertReply>(versionedPath('/api/users'), { method: 'PUT' });
     const user = reply?.user;
-    if (!user) throw new Error(NO_PROFILE_MESSAGE);
+    if (!user) throw new Error(t('identity.cookie.noProfile', NO_PROFILE_MESSAGE));
     const stored = await updateCookieProfile(accountId, (existing) => {
       UserStore.setItem(user);
       if (reply.showWelcome) WelcomeConfettiPendingStore.setItem(true);
