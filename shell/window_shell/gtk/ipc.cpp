@@ -261,9 +261,11 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::stri
 }
 
 std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels) {
-  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing.
-  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + Json(reply.json_or_message.empty() ? "null" : reply.json_or_message).dump()
-                             : "{\"ok\":false,\"error\":" + Json(reply.json_or_message).dump();
+  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing. Never
+  // throws: a message holding bytes that are not UTF-8 (an unknown command's name, say) still answers the call.
+  auto text = [](const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + text(reply.json_or_message.empty() ? "null" : reply.json_or_message)
+                             : "{\"ok\":false,\"error\":" + text(reply.json_or_message);
   out += ",\"sent\":{";
   bool first = true;
   for (auto& [id, st] : channels) {
