@@ -26,6 +26,16 @@ bool visible_ascii(std::string_view s) {
   });
 }
 
+// A header name as HTTP defines it: one or more token characters. Anything else is not a header the page could
+// name (nor one JSON could always carry), so it is left out of the reply.
+bool http_token(std::string_view s) {
+  static constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kSymbols.find(c) != std::string_view::npos;
+  });
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (auto& c : out)
@@ -152,7 +162,8 @@ std::variant<SessionUrl, std::string> validate_session_url(std::string_view text
 
 ws::OrderedJson response_json(const HttpResponseHead& head) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-  for (const auto& [name, value] : head.headers) add_group(groups, ascii_lower(name), value);
+  for (const auto& [name, value] : head.headers)
+    if (http_token(name)) add_group(groups, ascii_lower(name), value);
   auto headers = ws::OrderedJson::array();
   for (const auto& [name, values] : groups)
     for (const auto& value : values)

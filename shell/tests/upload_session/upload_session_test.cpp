@@ -93,6 +93,26 @@ TEST(ResponseJson, GroupsLowerCaseNamesInFirstOccurrenceOrderAndDropsBadValues) 
             R"(["bad","ok"],["tab","a\tb"]]})");
 }
 
+TEST(ResponseJson, LeavesOutNamesThatAreNotHttpTokens) {
+  struct Case {
+    std::string name;
+    std::string reply_name;  // as the reply carries it; empty when left out
+  };
+  const std::vector<Case> cases = {
+      {"X-Goog-Hash", "x-goog-hash"}, {"x!#$%&'*+-.^_`|~9", "x!#$%&'*+-.^_`|~9"}, {"Bad Name", ""},
+      {"caf\xc3\xa9", ""},           {"\xff", ""},                                 {"x\x80y", ""},
+      {"a/b", ""},                    {"x(y)", ""},                                 {"q\"", ""},
+      {"a\tb", ""},                   {"", ""},                                     {"semi;colon", ""},
+  };
+  for (const auto& c : cases) {
+    us::HttpResponseHead head{200, {{"Before", "1"}, {c.name, "v"}, {"After", "2"}}};
+    std::string expected = R"({"status":200,"headers":[["before","1"],)";
+    if (!c.reply_name.empty()) expected += "[" + ws::Json(c.reply_name).dump() + R"(,"v"],)";
+    expected += R"(["after","2"]]})";
+    EXPECT_EQ(us::detail::response_json(head).dump(), expected) << c.name;  // dump() throws on bytes that are not UTF-8
+  }
+}
+
 // The command against a loopback server, through the same code as production with the endpoint swapped.
 class UploadSessionRequest : public ::testing::Test {
  protected:
@@ -202,6 +222,17 @@ TEST_F(UploadSessionRequest, ChunkArrivesWithItsHeadersAndBytes) {
   EXPECT_EQ(requests[0].header("content-range"), "bytes 0-3145734/3145735");
   EXPECT_EQ(requests[0].header("expect"), std::nullopt);  // large bodies go without 100-continue
   EXPECT_EQ(requests[0].body, std::string(chunk.begin(), chunk.end()));
+}
+
+TEST_F(UploadSessionRequest, ReplyArrivesWithoutHeaderNamesThatAreNotTokens) {
+  LoopbackHttpServer server([](const ReceivedRequest&) {
+    return raw_response(308, "Resume Incomplete",
+                        {{"Range", "bytes=0-9"}, {"X-\xff\xfe", "1"}, {"Bad Name", "2"}, {"X-Ok", "3"}});
+  });
+  auto reply = run(call(server.base_url() + "/upload/storage/v1/b/o", "PUT", ws::Bytes{1}), server.port());
+  ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  EXPECT_EQ(std::get<ws::OrderedJson>(reply).dump(),
+            R"({"status":308,"headers":[["range","bytes=0-9"],["x-ok","3"],["content-length","0"]]})");
 }
 
 TEST_F(UploadSessionRequest, DeleteAndNonSuccessStatusesAreReplies) {
