@@ -189,6 +189,11 @@ std::optional<HttpError> HttpClient::Impl::start() {
 }
 
 std::variant<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& request) {
+  // curl writes header lines as it gets them: a line break would start a header of the caller's choosing, and a
+  // NUL would cut the line short. Every other byte goes out as given.
+  for (const auto& [name, value] : request.headers)
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return HttpError{"error building request", {"invalid value for header " + name}};
   if (auto failed = impl_->start()) return *failed;
   CURL* h = impl_->acquire();
   if (!h) return HttpError{"error sending request", {"out of memory"}};

@@ -193,16 +193,10 @@ std::variant<ws::OrderedJson, std::string> session_request(UploadSessionState& c
     return std::string("upload session body must be raw bytes");
   }
 
+  // Forwarded as given; the client refuses a value that would break the request's header block.
   HttpRequest request{*method, url, {}, body};
-  // A line break here would start a header of the caller's choosing.
-  if (auto type = call.headers.get("x-session-content-type")) {
-    if (!visible_ascii(*type)) return std::string("invalid x-session-content-type");
-    request.headers.emplace_back("Content-Type", *type);
-  }
-  if (auto range = call.headers.get("x-session-content-range")) {
-    if (!visible_ascii(*range)) return std::string("invalid x-session-content-range");
-    request.headers.emplace_back("Content-Range", *range);
-  }
+  if (auto type = call.headers.get("x-session-content-type")) request.headers.emplace_back("Content-Type", *type);
+  if (auto range = call.headers.get("x-session-content-range")) request.headers.emplace_back("Content-Range", *range);
 
   if (!client.client) return std::string("upload session client is not available");
   auto sent = client.client->send(request);

@@ -173,9 +173,13 @@ TEST_F(UploadSessionRequest, RefusesBadCallsBeforeSending) {
   cases.push_back({call(url, "PUT", ws::Json{{"a", 1}}), "upload session body must be raw bytes"});
   cases.push_back({call(url, "PUT", ws::Json("text")), "upload session body must be raw bytes"});
   cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-type", "text/plain\r\nX-Injected: 1"}}),
-                   "invalid x-session-content-type"});
+                   "error building request: invalid value for header Content-Type"});
   cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-range", "bytes */10\nX-Injected: 1"}}),
-                   "invalid x-session-content-range"});
+                   "error building request: invalid value for header Content-Range"});
+  cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-type", "text/plain\rX-Injected: 1"}}),
+                   "error building request: invalid value for header Content-Type"});
+  cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-range", std::string("bytes */10\0x", 13)}}),
+                   "error building request: invalid value for header Content-Range"});
   for (const auto& c : cases) EXPECT_EQ(error_of(run(c.call, server.port())), c.message) << c.message;
   EXPECT_TRUE(server.requests().empty());
 }
@@ -233,6 +237,25 @@ TEST_F(UploadSessionRequest, ReplyArrivesWithoutHeaderNamesThatAreNotTokens) {
   ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
   EXPECT_EQ(std::get<ws::OrderedJson>(reply).dump(),
             R"({"status":308,"headers":[["range","bytes=0-9"],["x-ok","3"],["content-length","0"]]})");
+}
+
+TEST_F(UploadSessionRequest, ContentTypeAndRangeBytesOtherThanLineBreaksAndNulGoOutAsGiven) {
+  LoopbackHttpServer server([](const ReceivedRequest&) { return raw_response(200, "OK", {}); });
+  const std::vector<std::string> values = {
+      "text/plain; name=\"caf\xc3\xa9\"", "\xff\xfe\x80", "a\x01\x7f\x1f\tb", "bytes 0-9/10 ", "",
+  };
+  for (const auto& value : values) {
+    auto reply = run(call(server.base_url() + "/upload/storage/v1/b/o", "PUT", ws::Bytes{1},
+                          {{"x-session-content-type", value}, {"x-session-content-range", value + "!"}}),
+                     server.port());
+    ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  }
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(requests[i].header("content-type"), values[i]) << i;
+    EXPECT_EQ(requests[i].header("content-range"), values[i] + "!") << i;
+  }
 }
 
 TEST_F(UploadSessionRequest, DeleteAndNonSuccessStatusesAreReplies) {
