@@ -62,8 +62,45 @@ TEST(ValidateUploadSessionUrl, AcceptsAndRefusesByTable) {
       {"ftp://storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
       {"garbage", std::string("error: ") + kInvalid},
       {"", std::string("error: ") + kInvalid},
-      {"https://storage.googleapis.com/upload/storage/v1/a b", std::string("error: ") + kInvalid},
+      // A space in the path is encoded, as the URL standard does; what is checked and sent is the encoded form.
+      {"https://storage.googleapis.com/upload/storage/v1/a b", "https://storage.googleapis.com/upload/storage/v1/a%20b"},
       {"https://storage.googleapis.com:99999/upload/storage/v1/b", std::string("error: ") + kInvalid},
+  };
+  for (const auto& c : cases) EXPECT_EQ(validate(c.url), c.expected) << c.url;
+}
+
+TEST(ValidateUploadSessionUrl, FormsTheUrlStandardAcceptsAreCheckedAndSentNormalised) {
+  const std::string session = "https://storage.googleapis.com/upload/storage/v1/b/o?upload_id=X";
+  struct Case {
+    std::string url;
+    std::string expected;  // the normalised URL, or "error: <message>"
+  };
+  const std::vector<Case> cases = {
+      {" \t https://storage.googleapis.com/upload/storage/v1/b/o?upload_id=X \n", session},
+      {std::string("\0\x1f", 2) + session + "\x01\x20", session},
+      {"ht\ttps://storage.goog\nleapis.com/upload/sto\r\nrage/v1/b/o?upload\t_id=X", session},
+      {"https:storage.googleapis.com/upload/storage/v1/b/o?upload_id=X", session},
+      {"HTTPS:///storage.googleapis.com/upload/storage/v1/b/o?upload_id=X", session},
+      {"https:\\\\storage.googleapis.com\\upload\\storage\\v1\\b\\o?upload_id=X", session},
+      {"https:/\\/storage.googleapis.com/upload/storage/v1/b/o?upload_id=X#f", session},
+      {"https://storage.googleapis.com\\upload/storage/v1\\b/o?upload_id=X", session},
+      {"https://storage.googleapis%2Ecom/upload/storage/v1/b/o?upload_id=X", session},
+      {"https://storage.googleapis.com/upload/storage/v1/{b}/\"o`<>?name=a b\"<>'&upload_id=X",
+       "https://storage.googleapis.com/upload/storage/v1/%7Bb%7D/%22o%60%3C%3E?name=a%20b%22%3C%3E%27&upload_id=X"},
+      {"https://storage.googleapis.com/upload/storage/v1/caf\xc3\xa9?n=\xc3\xa9\x7f",
+       "https://storage.googleapis.com/upload/storage/v1/caf%C3%A9?n=%C3%A9%7F"},
+      {"https://storage.googleapis.com/upload/storage/v1/%7e%2F?a=%zz", "https://storage.googleapis.com/upload/storage/v1/%7e%2F?a=%zz"},
+      // Read the same way, these still name another host, path or port, or carry credentials.
+      {"https:evil.example/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:\\\\evil.example\\@storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:user@storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:storage.googleapis.com:444/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https://storage.googleapis.com./upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:///storage.googleapis.com/upload/storage/v1\\..\\x", std::string("error: ") + kNotASession},
+      {"\thttp:storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {" \t\n", std::string("error: ") + kInvalid},
+      {"1https://storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kInvalid},
+      {"https:", std::string("error: ") + kInvalid},
   };
   for (const auto& c : cases) EXPECT_EQ(validate(c.url), c.expected) << c.url;
 }
@@ -297,6 +334,19 @@ TEST_F(UploadSessionRequest, DotSegmentsAreResolvedBeforeSending) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/upload/storage/v1/b?upload_id=1");
+}
+
+TEST_F(UploadSessionRequest, TheNormalisedUrlIsWhatIsSent) {
+  LoopbackHttpServer server([](const ReceivedRequest&) { return raw_response(200, "OK", {}); });
+  const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+  auto reply = run(call(" http:\\\\" + authority + "\\upload\\storage\\v1\\a b/{o}?name=\"x y\"#frag\t", "PUT",
+                        ws::Bytes{}),
+                   server.port());
+  ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/upload/storage/v1/a%20b/%7Bo%7D?name=%22x%20y%22");
+  EXPECT_EQ(requests[0].header("host"), authority);
 }
 
 TEST_F(UploadSessionRequest, ConnectionsAreReusedAcrossCalls) {
