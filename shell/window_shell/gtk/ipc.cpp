@@ -113,6 +113,21 @@ Json json_body(WebKitURISchemeRequest* request) {
   return msg.is_object() ? msg : Json();
 }
 
+// The table's pages go back to the system once requests pause: releasing after every entry made each request
+// fault the pages it reads back in and zap the whole table again, about a sixth of the time spent serving. Pages
+// read during a burst stay at most this long.
+constexpr guint kAssetReleaseDelayMs = 250;
+
+void release_asset_pages_soon(const AssetTable& table) {
+  static guint pending = 0;  // main thread only
+  if (pending) return;
+  pending = g_timeout_add(kAssetReleaseDelayMs, [](gpointer data) -> gboolean {
+    pending = 0;
+    static_cast<const AssetTable*>(data)->release_read();
+    return G_SOURCE_REMOVE;
+  }, const_cast<AssetTable*>(&table));
+}
+
 void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
   const AssetTable* table = app.context().assets;
   if (!table) {
@@ -126,6 +141,7 @@ void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string
     finish_error(request, 500, e.what());
     return;
   }
+  release_asset_pages_soon(*table);
   if (!asset) {
     finish_error(request, 404, "not found");
     return;
