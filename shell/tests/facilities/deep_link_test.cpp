@@ -37,6 +37,8 @@ TEST(DeepLinkRule, OneArgumentOfAConfiguredSchemeOnly) {
       {"escaped bytes in the path and host", {"corvessa", "chat.corvessa://%FF/a%C3%28"}, "chat.corvessa://%FF/a%C3%28"},
       {"escaped bytes without slashes", {"corvessa", "chat.corvessa:x%E9"}, "chat.corvessa:x%E9"},
       {"port out of range", {"corvessa", "chat.corvessa://h:99999/x"}, std::nullopt},
+      {"raw UTF-8", {"corvessa", "chat.corvessa://open/caf\xc3\xa9"}, "chat.corvessa://open/caf\xc3\xa9"},
+      {"raw byte that is not UTF-8", {"corvessa", "chat.corvessa://open/x?s=\xe9"}, std::nullopt},
       {"two arguments", {"corvessa", "chat.corvessa://open/x", "--flag"}, std::nullopt},
       {"link second", {"corvessa", "a.document", "chat.corvessa://open/x"}, std::nullopt},
       {"no argument", {"corvessa"}, std::nullopt},

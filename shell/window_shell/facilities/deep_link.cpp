@@ -76,6 +76,8 @@ std::optional<std::string> DeepLinkState::link_from_args(const std::vector<std::
   while (start < text.size() && is_c0_or_space(text[start])) ++start;
   text.erase(0, start);
 
+  // The link travels to the page as a string: raw bytes that are not UTF-8 cannot (escapes can, see below).
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
   // Links arrive from other programs; the relaxed parse accepts what they commonly leave unescaped. The link is
   // forwarded as given, so it is parsed without decoding: "%E9" or "%00" in a query is not the shell's to judge,
   // and the host of one of our schemes is not a DNS name.
