@@ -23,6 +23,16 @@ TEST(Headers, LookupIgnoresCaseAndFirstWins) {
   EXPECT_EQ(h.entries().size(), 2u);
 }
 
+TEST(InvokeReply, ValuesWithBytesThatAreNotUtf8StillSerialise) {
+  // JSON has no room for such bytes: each invalid sequence travels as U+FFFD, valid text is kept.
+  EXPECT_EQ(ws::InvokeReply::value(ws::Json{{"name", "caf\xc3\xa9 \xff\xfe"}}).json_or_message,
+            "{\"name\":\"caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd\"}");
+  ws::OrderedJson ordered = ws::OrderedJson::object();
+  ordered["z"] = "\xc3\x28";
+  ordered["a"] = 1;
+  EXPECT_EQ(ws::InvokeReply::value(ordered).json_or_message, "{\"z\":\"\xef\xbf\xbd(\",\"a\":1}");
+}
+
 TEST(CommandArgU64, Table) {
   struct Case {
     const char* args;

@@ -236,6 +236,19 @@ TEST(SecondInstance, PayloadsOfTheLinkAndTheFile) {
   EXPECT_EQ(s.deep_link->get_current(), std::optional<std::vector<std::string>>({"chat.corvessa://open/x"}));
 }
 
+TEST(SecondInstance, LinksWithEscapedBytesThatAreNotUtf8AreForwardedAsGiven) {
+  for (const std::string link : {"corvessachat://auth/callback?state=%E9", "corvessachat://auth/callback?code=%00",
+                                 "chat.corvessa://open/x#%FF"}) {
+    SecondLaunchApp s;
+    app_lib::on_second_instance(s.app, {"corvessa", link}, "/");
+    auto events = s.app.events_snapshot();
+    ASSERT_EQ(events.size(), 1u) << link;
+    EXPECT_EQ(events[0].name, "deep-link://new-url");
+    EXPECT_EQ(events[0].payload, ws::Json::array({link}));
+    EXPECT_EQ(s.deep_link->get_current(), std::optional<std::vector<std::string>>({link}));
+  }
+}
+
 TEST(RestoreMainWindow, EachFailureIsLoggedAndTheNextOperationStillRuns) {
   struct Case {
     std::vector<std::string> failing;

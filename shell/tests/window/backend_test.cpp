@@ -273,6 +273,95 @@ TEST_F(Backend, RawBodiesAndHeadersArriveUnchanged) {
   EXPECT_EQ(r["json"]["window"], "main");
 }
 
+// Whatever bytes a page puts in a call's name, arguments or headers, the call gets exactly one answer: a reply
+// envelope, or a 400 for a body that is not a JSON object. The page's token is read off the bridge's own fetch.
+TEST_F(Backend, EveryCallGetsOneReplyWhateverItsBytes) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(R"(
+    const C = window.__CORVESSA__;
+    const realFetch = window.fetch;
+    let token = null;
+    window.fetch = (url, init) => {
+      const m = /[?&]t=([^&]*)/.exec(String(url));
+      if (m) token = m[1];
+      return realFetch(url, init);
+    };
+    await C.invoke('echo_json', {});
+    window.fetch = realFetch;
+    if (!token) return {error: 'no token seen'};
+
+    let seed = 0x2545f491;
+    const rand = (n) => {  // mulberry32: the same cases every run
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) % n;
+    };
+    const randomBytes = (max) => Array.from({length: rand(max + 1)}, () => rand(256));
+    const pct = (bytes) => bytes.map((b) => '%' + b.toString(16).padStart(2, '0')).join('');
+    const units = [0, 0x22, 0x5c, 0x7f, 0xe9, 0xd800, 0xdc00, 0xfffd, 0xffff];
+    const randomText = (max) =>
+      String.fromCharCode(...Array.from({length: rand(max + 1)}, () => (rand(3) ? rand(128) : units[rand(units.length)])));
+
+    const verdict = async (request) => {
+      const answer = (async () => {
+        const res = await request();
+        const text = await res.text();
+        if (res.status === 400) return 'refused';
+        if (res.status !== 200) return 'status ' + res.status + ': ' + text;
+        const e = JSON.parse(text);
+        const shaped = typeof e.ok === 'boolean' && (e.ok ? typeof e.value === 'string' : typeof e.error === 'string');
+        return shaped ? (e.ok ? 'value' : 'error:' + e.error) : 'malformed ' + text;
+      })().catch((e) => 'failed: ' + e);
+      const late = new Promise((ok) => setTimeout(() => ok('no answer'), 15000));
+      return Promise.race([answer, late]);
+    };
+    const invokeRaw = (name, headers, body) => verdict(() =>
+      realFetch(`corvessa://ipc/invoke?t=${token}&c=${name}&h=${headers}`, {method: 'POST', body: new Uint8Array(body)}));
+    const call = (body) => verdict(() => realFetch(`corvessa://ipc/call?t=${token}`, {method: 'POST', body}));
+
+    const names = ['%FF', '%C3%28', '%ED%A0%80', '%F4%90%80%80', '%C0%AF', '%E9', '%00', 'echo%FF_raw', 'caf%C3%A9'];
+    const named = Object.fromEntries(await Promise.all(names.map(async (n) => [n, await invokeRaw(n, '%5B%5D', [])])));
+    const tally = {};
+    const odd = [];
+    const note = (what, v) => {
+      const kind = v.startsWith('error:') ? 'error' : v;
+      tally[kind] = (tally[kind] || 0) + 1;
+      if (!['value', 'error', 'refused'].includes(kind)) odd.push(what + ' -> ' + v);
+    };
+    const pending = [];
+    for (let i = 0; i < 240; i++) {
+      const name = pct(randomBytes(10)), headers = rand(2) ? pct(randomBytes(24))
+        : encodeURIComponent('[["') + pct(randomBytes(6)) + encodeURIComponent('","') + pct(randomBytes(6)) + encodeURIComponent('"]]');
+      pending.push(invokeRaw(name, headers, randomBytes(32)).then((v) => note('invoke c=' + name + ' h=' + headers, v)));
+      const body = rand(4) === 0 ? new Uint8Array(randomBytes(40))
+        : JSON.stringify({cmd: randomText(8), args: rand(2) ? randomText(12) : JSON.stringify({k: randomText(6)}),
+                          headers: [[randomText(5), randomText(5)]], channels: []});
+      pending.push(call(body).then((v) => note('call ' + JSON.stringify(String(body)), v)));
+      if (pending.length >= 40) await Promise.all(pending.splice(0));
+    }
+    await Promise.all(pending);
+    return {named, tally, odd: odd.slice(0, 10), after: await C.invoke('echo_json', {still: 'answering'})};
+  )");
+  ASSERT_FALSE(r.contains("error")) << r.dump();
+  for (auto& [name, verdict] : r["named"].items()) {
+    const std::string v = verdict.get<std::string>();
+    if (name == "caf%C3%A9") {
+      EXPECT_EQ(v, "error:command café not found");
+      continue;
+    }
+    EXPECT_TRUE(v.starts_with("error:command ") && v.ends_with(" not found")) << name << ": " << v;
+    if (name != "%00") {
+      EXPECT_NE(v.find("\xEF\xBF\xBD"), std::string::npos) << name << ": " << v;  // U+FFFD
+    }
+  }
+  EXPECT_TRUE(r["odd"].empty()) << r["odd"].dump(1);
+  EXPECT_EQ(r["tally"].value("error", 0) + r["tally"].value("value", 0) + r["tally"].value("refused", 0), 480)
+      << r["tally"].dump();
+  EXPECT_EQ(r["after"]["args"], ws::test::json({{"still", "answering"}}));
+}
+
 TEST_F(Backend, ChannelMessagesArriveInOrderBeforeTheReplyAndFailOnceThePageIsGone) {
   ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
   ASSERT_TRUE(shell.wait_loaded());

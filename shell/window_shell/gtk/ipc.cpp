@@ -113,6 +113,21 @@ Json json_body(WebKitURISchemeRequest* request) {
   return msg.is_object() ? msg : Json();
 }
 
+// The table's pages go back to the system once requests pause: releasing after every entry made each request
+// fault the pages it reads back in and zap the whole table again, about a sixth of the time spent serving. Pages
+// read during a burst stay at most this long.
+constexpr guint kAssetReleaseDelayMs = 250;
+
+void release_asset_pages_soon(const AssetTable& table) {
+  static guint pending = 0;  // main thread only
+  if (pending) return;
+  pending = g_timeout_add(kAssetReleaseDelayMs, [](gpointer data) -> gboolean {
+    pending = 0;
+    static_cast<const AssetTable*>(data)->release_read();
+    return G_SOURCE_REMOVE;
+  }, const_cast<AssetTable*>(&table));
+}
+
 void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
   const AssetTable* table = app.context().assets;
   if (!table) {
@@ -126,6 +141,7 @@ void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string
     finish_error(request, 500, e.what());
     return;
   }
+  release_asset_pages_soon(*table);
   if (!asset) {
     finish_error(request, 404, "not found");
     return;
@@ -261,9 +277,11 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::stri
 }
 
 std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels) {
-  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing.
-  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + Json(reply.json_or_message.empty() ? "null" : reply.json_or_message).dump()
-                             : "{\"ok\":false,\"error\":" + Json(reply.json_or_message).dump();
+  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing. Never
+  // throws: a message holding bytes that are not UTF-8 (an unknown command's name, say) still answers the call.
+  auto text = [](const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + text(reply.json_or_message.empty() ? "null" : reply.json_or_message)
+                             : "{\"ok\":false,\"error\":" + text(reply.json_or_message);
   out += ",\"sent\":{";
   bool first = true;
   for (auto& [id, st] : channels) {

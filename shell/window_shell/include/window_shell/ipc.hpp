@@ -34,13 +34,16 @@ class Headers {
 using InvokeBody = std::variant<Json, Bytes>;
 
 // The value a call answers with: a JSON value (already serialised, so ordered replies keep their key order), or an
-// error message string that the page's promise rejects with.
+// error message string that the page's promise rejects with. JSON carries only UTF-8: bytes that are not valid
+// UTF-8 (a name the page made up, a header from the network) travel as U+FFFD instead of failing the reply.
 struct InvokeReply {
   bool ok = true;
   std::string json_or_message;  // JSON text when ok, the plain message otherwise
 
-  static InvokeReply value(const Json& v) { return {true, v.dump()}; }
-  static InvokeReply value(const OrderedJson& v) { return {true, v.dump()}; }
+  static InvokeReply value(const Json& v) { return {true, v.dump(-1, ' ', false, Json::error_handler_t::replace)}; }
+  static InvokeReply value(const OrderedJson& v) {
+    return {true, v.dump(-1, ' ', false, OrderedJson::error_handler_t::replace)};
+  }
   static InvokeReply error(std::string message) { return {false, std::move(message)}; }
 };
 
