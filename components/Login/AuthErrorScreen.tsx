@@ -13,6 +13,7 @@ import { checkSiteReachable } from '@/lib/identity/cookie/api';
 import { usesCookieAuth } from '@/lib/identity/usesCookieAuth';
 import { getStoredAccounts } from '@/lib/accounts';
 import { clearAuth0Cache, removeSDKSnapshot } from '@/lib/identity/auth0Session';
+import { px, sharedTokens, space } from '@/lib/theme/tokens';
 
 import { logoutRequest } from '@/lib/accounts/requests';
 
@@ -64,7 +65,7 @@ function ErrorDetails({ error }: { error: unknown }) {
     };
   }, [error, open]);
   return (
-    <View style={{ alignItems: 'center', gap: 8, maxWidth: 480 }}>
+    <View style={{ alignItems: 'center', gap: space(2), maxWidth: px(sharedTokens.containerWidth.reading) }}>
       <Pressable accessibilityRole="button" onPress={() => setOpen((v) => !v)}>
         <Body intent="primary">{open ? t('auth.errorScreen.hideDetails', 'Hide error details') : t('auth.errorScreen.showDetails', 'Show error details')}</Body>
       </Pressable>
@@ -130,7 +131,7 @@ export function AuthErrorScreen() {
       />
     );
     return (
-      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
         {title}
         {body}
         <ErrorDetails error={networkError} />
@@ -167,7 +168,7 @@ export function AuthErrorScreen() {
     );
   }
   return (
-    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
       {title}
       <View style={{ flexShrink: 0 }}>{body}</View>
       {details ? <ErrorDetails error={error} /> : null}

@@ -35,9 +35,9 @@ export function landingThemeVars(theme: Theme): CSSProperties {
     '--cvr-chart-2': theme.chart[1],
     '--cvr-chart-3': theme.chart[2],
     '--cvr-chart-4': theme.chart[3],
-    '--cvr-shadow': dark ? '0 24px 60px rgba(0, 0, 0, 0.45)' : '0 24px 60px rgba(39, 39, 43, 0.10)',
-    '--cvr-shadow-soft': dark ? '0 8px 24px rgba(0, 0, 0, 0.35)' : '0 8px 24px rgba(39, 39, 43, 0.06)',
-    '--cvr-glow': dark ? 'rgba(168, 128, 255, 0.16)' : 'rgba(132, 99, 206, 0.14)',
+    '--cvr-shadow': theme.shadow.raised,
+    '--cvr-shadow-soft': theme.shadow.raisedSoft,
+    '--cvr-glow': theme.shadow.accentGlow,
   } as CSSProperties;
 }
 
@@ -153,7 +153,7 @@ export const LANDING_CSS = `
 .cvr-login-msg p { margin-top: 2px; color: var(--cvr-text); }
 .cvr-login-mention { color: var(--cvr-accent-strong); background: var(--cvr-accent-soft); border-radius: 4px; padding: 0 3px; font-weight: 600; }
 .cvr-login-tag { font-size: 10px; font-weight: 700; letter-spacing: 0.04em; text-transform: uppercase; color: var(--cvr-accent-strong); background: var(--cvr-accent-soft); padding: 1px 6px; border-radius: 4px; }
-.cvr-login-avatar { width: 32px; height: 32px; flex: none; border-radius: 16px; display: flex; align-items: center; justify-content: center; color: #fff; font-weight: 700; font-size: 13px; }
+.cvr-login-avatar { width: 32px; height: 32px; flex: none; border-radius: 16px; display: flex; align-items: center; justify-content: center; color: var(--cvr-on-accent); font-weight: 700; font-size: 13px; }
 .cvr-login-avatar.agent { border-radius: 10px; background: linear-gradient(135deg, var(--cvr-accent), var(--cvr-blue)); }
 .cvr-login-chip { display: flex; align-items: center; gap: 10px; margin-top: 10px; padding: 10px 12px; border: 1px solid var(--cvr-line-strong); border-radius: 12px; background: var(--cvr-raised); width: 300px; }
 .cvr-login-chip-icon { width: 34px; height: 34px; border-radius: 8px; display: flex; align-items: center; justify-content: center; background: var(--cvr-blue-soft); color: var(--cvr-blue); flex: none; }
