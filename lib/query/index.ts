@@ -14,6 +14,8 @@ export {
   invalidateHydratedQueries,
   persistOptionsFor,
   restoreHydrateOptions,
+  restoreQueryClient,
+  hydrateRestored,
 } from './persist';
 export { useInitReactQuery, installOnlineStateSource, refetchErroredQueries } from './init';
 export { IdentityQueryPersistProvider } from './IdentityQueryPersistProvider';
