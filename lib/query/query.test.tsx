@@ -243,7 +243,21 @@ describe('restore', () => {
 
   it('a record saved by the current version restores with the options the provider uses', async () => {
     const text = SAVED_RECORD.replace('"BUSTER"', JSON.stringify(makeBuster('me'))).replace('"timestamp":0', `"timestamp":${Date.now()}`);
-    await queryCacheStorage.setItem(CACHE_STORAGE_KEY, text);
+    // Written where the client has always kept it, without the client's own store.
+    await new Promise<void>((resolve, reject) => {
+      const open = indexedDB.open('corvessa-query-cache');
+      open.onerror = () => reject(open.error);
+      open.onupgradeneeded = () => open.result.createObjectStore('kv');
+      open.onsuccess = () => {
+        const tx = open.result.transaction('kv', 'readwrite');
+        tx.objectStore('kv').put(text, 'corvessa-rq-cache');
+        tx.oncomplete = () => {
+          open.result.close();
+          resolve();
+        };
+        tx.onerror = () => reject(tx.error);
+      };
+    });
     const client = createQueryClient();
     await restoreQueryClient({ queryClient: client, ...persistOptionsFor(client, 'me') });
 
