@@ -12,8 +12,25 @@ const storageAccess = {
   },
 };
 
+// Screens take their colours from the theme: no colour literals in components outside the kit and the icons.
+const HEX_COLOUR = '#(?:[0-9a-fA-F]{3,4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})';
+const FUNCTION_COLOUR = '\\b(?:rgb|hsl)a?\\(';
+const colourLiterals = {
+  files: ['components/**/*.{ts,tsx,js,jsx}'],
+  ignores: ['components/kit/**', 'components/icons/**', '**/*.test.{ts,tsx}'],
+  rules: {
+    'no-restricted-syntax': [
+      'error',
+      { selector: `Literal[value=/^${HEX_COLOUR}$/]`, message: 'Take colours from the theme (lib/theme/tokens.ts).' },
+      { selector: `Literal[value=/${FUNCTION_COLOUR}/]`, message: 'Take colours from the theme (lib/theme/tokens.ts).' },
+      { selector: `TemplateElement[value.raw=/${HEX_COLOUR}\\b|${FUNCTION_COLOUR}/]`, message: 'Take colours from the theme (lib/theme/tokens.ts).' },
+    ],
+  },
+};
+
 module.exports = defineConfig([
   expoConfig,
   { ignores: ['dist/**', 'build/**', 'node_modules/**', 'shell/**', '.expo/**', 'bench/results/**', 'e2e/artifacts/**'] },
   storageAccess,
+  colourLiterals,
 ]);

@@ -11,7 +11,7 @@ import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity/AuthContext';
 import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { ActiveWorkspaceIdStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import { px } from '@/lib/theme/tokens';
+import { halfSpace, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 import {
   acceptInvitation,
@@ -84,13 +84,13 @@ function JoinCard({ icon, children }: { icon: 'user-add' | 'mail' | 'warning'; c
           padding: px(theme.spacing[8]),
           gap: px(theme.spacing[4]),
           borderRadius: px(theme.borderRadius.large),
-          borderWidth: 1,
+          borderWidth: px(theme.borderWidth.thin),
           borderColor: theme.border.subtle,
           backgroundColor: theme.panel.card,
           alignItems: 'center',
         }}
       >
-        <View style={{ width: 48, height: 48, borderRadius: 24, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[5] }}>
+        <View style={{ width: px(theme.sizing[1]), height: px(theme.sizing[1]), borderRadius: px(theme.sizing[1]) / 2, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[5] }}>
           <Icon name={icon} size="large" color={theme.color.blue[70]} />
         </View>
         {children}
@@ -236,7 +236,7 @@ function PendingInvitations() {
             <View
               role="listitem"
               key={invitation.id}
-              style={{ padding: px(theme.spacing[3]), gap: 2, borderRadius: px(theme.borderRadius.medium), backgroundColor: theme.color.gray[0] }}
+              style={{ padding: px(theme.spacing[3]), gap: halfSpace(0), borderRadius: px(theme.borderRadius.medium), backgroundColor: theme.color.gray[0] }}
             >
               <Subtitle size="small" weight="semibold">
                 {`${t('workspaces.join.team', 'Team:')} ${invitation.workspaceName ?? invitation.workspaceId}`}

@@ -6,7 +6,7 @@ import { CountBadge, UserAvatar } from '@/components/Layout';
 import { Body, Caption, SButton, Small } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, type StoredAccount } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { px } from '@/lib/theme/tokens';
+import { halfSpace, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
 import type { ManageAccounts } from './useManageAccounts';
@@ -20,7 +20,7 @@ function CurrentMark() {
         alignItems: 'center',
         gap: px(theme.spacing[1]),
         paddingHorizontal: px(theme.spacing[2]),
-        paddingVertical: 2,
+        paddingVertical: halfSpace(0),
         borderRadius: px(theme.borderRadius.max),
         backgroundColor: theme.color.green[5],
       }}
@@ -80,7 +80,7 @@ function ProfileRow({ account, active, onlyOne, busy, disabled, unread = 0, onCh
             </View>
           ) : null}
         </View>
-        <View style={{ flex: 1, minWidth: 0, gap: 2 }}>
+        <View style={{ flex: 1, minWidth: 0, gap: halfSpace(0) }}>
           <View style={{ flexDirection: 'row', alignItems: 'center', gap: px(theme.spacing[2]) }}>
             <Body weight="semibold" ellipsis style={{ flexShrink: 1 }}>
               {name}

@@ -12,7 +12,7 @@ import {
 } from '@/lib/desktop/browserHandoff';
 import { isInDesktopShell } from '@/lib/platform';
 import { sessionText } from '@/lib/storage';
-import { lightTheme } from '@/lib/theme/tokens';
+import { halfSpace, lightTheme, lineHeightPx, px, space } from '@/lib/theme/tokens';
 
 type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
 type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';
@@ -147,24 +147,24 @@ export function DesktopBrowserHandoffPage({ view, callbackUrl }: { view: Handoff
   );
 }
 
-const { color } = lightTheme;
+const { color, borderRadius, borderWidth, fontSize, containerWidth } = lightTheme;
 const styles = StyleSheet.create({
-  page: { flex: 1, minHeight: '100%', backgroundColor: color.gray[0], padding: 24, alignItems: 'center', justifyContent: 'center' },
+  page: { flex: 1, minHeight: '100%', backgroundColor: color.gray[0], padding: space(6), alignItems: 'center', justifyContent: 'center' },
   card: {
     width: '100%',
-    maxWidth: 460,
-    backgroundColor: '#FFFFFF',
-    borderRadius: 16,
-    borderWidth: 1,
+    maxWidth: px(containerWidth.card),
+    backgroundColor: lightTheme.white,
+    borderRadius: px(borderRadius.large),
+    borderWidth: px(borderWidth.thin),
     borderColor: color.gray[10],
-    padding: 32,
-    gap: 20,
+    padding: space(8),
+    gap: space(5),
   },
-  brand: { fontSize: 18, fontWeight: '600', color: color.blue[70] },
-  heading: { fontSize: 28, fontWeight: '600', color: color.gray[100] },
-  message: { fontSize: 16, lineHeight: 24, color: color.gray[70] },
-  primary: { backgroundColor: color.blue[70], borderRadius: 8, padding: 14, textAlign: 'center' },
-  primaryLabel: { color: '#FFFFFF', fontSize: 16, fontWeight: '600' },
-  close: { padding: 10, alignItems: 'center' },
-  closeLabel: { color: color.gray[70], fontSize: 16 },
+  brand: { fontSize: px(fontSize.large), fontWeight: '600', color: color.blue[70] },
+  heading: { fontSize: px(fontSize.xxxlarge), fontWeight: '600', color: color.gray[100] },
+  message: { fontSize: px(fontSize.medium), lineHeight: lineHeightPx('medium', 'mediumParagraph'), color: color.gray[70] },
+  primary: { backgroundColor: color.blue[70], borderRadius: px(borderRadius.small), padding: halfSpace(3), textAlign: 'center' },
+  primaryLabel: { color: lightTheme.white, fontSize: px(fontSize.medium), fontWeight: '600' },
+  close: { padding: halfSpace(2), alignItems: 'center' },
+  closeLabel: { color: color.gray[70], fontSize: px(fontSize.medium) },
 });

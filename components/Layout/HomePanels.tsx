@@ -6,6 +6,7 @@ import { Caption, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { COMPOSE_TAB_ROUTE } from '@/lib/routes/constants';
 import { useTheme } from '@/lib/theme/useTheme';
+import { halfSpace, px, space } from '@/lib/theme/tokens';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
 import { getColorFromName, getInitials } from './avatar';
@@ -21,8 +22,8 @@ export function HomeSidePanel() {
   return (
     <View style={{ flex: 1 }}>
       <BorderedHeader>
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8, flex: 1 }}>
-          <View style={{ width: 24, height: 24, borderRadius: 6, backgroundColor: getColorFromName(name, theme.colorScheme), alignItems: 'center', justifyContent: 'center' }}>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), flex: 1 }}>
+          <View style={{ width: px(theme.iconSize.large), height: px(theme.iconSize.large), borderRadius: px(theme.borderRadius.xsmallplus), backgroundColor: getColorFromName(name, theme.colorScheme), alignItems: 'center', justifyContent: 'center' }}>
             <Text size="xsmall" weight="bold" color={theme.white}>
               {name ? getInitials(name).slice(0, 1) : ''}
             </Text>
@@ -35,7 +36,7 @@ export function HomeSidePanel() {
       {isLoading ? (
         <RowSkeleton preset="roomCompact" rows={6} />
       ) : (
-        <View style={{ paddingHorizontal: 16, paddingTop: 12, gap: 6 }}>
+        <View style={{ paddingHorizontal: space(4), paddingTop: space(3), gap: halfSpace(1) }}>
           <Caption weight="semibold">{t('home.panel.conversations', 'Conversations')}</Caption>
           <Caption>{t('home.panel.none', 'No conversations yet')}</Caption>
         </View>

@@ -9,7 +9,7 @@ import { openExternalUrl, tryOpenNativeApp } from '@/lib/platform/appLinks';
 import { EPlatform, getMobileBrowserOS, isInDesktopShell } from '@/lib/platform/shell';
 import { shouldShowSmartBanner } from '@/lib/routes/smartBanner';
 import { backend } from '@/lib/storage/backend';
-import { px } from '@/lib/theme/tokens';
+import { halfSpace, px } from '@/lib/theme/tokens';
 import { useTheme } from '@/lib/theme/useTheme';
 
 export const OPEN_IN_APP_BANNER_ID = 'open-in-app-banner';
@@ -90,7 +90,7 @@ function Banner({ pathname, onDismiss }: { pathname: string; onDismiss: () => vo
 
   return (
     <View nativeID={OPEN_IN_APP_BANNER_ID} role="region" aria-label={t('openInAppBanner.title', 'Open in Corvessa')} style={bar}>
-      <View style={{ flexShrink: 1, gap: 2 }}>
+      <View style={{ flexShrink: 1, gap: halfSpace(0) }}>
         <Text size="small" weight="medium" numberOfLines={1}>
           {t('openInAppBanner.title', 'Open in Corvessa')}
         </Text>

@@ -34,7 +34,7 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
       <Modal isOpen={!!target} onClose={closeUserProfile} containerStyles={{ width: px(theme.containerWidth.xsmallplus) }} accessibilityLabel={target?.name}>
         <Modal.Header onClose={closeUserProfile} />
         <Modal.Body>
-          <View style={{ alignItems: 'center', gap: 12 }}>
+          <View style={{ alignItems: 'center', gap: px(theme.spacing[3]) }}>
             <UserAvatar size="xlarge" name={target?.name} picture={target?.picture} />
             {target?.name ? <Title center>{target.name}</Title> : null}
           </View>

@@ -12,6 +12,7 @@ import { CookieAuthError } from '@/lib/identity/cookie/errors';
 import { checkSiteReachable } from '@/lib/identity/cookie/api';
 import { usesCookieAuth } from '@/lib/identity/usesCookieAuth';
 import { clearAuth0Cache, removeSDKSnapshot } from '@/lib/identity/auth0Session';
+import { px, sharedTokens, space } from '@/lib/theme/tokens';
 
 
 function messageOf(error: unknown): string {
@@ -62,7 +63,7 @@ function ErrorDetails({ error }: { error: unknown }) {
     };
   }, [error, open]);
   return (
-    <View style={{ alignItems: 'center', gap: 8, maxWidth: 480 }}>
+    <View style={{ alignItems: 'center', gap: space(2), maxWidth: px(sharedTokens.containerWidth.reading) }}>
       <Pressable accessibilityRole="button" onPress={() => setOpen((v) => !v)}>
         <Body intent="primary">{open ? t('auth.errorScreen.hideDetails', 'Hide error details') : t('auth.errorScreen.showDetails', 'Show error details')}</Body>
       </Pressable>
@@ -128,7 +129,7 @@ export function AuthErrorScreen() {
       />
     );
     return (
-      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
         {title}
         {body}
         <ErrorDetails error={networkError} />
@@ -165,7 +166,7 @@ export function AuthErrorScreen() {
     );
   }
   return (
-    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
       {title}
       <View style={{ flexShrink: 0 }}>{body}</View>
       {details ? <ErrorDetails error={error} /> : null}

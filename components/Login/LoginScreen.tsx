@@ -14,6 +14,7 @@ import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 import { COMPOSE_ROUTE } from '@/lib/routes/constants';
 import { useTheme } from '@/lib/theme/useTheme';
 import { resolveInviteShared } from '@/lib/workspaces';
+import { halfSpace, space } from '@/lib/theme/tokens';
 
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';
@@ -52,7 +53,7 @@ function removeInviteFromUrl() {
 export function DesktopDownloadLink() {
   const theme = useTheme();
   return (
-    <Pressable accessibilityRole="link" onPress={() => void Linking.openURL(DESKTOP_DOWNLOAD_URL)} style={{ flexDirection: 'row', alignItems: 'center', gap: 6, alignSelf: 'center' }}>
+    <Pressable accessibilityRole="link" onPress={() => void Linking.openURL(DESKTOP_DOWNLOAD_URL)} style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(1), alignSelf: 'center' }}>
       <Icon name="download" size="small" color={theme.secondary} />
       <Body intent="secondary">{t('login.downloadDesktop', 'Download desktop app')}</Body>
     </Pressable>
@@ -147,7 +148,7 @@ export function LoginScreen() {
   if (auth.error || auth.networkError) return <Redirect href={goToErrorScreen() as never} />;
 
   return (
-    <ScrollView style={{ flex: 1, backgroundColor: theme.panel.main }} contentContainerStyle={{ flexGrow: 1, justifyContent: 'center', padding: 24, gap: 32 }}>
+    <ScrollView style={{ flex: 1, backgroundColor: theme.panel.main }} contentContainerStyle={{ flexGrow: 1, justifyContent: 'center', padding: space(6), gap: space(8) }}>
       <PageTitle name={title} />
       <View style={{ alignItems: 'center' }}>
         <SignInCard returnTo={returnTo} inviteToken={invite} loginOnly={loginOnly} workspaceToken={workspaceToken ?? token} />

@@ -2,7 +2,7 @@ import type { BottomTabBarProps } from 'expo-router/tabs';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY } from '@/lib/theme/tokens';
+import { FONT_FAMILY, sharedTokens, space } from '@/lib/theme/tokens';
 import { preloadRouteBundle } from '@/lib/routes/bundles';
 
 import { isHovered, px, useFrameTheme } from './useFrameTheme';
@@ -93,7 +93,7 @@ export function TabRail({ state, navigation }: BottomTabBarProps) {
 }
 
 const styles = StyleSheet.create({
-  rail: { width: 220, height: '100%', borderRightWidth: 1 },
-  brand: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', paddingHorizontal: 12 },
-  item: { height: 34, justifyContent: 'center' },
+  rail: { width: px(sharedTokens.layout.tabRailWidth), height: '100%', borderRightWidth: px(sharedTokens.borderWidth.thin) },
+  brand: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', paddingHorizontal: space(3) },
+  item: { height: px(sharedTokens.layout.tabRailItem), justifyContent: 'center' },
 });

@@ -4,7 +4,7 @@ import { StyleSheet, Text, View } from 'react-native';
 import { SButton } from '@/components/kit/Button';
 
 import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY } from '@/lib/theme/tokens';
+import { FONT_FAMILY, lineHeightPx, sharedTokens } from '@/lib/theme/tokens';
 import { LOGIN_ROUTE } from '@/lib/routes/constants';
 
 import { px, useFrameTheme } from './useFrameTheme';
@@ -43,9 +43,9 @@ const styles = StyleSheet.create({
   root: { flex: 1, alignItems: 'center', justifyContent: 'center' },
   column: { width: '100%', alignItems: 'flex-start' },
   brandRow: { flexDirection: 'row', alignItems: 'center' },
-  mark: { width: 36, height: 36, alignItems: 'center', justifyContent: 'center' },
-  markText: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', fontSize: 20 },
+  mark: { width: px(sharedTokens.layout.iconBox), height: px(sharedTokens.layout.iconBox), alignItems: 'center', justifyContent: 'center' },
+  markText: { fontFamily: FONT_FAMILY.sans, fontWeight: '700', fontSize: px(sharedTokens.fontSize.xlarge) },
   brand: { fontFamily: FONT_FAMILY.sans, fontWeight: '600' },
-  headline: { fontFamily: FONT_FAMILY.sans, fontSize: 40, lineHeight: 48, fontWeight: '700' },
-  lead: { fontFamily: FONT_FAMILY.sans, lineHeight: 24 },
+  headline: { fontFamily: FONT_FAMILY.sans, fontSize: px(sharedTokens.fontSize.display), lineHeight: lineHeightPx('display', 'large'), fontWeight: '700' },
+  lead: { fontFamily: FONT_FAMILY.sans, lineHeight: lineHeightPx('medium', 'mediumParagraph') },
 });

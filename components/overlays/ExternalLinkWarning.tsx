@@ -5,6 +5,7 @@ import { proxy, useSnapshot } from 'valtio';
 import { Body, Text } from '@/components/kit';
 import { openUrl } from '@/lib/desktop/opener';
 import { t } from '@/lib/i18n';
+import { px, sharedTokens, space } from '@/lib/theme/tokens';
 import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
 
 import Modal from './Modal';
@@ -58,9 +59,9 @@ export function ExternalLinkWarning() {
     <Modal isOpen onClose={dismiss} accessibilityLabel={t('components.externalLink.title', 'Open external website?')}>
       <Modal.Header title={t('components.externalLink.title', 'Open external website?')} />
       <Modal.Body>
-        <View style={{ gap: 12 }}>
+        <View style={{ gap: space(3) }}>
           <Body intent="secondary">{t('components.externalLink.text', 'This link leads outside Corvessa. Only continue if you trust the destination.')}</Body>
-          <ScrollView style={{ maxHeight: 160 }}>
+          <ScrollView style={{ maxHeight: px(sharedTokens.layout.scrollPreview) }}>
             <Text selectable style={{ wordBreak: 'break-all' } as never}>
               {parts.scheme}
               <Text weight="semibold">{parts.host}</Text>

@@ -1,15 +1,8 @@
-import React, { useMemo, type ReactNode } from 'react';
-import { PersistQueryClientProvider } from '@tanstack/react-query-persist-client';
-import { RQ_PERSIST_MAX_AGE_MS } from './constants';
+import React, { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { IsRestoringProvider, QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { persistQueryClientSubscribe, type PersistQueryClientOptions } from '@tanstack/react-query-persist-client';
 import { queryClient } from './client';
-import {
-  invalidateHydratedQueries,
-  makeBuster,
-  persister,
-  persistShouldDehydrateMutation,
-  persistShouldDehydrateQuery,
-  removeLegacyLocalStorageCache,
-} from './persist';
+import { invalidateHydratedQueries, persistOptionsFor, removeLegacyLocalStorageCache, restoreQueryClient } from './persist';
 
 export interface IdentityQueryPersistProviderProps {
   children?: ReactNode;
@@ -19,30 +12,63 @@ export interface IdentityQueryPersistProviderProps {
   waiting?: boolean;
 }
 
+type PersistOptions = Omit<PersistQueryClientOptions, 'queryClient'>;
+
+/**
+ * Provides the client like the library's persisting provider: queries wait while the saved cache is
+ * restored (through this module's quicker restore), and every later change of the cache is saved.
+ */
+function PersistingQueryClientProvider({
+  client,
+  persistOptions,
+  onSuccess,
+  children,
+}: {
+  client: QueryClient;
+  persistOptions: PersistOptions;
+  onSuccess: () => unknown;
+  children?: ReactNode;
+}) {
+  const [isRestoring, setIsRestoring] = useState(true);
+  const latest = useRef({ persistOptions, onSuccess });
+  const restored = useRef(false);
+  useEffect(() => {
+    latest.current = { persistOptions, onSuccess };
+  });
+  useEffect(() => {
+    const options = { ...latest.current.persistOptions, queryClient: client };
+    if (!restored.current) {
+      restored.current = true;
+      restoreQueryClient(options)
+        .then(() => latest.current.onSuccess())
+        .catch(() => undefined)
+        .finally(() => setIsRestoring(false));
+    }
+    return isRestoring ? undefined : persistQueryClientSubscribe(options);
+  }, [client, isRestoring]);
+  return (
+    <QueryClientProvider client={client}>
+      <IsRestoringProvider value={isRestoring}>{children}</IsRestoringProvider>
+    </QueryClientProvider>
+  );
+}
+
 /** Provides `queryClient` with its saved cache restored and kept for this subject. */
 export function IdentityQueryPersistProvider({ children, subject, waiting }: IdentityQueryPersistProviderProps) {
   const persistOptions = useMemo(() => {
     removeLegacyLocalStorageCache();
-    return {
-      persister,
-      maxAge: RQ_PERSIST_MAX_AGE_MS,
-      buster: makeBuster(subject),
-      dehydrateOptions: {
-        shouldDehydrateQuery: persistShouldDehydrateQuery,
-        shouldDehydrateMutation: persistShouldDehydrateMutation,
-      },
-    };
+    return persistOptionsFor(queryClient, subject);
   }, [subject]);
 
   if (waiting) return null;
   return (
-    <PersistQueryClientProvider
+    <PersistingQueryClientProvider
       key={persistOptions.buster}
       client={queryClient}
       persistOptions={persistOptions}
       onSuccess={() => invalidateHydratedQueries(queryClient)}
     >
       {children}
-    </PersistQueryClientProvider>
+    </PersistingQueryClientProvider>
   );
 }

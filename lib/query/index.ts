@@ -12,6 +12,10 @@ export {
   removeOldestQueries,
   isQuotaError,
   invalidateHydratedQueries,
+  persistOptionsFor,
+  restoreHydrateOptions,
+  restoreQueryClient,
+  hydrateRestored,
 } from './persist';
 export { useInitReactQuery, installOnlineStateSource, refetchErroredQueries } from './init';
 export { IdentityQueryPersistProvider } from './IdentityQueryPersistProvider';
