@@ -1,13 +1,13 @@
 // Runs inside the page: saves a realistic cache, then times the client's restore against the floor
 // of any restore: reading the same record from IndexedDB and parsing it.
 import { dehydrate } from '@tanstack/react-query';
+import { persistQueryClientRestore } from '@tanstack/react-query-persist-client';
 import {
   CACHE_STORAGE_KEY,
   createQueryClient,
   persistOptionsFor,
   persistShouldDehydrateQuery,
   queryCacheStorage,
-  restoreQueryClient,
   QUERY_CACHE_DB_NAME,
   QUERY_CACHE_STORE_NAME,
   setNonPersistedQueryData,
@@ -44,7 +44,7 @@ function readAndParse(db: IDBDatabase): Promise<{ readMs: number; totalMs: numbe
 async function restoreOnce(expected: number): Promise<number> {
   const client = createQueryClient();
   const start = performance.now();
-  await restoreQueryClient({ queryClient: client, ...persistOptionsFor(client, SUBJECT) });
+  await persistQueryClientRestore({ queryClient: client, ...persistOptionsFor(client, SUBJECT) });
   const elapsed = performance.now() - start;
   const queries = client.getQueryCache().getAll();
   client.clear();

@@ -14,8 +14,6 @@ export {
   invalidateHydratedQueries,
   persistOptionsFor,
   restoreHydrateOptions,
-  restoreQueryClient,
-  hydrateRestored,
 } from './persist';
 export { useInitReactQuery, installOnlineStateSource, refetchErroredQueries } from './init';
 export { IdentityQueryPersistProvider } from './IdentityQueryPersistProvider';

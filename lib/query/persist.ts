@@ -1,16 +1,12 @@
 import {
   defaultShouldDehydrateMutation,
   defaultShouldDehydrateQuery,
-  hydrate,
-  type DehydratedState,
   type HydrateOptions,
   type Mutation,
   type Query,
-  type QueryCache,
   type QueryClient,
-  type QueryState,
 } from '@tanstack/react-query';
-import type { PersistQueryClientOptions, PersistedClient, PersistedQueryClientRestoreOptions } from '@tanstack/react-query-persist-client';
+import type { PersistQueryClientOptions, PersistedClient } from '@tanstack/react-query-persist-client';
 import { createAsyncStoragePersister } from '@tanstack/query-async-storage-persister';
 import Constants from 'expo-constants';
 import { getNetworkStateAsync } from 'expo-network';
@@ -98,56 +94,6 @@ export function persistOptionsFor(
       shouldDehydrateMutation: persistShouldDehydrateMutation,
     },
   };
-}
-
-type BuildOptions = Parameters<QueryCache['build']>[1];
-
-/**
- * Hydrates a restored cache. A query that is new to the client, settled and carries no promise (at
- * start-up: every one) is built straight from the record, whose parsed objects are this restore's
- * own; anything else, and the mutations, take the library's general path.
- */
-export function hydrateRestored(client: QueryClient, state: DehydratedState, options?: HydrateOptions): void {
-  const cache = client.getQueryCache();
-  const defaults = { ...client.getDefaultOptions().hydrate?.queries, ...options?.defaultOptions?.queries };
-  const transformsData = (options?.defaultOptions?.deserializeData ?? client.getDefaultOptions().hydrate?.deserializeData) !== undefined;
-  const general: DehydratedState['queries'] = [];
-  for (const query of state.queries ?? []) {
-    if (transformsData || query.promise !== undefined || query.state.status === 'pending' || cache.get(query.queryHash) !== undefined) {
-      general.push(query);
-      continue;
-    }
-    const restored = query.state as QueryState;
-    restored.fetchStatus = 'idle';
-    const build = { ...defaults, queryKey: query.queryKey, queryHash: query.queryHash, meta: query.meta, _type: query.queryType };
-    cache.build(client, build as BuildOptions, restored);
-  }
-  if (general.length > 0 || (state.mutations?.length ?? 0) > 0) hydrate(client, { mutations: state.mutations ?? [], queries: general }, options);
-}
-
-/**
- * Restores the saved cache into the client with the same rules as the library's restore: a record
- * that is expired, of another buster, without a timestamp or unreadable is deleted instead.
- */
-export async function restoreQueryClient({
-  queryClient,
-  persister: from,
-  maxAge = RQ_PERSIST_MAX_AGE_MS,
-  buster = '',
-  hydrateOptions,
-}: PersistedQueryClientRestoreOptions): Promise<void> {
-  try {
-    const saved = await from.restoreClient();
-    if (!saved) return;
-    if (!saved.timestamp || Date.now() - saved.timestamp > maxAge || saved.buster !== buster) {
-      await from.removeClient();
-      return;
-    }
-    hydrateRestored(queryClient, saved.clientState, hydrateOptions);
-  } catch (err) {
-    await from.removeClient();
-    throw err;
-  }
 }
 
 /** After a restore: refresh what was saved, but only when the device has a network. */
