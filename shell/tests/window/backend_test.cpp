@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -16,6 +21,20 @@
 
 namespace {
 std::string g_self;
+// Set in a case process whose channel server must fail to start: its bind to a system-picked loopback port is
+// refused, while the automation server's fixed port still binds.
+bool g_refuse_any_port_bind = false;
+}  // namespace
+
+extern "C" int bind(int fd, const sockaddr* addr, socklen_t len) {
+  using Bind = int (*)(int, const sockaddr*, socklen_t);
+  static Bind real = reinterpret_cast<Bind>(dlsym(RTLD_NEXT, "bind"));
+  if (g_refuse_any_port_bind && addr && addr->sa_family == AF_INET &&
+      reinterpret_cast<const sockaddr_in*>(addr)->sin_port == 0) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  return real(fd, addr, len);
 }
 
 namespace {
@@ -202,6 +221,11 @@ int case_transport() {
   return ws::gtk::run_app(b.take(), std::move(ctx), {.automation = true});
 }
 
+int case_no_channel_server() {
+  g_refuse_any_port_bind = true;
+  return case_transport();
+}
+
 int case_pools() {
   {
     ws::Builder b;
@@ -308,6 +332,54 @@ TEST_F(Backend, ChannelMessagesArriveInOrderBeforeTheReplyAndFailOnceThePageIsGo
   EXPECT_EQ(outcome, 2);
 }
 
+// The channel endpoint, posted to the way the bridge does, with the run's token taken from the bridge's own request.
+constexpr const char* kChannelsRequest = R"(
+    const C = window.__CORVESSA__;
+    const realFetch = window.fetch;
+    let token = null;
+    window.fetch = (url, init) => {
+      const m = /[?&]t=([0-9a-f]+)/.exec(String(url));
+      if (m) token = m[1];
+      return realFetch(url, init);
+    };
+    await C.invoke('echo_json', {});
+    window.fetch = realFetch;
+    const post = async (body) => {
+      const r = await fetch(`corvessa://ipc/channels?t=${token}`, {method: 'POST', body});
+      return {status: r.status, text: await r.text()};
+    };
+    return {
+      empty: await post('{"channels":[]}'),
+      notIds: await post('{"channels":["x"]}'),
+      call: await C.invoke('echo_json', {onChunk: new C.Channel(() => {})}).then(() => 'resolved', (e) => String(e)),
+      after: await C.invoke('echo_json', {n: 1}),
+    };
+  )";
+
+TEST_F(Backend, ChannelEndpointAnswersUnavailableWhenTheServerCannotStart) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=no_channel_server"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(kChannelsRequest);
+  for (const char* k : {"empty", "notIds"}) {
+    EXPECT_EQ(r[k]["status"], 503) << k << ": " << r[k];
+    EXPECT_EQ(r[k]["text"], "channels unavailable") << k;
+  }
+  EXPECT_EQ(r["call"], "no reply from the shell");
+  EXPECT_EQ(r["after"]["args"], ws::test::json({{"n", 1}})) << "the shell still answers calls";
+}
+
+TEST_F(Backend, ChannelEndpointNamesTheServerWhenItRuns) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(kChannelsRequest);
+  for (const char* k : {"empty", "notIds"}) {
+    EXPECT_EQ(r[k]["status"], 200) << k << ": " << r[k];
+    auto url = ws::test::json::parse(r[k]["text"].get<std::string>())["url"].get<std::string>();
+    EXPECT_TRUE(std::regex_match(url, std::regex(R"(ws://127\.0\.0\.1:[0-9]+/channel/main/)"))) << url;
+  }
+  EXPECT_EQ(r["call"], "resolved");
+}
+
 TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
   EXPECT_CASE("pools", 3, R"(\[threads ok\])");
 }
@@ -324,6 +396,7 @@ int main(int argc, char** argv) {
     if (arg == "--case=plugin_error") return case_plugin_error();
     if (arg == "--case=pools") return case_pools();
     if (arg == "--case=transport") return case_transport();
+    if (arg == "--case=no_channel_server") return case_no_channel_server();
     if (arg == "--case=exit_while_starting") return case_exit_while_starting();
   }
   ::testing::InitGoogleTest(&argc, argv);

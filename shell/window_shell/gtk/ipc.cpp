@@ -189,13 +189,19 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
       finish_error(request, 400, "bad channels");
       return;
     }
+    // The server starts on first use and may fail to; an empty list must not reach past that.
+    ChannelServer* server = app.channel_server();
+    if (!server) {
+      finish_error(request, 503, "channels unavailable");
+      return;
+    }
     for (auto id : channel_ids(msg.value("channels", Json::array())))
       if (!window->channel(id)) {
         finish_error(request, 503, "channels unavailable");
         return;
       }
     gchar* label = g_uri_escape_string(window->label().c_str(), nullptr, FALSE);
-    std::string reply = Json{{"url", app.channel_server()->base_url() + label + "/"}}.dump();
+    std::string reply = Json{{"url", server->base_url() + label + "/"}}.dump();
     g_free(label);
     finish_request(request, 200, "application/json", Bytes(reply.begin(), reply.end()));
     return;
