@@ -159,6 +159,55 @@ TEST(WindowStateRestore, NeverAppliesAZeroSize) {
   EXPECT_EQ(std::count(w.ops.begin(), w.ops.end(), "hide"), 0);
 }
 
+// Saved sides at the edges of the 32-bit range, each as the width and as the height of an otherwise normal entry.
+struct SideCase {
+  std::uint32_t side;
+  bool fits_monitor;     // within a 1600x1000 monitor
+  bool fits_no_monitor;  // with no monitor known: anything a signed int holds
+};
+const SideCase kSides[] = {
+    {0, false, false},
+    {900, true, true},
+    {2147483647u, false, true},
+    {2147483648u, false, false},
+    {4294967295u, false, false},
+};
+
+TEST(WindowStateRestore, SizesOutsideTheMonitorRangeAreNotApplied) {
+  const std::vector<wst::MonitorRect> one = {{0, 0, 1600, 1000}};
+  // Two monitors side by side span 3520x1200 pixels; a size across both still fits.
+  const std::vector<wst::MonitorRect> two = {{0, 0, 1600, 1000}, {1600, -200, 1920, 1080}};
+  for (const auto& c : kSides) {
+    EXPECT_EQ(wst::size_fits_monitors(c.side, 800, one), c.fits_monitor) << "width " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(1200, c.side, one), c.fits_monitor) << "height " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(c.side, 800, {}), c.fits_no_monitor) << "width " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(1200, c.side, {}), c.fits_no_monitor) << "height " << c.side;
+  }
+  EXPECT_TRUE(wst::size_fits_monitors(3520, 1200, two));
+  EXPECT_FALSE(wst::size_fits_monitors(3521, 1200, two));
+  EXPECT_FALSE(wst::size_fits_monitors(3520, 1201, two));
+
+  // Through restore (no display here): a size that does not fit leaves the window's own size, and the position
+  // is still applied.
+  for (const auto& c : kSides) {
+    for (bool as_width : {true, false}) {
+      TempDir tmp;
+      const std::string w = as_width ? std::to_string(c.side) : "1200", h = as_width ? "800" : std::to_string(c.side);
+      auto handle = handle_with(tmp, R"({"main":[)" + w + "," + h + R"(,40,30,0,0,false,true,true,false]})");
+      ws::test::FakeWindow win;
+      win.width = 1460;
+      win.height = 960;
+      ASSERT_FALSE(handle->restore(win, 39)) << c.side;
+      const bool applied = std::count(win.ops.begin(), win.ops.end(), "set_size") == 1;
+      EXPECT_EQ(applied, c.fits_no_monitor) << (as_width ? "width " : "height ") << c.side;
+      if (!applied) {
+        EXPECT_EQ(win.size(), (std::pair<unsigned, unsigned>{1460, 960})) << c.side;
+      }
+      EXPECT_EQ(win.x, 40) << c.side;
+    }
+  }
+}
+
 TEST(WindowStateRestore, AWindowOperationErrorIsReturned) {
   TempDir tmp;
   auto handle = handle_with(tmp, R"({"main":[1200,800,40,30,0,0,false,true,true,false]})");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -129,17 +130,13 @@ bool write_all(int fd, std::string_view data) {
 }
 
 // A window whose rectangle touches no monitor would open out of reach; its position is not applied.
-bool position_on_some_monitor(int x, int y, unsigned w, unsigned h) {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return true;  // no display to judge by (unit tests): trust the entry
-  int n = gdk_display_get_n_monitors(display);
-  if (n <= 0) return true;
-  int width = static_cast<int>(w ? w : 1), height = static_cast<int>(h ? h : 1);
-  for (int i = 0; i < n; ++i) {
-    GdkRectangle r;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
-    if (x < r.x + r.width && x + width > r.x && y < r.y + r.height && y + height > r.y) return true;
-  }
+bool position_on_some_monitor(int x, int y, unsigned w, unsigned h, const std::vector<MonitorRect>& monitors) {
+  if (monitors.empty()) return true;  // no display to judge by (unit tests): trust the entry
+  // In 64 bits: a far-off position plus a size must not wrap round onto a monitor.
+  const std::int64_t left = x, top = y, right = left + (w ? w : 1), bottom = top + (h ? h : 1);
+  for (const auto& r : monitors)
+    if (left < std::int64_t{r.x} + r.width && right > r.x && top < std::int64_t{r.y} + r.height && bottom > r.y)
+      return true;
   return false;
 }
 
@@ -266,6 +263,36 @@ std::string serialize_state_file(const StateMap& states) {
   return doc.dump();
 }
 
+std::vector<MonitorRect> display_monitors() {
+  std::vector<MonitorRect> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    out.push_back({r.x, r.y, r.width, r.height});
+  }
+  return out;
+}
+
+bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::vector<MonitorRect>& monitors) {
+  if (width == 0 || height == 0) return false;
+  std::int64_t max_w = std::numeric_limits<int>::max(), max_h = max_w;
+  if (!monitors.empty()) {
+    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left, right = std::numeric_limits<std::int64_t>::min(),
+                 bottom = right;
+    for (const auto& r : monitors) {
+      left = std::min<std::int64_t>(left, r.x);
+      top = std::min<std::int64_t>(top, r.y);
+      right = std::max<std::int64_t>(right, std::int64_t{r.x} + r.width);
+      bottom = std::max<std::int64_t>(bottom, std::int64_t{r.y} + r.height);
+    }
+    max_w = right - left;
+    max_h = bottom - top;
+  }
+  return width <= max_w && height <= max_h;
+}
+
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier) {
   if (identifier.empty()) return std::nullopt;
   // Relative values of the XDG variables are ignored, as the base-directory rules say.
@@ -374,13 +401,14 @@ std::optional<std::string> WindowStateHandle::restore(Window& window, unsigned f
     }
   }
   if (!entry) return std::nullopt;
-  const bool has_size = entry->width > 0 && entry->height > 0;
+  const auto monitors = display_monitors();
+  const bool has_size = size_fits_monitors(entry->width, entry->height, monitors);
   if ((flags & SIZE) && has_size) {
     if (auto e = window.set_size(entry->width, entry->height)) return e;
   }
   if ((flags & POSITION) &&
       position_on_some_monitor(entry->x, entry->y, has_size ? entry->width : window.size().first,
-                               has_size ? entry->height : window.size().second)) {
+                               has_size ? entry->height : window.size().second, monitors)) {
     if (auto e = window.set_position(entry->x, entry->y)) return e;
   }
   if ((flags & MAXIMIZED) && entry->maximized) {

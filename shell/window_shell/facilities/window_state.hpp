@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ws::window_state {
 
@@ -53,6 +54,16 @@ using StateMap = std::map<std::string, SavedWindowState>;
 // array of the ten values in declaration order. One bad entry makes the whole file unreadable (nullopt).
 std::optional<StateMap> parse_state_file(std::string_view text, std::string* error = nullptr);
 std::string serialize_state_file(const StateMap& states);
+
+// A monitor's rectangle in the display's coordinates.
+struct MonitorRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The monitors of the default display; empty without one.
+std::vector<MonitorRect> display_monitors();
+// Whether a saved size may be applied: neither side zero, each within the extent the monitors span together. With
+// no monitor to judge by, any size the window system can take (up to INT_MAX) passes.
+bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::vector<MonitorRect>& monitors);
 
 // The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>.
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -84,6 +85,8 @@ std::optional<std::string> BackendWindow::set_position(int x, int y) {
 std::optional<std::string> BackendWindow::set_size(unsigned width, unsigned height) {
   if (auto e = gone()) return e;
   if (width == 0 || height == 0) return std::string("a window size must not be zero");
+  constexpr unsigned kMaxSide = std::numeric_limits<int>::max();
+  if (width > kMaxSide || height > kMaxSide) return std::string("a window size must fit the display");
   int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   gtk_window_resize(window_, static_cast<int>(width) / scale, static_cast<int>(height) / scale);
   return std::nullopt;
