@@ -1,6 +1,7 @@
 #include "single_instance.hpp"
 
 #include "facilities/temp_dir.hpp"
+#include "support/fake_app.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -264,19 +265,8 @@ TEST(SingleInstancePlugin, ASecondLaunchExitsWithZeroBeforeAnythingElse) {
   auto secondary = si::plugin({}, [&](int code) { exit_code = code; });
   EXPECT_EQ(primary->name(), "single-instance");
 
-  class App : public ws::AppHandle {
-   public:
-    ws::StateRegistry& states() override { return states_; }
-    const ws::AppContext& context() const override { return context_; }
-    std::shared_ptr<ws::Window> window(std::string_view) override { return nullptr; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void spawn_async(std::function<void()> t) override { t(); }
-    void spawn_blocking(std::function<void()> t) override { t(); }
-    void exit(int) override {}
-    bool emit(std::string_view, const ws::Json&) override { return true; }
-    ws::StateRegistry states_;
-    ws::AppContext context_;
-  } app;
+  ws::test::FakeApp app;
+  app.inline_tasks = true;
   ASSERT_FALSE(primary->setup(app, context));
   auto f = std::async(std::launch::async, [&] { return secondary->setup(app, context); });
   ASSERT_TRUE(spin_until([&] { return f.wait_for(0s) == std::future_status::ready; }));

@@ -1,7 +1,13 @@
 #pragma once
-// A fake app handle for unit tests: records emitted events and window operations, runs work inline or queued.
+// A fake app handle for unit tests: records emitted events and window operations. Main-thread work is queued as
+// the real loop queues it, and runs only when the test drains the queue on its own thread (the fake's main thread);
+// a window operation called from any other thread fails the test.
 #include "window_shell/app.hpp"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,7 +20,11 @@ namespace ws::test {
 
 class FakeWindow : public Window {
  public:
-  explicit FakeWindow(std::string label = "main") : label_(std::move(label)) {}
+  explicit FakeWindow(std::string label = "main") : label_(std::move(label)), main_thread_(std::this_thread::get_id()) {}
+  ~FakeWindow() override {
+    EXPECT_TRUE(off_main_ops_.empty()) << "window " << label_ << ": " << off_main_ops_.size()
+                                       << " operation(s) off the main thread, first " << off_main_ops_.front();
+  }
   std::string label() const override { return label_; }
   std::optional<std::string> show() override { return op("show", [&] { visible = true; }); }
   std::optional<std::string> hide() override { return op("hide", [&] { visible = false; }); }
@@ -52,6 +62,11 @@ class FakeWindow : public Window {
  private:
   template <class F>
   std::optional<std::string> op(const char* name, F apply) {
+    if (std::this_thread::get_id() != main_thread_) {
+      std::lock_guard lock(off_main_mu_);
+      off_main_ops_.emplace_back(name);
+      return std::string("called off the main thread");
+    }
     ops.emplace_back(name);
     auto it = failures.find(name);
     if (it != failures.end()) return it->second;
@@ -59,6 +74,9 @@ class FakeWindow : public Window {
     return std::nullopt;
   }
   std::string label_;
+  std::thread::id main_thread_;
+  std::mutex off_main_mu_;
+  std::vector<std::string> off_main_ops_;
 };
 
 struct EmittedEvent {
@@ -90,8 +108,42 @@ class FakeApp : public AppHandle {
     return events;
   }
 
-  // Main-thread work runs inline; async and blocking work run on detached threads unless `inline_tasks`.
-  void run_on_main(std::function<void()> fn) override { fn(); }
+  // Main-thread work is queued, from any thread (the main one too); async and blocking work run on threads of
+  // their own unless `inline_tasks`.
+  void run_on_main(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mu_);
+      main_queue_.push_back(std::move(fn));
+    }
+    main_cv_.notify_all();
+  }
+  // The test's main loop: runs the queued main-thread work, and what that work queues, until none is left.
+  // Returns how many ran.
+  std::size_t run_main() {
+    std::size_t n = 0;
+    while (auto fn = next_main()) {
+      (*fn)();
+      ++n;
+    }
+    return n;
+  }
+  // Runs main-thread work as it arrives until `done()` holds or `limit` passes; tells whether it holds.
+  template <class Done>
+  bool run_main_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      run_main();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      // Woken by new main-thread work; the short slice notices a condition met on another thread.
+      std::unique_lock lock(mu_);
+      main_cv_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !main_queue_.empty(); });
+    }
+  }
+  std::size_t main_queued() {
+    std::lock_guard lock(mu_);
+    return main_queue_.size();
+  }
   void spawn_async(std::function<void()> task) override { spawn(std::move(task)); }
   void spawn_blocking(std::function<void()> task) override { spawn(std::move(task)); }
   void exit(int code) override { exit_code = code; }
@@ -122,7 +174,16 @@ class FakeApp : public AppHandle {
     std::lock_guard lock(mu_);
     threads_.emplace_back(std::move(task));
   }
+  std::optional<std::function<void()>> next_main() {
+    std::lock_guard lock(mu_);
+    if (main_queue_.empty()) return std::nullopt;
+    auto fn = std::move(main_queue_.front());
+    main_queue_.pop_front();
+    return fn;
+  }
   std::mutex mu_;
+  std::condition_variable main_cv_;
+  std::deque<std::function<void()>> main_queue_;
   StateRegistry states_;
   AppContext context_;
   std::map<std::string, std::shared_ptr<FakeWindow>> windows_;

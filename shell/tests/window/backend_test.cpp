@@ -231,6 +231,10 @@ int case_pools() {
     ws::Builder b;
     b.setup([](ws::AppHandle& app) -> std::optional<std::string> {
       auto main_id = std::this_thread::get_id();
+      // Posted from the main thread, work still waits for the loop.
+      auto ran = std::make_shared<bool>(false);
+      app.run_on_main([ran] { *ran = true; });
+      std::fprintf(stderr, "[posted work ran %s]", *ran ? "inline" : "later");
       app.spawn_async([&app, main_id] {
         auto async_id = std::this_thread::get_id();
         app.spawn_blocking([&app, main_id, async_id] {
@@ -381,7 +385,7 @@ TEST_F(Backend, ChannelEndpointNamesTheServerWhenItRuns) {
 }
 
 TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
-  EXPECT_CASE("pools", 3, R"(\[threads ok\])");
+  EXPECT_CASE("pools", 3, R"(\[posted work ran later\]\[threads ok\])");
 }
 
 }  // namespace

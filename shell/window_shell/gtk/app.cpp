@@ -192,11 +192,9 @@ std::shared_ptr<BackendWindow> GtkApp::window_of_view(WebKitWebView* view) {
   return nullptr;
 }
 
+// Always queued, from the main thread too: the caller's own state (locks held, a half-done signal handler) is never
+// re-entered, and work runs in the order it was posted.
 void GtkApp::run_on_main(std::function<void()> fn) {
-  if (on_main_thread()) {
-    fn();
-    return;
-  }
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
 }
 
@@ -218,6 +216,11 @@ void GtkApp::spawn_async(std::function<void()> task) { asio::post(async_pool_, g
 void GtkApp::spawn_blocking(std::function<void()> task) { asio::post(blocking_pool_, guarded(std::move(task))); }
 
 void GtkApp::exit(int code) {
+  // On the main thread at once: a plugin ending the program while it starts must stop the display from opening.
+  if (on_main_thread()) {
+    quit(code);
+    return;
+  }
   auto self = weak_from_this();
   run_on_main([self, code] {
     if (auto app = self.lock()) app->quit(code);
