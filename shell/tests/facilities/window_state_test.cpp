@@ -3,6 +3,7 @@
 #include "facilities/temp_dir.hpp"
 #include "support/fake_app.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace wst = ws::window_state;
@@ -287,4 +288,63 @@ TEST(WindowStatePlugin, LoadsTheFileAtSetupAndRestoresOnlyWindowsNotSkipped) {
   plugin->on_window_created(app, aux);
   EXPECT_EQ(aux.width, 300u);
   EXPECT_EQ(aux.x, 1);
+}
+
+TEST(WindowStateWrite, AnEarlierSnapshotNeverOverwritesALaterOne) {
+  TempDir tmp;
+  auto file = tmp.path() / wst::kDefaultFilename;
+  wst::WindowStateHandle handle(wst::Options{}, file);
+  ws::test::FakeWindow w;
+  w.visible = true;
+  w.width = 300;
+  w.height = 200;
+  ASSERT_FALSE(handle.restore(w, 39));
+  auto earlier = handle.snapshot();
+  w.width = 640;
+  handle.track_event(w);
+  auto later = handle.snapshot();
+  ASSERT_TRUE(earlier && later);
+  EXPECT_LT(earlier->generation, later->generation);
+  // The later write finishes first; the earlier one, arriving after, is dropped.
+  ASSERT_FALSE(handle.write(*later));
+  ASSERT_FALSE(handle.write(*earlier));
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 640u);
+  // A save after both still lands.
+  w.width = 800;
+  handle.track_event(w);
+  ASSERT_FALSE(handle.flush());
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 800u);
+}
+
+TEST(WindowStatePlugin, SettledMovesAreWrittenOnTheBlockingPoolAndExitWritesTheLastState) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
+  const auto file = tmp.path() / "chat.corvessa" / wst::kDefaultFilename;
+  ws::test::FakeApp app;
+  app.mutable_context().identifier = "chat.corvessa";
+  auto plugin = wst::Builder().build();
+  ASSERT_FALSE(plugin->setup(app, app.context()));
+  auto& w = app.main();
+  w.visible = true;
+  w.width = 500;
+  w.height = 400;
+  plugin->on_window_created(app, w);
+
+  // The write waits for the burst to settle on the loop's timer, then goes to a pool thread; the loop itself
+  // never touches the file.
+  w.width = 700;
+  plugin->on_window_event(app, w, "resized");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.blocking_spawned() == 0 && std::chrono::steady_clock::now() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  ASSERT_EQ(app.blocking_spawned(), 1);
+  app.join_tasks();
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 700u);
+
+  // At exit the last state is on disk when on_exit returns, with the pending timer dropped.
+  w.width = 900;
+  plugin->on_window_event(app, w, "resized");
+  plugin->on_exit(app);
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 900u);
+  EXPECT_EQ(app.blocking_spawned(), 1);
 }

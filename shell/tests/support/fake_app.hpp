@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -145,7 +146,11 @@ class FakeApp : public AppHandle {
     return main_queue_.size();
   }
   void spawn_async(std::function<void()> task) override { spawn(std::move(task)); }
-  void spawn_blocking(std::function<void()> task) override { spawn(std::move(task)); }
+  void spawn_blocking(std::function<void()> task) override {
+    ++blocking_spawned_;
+    spawn(std::move(task));
+  }
+  int blocking_spawned() const { return blocking_spawned_; }
   void exit(int code) override { exit_code = code; }
 
   ~FakeApp() override {
@@ -188,6 +193,7 @@ class FakeApp : public AppHandle {
   AppContext context_;
   std::map<std::string, std::shared_ptr<FakeWindow>> windows_;
   std::vector<std::thread> threads_;
+  std::atomic<int> blocking_spawned_{0};
 };
 
 }  // namespace ws::test

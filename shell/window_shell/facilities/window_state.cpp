@@ -150,6 +150,7 @@ class WindowStatePlugin : public Plugin {
   std::string name() const override { return kPluginName; }
 
   std::optional<std::string> setup(AppHandle& app, const AppContext& context) override {
+    app_ = &app;
     std::optional<std::filesystem::path> file;
     if (auto dir = app_config_dir(context.identifier)) file = *dir / options_.filename;
     handle_ = std::make_shared<WindowStateHandle>(options_, std::move(file));
@@ -179,7 +180,8 @@ class WindowStatePlugin : public Plugin {
   }
 
  private:
-  // Moves and resizes arrive in bursts while the user drags; write once things settle.
+  // Moves and resizes arrive in bursts while the user drags; write once things settle, on the blocking pool so
+  // the disk never holds up the main loop.
   void schedule_write() {
     if (timer_) g_source_remove(timer_);
     timer_ = g_timeout_add(
@@ -187,13 +189,25 @@ class WindowStatePlugin : public Plugin {
         [](gpointer self) -> gboolean {
           auto* p = static_cast<WindowStatePlugin*>(self);
           p->timer_ = 0;
-          if (auto e = p->handle_->flush()) WS_LOG(Warn, kTarget, "Could not save the window state: {}", *e);
+          p->write_in_background();
           return G_SOURCE_REMOVE;
         },
         this);
   }
 
+  void write_in_background() {
+    auto snapshot = handle_->snapshot();
+    if (!snapshot) {
+      WS_LOG(Warn, kTarget, "Could not save the window state: no configuration folder");
+      return;
+    }
+    app_->spawn_blocking([handle = handle_, snapshot = std::move(*snapshot)] {
+      if (auto e = handle->write(snapshot)) WS_LOG(Warn, kTarget, "Could not save the window state: {}", *e);
+    });
+  }
+
   Options options_;
+  AppHandle* app_ = nullptr;
   std::shared_ptr<WindowStateHandle> handle_;
   guint timer_ = 0;
 };
@@ -467,13 +481,24 @@ std::optional<std::string> WindowStateHandle::save(AppHandle& app) {
 }
 
 std::optional<std::string> WindowStateHandle::flush() {
+  auto now = snapshot();
+  if (!now) return std::string("no configuration folder");
+  return write(*now);
+}
+
+std::optional<WindowStateHandle::Snapshot> WindowStateHandle::snapshot() {
+  if (!file_) return std::nullopt;
+  std::lock_guard lock(mu_);
+  return Snapshot{++generation_, serialize_state_file(cache_)};
+}
+
+std::optional<std::string> WindowStateHandle::write(const Snapshot& snapshot) {
   if (!file_) return std::string("no configuration folder");
-  std::string text;
-  {
-    std::lock_guard lock(mu_);
-    text = serialize_state_file(cache_);
-  }
-  return write_file_atomically(*file_, text);
+  std::lock_guard lock(write_mu_);
+  if (snapshot.generation < written_) return std::nullopt;  // a later state is already on disk
+  if (auto e = write_file_atomically(*file_, snapshot.text)) return e;
+  written_ = snapshot.generation;
+  return std::nullopt;
 }
 
 std::shared_ptr<Plugin> Builder::build() const { return std::make_shared<WindowStatePlugin>(options_); }

@@ -87,10 +87,21 @@ class WindowStateHandle {
   std::optional<std::string> restore(Window& window, unsigned flags);
   // Records the window's current state in the cache (only for tracked windows not in the deny set).
   void track_event(Window& window);
-  // Refreshes every tracked window that still exists and writes the file now.
+  // Refreshes every tracked window that still exists and writes the file now, on the calling thread (at exit and
+  // before a restart, where the write must be done before the program goes).
   std::optional<std::string> save(AppHandle& app);
-  // Writes the cache as it is.
+  // Writes the cache as it is, now.
   std::optional<std::string> flush();
+
+  // The cache as serialised now, numbered: a later snapshot always has a higher number. Null without a file.
+  struct Snapshot {
+    std::uint64_t generation = 0;
+    std::string text;
+  };
+  std::optional<Snapshot> snapshot();
+  // Writes a snapshot unless a later one is already on disk, so writes finishing out of order never bring back an
+  // older state. Any thread; writes run one at a time.
+  std::optional<std::string> write(const Snapshot& snapshot);
 
   bool tracking(const std::string& label) const;
   void start_tracking(const std::string& label);
@@ -107,6 +118,9 @@ class WindowStateHandle {
   mutable std::mutex mu_;
   StateMap cache_;
   std::set<std::string> tracked_;
+  std::uint64_t generation_ = 0;  // under mu_
+  std::mutex write_mu_;
+  std::uint64_t written_ = 0;  // under write_mu_: the generation on disk
 };
 
 class Builder {
