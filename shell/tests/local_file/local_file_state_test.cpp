@@ -84,10 +84,26 @@ TEST(ArgumentToLocalPath, Table) {
       {"file:relative.slides", "/work", std::nullopt},
       {"file:", "/work", std::nullopt},
       {"file:///tmp/a%00b.slides", "/work", std::nullopt},
+      // Edge cases of the file-URL form, as GLib reads it.
+      {"file:/tmp/one-slash.slides", "/work", "/tmp/one-slash.slides"},
+      {"file:///tmp/%C3%A9t%C3%A9.slides", "/work", "/tmp/\xc3\xa9t\xc3\xa9.slides"},
+      {"file:///tmp/a%23b.slides", "/work", "/tmp/a#b.slides"},
+      {"file:///tmp/a.slides#page", "/work", std::nullopt},
+      {"file:///tmp/a%2Fb.slides", "/work", std::nullopt},
+      {"file:///tmp/a%2.slides", "/work", std::nullopt},
+      {"file:///tmp/a%01b.slides", "/work", std::nullopt},
+      {"file://localhost", "/work", std::nullopt},
+      {"file://LOCALHOST/tmp/a.slides", "/work", "/tmp/a.slides"},
+      {"file://localhost.example/tmp/a.slides", "/work", std::nullopt},
       // Not text: never an option or a URL, always a path.
       {"-\xff.slides", "/work", "/work/-\xff.slides"},
       {"\xff://x.slides", "/work", "/work/\xff://x.slides"},
       {std::string("a\0b.slides", 10), "/work", std::nullopt},
+      // Not valid UTF-8 by GLib's rule either: overlong NUL, a surrogate, past U+10FFFF.
+      {"-\xc0\x80.slides", "/work", "/work/-\xc0\x80.slides"},
+      {"-\xed\xa0\x80.slides", "/work", "/work/-\xed\xa0\x80.slides"},
+      {"-\xf4\x90\x80\x80.slides", "/work", "/work/-\xf4\x90\x80\x80.slides"},
+      {"-\xc3\xa9.slides", "/work", std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = argument_to_local_path(c.arg, c.base);
