@@ -322,17 +322,19 @@ TEST_F(Backend, ChannelMessagesArriveInOrderBeforeTheReplyAndFailOnceThePageIsGo
   // A sender streaming to a page that goes away fails instead of waiting forever.
   shell.execute(R"(
     const C = window.__CORVESSA__;
-    window.__slow = new C.Channel(() => {});
+    window.__received = 0;
+    window.__slow = new C.Channel(() => { window.__received++; });
     C.invoke('stream_until_gone', {onChunk: window.__slow}).catch(() => {});
     return 0;)");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Navigate away only once messages flow.
+  ASSERT_TRUE(ws::test::wait_until([&] { return shell.execute("return window.__received;").get<int>() > 0; }));
   shell.navigate("corvessa://app/");
   ASSERT_TRUE(shell.wait_loaded());
   int outcome = 0;
-  for (int i = 0; i < 50 && outcome == 0; ++i) {
+  EXPECT_TRUE(ws::test::wait_until([&] {
     outcome = shell.run_async("return await window.__CORVESSA__.invoke('stream_outcome');").get<int>();
-    if (outcome == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return outcome != 0;
+  }));
   EXPECT_EQ(outcome, 2);
 }
 
