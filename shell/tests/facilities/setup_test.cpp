@@ -164,7 +164,9 @@ TEST(WindowStateGuard, DeletesTheFileOnlyForAMaximizedOrFullscreenMain) {
     EXPECT_EQ(guard->name(), "window-state-guard");
     EXPECT_FALSE(guard->setup(placed.app, placed.app.context())) << c.name;
     EXPECT_EQ(!std::filesystem::exists(placed.file), c.deleted) << c.name;
-    if (!c.deleted) EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    if (!c.deleted) {
+      EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    }
   }
   PlacedApp none;
   EXPECT_FALSE(app_lib::guard_window_state_file(none.app));

@@ -13,6 +13,14 @@ TEST(Context, IdentityAndWindow) {
   EXPECT_EQ(ctx.product_name, "Corvessa");
   EXPECT_EQ(ctx.version, "1.243.1");
   EXPECT_EQ(ctx.identifier, "chat.corvessa");
+  // The page's origin and everything the page sees of the shell by name: storage is keyed by the origin.
+  EXPECT_EQ(ctx.names.local_origin(), "corvessa://app");
+  EXPECT_EQ(ctx.names.ipc_origin(), "corvessa://ipc");
+  EXPECT_EQ(ctx.names.scheme, "corvessa");
+  EXPECT_EQ(ctx.names.bridge_object, "__CORVESSA__");
+  EXPECT_EQ(ctx.names.channel_protocol, "corvessa-channel");
+  EXPECT_EQ(ctx.names.token_protocol_prefix, "corvessa-token.");
+  EXPECT_EQ(ctx.names.console_env, "CORVESSA_SHELL_CONSOLE");
   EXPECT_EQ(ctx.package.major, 1u);
   EXPECT_EQ(ctx.package.minor, 243u);
   EXPECT_EQ(ctx.package.patch, 1u);

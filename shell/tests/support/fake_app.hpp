@@ -85,9 +85,25 @@ struct EmittedEvent {
   Json payload;
 };
 
+// The product's own names, as shell/config gives them: tests speak to the page's real origin.
+inline ShellNames product_names() {
+  ShellNames n;
+  n.scheme = "corvessa";
+  n.asset_host = "app";
+  n.ipc_host = "ipc";
+  n.bridge_object = "__CORVESSA__";
+  n.channel_protocol = "corvessa-channel";
+  n.token_protocol_prefix = "corvessa-token.";
+  n.console_env = "CORVESSA_SHELL_CONSOLE";
+  return n;
+}
+
 class FakeApp : public AppHandle {
  public:
-  FakeApp() { windows_["main"] = std::make_shared<FakeWindow>("main"); }
+  FakeApp() {
+    windows_["main"] = std::make_shared<FakeWindow>("main");
+    context_.names = product_names();
+  }
 
   StateRegistry& states() override { return states_; }
   const AppContext& context() const override { return context_; }

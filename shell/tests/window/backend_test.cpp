@@ -1,5 +1,6 @@
 // The GTK backend on its own (no shell modules): start-up order, the hidden main window, failures that end the
 // program, and the thread pools. Each case runs in a child process with its own display.
+#include "support/fake_app.hpp"
 #include "support/shell_session.hpp"
 #include "window_shell/assets.hpp"
 #include "window_shell/core.hpp"
@@ -43,6 +44,7 @@ ws::AppContext test_context() {
   ws::AppContext ctx;
   ctx.product_name = "Corvessa";
   ctx.identifier = "chat.corvessa.backend-test";
+  ctx.names = ws::test::product_names();
   ws::WindowConfig w;
   w.label = "main";
   w.title = "Corvessa";

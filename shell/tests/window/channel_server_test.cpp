@@ -130,7 +130,7 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
 }
 
 struct ChannelServerTest : ::testing::Test {
-  ChannelServer server{kToken, kOrigin};
+  ChannelServer server{kToken, kOrigin, {"corvessa-channel", "corvessa-token."}};
   std::shared_ptr<ChannelStream> stream = std::make_shared<ChannelStream>();
 
   void SetUp() override {

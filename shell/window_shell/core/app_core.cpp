@@ -61,10 +61,12 @@ std::string origin_of(std::string_view url) {
   return out;
 }
 
-bool is_local_origin(std::string_view origin) { return origin == kLocalOrigin; }
+bool is_local_origin(const AppContext& context, std::string_view origin) {
+  return !context.names.scheme.empty() && origin == context.names.local_origin();
+}
 
 bool is_app_origin(const AppContext& context, std::string_view origin) {
-  if (is_local_origin(origin)) return true;
+  if (is_local_origin(context, origin)) return true;
   return context.dev_url && !origin.empty() && origin_of(*context.dev_url) == origin;
 }
 

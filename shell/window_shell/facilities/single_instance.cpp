@@ -450,7 +450,7 @@ class SingleInstancePlugin : public Plugin {
   std::string name() const override { return kPluginName; }
 
   std::optional<std::string> setup(AppHandle& app, const AppContext& context) override {
-    const std::string name = context.identifier.empty() ? std::string("corvessa") : context.identifier;
+    const std::string name = context.identifier.empty() ? context.names.scheme : context.identifier;
     std::string error;
     auto dir = runtime_dir(name, error);
     if (!dir) return "single instance: " + error;
