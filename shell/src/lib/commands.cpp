@@ -100,11 +100,11 @@ void upload_session_request(ws::AppHandle& app, ws::CommandCall& call) {
     call.resolver.reject(std::get<std::string>(result));
 }
 
-void reply_bool_or_error(const ws::CommandCall& call, const std::variant<bool, std::string>& result) {
-  if (const bool* value = std::get_if<bool>(&result))
-    call.resolver.resolve_value(ws::Json(*value));
+void reply_bool_or_error(const ws::CommandCall& call, const ws::Result<bool>& result) {
+  if (result)
+    call.resolver.resolve_value(ws::Json(*result));
   else
-    call.resolver.reject(std::get<std::string>(result));
+    call.resolver.reject(result.error());
 }
 
 void show_desktop_notification(ws::AppHandle& app, ws::CommandCall& call) {

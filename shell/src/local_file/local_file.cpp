@@ -104,11 +104,10 @@ std::optional<LocalFileDescriptor> LocalFileState::open_file(const std::filesyst
   return LocalFileDescriptor{id, name};
 }
 
-std::variant<LocalFileReadTicket, std::string> LocalFileState::begin_read(std::uint64_t id,
-                                                                          const std::string& read_id) {
+ws::Result<LocalFileReadTicket> LocalFileState::begin_read(std::uint64_t id, const std::string& read_id) {
   auto guard = current_.lock();
-  if (guard.marked()) return std::string(kStateUnavailable);
-  if (!guard->has_value() || (*guard)->id != id) return std::string(kRequestExpired);
+  if (guard.marked()) return ws::fail(kStateUnavailable);
+  if (!guard->has_value() || (*guard)->id != id) return ws::fail(kRequestExpired);
   CurrentLocalFile& file = **guard;
   auto flag = std::make_shared<ReadCancelFlag>();
   if (file.cancelled_before_start.erase(read_id) > 0) flag->set.store(true);

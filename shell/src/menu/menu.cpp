@@ -19,7 +19,7 @@ wm::ItemPtr find_submenu(const std::vector<wm::ItemPtr>& items, std::string_view
   return nullptr;
 }
 
-using MenuResult = wm::Result<std::shared_ptr<wm::Menu>>;
+using MenuResult = ws::Result<std::shared_ptr<wm::Menu>>;
 
 }  // namespace
 

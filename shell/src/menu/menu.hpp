@@ -54,9 +54,9 @@ inline double stepped_zoom(double z, double step) {
 }
 
 // The default menu with the shell's additions, or the menu facility's first error.
-ws::menu::Result<std::shared_ptr<ws::menu::Menu>> build_app_menu(ws::AppHandle& app);
+ws::Result<std::shared_ptr<ws::menu::Menu>> build_app_menu(ws::AppHandle& app);
 // The same additions made to `menu` (the default one in build_app_menu).
-ws::menu::Result<std::shared_ptr<ws::menu::Menu>> add_shell_items(std::shared_ptr<ws::menu::Menu> menu);
+ws::Result<std::shared_ptr<ws::menu::Menu>> add_shell_items(std::shared_ptr<ws::menu::Menu> menu);
 // Installs `menu` as the application menu; the facility's error text, if any.
 std::optional<std::string> set_app_menu(ws::AppHandle& app, std::shared_ptr<ws::menu::Menu> menu);
 
