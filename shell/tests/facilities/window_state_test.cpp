@@ -6,8 +6,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace wst = ws::window_state;
-using placement_test::ScopedEnv;
 using placement_test::TempDir;
 
 namespace {
@@ -95,16 +98,53 @@ TEST(SavedWindowStateReader, NeutralEntryWithAndWithoutVisibleFalse) {
   EXPECT_NE(hidden->at("main"), wst::SavedWindowState::neutral());
 }
 
+namespace {
+
+// GLib reads the variables once per process: each case asks in a child process of its own, with `env` set (a null
+// value unsets the variable).
+std::string config_dir_in_child(const std::vector<std::pair<const char*, const char*>>& env) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    for (auto [name, value] : env) value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    auto dir = wst::app_config_dir("chat.corvessa");
+    std::string out = dir ? dir->string() : "<none>";
+    ssize_t ignored = ::write(fds[1], out.data(), out.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+}  // namespace
+
 TEST(AppConfigDir, FollowsXdgConfigHomeThenHome) {
-  {
-    ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
-    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/x/conf/chat.corvessa"));
-  }
-  {
-    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/conf");  // not absolute: ignored
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/home/u/.config/chat.corvessa"));
-  }
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const std::string user_home = pw->pw_dir;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> env;
+    std::string dir;
+  };
+  const std::vector<Case> cases = {
+      {"XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "/x/conf"}}, "/x/conf/chat.corvessa"},
+      {"relative XDG_CONFIG_HOME is ignored", {{"XDG_CONFIG_HOME", "relative/conf"}, {"HOME", "/home/u"}},
+       "/home/u/.config/chat.corvessa"},
+      // Edge cases GLib settles: an empty variable counts as unset, and without HOME the user's entry gives the home.
+      {"empty XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.config/chat.corvessa"},
+      {"unset XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", nullptr}, {"HOME", "/home/u"}}, "/home/u/.config/chat.corvessa"},
+      {"no HOME either", {{"XDG_CONFIG_HOME", nullptr}, {"HOME", nullptr}}, user_home + "/.config/chat.corvessa"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(config_dir_in_child(c.env), c.dir) << c.name;
   EXPECT_FALSE(wst::app_config_dir(""));
 }
 
@@ -270,12 +310,11 @@ TEST(WindowStateSave, IgnoresUntrackedAndDeniedWindows) {
 }
 
 TEST(WindowStatePlugin, LoadsTheFileAtSetupAndRestoresOnlyWindowsNotSkipped) {
-  TempDir tmp;
-  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
-  placement_test::write_text(tmp.path() / "chat.corvessa" / wst::kDefaultFilename,
+  const std::string id = placement_test::config_identifier();
+  placement_test::write_text(placement_test::process_config_home() / id / wst::kDefaultFilename,
                              R"({"main":[1200,800,40,30,0,0,false,true,true,false],"aux":[300,200,1,2,0,0,false,true,true,false]})");
   ws::test::FakeApp app;
-  app.mutable_context().identifier = "chat.corvessa";
+  app.mutable_context().identifier = id;
   auto plugin = wst::Builder().with_state_flags(39).skip_initial_state("main").build();
   EXPECT_EQ(plugin->name(), "window-state");
   ASSERT_FALSE(plugin->setup(app, app.context()));
@@ -317,11 +356,10 @@ TEST(WindowStateWrite, AnEarlierSnapshotNeverOverwritesALaterOne) {
 }
 
 TEST(WindowStatePlugin, SettledMovesAreWrittenOnTheBlockingPoolAndExitWritesTheLastState) {
-  TempDir tmp;
-  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
-  const auto file = tmp.path() / "chat.corvessa" / wst::kDefaultFilename;
+  const std::string id = placement_test::config_identifier();
+  const auto file = placement_test::process_config_home() / id / wst::kDefaultFilename;
   ws::test::FakeApp app;
-  app.mutable_context().identifier = "chat.corvessa";
+  app.mutable_context().identifier = id;
   auto plugin = wst::Builder().build();
   ASSERT_FALSE(plugin->setup(app, app.context()));
   auto& w = app.main();

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,16 +308,12 @@ bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::ve
 
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier) {
   if (identifier.empty()) return std::nullopt;
-  // Relative values of the XDG variables are ignored, as the base-directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return std::filesystem::path(xdg) / std::string(identifier);
-  const char* home = std::getenv("HOME");
-  std::string home_dir = home && home[0] == '/' ? home : "";
-  if (home_dir.empty()) {
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home_dir = pw->pw_dir;
-  }
-  if (home_dir.empty()) return std::nullopt;
-  return std::filesystem::path(home_dir) / ".config" / std::string(identifier);
+  // GLib reads XDG_CONFIG_HOME, else the home folder (HOME, else the user's entry), once per process. A relative
+  // value is ignored, as the base-directory rules say, which GLib leaves to its callers.
+  std::filesystem::path base = g_get_user_config_dir();
+  if (!base.is_absolute()) base = std::filesystem::path(g_get_home_dir()) / ".config";
+  if (!base.is_absolute()) return std::nullopt;
+  return base / std::string(identifier);
 }
 
 std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view contents) {

@@ -65,7 +65,8 @@ std::vector<MonitorRect> display_monitors();
 // no monitor to judge by, any size the window system can take (up to INT_MAX) passes.
 bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::vector<MonitorRect>& monitors);
 
-// The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>.
+// The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>. The
+// variables are read once per process (GLib's rule).
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier);
 
 // Temporary file in the same folder, fsync, rename over the target, fsync the folder. Creates missing folders.
