@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -128,11 +127,8 @@ class FakeApp : public AppHandle {
   // Main-thread work is queued, from any thread (the main one too); async and blocking work run on threads of
   // their own unless `inline_tasks`.
   void run_on_main(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mu_);
-      main_queue_.push_back(std::move(fn));
-    }
-    main_cv_.notify_all();
+    std::lock_guard lock(mu_);
+    main_queue_.push_back(std::move(fn));
   }
   // The test's main loop: runs the queued main-thread work, and what that work queues, until none is left.
   // Returns how many ran.
@@ -143,23 +139,6 @@ class FakeApp : public AppHandle {
       ++n;
     }
     return n;
-  }
-  // Runs main-thread work as it arrives until `done()` holds or `limit` passes; tells whether it holds.
-  template <class Done>
-  bool run_main_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      run_main();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      // Woken by new main-thread work; the short slice notices a condition met on another thread.
-      std::unique_lock lock(mu_);
-      main_cv_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !main_queue_.empty(); });
-    }
-  }
-  std::size_t main_queued() {
-    std::lock_guard lock(mu_);
-    return main_queue_.size();
   }
   void spawn_async(std::function<void()> task) override { spawn(std::move(task)); }
   void spawn_blocking(std::function<void()> task) override {
@@ -203,7 +182,6 @@ class FakeApp : public AppHandle {
     return fn;
   }
   std::mutex mu_;
-  std::condition_variable main_cv_;
   std::deque<std::function<void()>> main_queue_;
   StateRegistry states_;
   AppContext context_;
