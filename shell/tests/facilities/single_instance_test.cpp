@@ -93,18 +93,20 @@ TEST(SingleInstanceMessage, RoundTripsArbitraryBytesAndRefusesMalformedInput) {
 
 TEST(SingleInstanceRuntimeDir, UsesXdgRuntimeDirOnlyWhenItIsOursAlone) {
   TempDir tmp;
-  std::string error;
   {
     ScopedEnv env("XDG_RUNTIME_DIR", tmp.path().string());
-    EXPECT_EQ(si::runtime_dir("app", error), tmp.path()) << error;
+    auto dir = si::runtime_dir("app");
+    ASSERT_TRUE(dir) << dir.error();
+    EXPECT_EQ(*dir, tmp.path());
   }
   auto open_dir = tmp.path() / "open";
   std::filesystem::create_directory(open_dir);
   ::chmod(open_dir.c_str(), 0755);
   {
     ScopedEnv env("XDG_RUNTIME_DIR", open_dir.string());
-    EXPECT_FALSE(si::runtime_dir("app", error));
-    EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+    auto dir = si::runtime_dir("app");
+    EXPECT_FALSE(dir);
+    EXPECT_NE(dir.error().find("open to other users"), std::string::npos) << dir.error();
   }
   auto private_dir = tmp.path() / "private";
   std::filesystem::create_directory(private_dir);
@@ -113,14 +115,14 @@ TEST(SingleInstanceRuntimeDir, UsesXdgRuntimeDirOnlyWhenItIsOursAlone) {
   std::filesystem::create_directory_symlink(private_dir, link);
   {
     ScopedEnv env("XDG_RUNTIME_DIR", link.string());
-    EXPECT_FALSE(si::runtime_dir("app", error));
+    EXPECT_FALSE(si::runtime_dir("app"));
   }
   {
     // Unset: a per-user folder under /tmp, created private.
     ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
     const std::string name = "corvessa-si-test-" + std::to_string(::getpid());
-    auto dir = si::runtime_dir(name, error);
-    ASSERT_TRUE(dir) << error;
+    auto dir = si::runtime_dir(name);
+    ASSERT_TRUE(dir) << dir.error();
     EXPECT_EQ(*dir, std::filesystem::path("/tmp") / (name + "-" + std::to_string(::getuid())));
     struct stat st{};
     ASSERT_EQ(::lstat(dir->c_str(), &st), 0);

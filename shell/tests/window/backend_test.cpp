@@ -191,9 +191,9 @@ bool echo_handler(ws::AppHandle& app, ws::CommandCall& call) {
   if (call.command == "stream" || call.command == "stream_until_gone") {
     bool forever = call.command == "stream_until_gone";
     app.spawn_async([call, forever]() mutable {
-      std::string error;
-      auto channel = ws::command_channel_arg(call, "onChunk", error);
-      if (!channel) return call.resolver.reject(error);
+      auto found = ws::command_channel_arg(call, "onChunk");
+      if (!found) return call.resolver.reject(found.error());
+      auto channel = *found;
       int n = std::get<ws::Json>(call.body).value("n", 0);
       for (int i = 0; forever || i < n; ++i) {
         std::uint8_t chunk[3] = {static_cast<std::uint8_t>(i), 0xff, 0x00};

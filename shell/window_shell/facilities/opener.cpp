@@ -50,10 +50,9 @@ class OpenerPlugin : public Plugin {
     auto bar = command.rfind('|');
     const std::string name = bar == std::string::npos ? command : command.substr(bar + 1);
     if (name != "open_url") return false;
-    std::string error;
-    auto url = command_arg_string(call, "url", error);
+    auto url = command_arg_string(call, "url");
     if (!url) {
-      call.resolver.reject(error);
+      call.resolver.reject(url.error());
       return true;
     }
     if (auto e = state_->open_url(*url)) {

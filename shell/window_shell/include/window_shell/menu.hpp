@@ -41,7 +41,7 @@ struct Accelerator {
 // "CmdOrCtrl+Shift+V", "Ctrl+=", "Alt+F4", "F11". Modifiers (any case): CmdOrCtrl, CommandOrControl, Ctrl, Control
 // (Ctrl); Shift; Alt, Option (Alt); Super, Meta, Cmd, Command (Super). "Plus" names the "+" key. Exactly one key,
 // last. Returns nothing and sets `error` for anything else.
-std::optional<Accelerator> parse_accelerator(std::string_view text, std::string& error);
+Result<Accelerator> parse_accelerator(std::string_view text);
 
 enum class Predefined {
   Separator,
