@@ -63,9 +63,8 @@ TEST(SavedWindowStateReader, AcceptsOrRefusesTheWholeFile) {
       {"empty map", "{}", true},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto states = wst::parse_state_file(c.text, &error);
-    EXPECT_EQ(states.has_value(), c.readable) << c.name << ": " << error;
+    auto states = wst::parse_state_file(c.text);
+    EXPECT_EQ(states.has_value(), c.readable) << c.name << ": " << states.error();
   }
 }
 

@@ -112,9 +112,9 @@ TEST(UpdaterKey, MalformedKeysAreRefused) {
   std::string wrong_alg = base64("untrusted comment: x\n" + base64("Ex" + id + key) + "\n");
   std::string short_key = base64("untrusted comment: x\n" + base64("Ed" + id + key.substr(1)) + "\n");
   for (const auto& bad : {std::string(), std::string("not base64!"), good.substr(1), no_comment, wrong_alg, short_key}) {
-    std::string why;
-    EXPECT_FALSE(app_lib::context::parse_updater_pubkey(bad, &why)) << bad;
-    EXPECT_FALSE(why.empty());
+    auto parsed = app_lib::context::parse_updater_pubkey(bad);
+    EXPECT_FALSE(parsed) << bad;
+    EXPECT_FALSE(parsed.error().empty());
   }
 }
 

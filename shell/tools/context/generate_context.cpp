@@ -203,8 +203,8 @@ std::string generate(const Args& args) {
   // Updater settings come from the build, never from the source tree.
   if (args.endpoint.rfind("https://", 0) != 0) fail("the updater endpoint must be an https URL: " + args.endpoint);
   if (!args.pubkey.empty()) {
-    std::string why;
-    if (!app_lib::context::parse_updater_pubkey(args.pubkey, &why)) fail("CORVESSA_UPDATER_PUBKEY: " + why);
+    auto key = app_lib::context::parse_updater_pubkey(args.pubkey);
+    if (!key) fail("CORVESSA_UPDATER_PUBKEY: " + key.error());
   }
   ordered_json plugins = conf.at("plugins");
   plugins["updater"]["endpoints"] = ordered_json::array({args.endpoint});

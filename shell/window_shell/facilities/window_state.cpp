@@ -213,7 +213,7 @@ class WindowStatePlugin : public Plugin {
 
 }  // namespace
 
-std::optional<StateMap> parse_state_file(std::string_view text, std::string* error) {
+Result<StateMap> parse_state_file(std::string_view text) {
   std::string err;
   // nlohmann keeps the last of two equal keys; an entry's repeated key must fail instead, so watch the keys of
   // every object one level below the top while parsing.
@@ -241,10 +241,6 @@ std::optional<StateMap> parse_state_file(std::string_view text, std::string* err
     return true;
   };
   Json doc = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  auto fail = [&](std::string message) -> std::optional<StateMap> {
-    if (error) *error = std::move(message);
-    return std::nullopt;
-  };
   if (doc.is_discarded()) return fail("not valid JSON");
   if (duplicate) return fail("duplicate field \"" + duplicate_key + "\"");
   if (!doc.is_object()) return fail("invalid type, expected a map of window labels");
@@ -360,11 +356,10 @@ void WindowStateHandle::load() {
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string error;
-  if (auto states = parse_state_file(ss.str(), &error)) {
+  if (auto states = parse_state_file(ss.str())) {
     cache_ = std::move(*states);
   } else {
-    WS_LOG(Debug, kTarget, "Ignoring unreadable {}: {}", file_->string(), error);
+    WS_LOG(Debug, kTarget, "Ignoring unreadable {}: {}", file_->string(), states.error());
   }
 }
 

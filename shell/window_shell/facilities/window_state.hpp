@@ -3,6 +3,7 @@
 // ".window-state.json" in the app's configuration folder, and restores them on request.
 #include "window_shell/app.hpp"
 #include "window_shell/plugin.hpp"
+#include "window_shell/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,8 +52,8 @@ using StateMap = std::map<std::string, SavedWindowState>;
 
 // Strict reader of the whole file: an object of window label -> entry. Each entry is an object with exactly the ten
 // keys (unknown keys ignored; a missing or repeated key, a wrong type or an out-of-range number is an error) or an
-// array of the ten values in declaration order. One bad entry makes the whole file unreadable (nullopt).
-std::optional<StateMap> parse_state_file(std::string_view text, std::string* error = nullptr);
+// array of the ten values in declaration order. One bad entry makes the whole file unreadable (the error says why).
+Result<StateMap> parse_state_file(std::string_view text);
 std::string serialize_state_file(const StateMap& states);
 
 // A monitor's rectangle in the display's coordinates.
