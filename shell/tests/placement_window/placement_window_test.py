@@ -339,7 +339,9 @@ def close_normally(ctx, s, geometry):
     x, y, width, height = geometry
     s.request("POST", f"/session/{s.sid}/window/rect", {"x": x, "y": y, "width": width, "height": height})
     wait_for(lambda: ctx.display.geometry(w)[2:] == (width, height), 10, "the new size")
-    time.sleep(1.0)  # let the move settle
+    # The program writes its state once moves and resizes have settled: once the new size is on disk, they have.
+    wait_for(lambda: (lambda st: st and st.get("main", {}).get("width") == width and
+                      st["main"].get("height") == height)(ctx.home.read_state()), 10, "the settled state to be saved")
     placed = ctx.display.geometry(w)
     s.fire_and_forget("plugin:window|close")
     s.wait_exit()
