@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace wst = ws::window_state;
-using placement_test::ScopedEnv;
 using placement_test::TempDir;
 
 namespace {
@@ -24,13 +23,12 @@ const char* kNormalMain = R"({"main":[1200,800,40,30,0,0,false,true,true,false]}
 
 // A fake app with the window-state facility set up over a temporary configuration folder.
 struct PlacedApp {
-  TempDir tmp;
-  ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
+  std::string identifier = placement_test::config_identifier();
   ws::test::FakeApp app;
-  std::filesystem::path file = tmp.path() / "chat.corvessa" / wst::kDefaultFilename;
+  std::filesystem::path file = placement_test::process_config_home() / identifier / wst::kDefaultFilename;
 
   explicit PlacedApp(std::optional<std::string> state_file = std::nullopt) {
-    app.mutable_context().identifier = "chat.corvessa";
+    app.mutable_context().identifier = identifier;
     if (state_file) placement_test::write_text(file, *state_file);
   }
   // The order of run(): the guard first, then the facility loads the file.
@@ -164,7 +162,9 @@ TEST(WindowStateGuard, DeletesTheFileOnlyForAMaximizedOrFullscreenMain) {
     EXPECT_EQ(guard->name(), "window-state-guard");
     EXPECT_FALSE(guard->setup(placed.app, placed.app.context())) << c.name;
     EXPECT_EQ(!std::filesystem::exists(placed.file), c.deleted) << c.name;
-    if (!c.deleted) EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    if (!c.deleted) {
+      EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    }
   }
   PlacedApp none;
   EXPECT_FALSE(app_lib::guard_window_state_file(none.app));

@@ -1,5 +1,6 @@
 // The GTK backend on its own (no shell modules): start-up order, the hidden main window, failures that end the
 // program, and the thread pools. Each case runs in a child process with its own display.
+#include "support/fake_app.hpp"
 #include "support/shell_session.hpp"
 #include "window_shell/assets.hpp"
 #include "window_shell/core.hpp"
@@ -7,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -16,6 +22,20 @@
 
 namespace {
 std::string g_self;
+// Set in a case process whose channel server must fail to start: its bind to a system-picked loopback port is
+// refused, while the automation server's fixed port still binds.
+bool g_refuse_any_port_bind = false;
+}  // namespace
+
+extern "C" int bind(int fd, const sockaddr* addr, socklen_t len) {
+  using Bind = int (*)(int, const sockaddr*, socklen_t);
+  static Bind real = reinterpret_cast<Bind>(dlsym(RTLD_NEXT, "bind"));
+  if (g_refuse_any_port_bind && addr && addr->sa_family == AF_INET &&
+      reinterpret_cast<const sockaddr_in*>(addr)->sin_port == 0) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  return real(fd, addr, len);
 }
 
 namespace {
@@ -24,6 +44,7 @@ ws::AppContext test_context() {
   ws::AppContext ctx;
   ctx.product_name = "Corvessa";
   ctx.identifier = "chat.corvessa.backend-test";
+  ctx.names = ws::test::product_names();
   ws::WindowConfig w;
   w.label = "main";
   w.title = "Corvessa";
@@ -170,9 +191,9 @@ bool echo_handler(ws::AppHandle& app, ws::CommandCall& call) {
   if (call.command == "stream" || call.command == "stream_until_gone") {
     bool forever = call.command == "stream_until_gone";
     app.spawn_async([call, forever]() mutable {
-      std::string error;
-      auto channel = ws::command_channel_arg(call, "onChunk", error);
-      if (!channel) return call.resolver.reject(error);
+      auto found = ws::command_channel_arg(call, "onChunk");
+      if (!found) return call.resolver.reject(found.error());
+      auto channel = *found;
       int n = std::get<ws::Json>(call.body).value("n", 0);
       for (int i = 0; forever || i < n; ++i) {
         std::uint8_t chunk[3] = {static_cast<std::uint8_t>(i), 0xff, 0x00};
@@ -202,11 +223,20 @@ int case_transport() {
   return ws::gtk::run_app(b.take(), std::move(ctx), {.automation = true});
 }
 
+int case_no_channel_server() {
+  g_refuse_any_port_bind = true;
+  return case_transport();
+}
+
 int case_pools() {
   {
     ws::Builder b;
     b.setup([](ws::AppHandle& app) -> std::optional<std::string> {
       auto main_id = std::this_thread::get_id();
+      // Posted from the main thread, work still waits for the loop.
+      auto ran = std::make_shared<bool>(false);
+      app.run_on_main([ran] { *ran = true; });
+      std::fprintf(stderr, "[posted work ran %s]", *ran ? "inline" : "later");
       app.spawn_async([&app, main_id] {
         auto async_id = std::this_thread::get_id();
         app.spawn_blocking([&app, main_id, async_id] {
@@ -383,22 +413,72 @@ TEST_F(Backend, ChannelMessagesArriveInOrderBeforeTheReplyAndFailOnceThePageIsGo
   // A sender streaming to a page that goes away fails instead of waiting forever.
   shell.execute(R"(
     const C = window.__CORVESSA__;
-    window.__slow = new C.Channel(() => {});
+    window.__received = 0;
+    window.__slow = new C.Channel(() => { window.__received++; });
     C.invoke('stream_until_gone', {onChunk: window.__slow}).catch(() => {});
     return 0;)");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Navigate away only once messages flow.
+  ASSERT_TRUE(ws::test::wait_until([&] { return shell.execute("return window.__received;").get<int>() > 0; }));
   shell.navigate("corvessa://app/");
   ASSERT_TRUE(shell.wait_loaded());
   int outcome = 0;
-  for (int i = 0; i < 50 && outcome == 0; ++i) {
+  EXPECT_TRUE(ws::test::wait_until([&] {
     outcome = shell.run_async("return await window.__CORVESSA__.invoke('stream_outcome');").get<int>();
-    if (outcome == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return outcome != 0;
+  }));
   EXPECT_EQ(outcome, 2);
 }
 
+// The channel endpoint, posted to the way the bridge does, with the run's token taken from the bridge's own request.
+constexpr const char* kChannelsRequest = R"(
+    const C = window.__CORVESSA__;
+    const realFetch = window.fetch;
+    let token = null;
+    window.fetch = (url, init) => {
+      const m = /[?&]t=([0-9a-f]+)/.exec(String(url));
+      if (m) token = m[1];
+      return realFetch(url, init);
+    };
+    await C.invoke('echo_json', {});
+    window.fetch = realFetch;
+    const post = async (body) => {
+      const r = await fetch(`corvessa://ipc/channels?t=${token}`, {method: 'POST', body});
+      return {status: r.status, text: await r.text()};
+    };
+    return {
+      empty: await post('{"channels":[]}'),
+      notIds: await post('{"channels":["x"]}'),
+      call: await C.invoke('echo_json', {onChunk: new C.Channel(() => {})}).then(() => 'resolved', (e) => String(e)),
+      after: await C.invoke('echo_json', {n: 1}),
+    };
+  )";
+
+TEST_F(Backend, ChannelEndpointAnswersUnavailableWhenTheServerCannotStart) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=no_channel_server"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(kChannelsRequest);
+  for (const char* k : {"empty", "notIds"}) {
+    EXPECT_EQ(r[k]["status"], 503) << k << ": " << r[k];
+    EXPECT_EQ(r[k]["text"], "channels unavailable") << k;
+  }
+  EXPECT_EQ(r["call"], "no reply from the shell");
+  EXPECT_EQ(r["after"]["args"], ws::test::json({{"n", 1}})) << "the shell still answers calls";
+}
+
+TEST_F(Backend, ChannelEndpointNamesTheServerWhenItRuns) {
+  ws::test::ShellSession shell(g_self, display, home, {"--case=transport"});
+  ASSERT_TRUE(shell.wait_loaded());
+  ws::test::json r = shell.run_async(kChannelsRequest);
+  for (const char* k : {"empty", "notIds"}) {
+    EXPECT_EQ(r[k]["status"], 200) << k << ": " << r[k];
+    auto url = ws::test::json::parse(r[k]["text"].get<std::string>())["url"].get<std::string>();
+    EXPECT_TRUE(std::regex_match(url, std::regex(R"(ws://127\.0\.0\.1:[0-9]+/channel/main/)"))) << url;
+  }
+  EXPECT_EQ(r["call"], "resolved");
+}
+
 TEST_F(Backend, PoolsAreSeparateAndWorkReturnsToTheMainThread) {
-  EXPECT_CASE("pools", 3, R"(\[threads ok\])");
+  EXPECT_CASE("pools", 3, R"(\[posted work ran later\]\[threads ok\])");
 }
 
 }  // namespace
@@ -413,6 +493,7 @@ int main(int argc, char** argv) {
     if (arg == "--case=plugin_error") return case_plugin_error();
     if (arg == "--case=pools") return case_pools();
     if (arg == "--case=transport") return case_transport();
+    if (arg == "--case=no_channel_server") return case_no_channel_server();
     if (arg == "--case=exit_while_starting") return case_exit_while_starting();
   }
   ::testing::InitGoogleTest(&argc, argv);

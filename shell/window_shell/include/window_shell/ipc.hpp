@@ -1,6 +1,8 @@
 #pragma once
 // The IPC contract between the page and the shell's command handlers. Platform-neutral: the GTK backend and the
 // fake backend of the unit tests both implement these.
+#include "window_shell/result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -100,10 +102,11 @@ std::string error_command_not_found(std::string_view command);
 std::string error_state_not_managed(std::string_view arg, std::string_view command);
 std::string error_invalid_args(std::string_view command, std::string_view key, std::string_view why);
 
-// Argument readers: return the value, or set `error` to the invalid-arguments message naming key and command.
-std::optional<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key, std::string& error);
-std::optional<std::string> command_arg_string(const CommandCall& call, std::string_view key, std::string& error);
-std::optional<Json> command_arg_json(const CommandCall& call, std::string_view key, std::string& error);
-std::shared_ptr<Channel> command_channel_arg(const CommandCall& call, std::string_view key, std::string& error);
+// Argument readers: the value, or the invalid-arguments message naming key and command.
+Result<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key);
+Result<std::string> command_arg_string(const CommandCall& call, std::string_view key);
+Result<Json> command_arg_json(const CommandCall& call, std::string_view key);
+// Never holds a null channel.
+Result<std::shared_ptr<Channel>> command_channel_arg(const CommandCall& call, std::string_view key);
 
 }  // namespace ws
