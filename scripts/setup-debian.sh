@@ -9,7 +9,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libasio-dev libnotify-dev libnotify-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xclip openbox imagemagick dbus dbus-x11 python3-dbusmock
-  minisign curl ca-certificates fonts-dejavu-core fonts-noto-color-emoji
+  minisign curl ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   nodejs npm chromium
 )
 

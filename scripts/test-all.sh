@@ -42,23 +42,47 @@ run_counted() { # stage command...
   fi
 }
 
+# The C++ tests. A missing build is a failed stage, never a silent one; a test ctest did not run (skipped,
+# disabled, not run) counts as failed: nothing here may pass by not running.
 ctest_stage() {
   local log="$LOGS/ctest.log"
+  if [ ! -f "$BUILD_DIR/CTestTestfile.cmake" ]; then
+    echo "no C++ build at $BUILD_DIR (no CTestTestfile.cmake)" >"$log"
+    record ctest 0 1
+    echo "---- ctest: no C++ build at $BUILD_DIR; build the shell first (make shell)"
+    return
+  fi
   # Window tests need an X display and a session bus; unit tests don't mind having them.
   dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 300 >"$log" 2>&1
   local rc=$?
-  local line p=0 f=0
+  local line p=0 f=0 unrun
+  # "The following tests did not run:" lists the skipped tests (which ctest counts as passed) and the disabled
+  # ones (which it leaves out of its total); "Not Run" ones are already among its failures.
+  unrun=$(awk '/^The following tests did not run:/ {on = 1; next} on && /^[[:space:]]*$/ {on = 0}
+               on && /^[[:space:]]+[0-9]+ - / {print}' "$log")
+  local unrun_count=0 skipped_count=0
+  if [ -n "$unrun" ]; then
+    unrun_count=$(wc -l <<<"$unrun")
+    skipped_count=$(grep -c '(Skipped)$' <<<"$unrun")
+  fi
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -n "$line" ]; then
     local all
     f=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
     all=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-    p=$((all - f))
-  elif [ "$rc" -ne 0 ]; then
+    p=$((all - f - skipped_count))
+    f=$((f + unrun_count))
+  else
     f=1
   fi
+  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
   record ctest "$p" "$f"
+  if [ "$unrun_count" -gt 0 ]; then
+    echo "---- ctest: $unrun_count test(s) did not run, counted as failed:"
+    echo "$unrun"
+    echo "----"
+  fi
   if [ "$rc" -ne 0 ]; then
     echo "---- ctest failed; failures:"
     grep -E '(Failed|\*\*\*)' "$log" | tail -n 40
@@ -66,9 +90,7 @@ ctest_stage() {
   fi
 }
 
-if [ -f "$BUILD_DIR/CTestTestfile.cmake" ]; then
-  ctest_stage
-fi
+ctest_stage
 
 if [ -f package.json ]; then
   run_counted jest bash -c 'CI=true npx jest --ci --json --outputFile=build/test-logs/jest.json; rc=$?;

@@ -17,11 +17,16 @@ import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
+import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
+import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
 import { installRouteChunks } from '@/lib/routes';
 import { useScreenSm, useTheme } from '@/lib/theme';
+
+// Domain modules hook into the gateway before the first connection opens.
+registerMessagesRealtime();
 
 installRouteChunks(PAGE_CHUNKS, LAYOUT_CHUNKS);
 
@@ -46,7 +51,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
-                            <NotificationSSEProvider accountId={auth.activeAccountId ?? undefined}>
+                            <NotificationSSEProvider handlers={STREAM_HANDLERS} accountId={auth.activeAccountId ?? undefined}>
                         <UserProfileProvider>{children}</UserProfileProvider>
                       </NotificationSSEProvider>
                           </RightSidePanelProvider>

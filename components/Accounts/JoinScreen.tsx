@@ -5,17 +5,22 @@ import { ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Icon } from '@/components/kit/icons';
-import { MY_WORKSPACES_QUERY_KEY } from '@/components/Layout/ActiveWorkspace';
-import { resolveInviteShared } from '@/components/Login/invites';
 import { Body, Caption, Loader, SButton, Subtitle, TextButton, Title } from '@/components/kit';
 import { FetchError } from '@/lib/api';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
 import { COMPOSE_ROUTE } from '@/lib/routes';
 import { ActiveWorkspaceIdStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import { px, useTheme } from '@/lib/theme';
-
-import { acceptInvitation, postUsersOnboarding, setActiveWorkspace, type AcceptedInvitation, type PendingInvitation } from './joinApi';
+import { halfSpace, px, useTheme } from '@/lib/theme';
+import {
+  acceptInvitation,
+  postUsersOnboarding,
+  refetchMyWorkspaces,
+  resolveInviteShared,
+  setActiveWorkspace,
+  type AcceptedInvitation,
+  type PendingInvitation,
+} from '@/lib/workspaces';
 
 export type AcceptOutcome =
   | { kind: 'accepted'; reply: AcceptedInvitation; switched: boolean }
@@ -78,13 +83,13 @@ function JoinCard({ icon, children }: { icon: 'user-add' | 'mail' | 'warning'; c
           padding: px(theme.spacing[8]),
           gap: px(theme.spacing[4]),
           borderRadius: px(theme.borderRadius.large),
-          borderWidth: 1,
+          borderWidth: px(theme.borderWidth.thin),
           borderColor: theme.border.subtle,
           backgroundColor: theme.panel.card,
           alignItems: 'center',
         }}
       >
-        <View style={{ width: 48, height: 48, borderRadius: 24, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[5] }}>
+        <View style={{ width: px(theme.sizing[1]), height: px(theme.sizing[1]), borderRadius: px(theme.sizing[1]) / 2, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[5] }}>
           <Icon name={icon} size="large" color={theme.color.blue[70]} />
         </View>
         {children}
@@ -120,7 +125,7 @@ function AcceptToken({ token }: { token: string }) {
       // A reply for a token this page no longer shows is dropped.
       if (!live) return;
       if (result.kind === 'accepted') {
-        void queryClient.refetchQueries({ queryKey: MY_WORKSPACES_QUERY_KEY });
+        void refetchMyWorkspaces(queryClient);
         if (result.switched && !celebrated.has(acceptanceKey(accountId, token))) {
           celebrated.add(acceptanceKey(accountId, token));
           try {
@@ -230,7 +235,7 @@ function PendingInvitations() {
             <View
               role="listitem"
               key={invitation.id}
-              style={{ padding: px(theme.spacing[3]), gap: 2, borderRadius: px(theme.borderRadius.medium), backgroundColor: theme.color.gray[0] }}
+              style={{ padding: px(theme.spacing[3]), gap: halfSpace(0), borderRadius: px(theme.borderRadius.medium), backgroundColor: theme.color.gray[0] }}
             >
               <Subtitle size="small" weight="semibold">
                 {`${t('workspaces.join.team', 'Team:')} ${invitation.workspaceName ?? invitation.workspaceId}`}

@@ -28,7 +28,7 @@ function ManageProfilesContent({ onClose, unreadCounts }: Omit<ManageProfilesMod
       <Modal.Body style={{ paddingRight: px(theme.spacing[6]), marginTop: 0 }}>
         <ProfileList manage={manage} unreadCounts={unreadCounts} />
       </Modal.Body>
-      <View style={{ height: 1, backgroundColor: theme.border.subtle }} />
+      <View style={{ height: px(theme.borderWidth.thin), backgroundColor: theme.border.subtle }} />
       <Modal.Footer onConfirm={onClose} confirmButtonProps={{ label: t('profile:done', 'Done') }}>
         <View style={{ flex: 1 }}>
           <SButton

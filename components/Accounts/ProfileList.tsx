@@ -2,10 +2,10 @@ import React from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { Icon } from '@/components/kit/icons';
-import { Body, Caption, CountBadge, SButton, Small, UserAvatar } from '@/components/kit';
+import { CountBadge, UserAvatar, Body, Caption, SButton, Small } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, type StoredAccount } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { px, useTheme } from '@/lib/theme';
+import { halfSpace, px, useTheme } from '@/lib/theme';
 
 import type { ManageAccounts } from './useManageAccounts';
 
@@ -18,7 +18,7 @@ function CurrentMark() {
         alignItems: 'center',
         gap: px(theme.spacing[1]),
         paddingHorizontal: px(theme.spacing[2]),
-        paddingVertical: 2,
+        paddingVertical: halfSpace(0),
         borderRadius: px(theme.borderRadius.max),
         backgroundColor: theme.color.green[5],
       }}
@@ -78,7 +78,7 @@ function ProfileRow({ account, active, onlyOne, busy, disabled, unread = 0, onCh
             </View>
           ) : null}
         </View>
-        <View style={{ flex: 1, minWidth: 0, gap: 2 }}>
+        <View style={{ flex: 1, minWidth: 0, gap: halfSpace(0) }}>
           <View style={{ flexDirection: 'row', alignItems: 'center', gap: px(theme.spacing[2]) }}>
             <Body weight="semibold" ellipsis style={{ flexShrink: 1 }}>
               {name}

@@ -28,7 +28,7 @@ function Section({ title, children }: { title?: string; children: ReactNode }) {
           {title}
         </Caption>
       ) : null}
-      <View style={{ borderRadius: px(theme.borderRadius.medium), borderWidth: 1, borderColor: theme.border.subtle, backgroundColor: theme.panel.card, padding: px(theme.spacing[2]) }}>
+      <View style={{ borderRadius: px(theme.borderRadius.medium), borderWidth: px(theme.borderWidth.thin), borderColor: theme.border.subtle, backgroundColor: theme.panel.card, padding: px(theme.spacing[2]) }}>
         {children}
       </View>
     </View>
@@ -48,7 +48,7 @@ function ActionRow({ icon, label, intent, disabled, onPress }: { icon: IconName;
           flexDirection: 'row',
           alignItems: 'center',
           gap: px(theme.spacing[3]),
-          minHeight: 44,
+          minHeight: px(theme.layout.touchTarget),
           paddingHorizontal: px(theme.spacing[2]),
           borderRadius: px(theme.borderRadius.small),
           opacity: disabled ? 0.5 : 1,
@@ -90,7 +90,7 @@ function ThemeChoice() {
               gap: px(theme.spacing[1]),
               paddingVertical: px(theme.spacing[2]),
               borderRadius: px(theme.borderRadius.small),
-              borderWidth: 1,
+              borderWidth: px(theme.borderWidth.thin),
               borderColor: selected ? theme.color.blue[60] : 'transparent',
               backgroundColor: selected ? theme.color.blue[5] : 'transparent',
             }}
@@ -147,7 +147,7 @@ export function ProfileScreen() {
       </Title>
       <Section title={t('profile:profiles', 'Profiles')}>
         <ProfileList manage={manage} unreadCounts={unreadCounts} />
-        <View style={{ height: 1, backgroundColor: theme.border.subtle, marginVertical: px(theme.spacing[2]) }} />
+        <View style={{ height: px(theme.borderWidth.thin), backgroundColor: theme.border.subtle, marginVertical: px(theme.spacing[2]) }} />
         <ActionRow icon="plus" label={t('profile:addProfile', 'Add profile')} onPress={() => void manage.addProfile()} />
         <ActionRow icon="user" label={t('profile:manageProfiles', 'Manage profiles')} onPress={() => setManaging(true)} />
         <ActionRow icon="log-out" label={t('profile:logOutOfAllProfiles', 'Log out of all profiles')} onPress={() => void logOutAll()} />
@@ -159,7 +159,7 @@ export function ProfileScreen() {
         <AvailabilityRow />
         <ActionRow icon="settings" label={t('profile:settings', 'Settings')} onPress={() => router.push(SETTINGS_ROUTE as never)} />
         <ActionRow icon="help" label={t('profile:contactSupport', 'Contact support')} onPress={() => void openExternalUrl(ENV.supportUrl)} />
-        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Logout')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
+        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Log out')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
       </Section>
       <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
     </ScrollView>

@@ -18,12 +18,12 @@ import {
   type LogoutRequest,
   type StoredAccount,
 } from '@/lib/accounts';
-import { createAccountOperations, AuthContext, type AuthContextValue } from '@/lib/identity';
+import { createAccountOperations, AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme';
 
 import { JoinScreen } from './JoinScreen';
-import * as joinApi from './joinApi';
+import * as workspaces from '@/lib/workspaces';
 import { ManageProfilesModal } from './ManageProfilesModal';
 
 const mockRouter = { replace: jest.fn(), push: jest.fn() };
@@ -34,7 +34,6 @@ jest.mock('expo-router', () => {
     usePathname: () => globalThis.location.pathname,
     useGlobalSearchParams: () => ({}),
     Redirect: ({ href }: { href: string }) => <RNText>{`redirect:${href}`}</RNText>,
-    Link: () => null,
   };
 });
 jest.mock('@/components/frame/PageTitle', () => ({ PageTitle: () => null }));
@@ -46,11 +45,16 @@ jest.mock('@/components/Gates/VerifyEmailScreen', () => {
     VerifyEmailScreen: ({ workspaceToken, returnTo }: { workspaceToken?: string; returnTo?: string }) => <RNText>{`verify token=${workspaceToken ?? '-'} route=${returnTo}`}</RNText>,
   };
 });
-jest.mock('@/components/Login/invites', () => ({ resolveInviteShared: jest.fn() }));
-jest.mock('./joinApi', () => ({ acceptInvitation: jest.fn(), setActiveWorkspace: jest.fn(), postUsersOnboarding: jest.fn() }));
+jest.mock('@/lib/workspaces', () => ({
+  ...jest.requireActual('@/lib/workspaces'),
+  resolveInviteShared: jest.fn(),
+  acceptInvitation: jest.fn(),
+  setActiveWorkspace: jest.fn(),
+  postUsersOnboarding: jest.fn(),
+}));
 
-const { resolveInviteShared } = jest.requireMock('@/components/Login/invites') as { resolveInviteShared: jest.Mock };
-const api = joinApi as jest.Mocked<typeof joinApi>;
+const resolveInviteShared = workspaces.resolveInviteShared as jest.Mock;
+const api = workspaces as jest.Mocked<typeof workspaces>;
 
 beforeAll(installMatchMedia);
 beforeEach(() => {
@@ -68,11 +72,11 @@ function Providers({ auth, children }: { auth: AuthContextValue; children: React
         <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
           <QueryClientProvider client={client}>
             {/* The identity sits above the portals, as in the root layout. */}
-            <AuthContext.Provider value={auth}>
+            <AuthValueProvider value={auth}>
               <PortalProvider>
                 <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>{children}</OverlayHostProvider>
               </PortalProvider>
-            </AuthContext.Provider>
+            </AuthValueProvider>
           </QueryClientProvider>
         </SafeAreaProvider>
       </NativeThemeProvider>

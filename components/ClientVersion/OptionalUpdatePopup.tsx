@@ -6,25 +6,15 @@ import KitIcon from '@/components/kit/icons/Icon';
 import { SButton, Text } from '@/components/kit';
 import { useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
-import {
-  clientInfoKeys,
-  CLIENT_VERSION_STALE_MS,
-  getClientVersionPublic,
-  isVersionBelow,
-  openUpdateLinks,
-  useCurrentAppVersion,
-} from '@/lib/client-version';
+import { isVersionBelow, openUpdateLinks, optionalUpdateQuery, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { EPlatform, isInDesktopShell } from '@/lib/platform';
-import { getSharedItem, setSharedItem } from '@/lib/storage';
+import { UPDATE_POPUP_DISMISSED_VERSION, getSharedItem, setSharedItem } from '@/lib/storage';
 import { useScreenSm, px, useTheme } from '@/lib/theme';
 
-export const UPDATE_POPUP_DISMISSED_VERSION = 'update-popup-dismissed-version';
+export { UPDATE_POPUP_DISMISSED_VERSION };
 
 const KEY = 'components.optionalUpdate';
-
-// Its own query key: the browser never feeds the required-update rule, which stays off in a browser.
-export const optionalUpdateQueryKey = [...clientInfoKeys.all, 'optional-update'] as const;
 
 function readDismissed(): string | undefined {
   try {
@@ -40,16 +30,7 @@ export function useOptionalUpdate() {
   const [inBrowser] = useState(() => Platform.OS === 'web' && !isInDesktopShell());
   const currentVersion = useCurrentAppVersion();
   const [dismissed, setDismissed] = useState(readDismissed);
-  const query = useQuery({
-    queryKey: optionalUpdateQueryKey,
-    queryFn: ({ signal }) => getClientVersionPublic({ signal }),
-    enabled: inBrowser,
-    staleTime: CLIENT_VERSION_STALE_MS,
-    refetchInterval: CLIENT_VERSION_STALE_MS,
-    refetchOnWindowFocus: false,
-    gcTime: CLIENT_VERSION_STALE_MS,
-    meta: { persist: false },
-  });
+  const query = useQuery({ ...optionalUpdateQuery(), enabled: inBrowser });
   const data = inBrowser ? query.data : undefined;
   const latestVersion = data?.latestVersion?.[EPlatform.Web];
   const required = isVersionBelow(currentVersion, data?.minSupportedVersion?.[EPlatform.Web]);

@@ -1,11 +1,11 @@
-import React, { useContext } from 'react';
+import React from 'react';
 import { View } from 'react-native';
 
 import { Body, Caption, SButton, Title } from '@/components/kit';
 import { Modal } from '@/components/overlays';
 import { useClientVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { AuthContext } from '@/lib/identity';
+import { useOptionalAuthState } from '@/lib/identity';
 import { px, useTheme } from '@/lib/theme';
 
 const KEY = 'components.updateRequiredModal';
@@ -42,7 +42,7 @@ function UpdateRequiredDialog() {
 
 // Mounted anew whenever the user signs in or out.
 export function UpdateRequiredModal() {
-  const auth = useContext(AuthContext);
+  const auth = useOptionalAuthState();
   const signedIn = !!auth?.isAuthenticated;
   return <UpdateRequiredDialog key={signedIn ? 'signed-in' : 'signed-out'} />;
 }

@@ -1,5 +1,5 @@
 import React, { useEffect, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
+import { getI18n, useTranslation } from 'react-i18next';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { useHideSplashWhenReady } from '@/components/frame/SplashGate';
@@ -16,14 +16,15 @@ import {
   type DesktopBrowserHandoffResult,
 } from '@/lib/desktop-flows';
 import { isInDesktopShell } from '@/lib/platform';
-import { lightTheme } from '@/lib/theme';
+import { sessionText } from '@/lib/storage';
+import { halfSpace, lightTheme, lineHeightPx, px, space } from '@/lib/theme';
 
 type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
 type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';
 
 function evaluate(identity: IdentityConfiguration): DesktopBrowserHandoffResult | undefined {
   try {
-    return readDesktopBrowserHandoff(window.location.href, window.sessionStorage, Date.now(), identity);
+    return readDesktopBrowserHandoff(window.location.href, { getItem: sessionText.get, setItem: sessionText.set, removeItem: sessionText.remove }, Date.now(), identity);
   } catch {
     return window.location.hash.includes('desktop_authorize=') ? { kind: 'invalid' } : undefined;
   }
@@ -66,15 +67,15 @@ export function DesktopBrowserHandoffBoundary({ children }: { children: React.Re
   useEffect(() => {
     if (!decision || decision === 'reading' || acted.current) return;
     acted.current = true;
-    document.title = 'Return to Corvessa';
+    document.title = getI18n().t('desktopHandoff.return', { defaultValue: 'Return to Corvessa' });
     window.history.replaceState(window.history.state, '', '/login');
     try {
       if (decision.kind === 'authorize') {
-        window.sessionStorage.setItem(DESKTOP_BROWSER_HANDOFF_KEY, JSON.stringify(decision.pending));
+        sessionText.set(DESKTOP_BROWSER_HANDOFF_KEY, JSON.stringify(decision.pending));
         window.location.replace(decision.url);
         return;
       }
-      window.sessionStorage.removeItem(DESKTOP_BROWSER_HANDOFF_KEY);
+      sessionText.remove(DESKTOP_BROWSER_HANDOFF_KEY);
     } catch {
       // Storage fails only when the page acts on the decision, so the view can change only here.
       // eslint-disable-next-line react-hooks/set-state-in-effect
@@ -151,24 +152,24 @@ export function DesktopBrowserHandoffPage({ view, callbackUrl }: { view: Handoff
   );
 }
 
-const { color } = lightTheme;
+const { color, borderRadius, borderWidth, fontSize, containerWidth } = lightTheme;
 const styles = StyleSheet.create({
-  page: { flex: 1, minHeight: '100%', backgroundColor: color.gray[0], padding: 24, alignItems: 'center', justifyContent: 'center' },
+  page: { flex: 1, minHeight: '100%', backgroundColor: color.gray[0], padding: space(6), alignItems: 'center', justifyContent: 'center' },
   card: {
     width: '100%',
-    maxWidth: 460,
-    backgroundColor: '#FFFFFF',
-    borderRadius: 16,
-    borderWidth: 1,
+    maxWidth: px(containerWidth.card),
+    backgroundColor: lightTheme.white,
+    borderRadius: px(borderRadius.large),
+    borderWidth: px(borderWidth.thin),
     borderColor: color.gray[10],
-    padding: 32,
-    gap: 20,
+    padding: space(8),
+    gap: space(5),
   },
-  brand: { fontSize: 18, fontWeight: '600', color: color.blue[70] },
-  heading: { fontSize: 28, fontWeight: '600', color: color.gray[100] },
-  message: { fontSize: 16, lineHeight: 24, color: color.gray[70] },
-  primary: { backgroundColor: color.blue[70], borderRadius: 8, padding: 14, textAlign: 'center' },
-  primaryLabel: { color: '#FFFFFF', fontSize: 16, fontWeight: '600' },
-  close: { padding: 10, alignItems: 'center' },
-  closeLabel: { color: color.gray[70], fontSize: 16 },
+  brand: { fontSize: px(fontSize.large), fontWeight: '600', color: color.blue[70] },
+  heading: { fontSize: px(fontSize.xxxlarge), fontWeight: '600', color: color.gray[100] },
+  message: { fontSize: px(fontSize.medium), lineHeight: lineHeightPx('medium', 'mediumParagraph'), color: color.gray[70] },
+  primary: { backgroundColor: color.blue[70], borderRadius: px(borderRadius.small), padding: halfSpace(3), textAlign: 'center' },
+  primaryLabel: { color: lightTheme.white, fontSize: px(fontSize.medium), fontWeight: '600' },
+  close: { padding: halfSpace(2), alignItems: 'center' },
+  closeLabel: { color: color.gray[70], fontSize: px(fontSize.medium) },
 });

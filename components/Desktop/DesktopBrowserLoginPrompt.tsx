@@ -1,14 +1,15 @@
-import React, { useSyncExternalStore } from 'react';
+import React from 'react';
 import { Modal, StyleSheet, View } from 'react-native';
+import { useSnapshot } from 'valtio';
 
 import { SButton, Body, Title } from '@/components/kit';
-import { cancelDesktopLogin, isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop-flows';
+import { cancelDesktopLogin, desktopLoginState } from '@/lib/desktop-flows';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme';
+import { useTheme, px, sharedTokens, space } from '@/lib/theme';
 
 // Shown by the desktop app while the user signs in in the system browser; closing it cancels the sign-in.
 export function DesktopBrowserLoginPrompt() {
-  const pending = useSyncExternalStore(subscribeToDesktopLogin, isDesktopLoginPending, () => false);
+  const { pending } = useSnapshot(desktopLoginState, { sync: true });
   const theme = useTheme();
   if (!pending) return null;
   return (
@@ -27,7 +28,14 @@ export function DesktopBrowserLoginPrompt() {
 }
 
 const styles = StyleSheet.create({
-  backdrop: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24 },
-  card: { width: '100%', maxWidth: 420, borderRadius: 16, borderWidth: 1, padding: 24, gap: 16 },
+  backdrop: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) },
+  card: {
+    width: '100%',
+    maxWidth: px(sharedTokens.containerWidth.compact),
+    borderRadius: px(sharedTokens.borderRadius.large),
+    borderWidth: px(sharedTokens.borderWidth.thin),
+    padding: space(6),
+    gap: space(4),
+  },
   footer: { flexDirection: 'row', justifyContent: 'flex-end' },
 });

@@ -1,15 +1,15 @@
 import React, { useRef, useState } from 'react';
 
-import { type AccountRestriction, useAuthContext } from '@/lib/identity';
+import { logoutRequest, restoreUser as defaultRestoreUser } from '@/lib/accounts';
+import { type AccountRestriction, useAuthActions } from '@/lib/identity';
 import { t } from '@/lib/i18n';
 import { UserStore } from '@/lib/storage';
 
 import { accountRestrictionCopy, accountRestrictionFromError } from './copy';
 import { GateMessage } from './GateScreen';
-import { restoreUser as defaultRestoreUser } from './restoreUser';
 
 export function AccountRestrictedScreen({ restriction }: { restriction: AccountRestriction | null }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const { title, body } = accountRestrictionCopy(t, restriction);
   return (
     <GateMessage
@@ -20,7 +20,7 @@ export function AccountRestrictedScreen({ restriction }: { restriction: AccountR
           label: t('signOut', 'Sign out'),
           icon: 'log-out',
           intent: 'primary',
-          onPress: () => void auth.logout({ reason: 'account_restricted', source: 'account_restricted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountRestricted')),
         },
       ]}
     />
@@ -36,7 +36,7 @@ function storedUser() {
 }
 
 export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { restoreUser?: () => Promise<unknown> }) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restriction, setRestriction] = useState<AccountRestriction | null>(null);
@@ -86,7 +86,7 @@ export function AccountDeletedScreen({ restoreUser = defaultRestoreUser }: { res
           icon: 'log-out',
           intent: 'secondary',
           disabled: busy,
-          onPress: () => void auth.logout({ reason: 'account_deleted', source: 'account_deleted', initiator: 'user' }),
+          onPress: () => void auth.logout(logoutRequest('accountDeleted')),
         },
       ]}
     />

@@ -34,7 +34,7 @@ export function GateMessage({ title, lines, error, actions }: { title: string; l
   return (
     <GateScreenContainer>
       <SCenter style={{ flex: 1, padding: px(theme.spacing[4]) }}>
-        <View style={{ maxWidth: 420, gap: px(theme.spacing[3]), alignItems: 'center' }}>
+        <View style={{ maxWidth: px(theme.containerWidth.compact), gap: px(theme.spacing[3]), alignItems: 'center' }}>
           <Title accessibilityRole="header" center>
             {title}
           </Title>

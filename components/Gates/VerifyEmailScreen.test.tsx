@@ -9,7 +9,7 @@ import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { i18n } from '@/lib/i18n';
-import { setAddAccountInProgress, AuthContext, type AuthContextValue } from '@/lib/identity';
+import { setAddAccountInProgress, AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme';
@@ -51,10 +51,10 @@ function show(props: { workspaceToken?: string; resolveInvite?: InviteResolver }
       <ThemeProvider theme={lightTheme}>
         <NativeThemeProvider theme={lightTheme}>
           <QueryClientProvider client={new QueryClient()}>
-            <AuthContext.Provider value={auth}>
+            <AuthValueProvider value={auth}>
               <VerifyEmailScreen returnTo="/h" {...props} />
               <ToastHost />
-            </AuthContext.Provider>
+            </AuthValueProvider>
           </QueryClientProvider>
         </NativeThemeProvider>
       </ThemeProvider>

@@ -1,16 +1,18 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 
-import { EmptyState, Loader, SButton, TextButton } from '@/components/kit';
+import { Loader, SButton, TextButton, EmptyState } from '@/components/kit';
 import { showErrorToast } from '@/components/kit/toastStore';
-import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared } from '@/components/Login/invites';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
+import { logoutRequest } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext, getAccountIdFromUser, isAddAccountInProgress } from '@/lib/identity';
 import { isInDesktopShell } from '@/lib/platform';
 import { UserStore } from '@/lib/storage';
 import { mediumLowShadowCss, EColorScheme, px, useTheme } from '@/lib/theme';
+import { resolveInviteShared } from '@/lib/workspaces';
 
 import { sameInvitedAddress } from './copy';
 import { GateScreenContainer } from './GateScreen';
@@ -135,7 +137,7 @@ export function VerifyEmailScreen({ workspaceToken, returnTo, resolveInvite = re
       void auth.cancelAddAccount().catch((error) => console.error('Returning to the previous account failed:', error));
     } else {
       void auth
-        .logout({ reason: 'user_sign_out', source: 'verify_email', initiator: 'user' })
+        .logout(logoutRequest('verifyEmailSignOut'))
         .catch((error) => console.error('Logout from verify-email gate failed:', error));
     }
   };

@@ -5,7 +5,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { FetchError } from '@/lib/api';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme';
@@ -135,7 +135,7 @@ describe('gate screens', () => {
       <SafeAreaProvider initialMetrics={metrics}>
         <ThemeProvider theme={lightTheme}>
           <NativeThemeProvider theme={lightTheme}>
-            <AuthContext.Provider value={value}>{node}</AuthContext.Provider>
+            <AuthValueProvider value={value}>{node}</AuthValueProvider>
           </NativeThemeProvider>
         </ThemeProvider>
       </SafeAreaProvider>,

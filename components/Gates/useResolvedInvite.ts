@@ -1,13 +1,8 @@
 import { useEffect, useState } from 'react';
 
-export interface ResolvedInvitation {
-  email?: string;
-  hasAccount?: boolean;
-  destination?: string;
-  workspaceName?: string;
-  inviterName?: string;
-  role?: string;
-}
+import type { ResolvedInvitation } from '@/lib/workspaces';
+
+export type { ResolvedInvitation };
 
 export type InviteResolver = (token: string) => Promise<ResolvedInvitation | null>;
 

@@ -3,13 +3,17 @@ import { Auth0Provider, useAuth0, type AppState } from '@auth0/auth0-react';
 
 import { Loader } from '@/components/kit';
 import { beginAuthRestore } from '@/lib/accounts';
-import { SESSION_ACTIVE_ACCOUNT_ID, getSessionItem } from '@/lib/storage';
+import { SESSION_ACTIVE_ACCOUNT_ID, getSessionItem, localText } from '@/lib/storage';
 import { ENV } from '@/lib/config';
 import { IdentityQueryPersistProvider } from '@/lib/query';
 import { COMPOSE_ROUTE } from '@/lib/routes';
 import {
   getAccountIdFromUser,
   AuthRedirectContext,
+  createAuth0TokenGetter,
+  baseAuthorizationParams,
+  startAuth0Login,
+  type Auth0Client,
   restoreSDKSession,
   swapSDKSession,
   cleanUpForeignIssuers,
@@ -23,10 +27,6 @@ import {
   safeReturnTo,
   inDesktopShell,
   usesCookieAuth,
-  createAuth0TokenGetter,
-  baseAuthorizationParams,
-  startAuth0Login,
-  type Auth0Client,
 } from '@/lib/identity';
 
 import { CookieAuthProvider } from './CookieAuthProvider';
@@ -40,7 +40,7 @@ let pageStarted: Promise<void> | undefined;
 
 function startTokenPathPage(): Promise<void> {
   pageStarted ??= (async () => {
-    localStorage.setItem(LEGACY_AUTH_KEY, timeMarker());
+    localText.set(LEGACY_AUTH_KEY, timeMarker());
     try {
       cleanUpForeignIssuers();
     } catch {

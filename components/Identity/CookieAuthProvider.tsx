@@ -2,6 +2,8 @@ import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNod
 
 import { Loader, showErrorToast, showInfoToast } from '@/components/kit';
 import {
+  LOGOUT_REASONS,
+  logoutRequest,
   getStoredAccounts,
   setActiveAccountId,
   upsertAccount,
@@ -11,29 +13,19 @@ import {
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
-import { UserStore } from '@/lib/storage';
+import { COOKIE_LOGOUT_PREFIX, MULTI_ACCOUNTS, UserStore } from '@/lib/storage';
 import {
   publishSignInStatus,
   signInStatusOf,
-  ensureIdentityProviderCurrent,
-  COORDINATION_MESSAGES,
-  CookieCoordinationError,
-  isTerminalCookieError,
-  isTransientAuthError,
-  setAddAccountInProgress,
-  setJustLoggedIn,
-  markLoginReplay,
-  replaceRoute,
-  safeReturnTo,
-  tabGet,
-  tabSet,
-  AuthContext,
+  AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
-  type AuthContextValue,
+  useStableAuthActions,
+  type AuthState,
   type LoginOptions,
   type SessionFlags,
-  CookieAccount,
+  ensureIdentityProviderCurrent,
+  type CookieAccount,
   cancelCookieLogin,
   cookieAccountId,
   getCookieAccounts,
@@ -45,13 +37,24 @@ import {
   updateCookieProfile,
   watchCookieLogin,
   type ReservationView,
+  COORDINATION_MESSAGES,
+  CookieCoordinationError,
+  isTerminalCookieError,
+  isTransientAuthError,
   initializeCookieSession,
   removeCookieAccount,
   startCookieLogin,
   startCookieSession,
   type CookieLoginOptions,
   type CookieStart,
-  ServiceUser,
+  setAddAccountInProgress,
+  setJustLoggedIn,
+  markLoginReplay,
+  replaceRoute,
+  type ServiceUser,
+  safeReturnTo,
+  tabGet,
+  tabSet,
 } from '@/lib/identity';
 
 import { StatusScreen } from './StatusScreen';
@@ -73,7 +76,7 @@ function navigateTo(url: string): void {
 
 // What the sign-in error screen shows for a failure of this path.
 export function cookieErrorMessage(error: unknown): string {
-  if (error instanceof CookieCoordinationError) return COORDINATION_MESSAGES[error.code];
+  if (error instanceof CookieCoordinationError) return t(`identity.cookie.coordination.${error.code}`, COORDINATION_MESSAGES[error.code]);
   if (error instanceof Error) return error.message;
   return t('identity.cookie.authFailed', 'Authentication failed');
 }
@@ -260,7 +263,7 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
   useEffect(() => {
     if (!accountId) return;
     const onStorage = (event: StorageEvent) => {
-      if (event.key !== null && event.key !== 'multiAccounts' && !event.key.startsWith('cookieAuthLogout:')) return;
+      if (event.key !== null && event.key !== MULTI_ACCOUNTS && !event.key.startsWith(COOKIE_LOGOUT_PREFIX)) return;
       void (async () => {
         const gone = !getStoredAccounts().some((a) => a.id === accountId) || (await isCookieLoggedOut(accountId));
         if (gone) reloadAt('/');
@@ -321,19 +324,8 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
     removeAccountRef.current = removeAccount;
   }, [removeAccount]);
 
-  const value = useMemo<AuthContextValue>(() => {
-    const getAccessToken = async (force = false) => {
-      if (stopped.current || !accountId) return null;
-      try {
-        return await getCookieToken(accountId, force);
-      } catch (e) {
-        if (isTerminalCookieError(e)) void removeAccount(accountId, { reason: 'account_removed', source: 'account_sync', initiator: 'system', error: e });
-        return null;
-      }
-    };
-    const viaProfile = (id: string, fn: (a: StoredAccount) => void) =>
-      updateCookieProfile(id, fn).then(() => setAccounts(getStoredAccounts()));
-    return {
+  const authState = useMemo<AuthState>(
+    () => ({
       user: account ? { sub: account.account_id, name: account.name, email: account.email, emailVerified: account.email_verified, picture: account.picture } : null,
       isLoading: state.isLoading && !!account,
       isAuthenticated: !!account,
@@ -349,82 +341,101 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
       isSwitchingAccount: switching,
       switchAccountError: switchError,
       previousAccountId: tabGet(PREVIOUS_ACCOUNT_KEY),
-      login: (o: LoginOptions = {}) => login(o),
-      loginWithGoogle: (o = {}) => login({ ...o, connection: 'google-oauth2' }),
-      loginWithApple: (o = {}) => login({ ...o, connection: 'apple' }),
-      signUp: (o: LoginOptions = {}) => login({ ...o, screenHint: 'signup' }),
-      logout: async (request: LogoutRequest) => {
-        if (accountId) return removeAccount(accountId, request);
-        reloadAt(request.reason === 'error_recovery' ? `/login?returnTo=${encodeURIComponent(rememberedRoute.current)}` : '/');
-      },
-      getAccessToken,
-      initializeAuth,
-      refreshSession: async () => {
-        await getAccessToken(true);
-        const ok = await initializeAuth();
-        if (state.isEmailUnverified) return 'unverified';
-        return ok ? 'cleared' : 'failed';
-      },
-      cancelAddAccount: async () => {
-        const previous = tabGet(PREVIOUS_ACCOUNT_KEY);
-        tabSet(PREVIOUS_ACCOUNT_KEY, null);
-        setAddAccountInProgress(false);
-        setJustLoggedIn(false);
-        if (accountId && previous && previous !== accountId) {
-          await removeCookieAccount(accountId, false);
-          reloadAt('/');
+    }),
+    [account, accountId, accounts, error, start.error, state, switchError, switching, transient],
+  );
+
+  const getAccessToken = async (force = false) => {
+    if (stopped.current || !accountId) return null;
+    try {
+      return await getCookieToken(accountId, force);
+    } catch (e) {
+      if (isTerminalCookieError(e)) void removeAccount(accountId, logoutRequest('accountRemoved', e));
+      return null;
+    }
+  };
+  const viaProfile = (id: string, fn: (a: StoredAccount) => void) =>
+    updateCookieProfile(id, fn).then(() => setAccounts(getStoredAccounts()));
+  const actions = useStableAuthActions({
+    login: (o: LoginOptions = {}) => login(o),
+    loginWithGoogle: (o = {}) => login({ ...o, connection: 'google-oauth2' }),
+    loginWithApple: (o = {}) => login({ ...o, connection: 'apple' }),
+    signUp: (o: LoginOptions = {}) => login({ ...o, screenHint: 'signup' }),
+    logout: async (request: LogoutRequest) => {
+      if (accountId) return removeAccount(accountId, request);
+      reloadAt(request.reason === LOGOUT_REASONS.ErrorRecovery ? `/login?returnTo=${encodeURIComponent(rememberedRoute.current)}` : '/');
+    },
+    getAccessToken,
+    initializeAuth,
+    refreshSession: async () => {
+      await getAccessToken(true);
+      const ok = await initializeAuth();
+      if (state.isEmailUnverified) return 'unverified';
+      return ok ? 'cleared' : 'failed';
+    },
+    cancelAddAccount: async () => {
+      const previous = tabGet(PREVIOUS_ACCOUNT_KEY);
+      tabSet(PREVIOUS_ACCOUNT_KEY, null);
+      setAddAccountInProgress(false);
+      setJustLoggedIn(false);
+      if (accountId && previous && previous !== accountId) {
+        await removeCookieAccount(accountId, false);
+        reloadAt('/');
+        return;
+      }
+      if (accountId) await removeAccount(accountId, logoutRequest('cancelAddAccount'));
+    },
+    switchAccount: async (id: string) => {
+      setSwitching(true);
+      setSwitchError(null);
+      try {
+        const listed = getCookieAccounts().length > 0 ? getCookieAccounts() : await listCookieAccounts();
+        const target = listed.find((a: CookieAccount) => cookieAccountId(a) === id);
+        const stored = getStoredAccounts().find((a) => a.id === id);
+        if (!target) {
+          await login({ addAccount: true, loginHint: stored?.user.email });
           return;
         }
-        if (accountId) await removeAccount(accountId, { reason: 'cancel_add_account', source: 'cancel_add_account', initiator: 'user' });
-      },
-      switchAccount: async (id: string) => {
-        setSwitching(true);
-        setSwitchError(null);
         try {
-          const listed = getCookieAccounts().length > 0 ? getCookieAccounts() : await listCookieAccounts();
-          const target = listed.find((a: CookieAccount) => cookieAccountId(a) === id);
-          const stored = getStoredAccounts().find((a) => a.id === id);
-          if (!target) {
+          await getCookieToken(id);
+        } catch (e) {
+          if (isTerminalCookieError(e)) {
             await login({ addAccount: true, loginHint: stored?.user.email });
             return;
           }
-          try {
-            await getCookieToken(id);
-          } catch (e) {
-            if (isTerminalCookieError(e)) {
-              await login({ addAccount: true, loginHint: stored?.user.email });
-              return;
-            }
-            throw e;
-          }
-          stopped.current = true;
-          await queryClient.cancelQueries();
-          queryClient.clear();
-          UserStore.removeItem();
-          setActiveAccountId(id);
-          reloadAt('/');
-        } catch (e) {
-          setSwitchError(e);
-        } finally {
-          setSwitching(false);
+          throw e;
         }
-      },
-      addAccount: (a: StoredAccount) => viaProfile(a.id, () => undefined),
-      removeAccount: (id: string, request?: LogoutRequest) => removeAccount(id, request),
-      updateActiveAccountInternalUser: async (user: ServiceUser) => {
-        if (!accountId) return;
-        await viaProfile(accountId, (a) => {
-          upsertAccount({ ...a, internalUser: user });
-        });
-      },
-      addPreLogoutCleanup: (key: string, cleanup: () => void | Promise<void>) => {
-        cleanups.current.set(key, cleanup);
-      },
-    };
-  }, [account, accountId, accounts, error, initializeAuth, login, removeAccount, start.error, state, switchError, switching, transient]);
+        stopped.current = true;
+        await queryClient.cancelQueries();
+        queryClient.clear();
+        UserStore.removeItem();
+        setActiveAccountId(id);
+        reloadAt('/');
+      } catch (e) {
+        setSwitchError(e);
+      } finally {
+        setSwitching(false);
+      }
+    },
+    addAccount: (a: StoredAccount) => viaProfile(a.id, () => undefined),
+    removeAccount: (id: string, request?: LogoutRequest) => removeAccount(id, request),
+    updateActiveAccountInternalUser: async (user: ServiceUser) => {
+      if (!accountId) return;
+      await viaProfile(accountId, (a) => {
+        upsertAccount({ ...a, internalUser: user });
+      });
+    },
+    addPreLogoutCleanup: (key: string, cleanup: () => void | Promise<void>) => {
+      cleanups.current.set(key, cleanup);
+    },
+  });
 
-  useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
+  useEffect(() => publishSignInStatus(signInStatusOf(authState)), [authState]);
 
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  return (
+    <AuthProviders state={authState} actions={actions}>
+      {children}
+    </AuthProviders>
+  );
 }
 

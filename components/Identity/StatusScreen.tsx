@@ -2,6 +2,7 @@ import React from 'react';
 
 import type { IconName } from '@/components/kit/icons/IconContent';
 import { Body, SButton, SCenter, SFlex, Title } from '@/components/kit';
+import { px, sharedTokens, space } from '@/lib/theme';
 
 // A full-page message of the identity layer: a title, a line of text and at most one action.
 export interface StatusScreenProps {
@@ -15,7 +16,7 @@ export interface StatusScreenProps {
 export function StatusScreen({ title, text, actionLabel, actionIcon, onAction }: StatusScreenProps) {
   return (
     <SCenter style={{ flex: 1 }} accessibilityRole="summary">
-      <SFlex style={{ maxWidth: 420, gap: 12, alignItems: 'center' }}>
+      <SFlex style={{ maxWidth: px(sharedTokens.containerWidth.compact), gap: space(3), alignItems: 'center' }}>
         <Title accessibilityRole="header">{title}</Title>
         <Body style={{ textAlign: 'center' }}>{text}</Body>
         {actionLabel && onAction ? (

@@ -1,31 +1,20 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import {
-  LogoutRequest,
-  StoredAccount,
-  clearAllAccounts,
-  getActiveAccountId,
-  getStoredAccounts,
-  upsertAccount,
-} from '@/lib/accounts';
-import {
   useAccountWrappers,
   useSaveAccountOnLogin,
   type SignInSnapshot,
   getAccountIdFromUser,
   type IdentityUser,
-  AuthContext,
-  DEFAULT_REMOVAL_REQUEST,
-  INITIAL_SESSION_FLAGS,
-  type AuthContextValue,
-  type LoginOptions,
-  type SessionFlags,
-  accountStateOf,
-  canServeOfflineWithCachedSession,
-  postInitAuth,
-  type ServiceUser,
   publishSignInStatus,
   signInStatusOf,
+  AuthProviders,
+  DEFAULT_REMOVAL_REQUEST,
+  INITIAL_SESSION_FLAGS,
+  useStableAuthActions,
+  type AuthState,
+  type LoginOptions,
+  type SessionFlags,
   clearAuth0Cache,
   removeAllSDKSnapshots,
   ensureIdentityProviderCurrent,
@@ -33,8 +22,21 @@ import {
   DesktopLoginCancelledError,
   setAddAccountInProgress,
   setJustLoggedIn,
+  accountStateOf,
+  canServeOfflineWithCachedSession,
+  postInitAuth,
+  type ServiceUser,
   inDesktopShell,
 } from '@/lib/identity';
+import {
+  logoutRequest,
+  clearAllAccounts,
+  getActiveAccountId,
+  getStoredAccounts,
+  upsertAccount,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
@@ -171,7 +173,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
           break;
         case 'legacyUserId':
           if (current.logsOutLegacyUsers) {
-            await logout({ reason: 'legacy_user_id', source: 'user_init', initiator: 'system' });
+            await logout(logoutRequest('legacyUserId'));
             return false;
           }
           Object.assign(done, { initError: outcome.error });
@@ -289,7 +291,7 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     return run;
   }, []);
 
-  const value = useMemo<AuthContextValue>(
+  const authState = useMemo<AuthState>(
     () => ({
       user: ops.user,
       isLoading: state.isLoading,
@@ -305,43 +307,50 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
       activeAccountId: getActiveAccountId() ?? accountId ?? null,
       isSwitchingAccount: switching,
       switchAccountError: switchError,
-      login: (o = {}) => signIn('login', o),
-      loginWithGoogle: (o = {}) => signIn('google', o),
-      loginWithApple: (o = {}) => signIn('apple', o),
-      signUp: (o = {}) => signIn('signup', o),
-      logout,
-      getAccessToken: (force = false) => getToken(force),
-      initializeAuth,
-      refreshSession: async () => {
-        const token = await getToken(true);
-        if (!token) return 'failed';
-        const ok = await initializeAuth();
-        if (state.isEmailUnverified) return 'unverified';
-        return ok ? 'cleared' : 'failed';
-      },
-      cancelAddAccount: async () => setAddAccountInProgress(false),
-      switchAccount,
-      addAccount: async (account) => {
-        queryClient.clear();
-        await accountOps.addAccount(account);
-      },
-      removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
-        queryClient.clear();
-        await accountOps.removeAccount(id, request);
-      },
-      updateActiveAccountInternalUser: async (user: ServiceUser) => {
-        const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
-        if (active) upsertAccount({ ...active, internalUser: user });
-        setAccounts(getStoredAccounts());
-      },
-      addPreLogoutCleanup: (key, cleanup) => {
-        cleanups.current.set(key, cleanup);
-      },
     }),
-    [accountId, accountOps, accounts, getToken, initializeAuth, logout, ops.user, signIn, state, switchAccount, switchError, switching],
+    [accountId, accounts, ops.user, state, switchError, switching],
   );
 
-  useEffect(() => publishSignInStatus(signInStatusOf(value)), [value]);
+  const actions = useStableAuthActions({
+    login: (o = {}) => signIn('login', o),
+    loginWithGoogle: (o = {}) => signIn('google', o),
+    loginWithApple: (o = {}) => signIn('apple', o),
+    signUp: (o = {}) => signIn('signup', o),
+    logout,
+    getAccessToken: (force = false) => getToken(force),
+    initializeAuth,
+    refreshSession: async () => {
+      const token = await getToken(true);
+      if (!token) return 'failed';
+      const ok = await initializeAuth();
+      if (state.isEmailUnverified) return 'unverified';
+      return ok ? 'cleared' : 'failed';
+    },
+    cancelAddAccount: async () => setAddAccountInProgress(false),
+    switchAccount,
+    addAccount: async (account) => {
+      queryClient.clear();
+      await accountOps.addAccount(account);
+    },
+    removeAccount: async (id, request = DEFAULT_REMOVAL_REQUEST) => {
+      queryClient.clear();
+      await accountOps.removeAccount(id, request);
+    },
+    updateActiveAccountInternalUser: async (user: ServiceUser) => {
+      const active = getStoredAccounts().find((a) => a.id === getActiveAccountId());
+      if (active) upsertAccount({ ...active, internalUser: user });
+      setAccounts(getStoredAccounts());
+    },
+    addPreLogoutCleanup: (key, cleanup) => {
+      cleanups.current.set(key, cleanup);
+    },
+  });
 
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  useEffect(() => publishSignInStatus(signInStatusOf(authState)), [authState]);
+
+  return (
+    <AuthProviders state={authState} actions={actions}>
+      {children}
+    </AuthProviders>
+  );
 }

@@ -7,6 +7,7 @@ import {
   removeAccount,
   setActiveAccountId,
   upsertAccount,
+  LOGOUT_SOURCES,
   authFailureContext,
   reportSessionEnd,
   type LogoutRequest,
@@ -18,12 +19,6 @@ import {
   identityGeneration,
   identityIssuer,
   type IdentityConfiguration,
-  getWorkOSToken,
-  loginWorkOS,
-  removeWorkOSSession,
-  WorkOSExchangeError,
-  workosSessionGeneration,
-  type WorkOSLoginProvider,
   isAddAccountInProgress,
   setAddAccountInProgress,
   markLoginReplay,
@@ -32,6 +27,12 @@ import {
   safeReturnTo,
   isTokenExpired,
   readToken,
+  getWorkOSToken,
+  loginWorkOS,
+  removeWorkOSSession,
+  WorkOSExchangeError,
+  workosSessionGeneration,
+  type WorkOSLoginProvider,
 } from '@/lib/identity';
 
 import { TokenPathProvider, type TokenLoginKind, type TokenPathOps } from './TokenPathProvider';
@@ -112,7 +113,7 @@ export function WorkOSProvider({ config, children }: { config: IdentityConfigura
         } catch (error) {
           if (stale()) return null;
           if (error instanceof WorkOSExchangeError && error.rejected) {
-            reportSessionEnd(authFailureContext(force ? 'forced_refresh' : 'desktop_refresh', error), accountId);
+            reportSessionEnd(authFailureContext(force ? LOGOUT_SOURCES.ForcedRefresh : LOGOUT_SOURCES.DesktopRefresh, error), accountId);
             await endSession(accountId, session.preLogout);
             return null;
           }

@@ -1,22 +1,9 @@
-import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useContext, useEffect, type ReactNode } from 'react';
 
-import { apiFetch, versionedPath } from '@/lib/api';
 import { ActiveWorkspaceIdStore } from '@/lib/storage';
+import { useMyWorkspaces, type WorkspaceSummary } from '@/lib/workspaces';
 
-export interface WorkspaceSummary {
-  id: string;
-  name: string;
-  subdomain?: string;
-  type?: string;
-  role?: string;
-  picture?: string | null;
-}
-
-interface MyWorkspaces {
-  activeWorkspaceId?: string;
-  workspaces: WorkspaceSummary[];
-}
+export type { WorkspaceSummary };
 
 interface ActiveWorkspaceValue {
   workspace?: WorkspaceSummary;
@@ -25,11 +12,9 @@ interface ActiveWorkspaceValue {
 
 const ActiveWorkspaceContext = createContext<ActiveWorkspaceValue>({ isLoading: true });
 
-export const MY_WORKSPACES_QUERY_KEY = ['users', 'me', 'workspaces'] as const;
-
 /** The signed-in user's workspace list; the one the service names active is remembered for the realtime gateway. */
 export function ActiveWorkspaceProvider({ children }: { children?: ReactNode }) {
-  const query = useQuery({ queryKey: MY_WORKSPACES_QUERY_KEY, queryFn: () => apiFetch<MyWorkspaces>(versionedPath('/api/users/me/workspaces')) });
+  const query = useMyWorkspaces();
   const data = query.data;
   let storedId: string | undefined;
   try {

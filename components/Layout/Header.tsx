@@ -3,7 +3,7 @@ import { View, type StyleProp, type ViewStyle } from 'react-native';
 
 import { HeaderPressScope, SButton, type SButtonProps } from '@/components/kit';
 import { HEADER_HEIGHT, SM_HEADER_HEIGHT } from '@/components/navigation/tabs';
-import { useScreenSm, useTheme } from '@/lib/theme';
+import { useScreenSm, useTheme, px, space } from '@/lib/theme';
 
 export interface HeaderProps {
   children?: ReactNode;
@@ -23,12 +23,12 @@ export default function Header({ children, bordered, style }: HeaderProps) {
             flexDirection: 'row',
             alignItems: 'center',
             justifyContent: 'space-between',
-            paddingHorizontal: 12,
-            gap: 8,
+            paddingHorizontal: px(theme.spacing[3]),
+            gap: px(theme.spacing[2]),
             backgroundColor: 'transparent',
             zIndex: 1000,
           },
-          bordered ? { borderBottomWidth: 1, borderBottomColor: theme.border.subtle } : null,
+          bordered ? { borderBottomWidth: px(theme.borderWidth.thin), borderBottomColor: theme.border.subtle } : null,
           style,
         ]}
       >
@@ -45,11 +45,11 @@ export function BorderedHeader(props: HeaderProps) {
 export const SSmHeader = (props: HeaderProps) => <Header {...props} />;
 
 export function HeaderLeadingButton(props: SButtonProps) {
-  return <SButton variant="ghost" size="small" {...props} style={[{ marginLeft: -8 }, props.style]} />;
+  return <SButton variant="ghost" size="small" {...props} style={[{ marginLeft: -space(2) }, props.style]} />;
 }
 
 export function HeaderTrailingButton(props: SButtonProps) {
-  return <SButton variant="ghost" size="small" {...props} style={[{ marginRight: -8 }, props.style]} />;
+  return <SButton variant="ghost" size="small" {...props} style={[{ marginRight: -space(2) }, props.style]} />;
 }
 
 export const LOAD_MORE_FOOTER_HEIGHT = 48;

@@ -2,10 +2,10 @@ import { useRouter } from 'expo-router';
 import React from 'react';
 import { View } from 'react-native';
 
-import { Caption, EmptyState, getColorFromName, getInitials, RowSkeleton, SButton, Text } from '@/components/kit';
+import { Caption, SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
-import { useTheme } from '@/lib/theme';
+import { useTheme, halfSpace, px, space } from '@/lib/theme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
 import { BorderedHeader } from './Header';
@@ -18,8 +18,8 @@ export function HomeSidePanel() {
   return (
     <View style={{ flex: 1 }}>
       <BorderedHeader>
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8, flex: 1 }}>
-          <View style={{ width: 24, height: 24, borderRadius: 6, backgroundColor: getColorFromName(name, theme.colorScheme), alignItems: 'center', justifyContent: 'center' }}>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), flex: 1 }}>
+          <View style={{ width: px(theme.iconSize.large), height: px(theme.iconSize.large), borderRadius: px(theme.borderRadius.xsmallplus), backgroundColor: getColorFromName(name, theme.colorScheme), alignItems: 'center', justifyContent: 'center' }}>
             <Text size="xsmall" weight="bold" color={theme.white}>
               {name ? getInitials(name).slice(0, 1) : ''}
             </Text>
@@ -32,7 +32,7 @@ export function HomeSidePanel() {
       {isLoading ? (
         <RowSkeleton preset="roomCompact" rows={6} />
       ) : (
-        <View style={{ paddingHorizontal: 16, paddingTop: 12, gap: 6 }}>
+        <View style={{ paddingHorizontal: space(4), paddingTop: space(3), gap: halfSpace(1) }}>
           <Caption weight="semibold">{t('home.panel.conversations', 'Conversations')}</Caption>
           <Caption>{t('home.panel.none', 'No conversations yet')}</Caption>
         </View>

@@ -23,7 +23,7 @@ jest.mock('expo-router', () => {
   function Slot() {
     return <RNText>public page</RNText>;
   }
-  return { Slot, Tabs, Link: () => null, useSegments: () => ['(protected)', '(tabs)', 'h'] };
+  return { Slot, Tabs, useSegments: () => ['(protected)', '(tabs)', 'h'] };
 });
 jest.mock('@/components/navigation/AppShell', () => ({
   AppShell: function AppShell({ children }: { children: React.ReactNode }) {

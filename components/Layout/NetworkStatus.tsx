@@ -1,5 +1,6 @@
-import React, { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
+import React, { useCallback, useEffect, useState } from 'react';
 import { Animated, Platform, Pressable, View, type LayoutChangeEvent } from 'react-native';
+import { proxy, useSnapshot } from 'valtio';
 import KitIcon from '@/components/kit/icons/Icon';
 import { useConnectivity, type ConnectivityStatus } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
@@ -77,23 +78,15 @@ export function usePopupContent(status: ConnectivityStatus) {
 
 // The bottom-left corner is shared with the optional-update pop-up, which stacks above this one: the height this
 // pop-up takes while it is drawn (0 while it is not) is published for it.
-let cornerHeight = 0;
-const cornerListeners = new Set<() => void>();
+const corner = proxy({ height: 0 });
 
 function publishCornerHeight(height: number) {
-  if (height === cornerHeight) return;
-  cornerHeight = height;
-  cornerListeners.forEach((listener) => listener());
-}
-
-function subscribeCornerHeight(listener: () => void) {
-  cornerListeners.add(listener);
-  return () => cornerListeners.delete(listener);
+  corner.height = height;
 }
 
 /** The height the network pop-up takes in the bottom-left corner, 0 while it is not drawn. */
 export function useNetworkPopupHeight(): number {
-  return useSyncExternalStore(subscribeCornerHeight, () => cornerHeight, () => 0);
+  return useSnapshot(corner, { sync: true }).height;
 }
 
 /** Wide screens: a pop-up in the bottom-left corner. */

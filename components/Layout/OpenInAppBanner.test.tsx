@@ -15,7 +15,7 @@ import {
 } from './OpenInAppBanner';
 
 let mockPathname = '/h';
-jest.mock('expo-router', () => ({ usePathname: () => mockPathname, router: { push: jest.fn(), replace: jest.fn() }, Link: () => null }));
+jest.mock('expo-router', () => ({ usePathname: () => mockPathname, router: { push: jest.fn(), replace: jest.fn() } }));
 
 const mockEnsureDownload = jest.fn();
 jest.mock('@/lib/client-version/downloads', () => ({

@@ -8,7 +8,7 @@ import { t } from '@/lib/i18n';
 import { openExternalUrl, tryOpenNativeApp, EPlatform, getMobileBrowserOS, isInDesktopShell } from '@/lib/platform';
 import { shouldShowSmartBanner } from '@/lib/routes';
 import { backend } from '@/lib/storage';
-import { px, useTheme } from '@/lib/theme';
+import { halfSpace, px, useTheme } from '@/lib/theme';
 
 export const OPEN_IN_APP_BANNER_ID = 'open-in-app-banner';
 export const OPEN_IN_APP_BANNER_DISMISSED_KEY = 'openInAppBanner.dismissedAt';
@@ -88,7 +88,7 @@ function Banner({ pathname, onDismiss }: { pathname: string; onDismiss: () => vo
 
   return (
     <View nativeID={OPEN_IN_APP_BANNER_ID} role="region" aria-label={t('openInAppBanner.title', 'Open in Corvessa')} style={bar}>
-      <View style={{ flexShrink: 1, gap: 2 }}>
+      <View style={{ flexShrink: 1, gap: halfSpace(0) }}>
         <Text size="small" weight="medium" numberOfLines={1}>
           {t('openInAppBanner.title', 'Open in Corvessa')}
         </Text>

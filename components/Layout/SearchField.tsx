@@ -4,6 +4,7 @@ import { View } from 'react-native';
 import { Icon } from '@/components/kit/icons';
 import { SButton, TextInput } from '@/components/kit';
 import { t } from '@/lib/i18n';
+import { space } from '@/lib/theme';
 
 export interface SearchFieldProps {
   value: string;
@@ -15,7 +16,7 @@ export interface SearchFieldProps {
 
 export function SearchField({ value, onChangeText, placeholder, onClose, autoFocus }: SearchFieldProps) {
   return (
-    <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: 12, gap: 8 }}>
+    <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: space(3), gap: space(2) }}>
       <View style={{ flex: 1, justifyContent: 'center' }}>
         <View style={{ position: 'absolute', left: 10, zIndex: 1 }} pointerEvents="none">
           <Icon name="search" size="small" intent="secondary" />
@@ -26,7 +27,7 @@ export function SearchField({ value, onChangeText, placeholder, onClose, autoFoc
           placeholder={placeholder ?? t('components.search.placeholder', 'Search messages...')}
           accessibilityLabel={t('components.search.label', 'Search')}
           autoFocus={autoFocus}
-          style={{ paddingLeft: 32, paddingRight: value ? 32 : undefined }}
+          style={{ paddingLeft: space(8), paddingRight: value ? space(8) : undefined }}
         />
         {value ? (
           <View style={{ position: 'absolute', right: 4 }}>

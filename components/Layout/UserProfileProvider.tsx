@@ -3,8 +3,9 @@ import { View } from 'react-native';
 
 import { Modal } from '@/components/overlays';
 import { Title, UserAvatar } from '@/components/kit';
-import { resolveAvatarUri } from '@/lib/api';
 import { px, useTheme } from '@/lib/theme';
+
+import { resolveAvatarUri } from '@/lib/api';
 
 export interface UserProfileTarget {
   userId: string;
@@ -32,7 +33,7 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
       <Modal isOpen={!!target} onClose={closeUserProfile} containerStyles={{ width: px(theme.containerWidth.xsmallplus) }} accessibilityLabel={target?.name}>
         <Modal.Header onClose={closeUserProfile} />
         <Modal.Body>
-          <View style={{ alignItems: 'center', gap: 12 }}>
+          <View style={{ alignItems: 'center', gap: px(theme.spacing[3]) }}>
             <UserAvatar size="xlarge" name={target?.name} picture={resolveAvatarUri(target?.picture)} />
             {target?.name ? <Title center>{target.name}</Title> : null}
           </View>

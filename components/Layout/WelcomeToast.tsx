@@ -1,4 +1,3 @@
-import { useQuery } from '@tanstack/react-query';
 import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { showToast } from '@/components/kit/toastStore';
@@ -10,28 +9,18 @@ import {
   isProfileOfAccount,
   type StoredAccount,
 } from '@/lib/accounts';
-import { apiFetch, versionedPath } from '@/lib/api';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
+import { useWorkspaceDomainInfo, type WorkspaceDomainInfo, type WorkspaceSummary } from '@/lib/workspaces';
 
-import { useActiveWorkspace, type WorkspaceSummary } from './ActiveWorkspace';
+import { useActiveWorkspace } from './ActiveWorkspace';
 import { WelcomeConfetti } from './WelcomeConfetti';
 import { celebrationRunning, consumeWelcomeConfetti, markWelcomeConfettiPending, noteCelebration, storedUserId } from './welcomeCelebration';
 
 export const WELCOME_TOAST_MS = 6000;
 export const TEAM_REQUEST_TOAST_MS = 8000;
-
-export interface WorkspaceDomainInfo {
-  inferredDomain?: string | null;
-}
-
-export const workspaceDomainInfoKey = (workspaceId: string) => ['workspaces', workspaceId, 'domain-info'] as const;
-
-export function getWorkspaceDomainInfo(workspaceId: string): Promise<WorkspaceDomainInfo> {
-  return apiFetch<WorkspaceDomainInfo>(versionedPath(`/api/users/workspaces/${encodeURIComponent(workspaceId)}/domain-info`));
-}
 
 const isPersonal = (w: WorkspaceSummary | undefined) => (w?.type ?? '').toUpperCase() === 'PERSONAL';
 const isOrganisation = (w: WorkspaceSummary | undefined) => !!w?.type && !isPersonal(w);
@@ -112,13 +101,7 @@ export function WelcomeToast() {
     /* eslint-enable react-hooks/set-state-in-effect */
   }, [ready, userId]);
 
-  const domainQuery = useQuery({
-    queryKey: workspaceDomainInfoKey(workspace?.id ?? ''),
-    queryFn: () => getWorkspaceDomainInfo(workspace!.id),
-    enabled: toastDue && !!workspace && isPersonal(workspace),
-    retry: 1,
-    meta: { persist: false },
-  });
+  const domainQuery = useWorkspaceDomainInfo(workspace?.id, toastDue && isPersonal(workspace));
   const domainSettled = !isPersonal(workspace) || !domainQuery.isPending || domainQuery.isError || domainQuery.fetchStatus === 'paused';
 
   useEffect(() => {

@@ -1,19 +1,14 @@
+import {
+  RETIRED_DRAFT_STORAGE_PURGED,
+  RETIRED_USER_KEY_SUFFIXES,
+  ROUTE_CHUNK_RELOADED_PREFIX,
+  localText,
+  sessionText,
+} from '@/lib/storage';
+
 // Keys that older builds left in storage; removed once per page start.
-const RETIRED_EXACT = 'retiredDraftStoragePurgedV1';
-const RETIRED_SUFFIXES = [':draftRecovery', ':draftGenerationFences', ':devConfigs'];
-
 export function isRetiredStorageKey(key: string): boolean {
-  return key === RETIRED_EXACT || RETIRED_SUFFIXES.some((suffix) => key.endsWith(suffix));
-}
-
-function purge(storage: Storage | undefined): void {
-  if (!storage) return;
-  const doomed: string[] = [];
-  for (let i = 0; i < storage.length; i++) {
-    const key = storage.key(i);
-    if (key !== null && isRetiredStorageKey(key)) doomed.push(key);
-  }
-  for (const key of doomed) storage.removeItem(key);
+  return key === RETIRED_DRAFT_STORAGE_PURGED || RETIRED_USER_KEY_SUFFIXES.some((suffix) => key.endsWith(suffix));
 }
 
 let cleaned = false;
@@ -21,9 +16,9 @@ let cleaned = false;
 export function cleanRetiredStorageKeys(): void {
   if (cleaned) return;
   cleaned = true;
-  for (const area of ['localStorage', 'sessionStorage'] as const) {
+  for (const area of [localText, sessionText]) {
     try {
-      purge(typeof window === 'undefined' ? undefined : window[area]);
+      area.removeWhere(isRetiredStorageKey);
     } catch {
       // storage unavailable: nothing to clean
     }
@@ -34,7 +29,7 @@ export function resetRootStartupForTests(): void {
   cleaned = false;
 }
 
-export const ROUTE_CHUNK_RELOADED_PREFIX = 'routeChunkReloaded:';
+export { ROUTE_CHUNK_RELOADED_PREFIX };
 
 export interface ChunkErrorLike {
   name?: string;
@@ -51,8 +46,8 @@ export function chunkKeyOf(error: ChunkErrorLike | null | undefined): string | u
 export function claimChunkReload(key: string): boolean {
   try {
     const name = ROUTE_CHUNK_RELOADED_PREFIX + key;
-    if (sessionStorage.getItem(name) !== null) return false;
-    sessionStorage.setItem(name, '1');
+    if (sessionText.get(name) !== null) return false;
+    sessionText.set(name, '1');
     return true;
   } catch {
     return false;

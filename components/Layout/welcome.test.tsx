@@ -7,7 +7,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
 import type { StoredAccount } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme';
@@ -56,10 +56,10 @@ function mount() {
     <ThemeProvider theme={lightTheme}>
       <NativeThemeProvider theme={lightTheme}>
         <QueryClientProvider client={client}>
-          <AuthContext.Provider value={auth}>
+          <AuthValueProvider value={auth}>
             <WelcomeToast />
             <ToastHost />
-          </AuthContext.Provider>
+          </AuthValueProvider>
         </QueryClientProvider>
       </NativeThemeProvider>
     </ThemeProvider>,

@@ -2,8 +2,8 @@ import { useRouter } from 'expo-router';
 import React, { useEffect, useState } from 'react';
 import { Pressable, View } from 'react-native';
 
+import { EmptyState, Body, Code, Loader, SButton } from '@/components/kit';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Body, Code, EmptyState, Loader, SButton } from '@/components/kit';
 import { getStoredAccounts, logoutRequest } from '@/lib/accounts';
 import {
   authErrorReturnRoute,
@@ -15,6 +15,7 @@ import {
   removeSDKSnapshot,
 } from '@/lib/identity';
 import { t } from '@/lib/i18n';
+import { px, sharedTokens, space } from '@/lib/theme';
 
 
 function messageOf(error: unknown): string {
@@ -65,7 +66,7 @@ function ErrorDetails({ error }: { error: unknown }) {
     };
   }, [error, open]);
   return (
-    <View style={{ alignItems: 'center', gap: 8, maxWidth: 480 }}>
+    <View style={{ alignItems: 'center', gap: space(2), maxWidth: px(sharedTokens.containerWidth.reading) }}>
       <Pressable accessibilityRole="button" onPress={() => setOpen((v) => !v)}>
         <Body intent="primary">{open ? t('auth.errorScreen.hideDetails', 'Hide error details') : t('auth.errorScreen.showDetails', 'Show error details')}</Body>
       </Pressable>
@@ -131,7 +132,7 @@ export function AuthErrorScreen() {
       />
     );
     return (
-      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+      <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
         {title}
         {body}
         <ErrorDetails error={networkError} />
@@ -168,7 +169,7 @@ export function AuthErrorScreen() {
     );
   }
   return (
-    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 }}>
+    <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(4), padding: space(6) }}>
       {title}
       <View style={{ flexShrink: 0 }}>{body}</View>
       {details ? <ErrorDetails error={error} /> : null}

@@ -5,7 +5,7 @@ import { Icon } from '@/components/kit/icons';
 import { Body } from '@/components/kit';
 import { useAppDownloads } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme';
+import { useTheme, halfSpace, space } from '@/lib/theme';
 
 const downloadLabel = (label: string | undefined) => label || t('login.downloadDesktop', 'Download desktop app');
 
@@ -40,7 +40,7 @@ export function AppDownloadLink() {
     <Pressable
       accessibilityRole="link"
       onPress={handleDownload}
-      style={{ flexDirection: 'row', alignItems: 'center', gap: 6, alignSelf: 'center', marginTop: 16 }}
+      style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(1), alignSelf: 'center', marginTop: space(4) }}
     >
       <Icon name="download" size="small" color={theme.secondary} />
       <Body intent="secondary">{downloadLabel(download.label)}</Body>

@@ -5,7 +5,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { connectivity } from '@/lib/connectivity';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
 import { darkTheme, lightTheme, type Theme } from '@/lib/theme';
 
@@ -29,7 +29,7 @@ function show(node: React.ReactNode, { auth = authValue(), theme = lightTheme }:
     <ThemeProvider theme={theme}>
       <NativeThemeProvider theme={theme}>
         <QueryClientProvider client={new QueryClient()}>
-          <AuthContext.Provider value={auth}>{node}</AuthContext.Provider>
+          <AuthValueProvider value={auth}>{node}</AuthValueProvider>
         </QueryClientProvider>
       </NativeThemeProvider>
     </ThemeProvider>,

@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 
-import { FONT_FAMILY, type Theme } from '@/lib/theme';
+import { FONT_FAMILY, sharedTokens, type Theme } from '@/lib/theme';
 
 // The landing page is plain HTML with its own style sheet. Every colour comes from the theme as a custom
 // property on the page's root, so the sheet itself is static and follows the light and dark sets.
@@ -35,92 +35,95 @@ export function landingThemeVars(theme: Theme): CSSProperties {
     '--cvr-chart-2': theme.chart[1],
     '--cvr-chart-3': theme.chart[2],
     '--cvr-chart-4': theme.chart[3],
-    '--cvr-shadow': dark ? '0 24px 60px rgba(0, 0, 0, 0.45)' : '0 24px 60px rgba(39, 39, 43, 0.10)',
-    '--cvr-shadow-soft': dark ? '0 8px 24px rgba(0, 0, 0, 0.35)' : '0 8px 24px rgba(39, 39, 43, 0.06)',
-    '--cvr-glow': dark ? 'rgba(168, 128, 255, 0.16)' : 'rgba(132, 99, 206, 0.14)',
+    '--cvr-shadow': theme.shadow.raised,
+    '--cvr-shadow-soft': theme.shadow.raisedSoft,
+    '--cvr-glow': theme.shadow.accentGlow,
   } as CSSProperties;
 }
+
+// The page's chrome is spaced and sized by the theme's tokens; the drawings keep their own geometry.
+const { spacing: s, spacingHalf: h, sizing: z, fontSize: f, borderRadius: r, borderWidth: b } = sharedTokens;
 
 export const LANDING_CSS = `
 .cvr-login-page {
   position: relative; flex: 1 1 auto; height: 100%; min-height: 0; overflow-x: hidden; overflow-y: auto;
   background: var(--cvr-bg); color: var(--cvr-text); font-family: var(--cvr-font);
-  font-size: 16px; line-height: 1.5; -webkit-font-smoothing: antialiased; scroll-behavior: smooth;
+  font-size: ${f.medium}; line-height: 1.5; -webkit-font-smoothing: antialiased; scroll-behavior: smooth;
 }
 .cvr-login-page *, .cvr-login-page *::before, .cvr-login-page *::after { box-sizing: border-box; }
 .cvr-login-page :where(h1, h2, h3, h4, h5, h6, p) { margin: 0; }
 .cvr-login-page :where(a) { color: inherit; }
-.cvr-login-wrap { width: 100%; max-width: 1200px; margin: 0 auto; padding: 0 32px; }
+.cvr-login-wrap { width: 100%; max-width: 1200px; margin: 0 auto; padding: 0 ${s[8]}; }
 
 /* header */
 .cvr-login-header {
-  position: sticky; top: 0; z-index: 20; border-bottom: 1px solid transparent;
+  position: sticky; top: 0; z-index: 20; border-bottom: ${b.thin} solid transparent;
   transition: background-color 160ms ease, border-color 160ms ease, box-shadow 160ms ease;
 }
 .cvr-login-header.scrolled {
   background: var(--cvr-glass); border-bottom-color: var(--cvr-line);
   -webkit-backdrop-filter: saturate(180%) blur(14px); backdrop-filter: saturate(180%) blur(14px);
 }
-.cvr-login-header-row { display: flex; align-items: center; gap: 32px; height: 68px; }
-.cvr-login-brand { display: inline-flex; align-items: center; gap: 10px; text-decoration: none; font-weight: 700; font-size: 18px; letter-spacing: -0.01em; }
-.cvr-login-nav { display: flex; gap: 4px; flex: 1; }
+.cvr-login-header-row { display: flex; align-items: center; gap: ${s[8]}; height: 68px; }
+.cvr-login-brand { display: inline-flex; align-items: center; gap: ${h[2]}; text-decoration: none; font-weight: 700; font-size: ${f.large}; letter-spacing: -0.01em; }
+.cvr-login-nav { display: flex; gap: ${s[1]}; flex: 1; }
 .cvr-login-nav a, .cvr-login-menu a {
-  text-decoration: none; color: var(--cvr-muted); font-size: 14px; font-weight: 500; padding: 8px 12px; border-radius: 8px;
+  text-decoration: none; color: var(--cvr-muted); font-size: ${f.small}; font-weight: 500; padding: ${s[2]} ${s[3]}; border-radius: ${r.small};
 }
 .cvr-login-nav a:hover, .cvr-login-menu a:hover { color: var(--cvr-text); background: var(--cvr-sunken); }
-.cvr-login-header-actions { display: flex; align-items: center; gap: 8px; margin-left: auto; }
+.cvr-login-header-actions { display: flex; align-items: center; gap: ${s[2]}; margin-left: auto; }
 .cvr-login-toggle {
-  display: none; width: 40px; height: 40px; border-radius: 10px; border: 1px solid var(--cvr-line-strong);
+  display: none; width: ${s[10]}; height: ${s[10]}; border-radius: ${r.smallplus}; border: ${b.thin} solid var(--cvr-line-strong);
   background: var(--cvr-card); color: var(--cvr-text); align-items: center; justify-content: center; cursor: pointer;
 }
 .cvr-login-menu {
-  display: none; flex-direction: column; gap: 2px; padding: 8px 24px 20px; border-bottom: 1px solid var(--cvr-line);
+  display: none; flex-direction: column; gap: ${h[0]}; padding: ${s[2]} ${s[6]} ${s[5]}; border-bottom: ${b.thin} solid var(--cvr-line);
   background: var(--cvr-bg);
 }
 .cvr-login-menu.open { display: flex; }
-.cvr-login-menu a { font-size: 16px; padding: 12px; }
+.cvr-login-menu a { font-size: ${f.medium}; padding: ${s[3]}; }
 
 /* buttons */
 .cvr-login-button {
-  display: inline-flex; align-items: center; justify-content: center; gap: 8px; height: 44px; padding: 0 20px;
-  border-radius: 9999px; font: 600 15px/1 var(--cvr-font); text-decoration: none; cursor: pointer; white-space: nowrap;
-  border: 1px solid transparent; transition: transform 120ms ease, background-color 120ms ease, border-color 120ms ease;
+  display: inline-flex; align-items: center; justify-content: center; gap: ${s[2]}; height: 44px; padding: 0 ${s[5]};
+  border-radius: ${r.max}; font: 600 15px/1 var(--cvr-font); text-decoration: none; cursor: pointer; white-space: nowrap;
+  border: ${b.thin} solid transparent; transition: transform 120ms ease, background-color 120ms ease, border-color 120ms ease;
 }
 .cvr-login-button:active { transform: scale(0.97); }
 .cvr-login-button--primary { background: var(--cvr-text); color: var(--cvr-bg); }
 .cvr-login-button--primary:hover { opacity: 0.9; }
 .cvr-login-button--quiet { background: var(--cvr-card); color: var(--cvr-text); border-color: var(--cvr-line-strong); }
 .cvr-login-button--quiet:hover { background: var(--cvr-sunken); }
-.cvr-login-button--small { height: 36px; padding: 0 16px; font-size: 14px; }
-.cvr-login-page a:focus-visible, .cvr-login-page button:focus-visible { outline: 2px solid var(--cvr-accent); outline-offset: 2px; }
+.cvr-login-button--small { height: ${s[9]}; padding: 0 ${s[4]}; font-size: ${f.small}; }
+.cvr-login-page a:focus-visible, .cvr-login-page button:focus-visible { outline: ${b.medium} solid var(--cvr-accent); outline-offset: ${b.medium}; }
 
 /* hero */
-.cvr-login-hero { position: relative; padding: 56px 0 24px; }
+.cvr-login-hero { position: relative; padding: 56px 0 ${s[6]}; }
 .cvr-login-hero::before {
   content: ""; position: absolute; inset: -68px 0 auto 0; height: 720px; pointer-events: none; z-index: 0;
   background: radial-gradient(60% 55% at 70% 18%, var(--cvr-glow), transparent 70%),
               radial-gradient(40% 40% at 8% 30%, var(--cvr-glow), transparent 70%);
 }
 .cvr-login-hero > * { position: relative; z-index: 1; }
-.cvr-login-hero-grid { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 440px); gap: 72px; align-items: center; }
+.cvr-login-hero-grid { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 440px); gap: ${z[3]}; align-items: center; }
 .cvr-login-eyebrow {
-  display: inline-flex; align-items: center; gap: 8px; padding: 6px 12px 6px 8px; border-radius: 9999px;
-  background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); font-size: 13px; font-weight: 600;
+  display: inline-flex; align-items: center; gap: ${s[2]}; padding: ${h[1]} ${s[3]} ${h[1]} ${s[2]}; border-radius: ${r.max};
+  background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); font-size: ${f.xsmallplus}; font-weight: 600;
 }
-.cvr-login-eyebrow i { width: 8px; height: 8px; border-radius: 4px; background: var(--cvr-accent); display: block; }
+.cvr-login-eyebrow i { width: ${s[2]}; height: ${s[2]}; border-radius: ${r.xsmall}; background: var(--cvr-accent); display: block; }
 .cvr-login-title {
-  margin-top: 20px; font-size: 60px; line-height: 1.04; letter-spacing: -0.035em; font-weight: 700; max-width: 9.4em;
+  margin-top: ${s[5]}; font-size: 60px; line-height: 1.04; letter-spacing: -0.035em; font-weight: 700; max-width: 9.4em;
 }
 .cvr-login-lead { margin-top: 22px; font-size: 19px; line-height: 1.55; color: var(--cvr-muted); max-width: 34em; }
-.cvr-login-hero-actions { display: flex; flex-wrap: wrap; gap: 12px; margin-top: 32px; }
-.cvr-login-hero-note { display: flex; flex-wrap: wrap; gap: 8px 20px; margin-top: 28px; color: var(--cvr-muted); font-size: 14px; }
-.cvr-login-hero-note span { display: inline-flex; align-items: center; gap: 6px; }
+.cvr-login-hero-actions { display: flex; flex-wrap: wrap; gap: ${s[3]}; margin-top: ${s[8]}; }
+.cvr-login-hero-note { display: flex; flex-wrap: wrap; gap: ${s[2]} ${s[5]}; margin-top: ${s[7]}; color: var(--cvr-muted); font-size: ${f.small}; }
+.cvr-login-hero-note span { display: inline-flex; align-items: center; gap: ${h[1]}; }
 .cvr-login-card {
-  position: relative; padding: 36px 32px 28px; border-radius: 20px; background: var(--cvr-card);
-  border: 1px solid var(--cvr-line); box-shadow: var(--cvr-shadow);
+  position: relative; padding: ${s[9]} ${s[8]} ${s[7]}; border-radius: 20px; background: var(--cvr-card);
+  border: ${b.thin} solid var(--cvr-line); box-shadow: var(--cvr-shadow);
 }
-.cvr-login-form { scroll-margin-top: 96px; }
-.cvr-login-hero-art { margin-top: 72px; }
+.cvr-login-form { scroll-margin-top: ${z[5]}; }
+.cvr-login-hero-art { margin-top: ${z[3]}; }
 
 /* illustrations, drawn at a design width and scaled to the space they get */
 .cvr-login-scale { position: relative; width: 100%; }
@@ -153,7 +156,7 @@ export const LANDING_CSS = `
 .cvr-login-msg p { margin-top: 2px; color: var(--cvr-text); }
 .cvr-login-mention { color: var(--cvr-accent-strong); background: var(--cvr-accent-soft); border-radius: 4px; padding: 0 3px; font-weight: 600; }
 .cvr-login-tag { font-size: 10px; font-weight: 700; letter-spacing: 0.04em; text-transform: uppercase; color: var(--cvr-accent-strong); background: var(--cvr-accent-soft); padding: 1px 6px; border-radius: 4px; }
-.cvr-login-avatar { width: 32px; height: 32px; flex: none; border-radius: 16px; display: flex; align-items: center; justify-content: center; color: #fff; font-weight: 700; font-size: 13px; }
+.cvr-login-avatar { width: 32px; height: 32px; flex: none; border-radius: 16px; display: flex; align-items: center; justify-content: center; color: var(--cvr-on-accent); font-weight: 700; font-size: 13px; }
 .cvr-login-avatar.agent { border-radius: 10px; background: linear-gradient(135deg, var(--cvr-accent), var(--cvr-blue)); }
 .cvr-login-chip { display: flex; align-items: center; gap: 10px; margin-top: 10px; padding: 10px 12px; border: 1px solid var(--cvr-line-strong); border-radius: 12px; background: var(--cvr-raised); width: 300px; }
 .cvr-login-chip-icon { width: 34px; height: 34px; border-radius: 8px; display: flex; align-items: center; justify-content: center; background: var(--cvr-blue-soft); color: var(--cvr-blue); flex: none; }
@@ -179,34 +182,34 @@ export const LANDING_CSS = `
 /* sections */
 .cvr-login-section { padding: 112px 0; scroll-margin-top: 56px; }
 .cvr-login-section.band { background: var(--cvr-band); }
-.cvr-login-section.closing { padding-bottom: 96px; }
-.cvr-login-kicker { font-size: 13px; font-weight: 700; letter-spacing: 0.08em; text-transform: uppercase; color: var(--cvr-accent); }
-.cvr-login-section h2 { margin-top: 12px; font-size: 44px; line-height: 1.1; letter-spacing: -0.03em; font-weight: 700; max-width: 22ch; }
-.cvr-login-section-lead { margin-top: 18px; font-size: 18px; color: var(--cvr-muted); max-width: 38em; line-height: 1.6; }
-.cvr-login-grid { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); gap: 20px; margin-top: 56px; }
-.cvr-login-feature { padding: 28px; border-radius: 18px; background: var(--cvr-card); border: 1px solid var(--cvr-line); }
+.cvr-login-section.closing { padding-bottom: ${z[5]}; }
+.cvr-login-kicker { font-size: ${f.xsmallplus}; font-weight: 700; letter-spacing: 0.08em; text-transform: uppercase; color: var(--cvr-accent); }
+.cvr-login-section h2 { margin-top: ${s[3]}; font-size: 44px; line-height: 1.1; letter-spacing: -0.03em; font-weight: 700; max-width: 22ch; }
+.cvr-login-section-lead { margin-top: 18px; font-size: ${f.large}; color: var(--cvr-muted); max-width: 38em; line-height: 1.6; }
+.cvr-login-grid { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); gap: ${s[5]}; margin-top: 56px; }
+.cvr-login-feature { padding: ${s[7]}; border-radius: 18px; background: var(--cvr-card); border: ${b.thin} solid var(--cvr-line); }
 .cvr-login-section.band .cvr-login-feature { background: var(--cvr-bg); }
-.cvr-login-feature-icon { width: 44px; height: 44px; border-radius: 12px; display: flex; align-items: center; justify-content: center; background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); }
-.cvr-login-feature h3 { margin-top: 20px; font-size: 18px; line-height: 1.3; font-weight: 700; letter-spacing: -0.01em; }
-.cvr-login-feature p { margin-top: 8px; font-size: 15px; line-height: 1.6; color: var(--cvr-muted); }
+.cvr-login-feature-icon { width: 44px; height: 44px; border-radius: ${r.medium}; display: flex; align-items: center; justify-content: center; background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); }
+.cvr-login-feature h3 { margin-top: ${s[5]}; font-size: ${f.large}; line-height: 1.3; font-weight: 700; letter-spacing: -0.01em; }
+.cvr-login-feature p { margin-top: ${s[2]}; font-size: 15px; line-height: 1.6; color: var(--cvr-muted); }
 .cvr-login-split { display: grid; grid-template-columns: minmax(0, 5fr) minmax(0, 7fr); gap: 64px; align-items: center; }
-.cvr-login-split h2 { font-size: 40px; }
+.cvr-login-split h2 { font-size: ${f.display}; }
 .cvr-login-split.reverse { grid-template-columns: minmax(0, 7fr) minmax(0, 5fr); }
 .cvr-login-split.reverse > :first-child { order: 2; }
-.cvr-login-checks { list-style: none; padding: 0; margin: 28px 0 0; display: flex; flex-direction: column; gap: 14px; }
-.cvr-login-checks li { display: flex; gap: 12px; align-items: flex-start; font-size: 16px; }
-.cvr-login-checks li > span:first-child { flex: none; width: 24px; height: 24px; border-radius: 12px; display: flex; align-items: center; justify-content: center; background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); margin-top: 1px; }
+.cvr-login-checks { list-style: none; padding: 0; margin: ${s[7]} 0 0; display: flex; flex-direction: column; gap: ${h[3]}; }
+.cvr-login-checks li { display: flex; gap: ${s[3]}; align-items: flex-start; font-size: ${f.medium}; }
+.cvr-login-checks li > span:first-child { flex: none; width: ${s[6]}; height: ${s[6]}; border-radius: ${r.medium}; display: flex; align-items: center; justify-content: center; background: var(--cvr-accent-soft); color: var(--cvr-accent-strong); margin-top: 1px; }
 .cvr-login-product-art { margin-top: 64px; }
-.cvr-login-principles { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); gap: 48px; margin-top: 56px; }
-.cvr-login-principle { border-top: 2px solid var(--cvr-text); padding-top: 24px; }
-.cvr-login-principle b { font-size: 13px; color: var(--cvr-faint); font-weight: 600; }
-.cvr-login-principle h3 { margin-top: 12px; font-size: 24px; letter-spacing: -0.02em; }
-.cvr-login-principle p { margin-top: 10px; color: var(--cvr-muted); line-height: 1.6; }
-.cvr-login-cta { text-align: center; padding: 96px 32px; border-radius: 28px; background: var(--cvr-text); color: var(--cvr-bg); position: relative; overflow: hidden; }
+.cvr-login-principles { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); gap: ${z[1]}; margin-top: 56px; }
+.cvr-login-principle { border-top: ${b.medium} solid var(--cvr-text); padding-top: ${s[6]}; }
+.cvr-login-principle b { font-size: ${f.xsmallplus}; color: var(--cvr-faint); font-weight: 600; }
+.cvr-login-principle h3 { margin-top: ${s[3]}; font-size: ${f.xxlarge}; letter-spacing: -0.02em; }
+.cvr-login-principle p { margin-top: ${h[2]}; color: var(--cvr-muted); line-height: 1.6; }
+.cvr-login-cta { text-align: center; padding: ${z[5]} ${s[8]}; border-radius: 28px; background: var(--cvr-text); color: var(--cvr-bg); position: relative; overflow: hidden; }
 .cvr-login-cta::before { content: ""; position: absolute; inset: 0; background: radial-gradient(50% 80% at 50% 0%, var(--cvr-accent), transparent 70%); opacity: 0.35; }
 .cvr-login-cta > * { position: relative; }
 .cvr-login-cta h2 { margin: 0 auto; font-size: 44px; line-height: 1.1; letter-spacing: -0.03em; max-width: 20ch; }
-.cvr-login-cta p { margin: 18px auto 0; max-width: 32em; font-size: 18px; opacity: 0.75; }
+.cvr-login-cta p { margin: 18px auto 0; max-width: 32em; font-size: ${f.large}; opacity: 0.75; }
 .cvr-login-cta .cvr-login-hero-actions { justify-content: center; }
 .cvr-login-cta .cvr-login-button--primary { background: var(--cvr-bg); color: var(--cvr-text); }
 .cvr-login-cta .cvr-login-button--quiet { background: transparent; color: var(--cvr-bg); border-color: currentColor; }
@@ -258,14 +261,14 @@ export const LANDING_CSS = `
 .cvr-login-models.compact .cvr-login-picker { left: 0; right: 0; }
 
 /* footer */
-.cvr-login-footer { padding: 64px 0 40px; border-top: 1px solid var(--cvr-line); }
-.cvr-login-footer-grid { display: grid; grid-template-columns: minmax(0, 2fr) repeat(3, minmax(0, 1fr)); gap: 40px; }
-.cvr-login-footer p { margin-top: 12px; color: var(--cvr-muted); font-size: 14px; max-width: 26em; }
-.cvr-login-footer h4 { margin: 0 0 12px; font-size: 13px; font-weight: 700; }
-.cvr-login-footer ul { list-style: none; margin: 0; padding: 0; display: flex; flex-direction: column; gap: 8px; }
-.cvr-login-footer li a { color: var(--cvr-muted); text-decoration: none; font-size: 14px; }
+.cvr-login-footer { padding: 64px 0 ${s[10]}; border-top: ${b.thin} solid var(--cvr-line); }
+.cvr-login-footer-grid { display: grid; grid-template-columns: minmax(0, 2fr) repeat(3, minmax(0, 1fr)); gap: ${s[10]}; }
+.cvr-login-footer p { margin-top: ${s[3]}; color: var(--cvr-muted); font-size: ${f.small}; max-width: 26em; }
+.cvr-login-footer h4 { margin: 0 0 ${s[3]}; font-size: ${f.xsmallplus}; font-weight: 700; }
+.cvr-login-footer ul { list-style: none; margin: 0; padding: 0; display: flex; flex-direction: column; gap: ${s[2]}; }
+.cvr-login-footer li a { color: var(--cvr-muted); text-decoration: none; font-size: ${f.small}; }
 .cvr-login-footer li a:hover { color: var(--cvr-text); }
-.cvr-login-footer-base { margin-top: 48px; padding-top: 24px; border-top: 1px solid var(--cvr-line); display: flex; justify-content: space-between; gap: 16px; color: var(--cvr-faint); font-size: 13px; flex-wrap: wrap; }
+.cvr-login-footer-base { margin-top: ${z[1]}; padding-top: ${s[6]}; border-top: ${b.thin} solid var(--cvr-line); display: flex; justify-content: space-between; gap: ${s[4]}; color: var(--cvr-faint); font-size: ${f.xsmallplus}; flex-wrap: wrap; }
 
 /* appearing on scroll */
 .cvr-login-reveal { opacity: 0; transform: translateY(16px); transition: opacity 600ms ease, transform 600ms ease; }
@@ -281,7 +284,7 @@ export const LANDING_CSS = `
   .cvr-login-menu.open { display: none; }
 }
 @media (max-width: 1080px) {
-  .cvr-login-hero-grid { grid-template-columns: minmax(0, 1fr) minmax(0, 400px); gap: 40px; }
+  .cvr-login-hero-grid { grid-template-columns: minmax(0, 1fr) minmax(0, 400px); gap: ${s[10]}; }
   .cvr-login-title { font-size: 52px; }
   .cvr-login-grid { grid-template-columns: repeat(2, minmax(0, 1fr)); }
   .cvr-login-grid.three { grid-template-columns: repeat(3, minmax(0, 1fr)); }
@@ -289,33 +292,33 @@ export const LANDING_CSS = `
 @media (max-width: 900px) {
   .cvr-login-nav, .cvr-login-header-actions .cvr-login-button { display: none; }
   .cvr-login-toggle { display: inline-flex; }
-  .cvr-login-hero-grid, .cvr-login-split, .cvr-login-split.reverse { grid-template-columns: minmax(0, 1fr); gap: 48px; }
+  .cvr-login-hero-grid, .cvr-login-split, .cvr-login-split.reverse { grid-template-columns: minmax(0, 1fr); gap: ${z[1]}; }
   .cvr-login-split.reverse > :first-child { order: 0; }
   .cvr-login-card { max-width: 480px; width: 100%; justify-self: center; }
-  .cvr-login-principles { grid-template-columns: minmax(0, 1fr); gap: 32px; }
-  .cvr-login-grid.three { gap: 14px; }
+  .cvr-login-principles { grid-template-columns: minmax(0, 1fr); gap: ${s[8]}; }
+  .cvr-login-grid.three { gap: ${h[3]}; }
   .cvr-login-grid.three .cvr-login-feature { padding: 22px; }
   .cvr-login-footer-grid { grid-template-columns: repeat(3, minmax(0, 1fr)); }
   .cvr-login-footer-grid > :first-child { grid-column: 1 / -1; }
 }
 @media (max-width: 640px) {
-  .cvr-login-wrap { padding: 0 20px; }
-  .cvr-login-header-row { height: 60px; }
-  .cvr-login-hero { padding-top: 32px; }
-  .cvr-login-title { font-size: 40px; line-height: 1.08; }
+  .cvr-login-wrap { padding: 0 ${s[5]}; }
+  .cvr-login-header-row { height: ${z[2]}; }
+  .cvr-login-hero { padding-top: ${s[8]}; }
+  .cvr-login-title { font-size: ${f.display}; line-height: 1.08; }
   .cvr-login-lead { font-size: 17px; }
-  .cvr-login-card { padding: 28px 20px 22px; border-radius: 18px; }
-  .cvr-login-hero-art { margin-top: 48px; }
-  .cvr-login-section { padding: 72px 0; }
+  .cvr-login-card { padding: ${s[7]} ${s[5]} 22px; border-radius: 18px; }
+  .cvr-login-hero-art { margin-top: ${z[1]}; }
+  .cvr-login-section { padding: ${z[3]} 0; }
   .cvr-login-section h2, .cvr-login-cta h2 { font-size: 32px; }
-  .cvr-login-section-lead, .cvr-login-cta p { font-size: 16px; }
-  .cvr-login-grid, .cvr-login-grid.three { grid-template-columns: minmax(0, 1fr); margin-top: 40px; }
+  .cvr-login-section-lead, .cvr-login-cta p { font-size: ${f.medium}; }
+  .cvr-login-grid, .cvr-login-grid.three { grid-template-columns: minmax(0, 1fr); margin-top: ${s[10]}; }
   .cvr-login-feature { padding: 22px; }
-  .cvr-login-cta { padding: 64px 20px; border-radius: 20px; }
+  .cvr-login-cta { padding: 64px ${s[5]}; border-radius: 20px; }
   .cvr-login-footer-grid { grid-template-columns: repeat(2, minmax(0, 1fr)); }
 }
 @media (max-width: 400px) {
   .cvr-login-title { font-size: 34px; }
-  .cvr-login-wrap { padding: 0 16px; }
+  .cvr-login-wrap { padding: 0 ${s[4]}; }
 }
 `;

@@ -15,9 +15,10 @@ import {
 } from '@/lib/identity';
 import { t } from '@/lib/i18n';
 import { COMPOSE_ROUTE } from '@/lib/routes';
-import { useTheme } from '@/lib/theme';
+import { useTheme, halfSpace, space } from '@/lib/theme';
+import { resolveInviteShared } from '@/lib/workspaces';
 
-import { inviteRedemptionAttempted, markInviteRedemptionAttempted, resolveInviteShared, workspaceTokenFromReturnTo } from './invites';
+import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';
 
 const DESKTOP_DOWNLOAD_URL = '/download';
@@ -54,7 +55,7 @@ function removeInviteFromUrl() {
 export function DesktopDownloadLink() {
   const theme = useTheme();
   return (
-    <Pressable accessibilityRole="link" onPress={() => void Linking.openURL(DESKTOP_DOWNLOAD_URL)} style={{ flexDirection: 'row', alignItems: 'center', gap: 6, alignSelf: 'center' }}>
+    <Pressable accessibilityRole="link" onPress={() => void Linking.openURL(DESKTOP_DOWNLOAD_URL)} style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(1), alignSelf: 'center' }}>
       <Icon name="download" size="small" color={theme.secondary} />
       <Body intent="secondary">{t('login.downloadDesktop', 'Download desktop app')}</Body>
     </Pressable>
@@ -149,7 +150,7 @@ export function LoginScreen() {
   if (auth.error || auth.networkError) return <Redirect href={goToErrorScreen() as never} />;
 
   return (
-    <ScrollView style={{ flex: 1, backgroundColor: theme.panel.main }} contentContainerStyle={{ flexGrow: 1, justifyContent: 'center', padding: 24, gap: 32 }}>
+    <ScrollView style={{ flex: 1, backgroundColor: theme.panel.main }} contentContainerStyle={{ flexGrow: 1, justifyContent: 'center', padding: space(6), gap: space(8) }}>
       <PageTitle name={title} />
       <View style={{ alignItems: 'center' }}>
         <SignInCard returnTo={returnTo} inviteToken={invite} loginOnly={loginOnly} workspaceToken={workspaceToken ?? token} />

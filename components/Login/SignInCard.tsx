@@ -4,7 +4,7 @@ import { Linking, View } from 'react-native';
 import { Icon } from '@/components/kit/icons';
 import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme';
+import { useTheme, lineHeightPx, px, sharedTokens, space } from '@/lib/theme';
 
 import { invitationLines } from './invites';
 import { useLoginActions, type LoginActionsOptions } from './useLoginActions';
@@ -36,13 +36,13 @@ export function SignInCard(props: LoginActionsOptions) {
   ];
 
   return (
-    <View style={{ width: '100%', maxWidth: CONTENT_COLUMN_MAX_WIDTH, alignSelf: 'center', alignItems: 'center', gap: 16 }}>
+    <View style={{ width: '100%', maxWidth: CONTENT_COLUMN_MAX_WIDTH, alignSelf: 'center', alignItems: 'center', gap: space(4) }}>
       <ProductMark />
-      <Text role="heading" aria-level={1} weight="bold" center style={{ fontSize: 24, lineHeight: 30 }}>
+      <Text role="heading" aria-level={1} weight="bold" center style={{ fontSize: px(sharedTokens.fontSize.xxlarge), lineHeight: lineHeightPx('xxlarge', 'xxlarge') }}>
         {t('login.welcome', 'Welcome to Corvessa')}
       </Text>
       {actions.resolved ? (
-        <View style={{ alignItems: 'center', gap: 4 }}>
+        <View style={{ alignItems: 'center', gap: space(1) }}>
           {invitationLines(actions.resolved, (key, fallback, values) => t(key, fallback, values)).map((line) => (
             <Body key={line} intent="secondary" center>
               {line}
@@ -50,7 +50,7 @@ export function SignInCard(props: LoginActionsOptions) {
           ))}
         </View>
       ) : null}
-      <View style={{ width: '100%', gap: 12, marginTop: 8 }}>
+      <View style={{ width: '100%', gap: space(3), marginTop: space(2) }}>
         {providers.map(({ method, icon, text, run }) => (
           <SButton
             key={method}
@@ -63,10 +63,10 @@ export function SignInCard(props: LoginActionsOptions) {
             onPress={() => void run()}
           />
         ))}
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12, marginVertical: 4 }}>
-          <View style={{ flex: 1, height: 1, backgroundColor: theme.border.subtle }} />
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(3), marginVertical: space(1) }}>
+          <View style={{ flex: 1, height: px(theme.borderWidth.thin), backgroundColor: theme.border.subtle }} />
           <Caption>{t('login.or', 'OR')}</Caption>
-          <View style={{ flex: 1, height: 1, backgroundColor: theme.border.subtle }} />
+          <View style={{ flex: 1, height: px(theme.borderWidth.thin), backgroundColor: theme.border.subtle }} />
         </View>
         <SButton
           block
@@ -77,13 +77,13 @@ export function SignInCard(props: LoginActionsOptions) {
         />
       </View>
       {!actions.isOnline ? <ErrorText center>{t('login.offline', 'Connect to the internet to sign in.')}</ErrorText> : null}
-      <Text center intent="secondary" style={{ fontSize: 11, lineHeight: 16.5 }}>
+      <Text center intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph') }}>
         {t('login.finePrint.start', 'By continuing you agree to our ')}
-        <Text intent="secondary" style={{ fontSize: 11, lineHeight: 16.5, textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(TERMS_URL)}>
+        <Text intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph'), textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(TERMS_URL)}>
           {t('login.finePrint.terms', 'Terms')}
         </Text>
         {t('login.finePrint.and', ' and ')}
-        <Text intent="secondary" style={{ fontSize: 11, lineHeight: 16.5, textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(PRIVACY_URL)}>
+        <Text intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph'), textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(PRIVACY_URL)}>
           {t('login.finePrint.privacy', 'Privacy Policy')}
         </Text>
         {t('login.finePrint.end', '.')}

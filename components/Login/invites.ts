@@ -1,36 +1,8 @@
-import { apiFetch, keysToCamelCase, versionedPath, FetchError } from '@/lib/api';
-import type { ResolvedInvitation } from '@/components/Gates/useResolvedInvite';
+import type { ResolvedInvitation } from '@/lib/workspaces';
+import { INVITE_REDEMPTION_ATTEMPTED_PREFIX, sessionText } from '@/lib/storage';
 
 // The same record the account gates resolve.
 export type ResolvedInvite = ResolvedInvitation;
-
-export const INVITE_RESOLVE_TIMEOUT_MS = 10000;
-const flights = new Map<string, Promise<ResolvedInvite | null>>();
-
-/** One request per token at a time; an unknown token resolves to none. */
-export function resolveInviteShared(token: string): Promise<ResolvedInvite | null> {
-  const running = flights.get(token);
-  if (running) return running;
-  const run = (async () => {
-    try {
-      const reply = await apiFetch<Record<string, unknown>>(versionedPath('/api/public/invites/resolve'), {
-        method: 'POST',
-        body: { token },
-        timeout: INVITE_RESOLVE_TIMEOUT_MS,
-        readOnly: true,
-      });
-      const body = (reply && typeof reply === 'object' && 'data' in reply ? (reply as { data: unknown }).data : reply) as Record<string, unknown>;
-      return keysToCamelCase(body) as ResolvedInvite;
-    } catch (e) {
-      if (e instanceof FetchError && e.statusCode === 404) return null;
-      if (e instanceof FetchError) throw new Error(`Resolving the invitation failed: ${e.statusCode ?? 'network'}`);
-      throw e;
-    }
-  })();
-  flights.set(token, run);
-  run.finally(() => flights.delete(token)).catch(() => undefined);
-  return run;
-}
 
 function capitalise(role: string): string {
   return role.charAt(0).toUpperCase() + role.slice(1).toLowerCase();
@@ -53,11 +25,10 @@ export function invitationLines(invite: ResolvedInvite, tr: Translate): string[]
 }
 
 const TOKEN_PREFIX_LENGTH = 12;
-const ATTEMPT_KEY = 'invite-redemption-attempted:';
 
 export function inviteRedemptionAttempted(token: string): boolean {
   try {
-    return sessionStorage.getItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH)) === '1';
+    return sessionText.get(INVITE_REDEMPTION_ATTEMPTED_PREFIX + token.slice(0, TOKEN_PREFIX_LENGTH)) === '1';
   } catch {
     return false;
   }
@@ -65,7 +36,7 @@ export function inviteRedemptionAttempted(token: string): boolean {
 
 export function markInviteRedemptionAttempted(token: string): void {
   try {
-    sessionStorage.setItem(ATTEMPT_KEY + token.slice(0, TOKEN_PREFIX_LENGTH), '1');
+    sessionText.set(INVITE_REDEMPTION_ATTEMPTED_PREFIX + token.slice(0, TOKEN_PREFIX_LENGTH), '1');
   } catch {
     // per-tab memory lost: the token may be tried once more
   }

@@ -8,7 +8,7 @@ import { hideToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast, SWITCH_TOAST_VISIBLE_MS } from '@/components/Layout/AccountSwitchToast';
 import { saveSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts';
 import { connectivity } from '@/lib/connectivity';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 import { lightTheme } from '@/lib/theme';
 
@@ -53,7 +53,7 @@ function authValue(extra: Partial<AuthContextValue> = {}): AuthContextValue {
 const wrap = (node: React.ReactNode, auth = authValue()) => (
   <ThemeProvider theme={lightTheme}>
     <NativeThemeProvider theme={lightTheme}>
-      <AuthContext.Provider value={auth}>{node}</AuthContext.Provider>
+      <AuthValueProvider value={auth}>{node}</AuthValueProvider>
     </NativeThemeProvider>
   </ThemeProvider>
 );

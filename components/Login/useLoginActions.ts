@@ -3,9 +3,10 @@ import { Alert, Platform } from 'react-native';
 
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useAuthContext, safeReturnTo } from '@/lib/identity';
+import { useAuthActions, safeReturnTo } from '@/lib/identity';
+import { resolveInviteShared } from '@/lib/workspaces';
 
-import { resolveInviteShared, type ResolvedInvite } from './invites';
+import type { ResolvedInvite } from './invites';
 
 export type LoginMethod = 'google' | 'apple' | 'email';
 
@@ -23,7 +24,7 @@ function showFailure(message: string) {
 }
 
 export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceToken }: LoginActionsOptions) {
-  const auth = useAuthContext();
+  const auth = useAuthActions();
   const isOnline = useConnectivity() !== 'offline';
   const [activeMethod, setActiveMethod] = useState<LoginMethod | null>(null);
   const [resolved, setResolved] = useState<ResolvedInvite | null>(null);

@@ -31,7 +31,8 @@ export function previewEntries(record: FeatureFlagsRecord | undefined): PreviewE
     .map(([key, entry]) => {
       const effective = record.flags[key] === true;
       const choice = typeof entry?.choice === 'boolean' ? entry.choice : null;
-      const title = featureFlagTitle(key);
+      const english = featureFlagTitle(key);
+      const title = english && tr(`featureFlag.${key}`, english);
       const description = typeof entry?.description === 'string' ? entry.description : '';
       return {
         key,

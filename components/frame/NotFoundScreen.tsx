@@ -4,7 +4,7 @@ import { StyleSheet, Text, View } from 'react-native';
 import { SButton } from '@/components/kit/Button';
 
 import { t } from '@/lib/i18n';
-import { FONT_FAMILY } from '@/lib/theme';
+import { FONT_FAMILY, space } from '@/lib/theme';
 import { NOT_FOUND_HOME_ROUTE } from '@/lib/routes';
 
 import { PageTitle } from './PageTitle';
@@ -33,6 +33,6 @@ export function NotFoundScreen() {
 }
 
 const styles = StyleSheet.create({
-  root: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24 },
+  root: { flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) },
   heading: { fontFamily: FONT_FAMILY.sans, fontWeight: '600', textAlign: 'center' },
 });

@@ -1,7 +1,7 @@
 import { StyleSheet, Text, View } from 'react-native';
 
 import { t } from '@/lib/i18n';
-import { FONT_FAMILY } from '@/lib/theme';
+import { FONT_FAMILY, halfSpace, lineHeightPx, sharedTokens, space } from '@/lib/theme';
 
 import { PageTitle } from './PageTitle';
 import { px, useFrameTheme } from './useFrameTheme';
@@ -53,9 +53,9 @@ export function ScreenPlaceholder({ titleKey, title }: ScreenPlaceholderProps) {
 
 const styles = StyleSheet.create({
   root: { flex: 1, alignItems: 'center', justifyContent: 'center' },
-  card: { width: '100%', borderWidth: 1, alignItems: 'flex-start' },
-  badge: { paddingHorizontal: 10, paddingVertical: 4 },
+  card: { width: '100%', borderWidth: px(sharedTokens.borderWidth.thin), alignItems: 'flex-start' },
+  badge: { paddingHorizontal: halfSpace(2), paddingVertical: space(1) },
   badgeText: { fontFamily: FONT_FAMILY.sans, fontWeight: '600', letterSpacing: 0.3 },
   title: { fontFamily: FONT_FAMILY.sans, fontWeight: '600' },
-  body: { fontFamily: FONT_FAMILY.sans, lineHeight: 22 },
+  body: { fontFamily: FONT_FAMILY.sans, lineHeight: lineHeightPx('small', 'smallParagraph') },
 });

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import React from 'react';
 import { Text } from 'react-native';
 
@@ -77,14 +77,16 @@ describe('splash module', () => {
     ['hides the splash by itself once the page has loaded', false, null],
     ['stays up when the app prevents the automatic hiding as it loads', true, 'shown'],
   ])('%s', async (_case, prevent, expected) => {
+    jest.useFakeTimers();
     addSplash().setAttribute('data-state', 'shown');
     jest.isolateModules(() => {
       // eslint-disable-next-line @typescript-eslint/no-require-imports -- a fresh copy of the module, as on page load
       const fresh = require('./Splash') as typeof SplashScreen;
       if (prevent) void fresh.preventAutoHideAsync();
     });
-    await new Promise((resolve) => setTimeout(resolve, 10));
-    expect(splashInPage()?.getAttribute('data-state') ?? null).toBe(expected);
+    // On a loaded page the fresh module's automatic hiding waits on a timer; once that has run the outcome is final.
+    jest.runOnlyPendingTimers();
+    await waitFor(() => expect(splashInPage()?.getAttribute('data-state') ?? null).toBe(expected));
   });
 
   it('only the first preventAutoHideAsync reports that it prevented, and none after hiding', async () => {

@@ -3,7 +3,7 @@ import { View, type StyleProp, type ViewStyle } from 'react-native';
 
 import { Icon, type IconName } from './icons';
 import { Body, Subtitle } from './Text';
-import { type Theme, useTheme } from '@/lib/theme';
+import { px, sharedTokens, type Theme, useTheme } from '@/lib/theme';
 
 export type EmptyStateIntent = 'neutral' | 'warning' | 'error';
 
@@ -31,8 +31,8 @@ export interface EmptyStateStyles {
 
 export function defaultEmptyStateStyles(center: boolean): EmptyStateStyles {
   return {
-    container: { flexDirection: 'column', alignItems: 'center', gap: 12, ...(center ? { flex: 1, justifyContent: 'center' } : null) },
-    iconCircle: { width: 48, height: 48, borderRadius: 24, alignItems: 'center', justifyContent: 'center' },
+    container: { flexDirection: 'column', alignItems: 'center', gap: px(sharedTokens.spacing[3]), ...(center ? { flex: 1, justifyContent: 'center' } : null) },
+    iconCircle: { width: px(sharedTokens.sizing[1]), height: px(sharedTokens.sizing[1]), borderRadius: px(sharedTokens.sizing[1]) / 2, alignItems: 'center', justifyContent: 'center' },
   };
 }
 
@@ -49,11 +49,11 @@ export function UnstyledEmptyState({ graphic, icon, intent = 'neutral', title, d
       ) : null}
       {title ? <Subtitle center>{title}</Subtitle> : null}
       {description ? (
-        <Body intent="secondary" center style={{ maxWidth: 360 }}>
+        <Body intent="secondary" center style={{ maxWidth: px(theme.containerWidth.narrow) }}>
           {description}
         </Body>
       ) : null}
-      {actions ? <View style={{ flexDirection: 'row', gap: 8, marginTop: 4 }}>{actions}</View> : null}
+      {actions ? <View style={{ flexDirection: 'row', gap: px(theme.spacing[2]), marginTop: px(theme.spacing[1]) }}>{actions}</View> : null}
     </View>
   );
 }

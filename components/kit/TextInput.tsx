@@ -10,7 +10,7 @@ import {
 } from 'react-native';
 import KitIcon from './icons/Icon';
 import type { IconName } from './icons/IconContent';
-import { useReducedMotion, lineHeightPx, useTheme } from '@/lib/theme';
+import { lineHeightCss, useReducedMotion, useTheme } from '@/lib/theme';
 import { SIZE_MAP } from './Loader';
 import { Caption, Error as ErrorText, Text } from './Text';
 
@@ -108,7 +108,7 @@ export const TextInput = forwardRef<RNTextInput, KitTextInputProps>(function Tex
               color: theme.text,
               fontFamily: theme.fontFamily.normal,
               fontSize: parseFloat(theme.fontSize[fontSize]),
-              lineHeight: parseFloat(lineHeightPx(theme, fontSize, 'medium')),
+              lineHeight: parseFloat(lineHeightCss(theme, fontSize, 'medium')),
               outlineStyle: 'none',
             } as object,
             style,

@@ -1,21 +1,10 @@
-import type { EColorScheme } from '@/lib/theme';
+import { sharedTokens, type EColorScheme } from '@/lib/theme';
 
 export const AVATAR_SIZE_MAP = { xsmall: 24, xsmallplus: 28, small: 36, medium: 40, large: 48, xlarge: 96 } as const;
 export type AvatarSize = keyof typeof AVATAR_SIZE_MAP;
 
 // Light and dark fallback colours, picked by a hash of the name.
-export const AVATAR_COLORS: readonly (readonly [string, string])[] = [
-  ['#4D8EF7', '#2E66C1'],
-  ['#9F78F8', '#764ED1'],
-  ['#EE57A1', '#B53776'],
-  ['#F59E0B', '#915D07'],
-  ['#10B981', '#0A7753'],
-  ['#06B6D4', '#047285'],
-  ['#F97316', '#A94E0F'],
-  ['#8184F4', '#5759D3'],
-  ['#14B8A6', '#0D756A'],
-  ['#F15E5E', '#BE3636'],
-];
+export const AVATAR_COLORS = sharedTokens.avatarFallback;
 
 export function getColorFromName(name: string | null | undefined, scheme: EColorScheme | string = 'light'): string {
   const text = name ?? '';

@@ -1,8 +1,9 @@
 import React, { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import { PanResponder, View, useWindowDimensions } from 'react-native';
 
+import { t } from '@/lib/i18n';
 import { LeftSidePanelWidthStore } from '@/lib/storage';
-import { useScreenSm, useTheme } from '@/lib/theme';
+import { useScreenSm, useTheme, px } from '@/lib/theme';
 
 export const LEFT_SIDE_PANEL_DEFAULT_WIDTH = 260;
 export const LEFT_SIDE_PANEL_MIN_WIDTH = 240;
@@ -126,12 +127,12 @@ export function LeftSidePanel({ children }: { children?: ReactNode }) {
 
   if (small) return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{children}</View>;
   return (
-    <View style={{ width: current, backgroundColor: theme.panel.sidebar, borderRightWidth: 1, borderRightColor: theme.border.subtle }}>
+    <View style={{ width: current, backgroundColor: theme.panel.sidebar, borderRightWidth: px(theme.borderWidth.thin), borderRightColor: theme.border.subtle }}>
       {children}
       <View
         {...responder.panHandlers}
         accessibilityRole="adjustable"
-        accessibilityLabel="Resize panel"
+        accessibilityLabel={t('components.leftPanel.resize', 'Resize panel')}
         focusable
         // Arrow keys resize from the keyboard.
         {...({
@@ -142,7 +143,7 @@ export function LeftSidePanel({ children }: { children?: ReactNode }) {
             }
           },
         } as object)}
-        style={{ position: 'absolute', top: 0, bottom: 0, right: -3, width: 6, cursor: 'col-resize' } as never}
+        style={{ position: 'absolute', top: 0, bottom: 0, right: -px(theme.layout.resizeHandle) / 2, width: px(theme.layout.resizeHandle), cursor: 'col-resize' } as never}
       />
     </View>
   );

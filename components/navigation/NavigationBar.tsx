@@ -4,15 +4,15 @@ import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native'
 
 import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
 import { Icon } from '@/components/kit/icons';
+import { UserAvatar, Small } from '@/components/kit';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
-import { Small, UserAvatar } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
 import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
 import { resolveAvatarUri } from '@/lib/api';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
-import { useTheme } from '@/lib/theme';
+import { useTheme, halfSpace, px, space } from '@/lib/theme';
 
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';
@@ -70,7 +70,7 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
       accessibilityLabel={label}
       onPress={onPress}
       onLayout={onLayout}
-      style={(state) => ({ alignItems: 'center', gap: 4, width: 56, opacity: active || (state as { hovered?: boolean }).hovered ? 1 : 0.85 })}
+      style={(state) => ({ alignItems: 'center', gap: space(1), width: px(theme.layout.navItemWidth), opacity: active || (state as { hovered?: boolean }).hovered ? 1 : 0.85 })}
     >
       {(state) => {
         const hovered = (state as { hovered?: boolean }).hovered;
@@ -78,9 +78,9 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
         <>
           <View
             style={{
-              width: 36,
-              height: 36,
-              borderRadius: 10,
+              width: px(theme.layout.iconBox),
+              height: px(theme.layout.iconBox),
+              borderRadius: px(theme.borderRadius.smallplus),
               alignItems: 'center',
               justifyContent: 'center',
               backgroundColor: active ? theme.color.gray[10] : hovered ? theme.color.gray[5] : 'transparent',
@@ -88,7 +88,7 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
           >
             <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
           </View>
-          <Small weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'} numberOfLines={1} style={{ fontSize: 11 }}>
+          <Small weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'} numberOfLines={1} style={{ fontSize: px(theme.fontSize.xxsmallplus) }}>
             {label}
           </Small>
         </>
@@ -139,21 +139,21 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
   return (
     <View
       role="navigation"
-      style={{ width: 72, backgroundColor: theme.panel.dock, borderRightWidth: 1, borderRightColor: theme.border.subtle, alignItems: 'center', paddingBottom: 12 }}
+      style={{ width: px(theme.layout.navRailWidth), backgroundColor: theme.panel.dock, borderRightWidth: px(theme.borderWidth.thin), borderRightColor: theme.border.subtle, alignItems: 'center', paddingBottom: space(3) }}
     >
       <Tooltip content={panel.isSidebarClosed ? t('components.navbar.open', 'Open sidebar') : t('components.navbar.close', 'Close sidebar')} position="right">
         <Pressable
           accessibilityRole="button"
           accessibilityLabel={t('components.navbar.toggle', 'Toggle sidebar')}
           onPress={panel.toggleSidebarAndDisableAutoToggle}
-          style={{ height: NAV_LOGO_HEIGHT, width: 72, alignItems: 'center', justifyContent: 'center' }}
+          style={{ height: NAV_LOGO_HEIGHT, width: px(theme.layout.navRailWidth), alignItems: 'center', justifyContent: 'center' }}
         >
-          <View style={{ width: 30, height: 30, borderRadius: 15, backgroundColor: theme.color.purple[60], alignItems: 'center', justifyContent: 'center' }}>
+          <View style={{ width: px(theme.layout.logo), height: px(theme.layout.logo), borderRadius: px(theme.layout.logo) / 2, backgroundColor: theme.color.purple[60], alignItems: 'center', justifyContent: 'center' }}>
             <Icon name="quenmarsh" pixelSize={24} color={theme.white} />
           </View>
         </Pressable>
       </Tooltip>
-      <View role="tablist" onLayout={onRailLayout} style={{ flex: 1, alignItems: 'center', gap: SIDEBAR_TAB_GAP, paddingTop: 8, overflow: 'hidden', alignSelf: 'stretch' }}>
+      <View role="tablist" onLayout={onRailLayout} style={{ flex: 1, alignItems: 'center', gap: SIDEBAR_TAB_GAP, paddingTop: space(2), overflow: 'hidden', alignSelf: 'stretch' }}>
         {fitted.tabs.map((item) => (
           <RailItem key={item.key} item={item} active={activeTab === item.key} onPress={() => select(item)} onLayout={measure(item.key)} />
         ))}
@@ -161,9 +161,9 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
           <DropdownMenu items={menuOf(fitted.dropdown, select)} side="right" trigger={<RailItem item={MORE_ITEM} active={fitted.dropdown.some((i) => i.key === activeTab)} onLayout={measure(MORE_ITEM.key)} />} />
         ) : null}
       </View>
-      <View style={{ alignItems: 'center', gap: 16 }}>
+      <View style={{ alignItems: 'center', gap: space(4) }}>
         <Tooltip content={t('components.navbar.help', 'Help')} position="right">
-          <Pressable accessibilityRole="button" accessibilityLabel={t('components.navbar.help', 'Help')} style={{ padding: 6 }}>
+          <Pressable accessibilityRole="button" accessibilityLabel={t('components.navbar.help', 'Help')} style={{ padding: halfSpace(1) }}>
             <Icon name="help" size="medium" intent="secondary" />
           </Pressable>
         </Tooltip>
@@ -185,7 +185,7 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
   React.useEffect(() => {
     Animated.timing(slide, { toValue: hidden ? 1 : 0, duration: HIDE_ON_SCROLL_TIMING.duration, easing: HIDE_ON_SCROLL_TIMING.easing, useNativeDriver: false }).start();
   }, [hidden, slide]);
-  const iconBox = 20 + 16;
+  const iconBox = px(theme.iconSize.medium) + space(4);
 
   // Tab items switch tabs (with the optimistic highlight and the curtain); the "more" item only opens its menu.
   const renderTab = (item: NavbarTabItem, selectTab?: (item: NavbarTabItem) => void) => {
@@ -200,12 +200,12 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
         onPressIn={handlers?.onPressIn}
         onPressOut={handlers?.onPressOut}
         onPress={handlers?.onPress}
-        style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: 4 }}
+        style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(1) }}
       >
-        <View style={{ width: iconBox, height: 32, borderRadius: 10, alignItems: 'center', justifyContent: 'center', backgroundColor: active ? theme.color.gray[10] : 'transparent' }}>
+        <View style={{ width: iconBox, height: px(theme.iconSize.xxlarge), borderRadius: px(theme.borderRadius.smallplus), alignItems: 'center', justifyContent: 'center', backgroundColor: active ? theme.color.gray[10] : 'transparent' }}>
           <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
         </View>
-        <Small style={{ fontSize: 11 }} weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'}>
+        <Small style={{ fontSize: px(theme.fontSize.xxsmallplus) }} weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'}>
           {t(item.titleKey, item.title)}
         </Small>
       </Pressable>
@@ -224,12 +224,12 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
         marginBottom: slide.interpolate({ inputRange: [0, 1], outputRange: [0, -BOTTOM_NAV_HEIGHT] }),
       }}
     >
-      <View role="tablist" style={{ flex: 1, flexDirection: 'row', alignItems: 'stretch', paddingHorizontal: 4 }}>
+      <View role="tablist" style={{ flex: 1, flexDirection: 'row', alignItems: 'stretch', paddingHorizontal: space(1) }}>
         {lists.tabs.map((item) => renderTab(item, select))}
         <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center' }}>
           <DropdownMenu items={menuOf(lists.dropdown, select)} side="top" align="end" trigger={renderTab(MORE_ITEM)} />
         </View>
-        <View style={{ width: 48, alignItems: 'center', justifyContent: 'center' }}>
+        <View style={{ width: px(theme.layout.navTabWidth), alignItems: 'center', justifyContent: 'center' }}>
           <ProfileButton size="xsmallplus" small />
         </View>
       </View>

@@ -8,9 +8,9 @@ import {
   getAccountDisplayName,
   getAccountEmail,
   getEffectiveActiveAccountId,
-  type StoredAccount,
   logoutRequest,
   saveSwitchToast,
+  type StoredAccount,
 } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';

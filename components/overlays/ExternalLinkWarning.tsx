@@ -1,27 +1,25 @@
-import React, { useSyncExternalStore } from 'react';
+import React from 'react';
 import { ScrollView, View } from 'react-native';
+import { proxy, useSnapshot } from 'valtio';
 
 import { Body, Text } from '@/components/kit';
 import { openUrl } from '@/lib/desktop';
 import { t } from '@/lib/i18n';
+import { px, sharedTokens, space } from '@/lib/theme';
 import { inDesktopShell } from '@/lib/identity';
 
 import Modal from './Modal';
 import { isOpenableExternalUrl } from './menuItems';
 
 // Links to content outside the application wait here for the user's confirmation.
-let pending: string | null = null;
-const listeners = new Set<() => void>();
-const emit = () => listeners.forEach((l) => l());
+const warning = proxy<{ pending: string | null }>({ pending: null });
 
 export function confirmExternalLink(url: string): void {
-  pending = url;
-  emit();
+  warning.pending = url;
 }
 
 function dismiss() {
-  pending = null;
-  emit();
+  warning.pending = null;
 }
 
 async function leaveFullscreen(): Promise<void> {
@@ -51,14 +49,7 @@ export function splitUrlForDisplay(url: string): { scheme: string; host: string;
 }
 
 export function ExternalLinkWarning() {
-  const url = useSyncExternalStore(
-    (l) => {
-      listeners.add(l);
-      return () => listeners.delete(l);
-    },
-    () => pending,
-    () => null,
-  );
+  const url = useSnapshot(warning, { sync: true }).pending;
   React.useEffect(() => {
     if (url) void leaveFullscreen();
   }, [url]);
@@ -68,9 +59,9 @@ export function ExternalLinkWarning() {
     <Modal isOpen onClose={dismiss} accessibilityLabel={t('components.externalLink.title', 'Open external website?')}>
       <Modal.Header title={t('components.externalLink.title', 'Open external website?')} />
       <Modal.Body>
-        <View style={{ gap: 12 }}>
+        <View style={{ gap: space(3) }}>
           <Body intent="secondary">{t('components.externalLink.text', 'This link leads outside Corvessa. Only continue if you trust the destination.')}</Body>
-          <ScrollView style={{ maxHeight: 160 }}>
+          <ScrollView style={{ maxHeight: px(sharedTokens.layout.scrollPreview) }}>
             <Text selectable style={{ wordBreak: 'break-all' } as never}>
               {parts.scheme}
               <Text weight="semibold">{parts.host}</Text>

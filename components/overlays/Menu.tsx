@@ -5,7 +5,7 @@ import React, { type CSSProperties, type ReactNode } from 'react';
 import { Icon, type IconName } from '@/components/kit/icons';
 import { Body, Small, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { type Theme, useTheme } from '@/lib/theme';
+import { sharedTokens, type Theme, useTheme } from '@/lib/theme';
 
 import { contextMenuItems, type MenuItem } from './menuItems';
 
@@ -15,24 +15,25 @@ function contentStyle(theme: Theme): CSSProperties {
   return {
     background: theme.background,
     borderRadius: theme.borderRadius.small,
-    border: `1px solid ${theme.subtle}`,
-    padding: 8,
-    minWidth: 200,
-    boxShadow: '0 8px 24px rgba(0, 0, 0, 0.14)',
+    border: `${theme.borderWidth.thin} solid ${theme.subtle}`,
+    padding: theme.spacing[2],
+    minWidth: theme.layout.menuMinWidth,
+    boxShadow: theme.boxShadow.menu,
     zIndex: theme.zIndex.dropdown,
     fontFamily: theme.fontFamily.normal,
   };
 }
 
 function itemStyle(disabled?: boolean): CSSProperties {
+  const { spacing, layout, borderRadius } = sharedTokens;
   return {
     display: 'flex',
     flexDirection: 'row',
     alignItems: 'center',
-    gap: 8,
-    padding: '4px 8px',
-    minHeight: 28,
-    borderRadius: 4,
+    gap: spacing[2],
+    padding: `${spacing[1]} ${spacing[2]}`,
+    minHeight: layout.menuItem,
+    borderRadius: borderRadius.xsmall,
     outline: 'none',
     cursor: disabled ? 'default' : 'pointer',
     opacity: disabled ? 0.5 : 1,
@@ -103,7 +104,7 @@ function renderItems(P: Primitives, items: MenuItem[], theme: Theme, small?: boo
         break;
       case 'label':
         out.push(
-          <P.Label key={item.key} style={{ padding: '4px 8px' }}>
+          <P.Label key={item.key} style={{ padding: `${theme.spacing[1]} ${theme.spacing[2]}` }}>
             <Text size="xsmall" weight="semibold" intent="secondary">
               {item.label}
             </Text>
@@ -115,16 +116,16 @@ function renderItems(P: Primitives, items: MenuItem[], theme: Theme, small?: boo
         const last = groups[groups.length - 1] === item;
         out.push(
           <P.Group key={item.key}>
-            {item.kind === 'section' && item.separator !== false && out.length > 0 ? <P.Separator style={{ height: 1, background: theme.subtle, margin: '4px 0' }} /> : null}
+            {item.kind === 'section' && item.separator !== false && out.length > 0 ? <P.Separator style={{ height: theme.borderWidth.thin, background: theme.subtle, margin: `${theme.spacing[1]} 0` }} /> : null}
             {item.label ? (
-              <P.Label style={{ padding: '4px 8px' }}>
+              <P.Label style={{ padding: `${theme.spacing[1]} ${theme.spacing[2]}` }}>
                 <Text size="xsmall" weight="semibold" intent="secondary">
                   {item.label}
                 </Text>
               </P.Label>
             ) : null}
             {renderItems(P, item.items, theme, small)}
-            {item.kind === 'group' && !last ? <P.Separator style={{ height: 1, background: theme.subtle, margin: '4px 0' }} /> : null}
+            {item.kind === 'group' && !last ? <P.Separator style={{ height: theme.borderWidth.thin, background: theme.subtle, margin: `${theme.spacing[1]} 0` }} /> : null}
           </P.Group>,
         );
         break;
@@ -135,8 +136,8 @@ function renderItems(P: Primitives, items: MenuItem[], theme: Theme, small?: boo
         if (small) {
           out.push(
             <P.Group key={item.key}>
-              {out.length > 0 ? <P.Separator style={{ height: 1, background: theme.subtle, margin: '4px 0' }} /> : null}
-              <P.Label style={{ padding: '4px 8px' }}>
+              {out.length > 0 ? <P.Separator style={{ height: theme.borderWidth.thin, background: theme.subtle, margin: `${theme.spacing[1]} 0` }} /> : null}
+              <P.Label style={{ padding: `${theme.spacing[1]} ${theme.spacing[2]}` }}>
                 <Text size="xsmall" weight="semibold" intent="secondary">
                   {item.label}
                 </Text>
@@ -220,7 +221,7 @@ export function MoreOptionsMenu({ items }: { items: MenuItem[] }) {
       accessibilityLabel={t('components.menu.moreOptions', 'More options')}
       trigger={
         <span
-          style={{ width: 20, height: 20, borderRadius: 4, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+          style={{ width: theme.iconSize.medium, height: theme.iconSize.medium, borderRadius: theme.borderRadius.xsmall, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
           onPointerEnter={(e) => (e.currentTarget.style.background = theme.color.gray[10])}
           onPointerLeave={(e) => (e.currentTarget.style.background = 'transparent')}
         >

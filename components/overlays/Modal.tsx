@@ -4,7 +4,7 @@ import { useSafeAreaInsets } from 'react-native-safe-area-context';
 
 import { Body, SButton, Title, type SButtonProps } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { px, useTheme } from '@/lib/theme';
+import { px, space, useTheme } from '@/lib/theme';
 
 import { OverlayHostProvider, Portal, useOverlayHostName } from './Portal';
 
@@ -92,7 +92,7 @@ function ModalSurface({ onClose, containerStyles, accessibilityLabel, overlayCon
 
   const requested = containerStyles?.width;
   const small = px(theme.containerWidth.small);
-  const boxWidth = requested === 'max-content' ? ('max-content' as unknown as number) : Math.min(width - 16, requested ?? small);
+  const boxWidth = requested === 'max-content' ? ('max-content' as unknown as number) : Math.min(width - space(4), requested ?? small);
   return (
     <Animated.View style={[fill, { opacity, alignItems: 'center', justifyContent: 'center', zIndex: theme.zIndex.modal }]}>
       <Pressable
@@ -110,7 +110,7 @@ function ModalSurface({ onClose, containerStyles, accessibilityLabel, overlayCon
             backgroundColor: theme.background,
             borderRadius: px(theme.borderRadius.medium),
             maxHeight: '90%',
-            boxShadow: '0 12px 40px rgba(0, 0, 0, 0.18)',
+            boxShadow: theme.boxShadow.modal,
             overflow: 'hidden',
           } as ViewStyle,
           containerStyles,
@@ -156,14 +156,14 @@ function Header({ title, description, onClose, closeDisabled, centered }: Header
   const { sheet, requestClose } = useContext(ModalContext);
   if (sheet) {
     return description ? (
-      <View style={{ paddingHorizontal: 24, paddingTop: 16, paddingBottom: 12 }}>
+      <View style={{ paddingHorizontal: space(6), paddingTop: space(4), paddingBottom: space(3) }}>
         <Body intent="secondary">{description}</Body>
       </View>
     ) : null;
   }
   return (
-    <View style={{ paddingHorizontal: 24, paddingTop: 16, paddingBottom: 12, gap: 4 }}>
-      <View style={{ flexDirection: 'row', alignItems: 'center', justifyContent: centered ? 'center' : 'space-between', gap: 8 }}>
+    <View style={{ paddingHorizontal: space(6), paddingTop: space(4), paddingBottom: space(3), gap: space(1) }}>
+      <View style={{ flexDirection: 'row', alignItems: 'center', justifyContent: centered ? 'center' : 'space-between', gap: space(2) }}>
         {title ? (
           <Title size="medium" weight="semibold" center={centered} style={{ flexShrink: 1 }}>
             {title}
@@ -178,7 +178,7 @@ function Header({ title, description, onClose, closeDisabled, centered }: Header
           accessibilityLabel={t('common.close', 'Close')}
           disabled={closeDisabled}
           onPress={onClose ?? requestClose}
-          style={centered ? { position: 'absolute', right: -8 } : { marginRight: -8 }}
+          style={centered ? { position: 'absolute', right: -space(2) } : { marginRight: -space(2) }}
         />
       </View>
       {description ? (
@@ -192,7 +192,7 @@ function Header({ title, description, onClose, closeDisabled, centered }: Header
 
 function ModalBody({ scrollable = true, children, style }: { scrollable?: boolean; virtualized?: boolean; children?: ReactNode; style?: StyleProp<ViewStyle> }) {
   const { fullscreen } = useContext(ModalContext);
-  const padding: ViewStyle = { paddingLeft: 24, paddingRight: 32, marginTop: 12, paddingBottom: 20 };
+  const padding: ViewStyle = { paddingLeft: space(6), paddingRight: space(8), marginTop: space(3), paddingBottom: space(5) };
   if (scrollable && fullscreen) {
     return (
       <ScrollView style={{ flex: 1 }} contentContainerStyle={[padding, style]}>
@@ -217,8 +217,8 @@ function Footer({ onCancel, onConfirm, cancelButtonProps, confirmButtonProps, ch
   return (
     <View
       style={[
-        { flexDirection: 'row', justifyContent: 'flex-end', alignItems: 'center', gap: 8, paddingHorizontal: 24, paddingVertical: 16 },
-        fullscreen ? { borderTopWidth: 1, borderTopColor: theme.color.gray[10] } : null,
+        { flexDirection: 'row', justifyContent: 'flex-end', alignItems: 'center', gap: space(2), paddingHorizontal: space(6), paddingVertical: space(4) },
+        fullscreen ? { borderTopWidth: px(theme.borderWidth.thin), borderTopColor: theme.color.gray[10] } : null,
       ]}
     >
       {children}

@@ -1,53 +1,35 @@
-import React, { createContext, useContext, useEffect, useId, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import React, { createContext, useContext, useEffect, useId, useMemo, type ReactNode } from 'react';
+import { proxy, ref, useSnapshot } from 'valtio';
 
 // Named hosts that render content mounted elsewhere in the tree: modals, tooltips and menus draw above the page.
 
 type Entry = { key: string; node: ReactNode };
 
+// Each host's entries, replaced whole on every change; the nodes are React's, so the lists are kept as refs.
+type Hosts = Record<string, Entry[]>;
+
 class PortalRegistry {
-  private hosts = new Map<string, Entry[]>();
-  private listeners = new Set<() => void>();
-  private snapshots = new Map<string, Entry[]>();
+  readonly hosts = proxy<Hosts>({});
 
   mount(host: string, key: string, node: ReactNode) {
-    const list = (this.hosts.get(host) ?? []).filter((e) => e.key !== key);
-    const existing = this.hosts.get(host)?.findIndex((e) => e.key === key) ?? -1;
+    const current = this.hosts[host] ?? [];
+    const list = current.filter((e) => e.key !== key);
+    const existing = current.findIndex((e) => e.key === key);
     if (existing >= 0) list.splice(existing, 0, { key, node });
     else list.push({ key, node });
-    this.hosts.set(host, list);
-    this.snapshots.delete(host);
-    this.emit();
+    this.hosts[host] = ref(list);
   }
 
   unmount(host: string, key: string) {
-    const list = this.hosts.get(host);
+    const list = this.hosts[host];
     if (!list) return;
-    this.hosts.set(host, list.filter((e) => e.key !== key));
-    this.snapshots.delete(host);
-    this.emit();
-  }
-
-  entries(host: string): Entry[] {
-    let snap = this.snapshots.get(host);
-    if (!snap) {
-      snap = this.hosts.get(host) ?? [];
-      this.snapshots.set(host, snap);
-    }
-    return snap;
-  }
-
-  subscribe = (listener: () => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
-  private emit() {
-    for (const l of Array.from(this.listeners)) l();
+    this.hosts[host] = ref(list.filter((e) => e.key !== key));
   }
 }
 
 const PortalContext = createContext<PortalRegistry | null>(null);
 const EMPTY: Entry[] = [];
+const NO_HOSTS = proxy<Hosts>({});
 
 export const ROOT_PORTAL_HOST = 'root';
 
@@ -63,11 +45,9 @@ export function PortalProvider({ children, rootHostName = ROOT_PORTAL_HOST }: { 
 
 export function PortalHost({ name }: { name: string }) {
   const registry = useContext(PortalContext);
-  const entries = useSyncExternalStore(
-    registry?.subscribe ?? (() => () => undefined),
-    () => (registry ? registry.entries(name) : EMPTY),
-    () => EMPTY,
-  );
+  // The lists are refs, which a snapshot hands back as they are.
+  const hosts = useSnapshot(registry?.hosts ?? NO_HOSTS, { sync: true }) as Readonly<Hosts>;
+  const entries = hosts[name] ?? EMPTY;
   return (
     <>
       {entries.map((e) => (

@@ -3,7 +3,7 @@ import React, { useEffect, useState, type ReactNode } from 'react';
 import { Animated, View, useWindowDimensions, type ViewStyle } from 'react-native';
 
 import { Caption } from '@/components/kit';
-import { px, type SpacingKey, useTheme } from '@/lib/theme';
+import { px, sharedTokens, space, type SpacingKey, useTheme } from '@/lib/theme';
 
 import { Portal, useOverlayHostName } from './Portal';
 
@@ -16,7 +16,7 @@ export interface TooltipProps {
   children: ReactNode;
 }
 
-const MAX_WIDTH = 280;
+const MAX_WIDTH = px(sharedTokens.containerWidth.xsmall);
 
 export default function Tooltip({ content, position = 'top', offset, isOpen, numberOfLines, children }: TooltipProps) {
   const theme = useTheme();
@@ -32,7 +32,7 @@ export default function Tooltip({ content, position = 'top', offset, isOpen, num
     middleware: [
       offsetMiddleware({ mainAxis: px(theme.spacing[offset?.mainAxis ?? 2]), crossAxis: px(theme.spacing[offset?.crossAxis ?? 0]) }),
       flip(),
-      shift({ padding: 8 }),
+      shift({ padding: space(2) }),
     ],
     // Re-positions on open and whenever either element resizes.
     whileElementsMounted: autoUpdate,
@@ -70,11 +70,11 @@ export default function Tooltip({ content, position = 'top', offset, isOpen, num
               {
                 opacity,
                 zIndex: theme.zIndex.tooltip,
-                maxWidth: Math.min(width - 32, MAX_WIDTH),
+                maxWidth: Math.min(width - space(8), MAX_WIDTH),
                 backgroundColor: theme.background,
                 borderRadius: px(theme.borderRadius.small),
-                padding: 8,
-                boxShadow: '0 8px 24px rgba(0, 0, 0, 0.16)',
+                padding: space(2),
+                boxShadow: theme.boxShadow.tooltip,
               } as ViewStyle,
             ]}
           >

@@ -82,7 +82,10 @@ for (const [name, path, host, consent] of [
     const { analyticsRequests } = await deploy(context, baseUrl, host || new URL(baseUrl).hostname, consent);
     const page = await context.newPage();
     await openLanding(page, `${baseUrl}${path}`);
-    await page.waitForTimeout(1500);
+    // The gate decides on start or once the consent script has answered; a load starts with a request, so the
+    // decision is final when the consent is in and the network has gone quiet.
+    if (!consent) await page.waitForFunction(() => (window as unknown as { corvessaConsent?: unknown }).corvessaConsent !== undefined, null, { timeout: 10000 });
+    await page.waitForLoadState('networkidle');
     assertEqual((await analyticsState(page)).script, false, 'analytics script element');
     assertEqual(analyticsRequests(), 0, 'analytics script requests');
   });

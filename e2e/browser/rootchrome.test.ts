@@ -29,15 +29,21 @@ async function shotWhileFontsLoad(page: Page, name: string): Promise<void> {
 }
 
 /** Holds every request matching `pattern` until `release` is called. */
-async function holdRequests(page: Page, pattern: RegExp): Promise<{ held: () => number; release: () => void }> {
+async function holdRequests(page: Page, pattern: RegExp): Promise<{ held: () => number; firstHeld: Promise<void>; release: () => void }> {
   const waiting: Route[] = [];
   let released = false;
+  let onFirst!: () => void;
+  const firstHeld = new Promise<void>((resolve) => (onFirst = resolve));
   await page.route(pattern, (route) => {
     if (released) void route.continue();
-    else waiting.push(route);
+    else {
+      waiting.push(route);
+      onFirst();
+    }
   });
   return {
     held: () => waiting.length,
+    firstHeld,
     release: () => {
       released = true;
       waiting.splice(0).forEach((route) => void route.continue());
@@ -52,8 +58,8 @@ test('the splash covers the page until the fonts are in, then fades out and leav
     const fonts = await holdRequests(page, /\/assets\/assets\/fonts\//);
     await page.goto(`${baseUrl}/login`, { waitUntil: 'commit' });
     await page.waitForFunction(() => document.querySelectorAll('script[src*="entry-"]').length > 0);
-    // The scripts run, but while a font is held the app keeps out of sight behind the splash.
-    await page.waitForTimeout(1500);
+    // The scripts run (the app asks for its fonts), but while a font is held the app keeps out of sight behind the splash.
+    await fonts.firstHeld;
     assert(fonts.held() > 0, 'the font requests were held');
     const state = await page.locator(SPLASH).getAttribute('data-state');
     assertEqual(state, 'shown', `splash state while the fonts load (${scheme})`);
@@ -95,8 +101,16 @@ test('an Android browser sees the open-in-app banner until it is dismissed; a de
     await page.getByText('Get the full experience in the app.').waitFor();
     await page.waitForSelector(SPLASH, { state: 'detached', timeout: 5000 });
     await shot(page, 'open-in-app-banner');
+    const lightBackground = await banner.evaluate((el) => getComputedStyle(el).backgroundColor);
     await page.emulateMedia({ colorScheme: 'dark' });
-    await page.waitForTimeout(300);
+    await page.waitForFunction(
+      (light) => {
+        const el = document.getElementById('open-in-app-banner');
+        return el !== null && getComputedStyle(el).backgroundColor !== light;
+      },
+      lightBackground,
+      { timeout: 5000 },
+    );
     await shot(page, 'open-in-app-banner-dark');
     await page.emulateMedia({ colorScheme: 'light' });
     const box = await banner.boundingBox();
@@ -146,9 +160,18 @@ test('on a small screen the first visit of a tab is covered by the curtain until
   await curtain.waitFor({ state: 'detached', timeout: 5000 });
   await shot(page, 'tab-switch-after-small');
 
-  // Home was shown before: going back is not covered.
+  // Home was shown before: going back is not covered, not even for a moment.
+  await page.evaluate(() => {
+    const seen = window as unknown as { __curtainSeen?: boolean };
+    seen.__curtainSeen = false;
+    new MutationObserver(() => {
+      if (document.querySelector('[data-testid="tab-switch-curtain"]')) seen.__curtainSeen = true;
+    }).observe(document.body, { childList: true, subtree: true });
+  });
   await page.getByRole('tab', { name: 'Home' }).click();
   await page.waitForURL((url) => url.pathname === '/h');
-  await page.waitForTimeout(100);
+  await page.getByRole('tab', { name: 'Home', selected: true }).waitFor();
+  await page.getByRole('tab', { name: 'Library', selected: false }).waitFor();
+  assertEqual(await page.evaluate(() => (window as unknown as { __curtainSeen?: boolean }).__curtainSeen), false, 'a curtain on the way back to a shown tab');
   assertEqual(await curtain.count(), 0, 'curtains on the way back to a shown tab');
 });

@@ -5,3 +5,5 @@ export * from './requests';
 export * from './switchToast';
 export * from './telemetry';
 export { useAuthTelemetry } from './useAuthTelemetry';
+export * from './api';
+export * from './keys';

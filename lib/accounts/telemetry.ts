@@ -1,18 +1,24 @@
 import { FetchError } from '@/lib/api';
 import { currentClientKind } from '@/lib/routes';
 import {
-  getSharedItem,
-  setSharedItem,
-  MULTI_ACCOUNTS,
   ACTIVE_ACCOUNT_ID,
+  ACTIVE_ACCOUNT_TOKEN_PREFIX,
+  AUTH0_SDK_PREFIX,
+  AUTH_TELEMETRY_EXPECTED_SESSION,
+  MULTI_ACCOUNTS,
   SESSION_ACTIVE_ACCOUNT_ID,
+  getSharedItem,
+  localText,
+  sessionText,
+  setSharedItem,
 } from '@/lib/storage';
 
+import { LOGOUT_INITIATORS, LOGOUT_REASONS, LOGOUT_SOURCES, type LogoutReason, type RefreshFailureSource } from './requests';
 import type { LogoutRequest, StoredAccount } from './types';
 
 // Sign-in telemetry: why sessions end and why restores fail. Nothing in here may throw into its callers.
 
-export const AUTH_TELEMETRY_EXPECTED_SESSION = 'authTelemetryExpectedSession';
+export { AUTH_TELEMETRY_EXPECTED_SESSION };
 export const TELEMETRY_QUEUE_LIMIT = 20;
 export const ENDED_ACCOUNTS_LIMIT = 100;
 
@@ -77,19 +83,19 @@ export function describeAuthFailure(error: unknown): FailureDescription {
   return { name: str(e.name), code: str(e.code) ?? str(e.error), type: str(e.type), httpStatus: status };
 }
 
-export function authFailureContext(source: 'desktop_refresh' | 'web_refresh' | 'forced_refresh' | 'startup', error: unknown): LogoutRequest {
+export function authFailureContext(source: RefreshFailureSource, error: unknown): LogoutRequest {
   const d = describeAuthFailure(error);
   const names = [d.name, d.code, d.type].filter((v): v is string => !!v);
-  let reason = 'unknown';
-  if (names.some((n) => REFRESH_REJECTED.has(n))) reason = 'refresh_rejected';
-  else if (names.some((n) => MISSING_CREDENTIALS.has(n))) reason = 'missing_credentials';
+  let reason: LogoutReason = LOGOUT_REASONS.Unknown;
+  if (names.some((n) => REFRESH_REJECTED.has(n))) reason = LOGOUT_REASONS.RefreshRejected;
+  else if (names.some((n) => MISSING_CREDENTIALS.has(n))) reason = LOGOUT_REASONS.MissingCredentials;
   else if (
     names.some((n) => TRANSPORT.has(n)) ||
     (d.httpStatus !== undefined && (d.httpStatus >= 500 || d.httpStatus === 429)) ||
     (error instanceof FetchError && error.isNetworkError)
   )
-    reason = 'transport_failure';
-  return { reason, source, initiator: 'system', error };
+    reason = LOGOUT_REASONS.TransportFailure;
+  return { reason, source, initiator: LOGOUT_INITIATORS.System, error };
 }
 
 const allowed = (v: string | undefined) => (v === undefined ? undefined : AUTH_ERROR_ALLOW_LIST.has(v) ? v : 'unknown');
@@ -141,7 +147,7 @@ function readAccounts(): { accounts: StoredAccount[]; failed: boolean } {
 
 function activeAccountId(): string | undefined {
   try {
-    const fromTab = typeof sessionStorage !== 'undefined' ? sessionStorage.getItem(SESSION_ACTIVE_ACCOUNT_ID) : null;
+    const fromTab = sessionText.get(SESSION_ACTIVE_ACCOUNT_ID);
     if (fromTab) return JSON.parse(fromTab) as string;
   } catch {
     // fall through to the shared item
@@ -218,11 +224,7 @@ export function reportSessionEnd(request: LogoutRequest, accountId?: string, acc
 
 function tokenPathKeyPresent(): boolean {
   try {
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i) ?? '';
-      if (key.startsWith('@@auth0spajs@@') || key.startsWith('activeAccountToken_')) return true;
-    }
-    return false;
+    return localText.keys().some((key) => key.startsWith(AUTH0_SDK_PREFIX) || key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX));
   } catch {
     return true;
   }
@@ -265,7 +267,7 @@ export function observeAuthState(subject: string | undefined | null, loading: bo
     }
     if (loading || restoreSettled || !restoreBegun) return;
     restoreSettled = true;
-    if (restoreExpected && !restoreEnded) emit(buildEvent('auth.restore_failed', authFailureContext('startup', error), undefined, 'restore_settled'));
+    if (restoreExpected && !restoreEnded) emit(buildEvent('auth.restore_failed', authFailureContext(LOGOUT_SOURCES.Startup, error), undefined, 'restore_settled'));
   } catch {
     // never throws
   }

@@ -1,5 +1,7 @@
 import type { IdentityUser } from '@/lib/identity';
 
+import type { LogoutInitiator, LogoutReason, LogoutSource } from './requests';
+
 // One signed-in profile of this browser or installation, an element of the shared item "multiAccounts".
 export interface StoredAccount {
   id: string;
@@ -10,11 +12,9 @@ export interface StoredAccount {
   availability?: string;
 }
 
-export type LogoutInitiator = 'user' | 'system';
-
 export interface LogoutRequest {
-  reason: string;
-  source: string;
+  reason: LogoutReason;
+  source: LogoutSource;
   initiator: LogoutInitiator;
   error?: unknown;
 }

@@ -1,3 +1,7 @@
+import { waitFor } from '@testing-library/dom';
+
+import { sessionText, textAreaOf } from '@/lib/storage';
+
 import { CONSENT_CHANGE_EVENT } from './consent';
 import { ANALYTICS_FORBIDDEN_PARAMS, hasStoredSignInData, referrerOrigin } from './gate';
 import {
@@ -27,8 +31,6 @@ function deferred<T>() {
   });
   return { promise, resolve, reject };
 }
-
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function setConsent(analytics: boolean | undefined) {
   if (analytics === undefined) delete window.corvessaConsent;
@@ -102,21 +104,20 @@ describe('analytics gate', () => {
   test('an emptied account list is not sign-in data; storage that cannot be read is', () => {
     localStorage.setItem('multiAccounts', '[]');
     localStorage.setItem('currentUser', 'null');
-    expect(hasStoredSignInData(window)).toBe(false);
+    expect(hasStoredSignInData()).toBe(false);
     const broken = { get length(): number { throw new Error('denied'); }, getItem: () => { throw new Error('denied'); } } as unknown as Storage;
-    expect(hasStoredSignInData({ localStorage: broken, sessionStorage })).toBe(true);
+    expect(hasStoredSignInData({ local: textAreaOf(broken), session: sessionText })).toBe(true);
   });
 
   test('without consent it loads the consent script only, and waits', async () => {
+    // Without consent nothing asynchronous starts: no presence request, so nothing can load later.
     const h = start();
-    await flush();
     expect(h.status).toBe('waiting-consent');
     expect(consentScript()?.src).toBe(SETTINGS.consentScriptUrl);
+    setConsent(false);
+    expect(h.status).toBe('waiting-consent');
     expect(analyticsScripts()).toHaveLength(0);
     expect(presence).not.toHaveBeenCalled();
-    setConsent(false);
-    await flush();
-    expect(h.status).toBe('waiting-consent');
   });
 
   test.each([
@@ -126,8 +127,7 @@ describe('analytics gate', () => {
     arrange();
     const h = start();
     setConsent(true);
-    await flush();
-    expect([h.status, h.offReason]).toEqual(['off', reason]);
+    await waitFor(() => expect([h.status, h.offReason]).toEqual(['off', reason]));
     expect(analyticsScripts()).toHaveLength(0);
   });
 
@@ -135,9 +135,8 @@ describe('analytics gate', () => {
     Object.defineProperty(document, 'referrer', { value: 'https://search.example/q?term=secret#x', configurable: true });
     const h = start();
     setConsent(true);
-    await flush();
+    await waitFor(() => expect(h.status).toBe('loaded'));
     setConsent(true);
-    await flush();
     expect(h.status).toBe('loaded');
     expect(presence).toHaveBeenCalledTimes(1);
     const scripts = analyticsScripts();
@@ -167,15 +166,16 @@ describe('analytics gate', () => {
     window.addEventListener(ANALYTICS_OFF_EVENT, off);
     const h = start();
     setConsent(true);
-    await flush();
-    expect(h.status).toBe('loaded');
+    await waitFor(() => expect(h.status).toBe('loaded'));
     setConsent(false);
     expect([h.status, h.offReason]).toEqual(['off', 'consent-withdrawn']);
     expect(analyticsScripts()).toHaveLength(0);
     expect(window.corvessaAnalytics?.enabled).toBe(false);
     expect(off).toHaveBeenCalledTimes(1);
+    // Switched off for good: consent again starts nothing.
     setConsent(true);
-    await flush();
+    expect(h.status).toBe('off');
+    expect(presence).toHaveBeenCalledTimes(1);
     expect(analyticsScripts()).toHaveLength(0);
     window.removeEventListener(ANALYTICS_OFF_EVENT, off);
   });
@@ -186,13 +186,12 @@ describe('analytics gate', () => {
     const h = start();
     setConsent(true);
     setConsent(false);
+    expect(h.status).toBe('checking');
     answer.resolve(false);
-    await flush();
-    expect(h.status).toBe('waiting-consent');
+    await waitFor(() => expect(h.status).toBe('waiting-consent'));
     expect(analyticsScripts()).toHaveLength(0);
     setConsent(true);
-    await flush();
-    expect(h.status).toBe('loaded');
+    await waitFor(() => expect(h.status).toBe('loaded'));
   });
 });
 
@@ -205,8 +204,7 @@ describe('a later sign-in switches analytics off at once', () => {
   ])('when %s after loading', async (_name, signIn) => {
     const h = start();
     setConsent(true);
-    await flush();
-    expect(h.status).toBe('loaded');
+    await waitFor(() => expect(h.status).toBe('loaded'));
     signIn();
     expect([h.status, h.offReason]).toEqual(['off', 'signed-in']);
     expect(analyticsScripts()).toHaveLength(0);
@@ -222,7 +220,8 @@ describe('a later sign-in switches analytics off at once', () => {
     window.dispatchEvent(new StorageEvent('storage', { key: 'cookieSessionPresent', newValue: '5:6' }));
     expect(presence.mock.calls[0][0].aborted).toBe(true);
     answer.resolve(false);
-    await flush();
+    // The gate's own await of the answer was queued first, so it has run once this one resumes.
+    await answer.promise;
     expect([h.status, h.offReason]).toEqual(['off', 'signed-in']);
     expect(analyticsScripts()).toHaveLength(0);
   });
@@ -234,7 +233,7 @@ describe('a later sign-in switches analytics off at once', () => {
   ])('%s leaves it running', async (_name, event) => {
     const h = start();
     setConsent(true);
-    await flush();
+    await waitFor(() => expect(h.status).toBe('loaded'));
     window.dispatchEvent(event);
     expect(h.status).toBe('loaded');
   });
@@ -242,7 +241,7 @@ describe('a later sign-in switches analytics off at once', () => {
   test('leaving the page switches it off and stops listening', async () => {
     const h = start();
     setConsent(true);
-    await flush();
+    await waitFor(() => expect(h.status).toBe('loaded'));
     h.stop();
     expect([h.status, h.offReason]).toEqual(['off', 'stopped']);
     expect(analyticsScripts()).toHaveLength(0);

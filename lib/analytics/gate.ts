@@ -1,9 +1,11 @@
-import { AUTH0_SDK_PREFIX } from '@/lib/identity';
 import {
   ACTIVE_ACCOUNT_ID,
   ACTIVE_ACCOUNT_TOKEN_PREFIX,
   ADD_ACCOUNT_IN_PROGRESS_KEY,
+  AUTH0_SDK_PREFIX,
   AUTH0_SESSION_ACCOUNT_ID,
+  COOKIE_LOGIN_PENDING,
+  COOKIE_LOGIN_RESERVATION,
   COOKIE_LOGOUT_PREFIX,
   COOKIE_SESSION_PRESENT,
   CURRENT_USER,
@@ -11,6 +13,9 @@ import {
   MULTI_ACCOUNTS,
   SESSION_ACTIVE_ACCOUNT_ID,
   SESSION_CURRENT_USER,
+  localText,
+  sessionText,
+  type TextArea,
 } from '@/lib/storage';
 
 // The synchronous checks of the landing-page analytics gate. Each answers "may analytics run?" from one angle;
@@ -19,14 +24,11 @@ import {
 /** Query parameters that mark a visit as part of a sign-in, an invitation or a hand-off. */
 export const ANALYTICS_FORBIDDEN_PARAMS = ['invite', 'token', 'returnTo', 'return_to', 'session_id', 'invite_token', 'code', 'state'] as const;
 
-const LOGIN_RESERVATION = 'cookieAuthLoginReservation';
-const LOGIN_PENDING = 'cookieAuthLoginPending';
-
 /** Local-storage keys (exact, then prefixes) that exist only once someone has signed in on this browser. */
-export const SIGN_IN_LOCAL_KEYS: readonly string[] = [COOKIE_SESSION_PRESENT, MULTI_ACCOUNTS, ACTIVE_ACCOUNT_ID, CURRENT_USER, AUTH0_SESSION_ACCOUNT_ID, LOGIN_RESERVATION];
+export const SIGN_IN_LOCAL_KEYS: readonly string[] = [COOKIE_SESSION_PRESENT, MULTI_ACCOUNTS, ACTIVE_ACCOUNT_ID, CURRENT_USER, AUTH0_SESSION_ACCOUNT_ID, COOKIE_LOGIN_RESERVATION];
 export const SIGN_IN_LOCAL_PREFIXES: readonly string[] = [ACTIVE_ACCOUNT_TOKEN_PREFIX, AUTH0_SDK_PREFIX, COOKIE_LOGOUT_PREFIX];
 /** The tab's own sign-in state, in session storage. */
-export const SIGN_IN_SESSION_KEYS: readonly string[] = [SESSION_CURRENT_USER, SESSION_ACTIVE_ACCOUNT_ID, LOGIN_PENDING, JUST_LOGGED_IN_KEY, ADD_ACCOUNT_IN_PROGRESS_KEY];
+export const SIGN_IN_SESSION_KEYS: readonly string[] = [SESSION_CURRENT_USER, SESSION_ACTIVE_ACCOUNT_ID, COOKIE_LOGIN_PENDING, JUST_LOGGED_IN_KEY, ADD_ACCOUNT_IN_PROGRESS_KEY];
 
 // What a store leaves behind once emptied is not sign-in data.
 const EMPTY_VALUES = new Set(['', '[]', '{}', 'null', '""', 'false']);
@@ -39,19 +41,20 @@ export function isSignInValue(value: string | null | undefined): boolean {
   return value !== null && value !== undefined && !EMPTY_VALUES.has(value.trim());
 }
 
-function storageHolds(storage: Storage, exact: readonly string[], prefixes: readonly string[]): boolean {
-  for (const key of exact) if (isSignInValue(storage.getItem(key))) return true;
+function storageHolds(area: TextArea, exact: readonly string[], prefixes: readonly string[]): boolean {
+  for (const key of exact) if (isSignInValue(area.get(key))) return true;
   if (prefixes.length === 0) return false;
-  for (let i = 0; i < storage.length; i++) {
-    const key = storage.key(i);
-    if (key !== null && prefixes.some((prefix) => key.startsWith(prefix)) && isSignInValue(storage.getItem(key))) return true;
-  }
-  return false;
+  return area.keys().some((key) => prefixes.some((prefix) => key.startsWith(prefix)) && isSignInValue(area.get(key)));
 }
 
-export function hasStoredSignInData(win: Pick<Window, 'localStorage' | 'sessionStorage'>): boolean {
+export interface SignInStorageAreas {
+  local: TextArea;
+  session: TextArea;
+}
+
+export function hasStoredSignInData(areas: SignInStorageAreas = { local: localText, session: sessionText }): boolean {
   try {
-    return storageHolds(win.localStorage, SIGN_IN_LOCAL_KEYS, SIGN_IN_LOCAL_PREFIXES) || storageHolds(win.sessionStorage, SIGN_IN_SESSION_KEYS, []);
+    return storageHolds(areas.local, SIGN_IN_LOCAL_KEYS, SIGN_IN_LOCAL_PREFIXES) || storageHolds(areas.session, SIGN_IN_SESSION_KEYS, []);
   } catch {
     return true;
   }

@@ -92,7 +92,7 @@ function blockedBeforeStart({ settings, win, inDesktopShell }: AnalyticsDeps): A
   if (!isSafeScriptUrl(settings.analyticsScriptUrl) || !isSafeScriptUrl(settings.consentScriptUrl)) return 'unsafe-script-url';
   if (!isAnalyticsHost(win.location.hostname, settings.analyticsHosts)) return 'host-not-listed';
   if (hasForbiddenParam(win.location.search, win.location.hash)) return 'forbidden-param';
-  if (hasStoredSignInData(win)) return 'stored-sign-in';
+  if (hasStoredSignInData()) return 'stored-sign-in';
   return undefined;
 }
 
@@ -192,7 +192,7 @@ export function startLandingAnalytics(deps: AnalyticsDeps): AnalyticsHandle {
     if (status !== 'checking') return;
     if (present) return switchOff('session-present');
     // Things may have moved while the service answered.
-    if (hasStoredSignInData(win)) return switchOff('stored-sign-in');
+    if (hasStoredSignInData()) return switchOff('stored-sign-in');
     if (!hasAnalyticsConsent(win)) {
       status = 'waiting-consent';
       return;

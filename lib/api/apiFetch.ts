@@ -52,8 +52,8 @@ function nonEmptyText(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined;
 }
 
-function logoutRequest(reason: string, error: FetchError): handlers.ApiLogoutRequest {
-  return { reason, source: 'api_response', initiator: 'system', error };
+function logoutRequest(kind: keyof typeof handlers.API_LOGOUT_REQUESTS, error: FetchError): handlers.ApiLogoutRequest {
+  return { ...handlers.API_LOGOUT_REQUESTS[kind], error };
 }
 
 // Errors of the caller's own hooks pass through untouched.
@@ -198,10 +198,10 @@ export async function apiFetch<T = any, R = T>(
         }
         if (message.includes('Please log in again.')) {
           console.warn('Session expired');
-          await handlers.logoutHandler?.(logoutRequest('api_token_rejected', error));
+          await handlers.logoutHandler?.(logoutRequest('tokenRejected', error));
         } else if (message.includes('Signature has expired')) {
           console.warn('Signature expired');
-          await handlers.logoutHandler?.(logoutRequest('api_token_expired', error));
+          await handlers.logoutHandler?.(logoutRequest('tokenExpired', error));
         }
         throw error;
       }
@@ -233,7 +233,7 @@ export async function apiFetch<T = any, R = T>(
           return await waitForRequest(() => attempt(token), ctx);
         } catch (second) {
           if (isFetchError(second) && second.statusCode === 401) {
-            await handlers.logoutHandler?.(logoutRequest('api_token_rejected', second));
+            await handlers.logoutHandler?.(logoutRequest('tokenRejected', second));
           }
           throw second;
         }

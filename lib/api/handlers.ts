@@ -2,10 +2,18 @@ import type { FetchError } from './errors';
 
 // Installed by the identity layer whenever a session is set up; replaced, never removed.
 
+// The logouts this layer asks for; the identity layer's table of logout requests takes these rows as they are.
+export const API_LOGOUT_REQUESTS = {
+  tokenRejected: { reason: 'api_token_rejected', source: 'api_response', initiator: 'system' },
+  tokenExpired: { reason: 'api_token_expired', source: 'api_response', initiator: 'system' },
+} as const;
+
+type ApiLogoutRow = (typeof API_LOGOUT_REQUESTS)[keyof typeof API_LOGOUT_REQUESTS];
+
 export interface ApiLogoutRequest {
-  reason: 'api_token_rejected' | 'api_token_expired' | (string & {});
-  source: 'api_response' | (string & {});
-  initiator: 'system' | 'user' | (string & {});
+  reason: ApiLogoutRow['reason'] | (string & {});
+  source: ApiLogoutRow['source'] | (string & {});
+  initiator: ApiLogoutRow['initiator'] | 'user' | (string & {});
   error?: unknown;
 }
 

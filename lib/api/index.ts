@@ -10,6 +10,7 @@ export {
   type FetchErrorInit,
 } from './errors';
 export {
+  API_LOGOUT_REQUESTS,
   accountStateHandler,
   forceRefreshToken,
   getAccessToken,

@@ -20,12 +20,6 @@ export interface DesktopManifest {
   [key: string]: unknown;
 }
 
-export const clientInfoKeys = {
-  all: ['client-info'] as const,
-  clientVersion: ['client-info', 'client-version'] as const,
-  desktopDownloadLinks: ['client-info', 'desktop-download-links'] as const,
-};
-
 export const CLIENT_VERSION_TIMEOUT_MS = 30000;
 export const DESKTOP_MANIFEST_PATH = '/corvessa/latest/latest.json';
 

@@ -4,7 +4,8 @@ import { useCallback, useState } from 'react';
 import { t } from '@/lib/i18n';
 import { EPlatform, getBrowserOS, getMobileBrowserOS, isInDesktopShell } from '@/lib/platform';
 
-import { clientInfoKeys, getClientVersionPublic, getDesktopDownloads, type ClientVersionRecord, type DesktopManifest } from './api';
+import type { ClientVersionRecord, DesktopManifest } from './api';
+import { desktopDownloadsQuery, mobileClientVersionQuery } from './queries';
 import { openThroughSystem } from './useClientVersion';
 import { isAllowedWebLink } from './rules';
 
@@ -13,9 +14,6 @@ export interface DesktopDownload {
   label: string;
   url: string;
 }
-
-export const DESKTOP_DOWNLOADS_STALE_MS = 600000;
-export const MOBILE_CLIENT_VERSION_STALE_MS = 600000;
 
 export function desktopDownloadsOf(manifest: DesktopManifest | undefined): DesktopDownload[] {
   const downloads: DesktopDownload[] = [];
@@ -49,13 +47,7 @@ export function primaryDesktopDownload(downloads: DesktopDownload[], os: EPlatfo
 export function useDesktopDownloads({ enabled = true }: { enabled?: boolean } = {}) {
   const [inBrowser] = useState(() => !isInDesktopShell());
   const [os] = useState(getBrowserOS);
-  const query = useQuery({
-    queryKey: clientInfoKeys.desktopDownloadLinks,
-    queryFn: getDesktopDownloads,
-    enabled: inBrowser && enabled,
-    staleTime: DESKTOP_DOWNLOADS_STALE_MS,
-    refetchOnWindowFocus: false,
-  });
+  const query = useQuery({ ...desktopDownloadsQuery(), enabled: inBrowser && enabled });
   const allDownloads = desktopDownloadsOf(query.data);
   return {
     manifest: query.data,
@@ -86,13 +78,7 @@ export function useAppDownloads() {
   const [inBrowser] = useState(() => !isInDesktopShell());
   const [mobileOS] = useState(getMobileBrowserOS);
   const isMobileBrowser = inBrowser && !!mobileOS;
-  const mobileQueryOptions = {
-    queryKey: clientInfoKeys.clientVersion,
-    queryFn: ({ signal }: { signal?: AbortSignal }) => getClientVersionPublic({ signal }),
-    staleTime: MOBILE_CLIENT_VERSION_STALE_MS,
-    meta: { persist: false },
-  };
-  const mobile = useQuery({ ...mobileQueryOptions, enabled: isMobileBrowser });
+  const mobile = useQuery({ ...mobileClientVersionQuery(), enabled: isMobileBrowser });
   const desktop = useDesktopDownloads({ enabled: inBrowser && !mobileOS });
 
   let download: AppDownload | null = null;
@@ -106,12 +92,11 @@ export function useAppDownloads() {
   const ensureDownload = useCallback(async (): Promise<AppDownload | null> => {
     if (!isMobileBrowser) return download;
     try {
-      const data = await queryClient.ensureQueryData(mobileQueryOptions);
+      const data = await queryClient.ensureQueryData(mobileClientVersionQuery());
       return mobileDownloadOf(data, mobileOS!);
     } catch {
       return null;
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [download, isMobileBrowser, mobileOS, queryClient]);
 
   return { download, isLoading: isMobileBrowser ? mobile.isLoading : desktop.isLoading, handleDownload, ensureDownload };

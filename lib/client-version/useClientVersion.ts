@@ -4,10 +4,9 @@ import { useCallback, useEffect, useState } from 'react';
 import { loadDesktopOpener } from '@/lib/desktop';
 import { EPlatform, getAppVersion, getRunningPlatform, isInDesktopShell } from '@/lib/platform';
 
-import { clientInfoKeys, getClientVersionPublic, type ClientVersionRecord, type UpdateLinks } from './api';
+import type { ClientVersionRecord, UpdateLinks } from './api';
+import { clientVersionQuery } from './queries';
 import { isAllowedDeepLink, isAllowedWebLink, isVersionBelow } from './rules';
-
-export const CLIENT_VERSION_STALE_MS = 300000;
 
 // Opened by the system, never inside the web view.
 export async function openThroughSystem(url: string): Promise<void> {
@@ -73,16 +72,7 @@ export interface ClientVersionState {
 export function useClientVersion(): ClientVersionState {
   const [platform] = useState(getRunningPlatform);
   const currentVersion = useCurrentAppVersion();
-  const query = useQuery({
-    queryKey: clientInfoKeys.clientVersion,
-    queryFn: ({ signal }) => getClientVersionPublic({ signal }),
-    enabled: platform !== EPlatform.Web,
-    staleTime: CLIENT_VERSION_STALE_MS,
-    refetchInterval: CLIENT_VERSION_STALE_MS,
-    refetchOnWindowFocus: false,
-    gcTime: CLIENT_VERSION_STALE_MS,
-    meta: { persist: false },
-  });
+  const query = useQuery({ ...clientVersionQuery(), enabled: platform !== EPlatform.Web });
   const data = query.data;
   const minSupportedVersion = data?.minSupportedVersion?.[platform];
   const latestVersion = data?.latestVersion?.[platform];

@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from 'react';
+import { useSnapshot } from 'valtio';
 import { addNetworkStateListener, getNetworkStateAsync } from 'expo-network';
 import { setConnectivitySource } from '@/lib/api';
 import { createConnectivity, isDeviceOnline, type ConnectivityStatus, type EvidenceToken } from './state';
@@ -58,8 +58,6 @@ export function subscribeOnlineState(callback: (online: boolean) => void): () =>
   };
 }
 
-const serverSnapshot = (): ConnectivityStatus => 'online';
-
 export function useConnectivity(): ConnectivityStatus {
-  return useSyncExternalStore(subscribeConnectivity, getConnectivity, serverSnapshot);
+  return useSnapshot(connectivity.state, { sync: true }).status;
 }

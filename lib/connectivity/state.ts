@@ -1,3 +1,6 @@
+import { proxy } from 'valtio';
+import { subscribeKey } from 'valtio/utils';
+
 export type ConnectivityStatus = 'online' | 'poor' | 'offline';
 
 export interface SocketState {
@@ -38,8 +41,8 @@ export function createConnectivity(now: () => number = Date.now) {
   let probeOwner: OwnerToken | undefined;
   let poor = false;
   let lastRecheck: number | null = null;
-  let status: ConnectivityStatus = 'online';
-  const listeners = new Set<(s: ConnectivityStatus) => void>();
+  // The judgement, for rendering (useSnapshot) and for subscribers; recovery from "poor" is an event of its own.
+  const state = proxy<{ status: ConnectivityStatus }>({ status: 'online' });
   const recoveryListeners = new Set<() => void>();
 
   function compute(): ConnectivityStatus {
@@ -50,24 +53,20 @@ export function createConnectivity(now: () => number = Date.now) {
   function recompute() {
     if (!poor) lastRecheck = null;
     const next = compute();
-    if (next === status) return;
-    const prev = status;
-    status = next;
-    for (const l of Array.from(listeners)) l(next);
+    const prev = state.status;
+    if (next === prev) return;
+    state.status = next;
     if (prev === 'poor' && next === 'online') {
       for (const r of Array.from(recoveryListeners)) r();
     }
   }
 
   function getConnectivity(): ConnectivityStatus {
-    return status;
+    return state.status;
   }
 
   function subscribeConnectivity(listener: (s: ConnectivityStatus) => void): () => void {
-    listeners.add(listener);
-    return () => {
-      listeners.delete(listener);
-    };
+    return subscribeKey(state, 'status', listener, true);
   }
 
   function subscribeRecovery(callback: () => void): () => void {
@@ -111,7 +110,7 @@ export function createConnectivity(now: () => number = Date.now) {
   }
 
   function reportSlowRequest() {
-    if (status === 'offline') return;
+    if (state.status === 'offline') return;
     const before = poor;
     if (socket && (socket.down || socket.slow)) {
       poor = true;
@@ -162,6 +161,7 @@ export function createConnectivity(now: () => number = Date.now) {
   }
 
   return {
+    state,
     getConnectivity,
     subscribeConnectivity,
     subscribeRecovery,

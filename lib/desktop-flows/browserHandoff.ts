@@ -1,12 +1,13 @@
 import { ENV } from '@/lib/config';
 import { type IdentityConfiguration, workosApiOrigin } from '@/lib/identity';
 import { isStageScheme } from '@/lib/platform';
+import { DESKTOP_BROWSER_HANDOFF } from '@/lib/storage';
 
 // The browser half of the desktop sign-in, on our own "/login" page in the system browser: check the request from
 // the app, remember it for this tab, go on to the provider; when the provider comes back, hand the result to the app
 // as a deep link.
 
-export const DESKTOP_BROWSER_HANDOFF_KEY = 'corvessa.desktop-browser-handoff';
+export const DESKTOP_BROWSER_HANDOFF_KEY = DESKTOP_BROWSER_HANDOFF;
 export const DESKTOP_BROWSER_HANDOFF_TTL_MS = 300000;
 
 export interface DesktopBrowserHandoff {

@@ -1,3 +1,5 @@
+import { proxy, subscribe } from 'valtio';
+
 import { DesktopLoginCancelledError, desktopBrowserRedirectUri } from '@/lib/identity';
 import { APP_SCHEME, DESKTOP_AUTH_CALLBACK_URI } from '@/lib/platform';
 
@@ -49,27 +51,25 @@ export function isAcceptedDesktopCallback(link: string, expectedState: string): 
   return url.searchParams.has('code') || url.searchParams.has('error');
 }
 
-type Listener = () => void;
-const listeners = new Set<Listener>();
+// Whether a browser sign-in is waiting for its deep link; the prompt renders from this.
+export const desktopLoginState = proxy({ pending: false });
 let pendingCancel: (() => void) | undefined;
 
-function notify() {
-  for (const listener of [...listeners]) listener();
+function setPending(cancel: (() => void) | undefined): void {
+  pendingCancel = cancel;
+  desktopLoginState.pending = cancel !== undefined;
 }
 
 export function isDesktopLoginPending(): boolean {
-  return pendingCancel !== undefined;
+  return desktopLoginState.pending;
 }
 
 export function cancelDesktopLogin(): void {
   pendingCancel?.();
 }
 
-export function subscribeToDesktopLogin(listener: Listener): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
+export function subscribeToDesktopLogin(listener: () => void): () => void {
+  return subscribe(desktopLoginState, listener, true);
 }
 
 function stateOf(authorizeUrl: string): string | null {
@@ -94,12 +94,10 @@ export function openDesktopBrowserLogin(authorizeUrl: string): Promise<string> {
       clearTimeout(timer);
       unlisten?.();
       unlisten = undefined;
-      pendingCancel = undefined;
-      notify();
+      setPending(undefined);
       outcome();
     };
-    pendingCancel = () => finish(() => reject(new DesktopLoginCancelledError()));
-    notify();
+    setPending(() => finish(() => reject(new DesktopLoginCancelledError())));
     const timer = setTimeout(() => finish(() => reject(new Error(DESKTOP_LOGIN_ERRORS.timedOut))), DESKTOP_LOGIN_TIMEOUT_MS);
 
     void (async () => {

@@ -1,6 +1,7 @@
 // The desktop shell's sign-in, link and paste flows, built on the bridge bindings of lib/desktop.
 export {
   cancelDesktopLogin,
+  desktopLoginState,
   isDesktopLoginPending,
   openDesktopBrowserLogin,
   setDesktopLoginBindingsForTests,

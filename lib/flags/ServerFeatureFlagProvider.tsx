@@ -2,11 +2,14 @@ import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } f
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity';
+import { useOptionalAuthState } from '@/lib/identity';
 import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
-import { getFeatureFlags, saveFeatureFlagChoice } from './api';
-import { FEATURE_FLAGS_REFETCH_MS, FeatureFlagQueryKeys, WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
+import { saveFeatureFlagChoice } from './api';
+import { storeSavedFlags } from './cache';
+import { featureFlagChoiceMutationKey } from './keys';
+import { featureFlagsQuery } from './queries';
+import { WORKSPACE_NOT_READY, type FeatureFlagsRecord } from './types';
 
 export interface ServerFeatureFlagContextValue {
   data: FeatureFlagsRecord | undefined;
@@ -43,22 +46,13 @@ const choiceScope = (accountId: string) => `feature-flag-choices:${accountId}`;
 
 export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspaceId, isWorkspaceBlocked = false }: ServerFeatureFlagProviderProps) {
   const queryClient = useQueryClient();
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   const storedWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const workspaceId = givenWorkspaceId === undefined ? (storedWorkspaceId ?? null) : givenWorkspaceId;
   const ready = !!accountId && !!workspaceId && !isWorkspaceBlocked;
-  const queryKey = FeatureFlagQueryKeys.flags(accountId ?? '', workspaceId ?? '');
-
-  const query = useQuery({
-    queryKey,
-    queryFn: ({ signal }) => getFeatureFlags(accountId!, workspaceId!, signal),
-    enabled: ready,
-    staleTime: 0,
-    refetchOnMount: 'always',
-    refetchOnWindowFocus: 'always',
-    refetchOnReconnect: 'always',
-    refetchInterval: FEATURE_FLAGS_REFETCH_MS,
-  });
+  const options = featureFlagsQuery(accountId, workspaceId, ready);
+  const { queryKey } = options;
+  const query = useQuery(options);
 
   // Loaded belongs to the (key, blocked) pair: restored flags apply, but only a fresh fetch counts as loaded.
   const pair = JSON.stringify([queryKey, isWorkspaceBlocked]);
@@ -74,7 +68,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
   }, [pair, queryClient]);
   const isLoaded = isWorkspaceBlocked || loadedPair === pair;
 
-  const savingCount = useIsMutating({ mutationKey: ['featureFlagChoice', accountId ?? ''] });
+  const savingCount = useIsMutating({ mutationKey: featureFlagChoiceMutationKey(accountId ?? '') });
 
   const refreshChoices = useCallback(async () => {
     if (!ready) throw new Error(WORKSPACE_NOT_READY);
@@ -88,7 +82,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
       const account = accountId;
       const workspace = workspaceId;
       const mutation = queryClient.getMutationCache().build(queryClient, {
-        mutationKey: ['featureFlagChoice', account],
+        mutationKey: featureFlagChoiceMutationKey(account),
         mutationFn: () => saveFeatureFlagChoice(account, workspace, key, enabled),
         scope: { id: choiceScope(account) },
         networkMode: 'always',
@@ -96,9 +90,7 @@ export function ServerFeatureFlagProvider({ children, workspaceId: givenWorkspac
         meta: { persist: false },
       });
       const record = await mutation.execute(undefined);
-      const savedKey = FeatureFlagQueryKeys.flags(account, workspace);
-      await queryClient.cancelQueries({ queryKey: savedKey, exact: true });
-      if (getActiveAccountId() === account) queryClient.setQueryData(savedKey, record);
+      await storeSavedFlags(queryClient, account, workspace, record, () => getActiveAccountId() === account);
       return record;
     },
     [ready, accountId, workspaceId, queryClient],

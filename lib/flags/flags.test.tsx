@@ -3,7 +3,7 @@ import { act, render, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { setActiveAccountId } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 
 import {
   EFeatureFlag,
@@ -66,11 +66,11 @@ function mount(client: QueryClient, props: { workspaceId?: string | null; isWork
   const auth = { activeAccountId: accountId } as AuthContextValue;
   const tree = (p: typeof props) => (
     <QueryClientProvider client={client}>
-      <AuthContext.Provider value={auth}>
+      <AuthValueProvider value={auth}>
         <ServerFeatureFlagProvider workspaceId={WORKSPACE} {...p}>
           <Probe />
         </ServerFeatureFlagProvider>
-      </AuthContext.Provider>
+      </AuthValueProvider>
     </QueryClientProvider>
   );
   const view = render(tree(props));

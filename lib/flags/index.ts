@@ -1,4 +1,7 @@
 export * from './types';
+export * from './keys';
+export { featureFlagsQuery } from './queries';
+export { storeSavedFlags } from './cache';
 export { getFeatureFlags, saveFeatureFlagChoice } from './api';
 export {
   ServerFeatureFlagContext,

@@ -38,11 +38,6 @@ export interface FeatureFlagsRecord {
   optIn: Record<string, FeatureFlagOptIn>;
 }
 
-export const FeatureFlagQueryKeys = {
-  all: ['featureFlags'] as const,
-  flags: (accountId: string, workspaceId: string) => ['featureFlags', accountId, workspaceId] as const,
-};
-
 export const FEATURE_FLAGS_REFETCH_MS = 300000;
 export const WORKSPACE_NOT_READY = 'Feature flag workspace is not ready';
 export const ACCOUNT_CHANGED = 'Feature flag account changed';

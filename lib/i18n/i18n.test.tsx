@@ -69,10 +69,11 @@ describe('translation', () => {
   });
 
   it('a key missing in German shows the English table text, else the call-site default', async () => {
+    i18n.addResourceBundle('en', 'translation', { test: { onlyEnglish: 'error' } }, true);
     await i18n.changeLanguage('de');
     expect(t('dateTime.today', 'Today')).toBe('Heute');
     // Not in the German table: the English table's text.
-    expect(t('common.error', 'fallback')).toBe('error');
+    expect(t('test.onlyEnglish', 'fallback')).toBe('error');
     // In no table: the default passed at the call site.
     expect(t('nowhere.toBeFound', 'Shown in English')).toBe('Shown in English');
     expect(t('rooms:nothingHere', 'Other namespace')).toBe('Other namespace');

@@ -4,6 +4,8 @@ import {
   mostRecentlyUsedAccount,
   removeAccount,
   setActiveAccountId,
+  LOGOUT_SOURCES,
+  type RefreshFailureSource,
   authFailureContext,
   reportSessionEnd,
 } from '@/lib/accounts';
@@ -128,7 +130,7 @@ async function storedUsableToken(accountId: string): Promise<string | undefined>
   }
 }
 
-type RefreshSource = 'desktop_refresh' | 'web_refresh' | 'forced_refresh';
+type RefreshSource = Exclude<RefreshFailureSource, typeof LOGOUT_SOURCES.Startup>;
 
 // The session of the active account is over: drop it, and go on with the most recently used other account.
 export async function handleTokenFailure(error: unknown, deps: Auth0TokenDeps, source: RefreshSource): Promise<null> {
@@ -184,7 +186,7 @@ export function createAuth0TokenGetter(deps: Auth0TokenDeps) {
     try {
       return accountId ? await withSDKSession(accountId, ask) : await ask();
     } catch (error) {
-      const source: RefreshSource = force ? 'forced_refresh' : inDesktopShell() ? 'desktop_refresh' : 'web_refresh';
+      const source: RefreshSource = force ? LOGOUT_SOURCES.ForcedRefresh : inDesktopShell() ? LOGOUT_SOURCES.DesktopRefresh : LOGOUT_SOURCES.WebRefresh;
       return handleTokenFailure(error, deps, source);
     }
   };

@@ -1,24 +1,22 @@
+import { AUTH0_SDK_PREFIX, AUTH0_SDK_SNAPSHOT_PREFIX, AUTH0_SDK_USER_MARK, localText } from '@/lib/storage';
+
 import { decryptText, encryptText } from './tokenStore';
 import { withOptionalLock } from './locks';
 
 // The Auth0 SDK keeps its cache in local storage under "@@auth0spajs@@" keys. Each account's copy of that cache
 // (its snapshot) is kept encrypted with the token-store key, since it holds the account's refresh token.
 
-export const AUTH0_SDK_PREFIX = '@@auth0spajs@@';
-export const SNAPSHOT_PREFIX = '@@corvessa_sdk_session@@::';
+export { AUTH0_SDK_PREFIX };
+export const SNAPSHOT_PREFIX = AUTH0_SDK_SNAPSHOT_PREFIX;
 export const SDK_SESSION_LOCK = 'corvessa_sdk_session';
 
 function localKeys(): string[] {
-  const keys: string[] = [];
   try {
-    for (let i = 0; i < localStorage.length; i += 1) {
-      const key = localStorage.key(i);
-      if (key !== null) keys.push(key);
-    }
+    return localText.keys();
   } catch {
     // storage unavailable
+    return [];
   }
-  return keys;
 }
 
 const sdkKeys = () => localKeys().filter((k) => k.startsWith(AUTH0_SDK_PREFIX));
@@ -28,7 +26,7 @@ export function snapshotKey(accountId: string): string {
 }
 
 function userSubject(entries: Record<string, string>): string | undefined {
-  const userKey = Object.keys(entries).find((k) => k.includes('@@user@@'));
+  const userKey = Object.keys(entries).find((k) => k.includes(AUTH0_SDK_USER_MARK));
   if (!userKey) return undefined;
   try {
     const value = JSON.parse(entries[userKey]) as { decodedToken?: { claims?: { sub?: string } }; body?: { sub?: string } };
@@ -45,7 +43,7 @@ function belongsTo(accountId: string, subject: string | undefined): boolean {
 function currentSdkEntries(): Record<string, string> {
   const entries: Record<string, string> = {};
   for (const key of sdkKeys()) {
-    const value = localStorage.getItem(key);
+    const value = localText.get(key);
     if (value !== null) entries[key] = value;
   }
   return entries;
@@ -56,7 +54,7 @@ export function cachedSdkSubject(): string | undefined {
 }
 
 export function clearAuth0Cache(): void {
-  for (const key of sdkKeys()) localStorage.removeItem(key);
+  for (const key of sdkKeys()) localText.remove(key);
   if (typeof document === 'undefined') return;
   const expire = (name: string) => {
     document.cookie = `${name}=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/`;
@@ -70,26 +68,26 @@ export function clearAuth0Cache(): void {
 
 export function removeSDKSnapshot(accountId: string): void {
   try {
-    localStorage.removeItem(snapshotKey(accountId));
+    localText.remove(snapshotKey(accountId));
   } catch {
     // storage unavailable
   }
 }
 
 export function removeAllSDKSnapshots(): void {
-  for (const key of localKeys()) if (key.startsWith(SNAPSHOT_PREFIX)) localStorage.removeItem(key);
+  for (const key of localKeys()) if (key.startsWith(SNAPSHOT_PREFIX)) localText.remove(key);
 }
 
 export async function saveSDKSession(accountId: string): Promise<boolean> {
   const entries = currentSdkEntries();
   const subject = userSubject(entries);
   if (subject !== undefined && !belongsTo(accountId, subject)) return false;
-  localStorage.setItem(snapshotKey(accountId), await encryptText(JSON.stringify(entries)));
+  localText.set(snapshotKey(accountId), await encryptText(JSON.stringify(entries)));
   return true;
 }
 
 async function readSnapshot(accountId: string): Promise<Record<string, string> | undefined> {
-  const stored = localStorage.getItem(snapshotKey(accountId));
+  const stored = localText.get(snapshotKey(accountId));
   if (stored === null) return undefined;
   try {
     const value = JSON.parse(await decryptText(stored)) as unknown;
@@ -105,9 +103,9 @@ export async function restoreSDKSession(accountId: string): Promise<boolean> {
     removeSDKSnapshot(accountId);
     return false;
   }
-  for (const key of sdkKeys()) localStorage.removeItem(key);
+  for (const key of sdkKeys()) localText.remove(key);
   for (const [key, value] of Object.entries(snapshot)) {
-    if (key.startsWith(AUTH0_SDK_PREFIX) && typeof value === 'string') localStorage.setItem(key, value);
+    if (key.startsWith(AUTH0_SDK_PREFIX) && typeof value === 'string') localText.set(key, value);
   }
   return true;
 }

@@ -1,5 +1,8 @@
+import { proxy, ref } from 'valtio';
+import { subscribeKey } from 'valtio/utils';
+
 import { ENV } from '@/lib/config';
-import { getSharedItem, setSharedItem } from '@/lib/storage';
+import { IDENTITY_PROVIDER_PREFIX, getSharedItem, setSharedItem } from '@/lib/storage';
 
 import { fetchClientVersion, type ClientVersionFetcher } from './clientVersion';
 
@@ -74,7 +77,7 @@ export function identityIssuer(config: IdentityConfiguration = current): string 
 }
 
 export function identityStorageKey(): string {
-  return `identityProvider:${ENV.apiUrl || ENV.appUrl}`;
+  return IDENTITY_PROVIDER_PREFIX + (ENV.apiUrl || ENV.appUrl);
 }
 
 export function cachedIdentityConfiguration(): IdentityConfiguration | undefined {
@@ -133,21 +136,19 @@ export function commitIdentityConfiguration(config: IdentityConfiguration): void
   setIdentityConfiguration(config);
 }
 
-type Listener = (config: IdentityConfiguration) => void;
-const listeners = new Set<Listener>();
+// The newest configuration the service named that differs from the one in force; the switch remounts for it.
+// Each finding is a fresh object, so finding the same provider twice is heard twice.
+let announcement = proxy<{ found: IdentityConfiguration | null }>({ found: null });
 
-export function subscribeIdentityConfiguration(listener: Listener): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
+export function subscribeIdentityConfiguration(listener: (config: IdentityConfiguration) => void): () => void {
+  return subscribeKey(announcement, 'found', (found) => found && listener(found), true);
 }
 
 // Every sign-in start asks first; on false the switch remounts the right provider and the start is dropped.
 export async function ensureIdentityProviderCurrent(): Promise<boolean> {
   const fresh = await readIdentityConfiguration();
   if (sameIdentityProvider(fresh, current)) return true;
-  for (const listener of [...listeners]) listener(fresh);
+  announcement.found = ref({ ...fresh });
   return false;
 }
 
@@ -156,5 +157,5 @@ export function resetIdentityConfigurationForTests(): void {
   initialized = false;
   generation = 0;
   inFlight = undefined;
-  listeners.clear();
+  announcement = proxy<{ found: IdentityConfiguration | null }>({ found: null });
 }

@@ -1,8 +1,9 @@
 import { safeReturnTo } from './returnTo';
+import { AUTH_ERROR_RETURN_ROUTE, sessionText } from '@/lib/storage';
 
 // The route the sign-in error screen returns to, kept per tab.
 
-export const AUTH_ERROR_RETURN_ROUTE_KEY = 'corvessa.authErrorReturnRoute';
+export const AUTH_ERROR_RETURN_ROUTE_KEY = AUTH_ERROR_RETURN_ROUTE;
 export const AUTH_CALLBACK_PARAMS = ['code', 'state', 'iss', 'error', 'error_description'] as const;
 const ENTRY_ONLY_PARAMS = ['session_id', 'auth_error', 'return_to'];
 
@@ -18,7 +19,7 @@ export function routeWithoutAuthParams(path: string, search: string, hash = ''):
 export function rememberAuthErrorReturnRoute(path: string, search: string, hash = ''): void {
   if (path === '/error') return;
   try {
-    sessionStorage.setItem(AUTH_ERROR_RETURN_ROUTE_KEY, routeWithoutAuthParams(path, search, hash));
+    sessionText.set(AUTH_ERROR_RETURN_ROUTE_KEY, routeWithoutAuthParams(path, search, hash));
   } catch {
     // the error screen falls back to "/"
   }
@@ -27,7 +28,7 @@ export function rememberAuthErrorReturnRoute(path: string, search: string, hash 
 export function authErrorReturnRoute(): string {
   let stored: string | null = null;
   try {
-    stored = sessionStorage.getItem(AUTH_ERROR_RETURN_ROUTE_KEY);
+    stored = sessionText.get(AUTH_ERROR_RETURN_ROUTE_KEY);
   } catch {
     stored = null;
   }

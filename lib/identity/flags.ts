@@ -1,4 +1,4 @@
-import { ADD_ACCOUNT_IN_PROGRESS_KEY, JUST_LOGGED_IN_KEY } from '@/lib/storage';
+import { ADD_ACCOUNT_IN_PROGRESS_KEY, JUST_LOGGED_IN_KEY, sessionText } from '@/lib/storage';
 
 // Two per-tab sign-in flags, kept in session storage so a redirect keeps them, mirrored in memory for tabs whose
 // session storage is unavailable.
@@ -7,7 +7,7 @@ const memory = new Map<string, boolean>();
 
 function read(key: string): boolean {
   try {
-    const stored = sessionStorage.getItem(key);
+    const stored = sessionText.get(key);
     if (stored !== null) return stored === 'true';
   } catch {
     // session storage unavailable: memory only
@@ -18,8 +18,8 @@ function read(key: string): boolean {
 function write(key: string, on: boolean): void {
   memory.set(key, on);
   try {
-    if (on) sessionStorage.setItem(key, 'true');
-    else sessionStorage.removeItem(key);
+    if (on) sessionText.set(key, 'true');
+    else sessionText.remove(key);
   } catch {
     // kept in memory
   }

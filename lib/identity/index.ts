@@ -62,5 +62,5 @@ export { COORDINATION_MESSAGES } from './cookie/errors';
 export { tabGet, tabSet } from './tabStorage';
 export { resetWorkOSForTests, loginWorkOS, workosSessionGeneration, type WorkOSLoginProvider } from './workos';
 export * from './operations';
-export { useOtherAccountUnreadCounts } from './otherAccountUnread';
+export { OTHER_ACCOUNT_UNREAD_INTERVAL_MS, useOtherAccountUnreadCounts } from './otherAccountQueries';
 export { routeWithoutAuthParams, authErrorReturnRoute, rememberAuthErrorReturnRoute } from './errorRoute';

@@ -1,4 +1,4 @@
-import { ACTIVE_ACCOUNT_ID, MULTI_ACCOUNTS, SESSION_ACTIVE_ACCOUNT_ID } from '@/lib/storage';
+import { ACTIVE_ACCOUNT_ID, MULTI_ACCOUNTS, SESSION_ACTIVE_ACCOUNT_ID, localText, sessionText } from '@/lib/storage';
 import { ENV } from '@/lib/config';
 
 import { clearAuth0Cache, removeAllSDKSnapshots, removeSDKSnapshot, snapshotKey } from './auth0Session';
@@ -33,9 +33,9 @@ export function rewriteToCurrentHost(id: string, currentHost = ENV.auth0Domain):
 }
 
 function move(fromKey: string, toKey: string): void {
-  const value = localStorage.getItem(fromKey);
-  if (value !== null && localStorage.getItem(toKey) === null) localStorage.setItem(toKey, value);
-  localStorage.removeItem(fromKey);
+  const value = localText.get(fromKey);
+  if (value !== null && localText.get(toKey) === null) localText.set(toKey, value);
+  localText.remove(fromKey);
 }
 
 function moveAccountData(from: string, to: string): void {
@@ -59,16 +59,16 @@ export function cleanUpForeignIssuers(currentHost = ENV.auth0Domain): CleanupRep
   const rewrite = (id: string) => rewriteToCurrentHost(id, currentHost);
   const report: CleanupReport = { removed: [], rewritten: [], wiped: false };
 
-  const sessionActive = sessionStorage.getItem(SESSION_ACTIVE_ACCOUNT_ID);
+  const sessionActive = sessionText.get(SESSION_ACTIVE_ACCOUNT_ID);
   if (sessionActive !== null) {
     const id = JSON.parse(sessionActive) as unknown;
     if (typeof id === 'string' && kindOf(id) === 'foreign') {
-      sessionStorage.removeItem(SESSION_ACTIVE_ACCOUNT_ID);
+      sessionText.remove(SESSION_ACTIVE_ACCOUNT_ID);
       report.removed.push(id);
     }
   }
 
-  const raw = localStorage.getItem(MULTI_ACCOUNTS);
+  const raw = localText.get(MULTI_ACCOUNTS);
   let list: unknown = [];
   try {
     list = raw === null ? [] : JSON.parse(raw);
@@ -76,9 +76,9 @@ export function cleanUpForeignIssuers(currentHost = ENV.auth0Domain): CleanupRep
     list = undefined;
   }
   if (!Array.isArray(list)) {
-    localStorage.removeItem(MULTI_ACCOUNTS);
-    localStorage.removeItem(ACTIVE_ACCOUNT_ID);
-    sessionStorage.removeItem(SESSION_ACTIVE_ACCOUNT_ID);
+    localText.remove(MULTI_ACCOUNTS);
+    localText.remove(ACTIVE_ACCOUNT_ID);
+    sessionText.remove(SESSION_ACTIVE_ACCOUNT_ID);
     removeAllSDKSnapshots();
     clearAuth0Cache();
     removeAllTokens();
@@ -106,29 +106,29 @@ export function cleanUpForeignIssuers(currentHost = ENV.auth0Domain): CleanupRep
       kept.push(account);
     }
   }
-  if (report.removed.length > 0 || report.rewritten.length > 0) localStorage.setItem(MULTI_ACCOUNTS, JSON.stringify(kept));
+  if (report.removed.length > 0 || report.rewritten.length > 0) localText.set(MULTI_ACCOUNTS, JSON.stringify(kept));
 
-  const sharedRaw = localStorage.getItem(ACTIVE_ACCOUNT_ID);
+  const sharedRaw = localText.get(ACTIVE_ACCOUNT_ID);
   const shared = sharedRaw === null ? undefined : (JSON.parse(sharedRaw) as unknown);
   if (typeof shared === 'string') {
     const kind = kindOf(shared);
     if (kind === 'foreign') {
-      localStorage.removeItem(ACTIVE_ACCOUNT_ID);
+      localText.remove(ACTIVE_ACCOUNT_ID);
       report.removed.push(shared);
     } else if (kind === 'same-tenant') {
-      localStorage.setItem(ACTIVE_ACCOUNT_ID, JSON.stringify(rewrite(shared)));
+      localText.set(ACTIVE_ACCOUNT_ID, JSON.stringify(rewrite(shared)));
     }
   }
-  const sessionNow = sessionStorage.getItem(SESSION_ACTIVE_ACCOUNT_ID);
+  const sessionNow = sessionText.get(SESSION_ACTIVE_ACCOUNT_ID);
   if (sessionNow !== null) {
     const id = JSON.parse(sessionNow) as unknown;
     if (typeof id === 'string' && kindOf(id) === 'same-tenant') {
-      sessionStorage.setItem(SESSION_ACTIVE_ACCOUNT_ID, JSON.stringify(rewrite(id)));
+      sessionText.set(SESSION_ACTIVE_ACCOUNT_ID, JSON.stringify(rewrite(id)));
     }
   }
 
   for (const id of new Set(report.removed)) forget(id);
-  const noActive = localStorage.getItem(ACTIVE_ACCOUNT_ID) === null && sessionStorage.getItem(SESSION_ACTIVE_ACCOUNT_ID) === null;
+  const noActive = localText.get(ACTIVE_ACCOUNT_ID) === null && sessionText.get(SESSION_ACTIVE_ACCOUNT_ID) === null;
   if (report.removed.length > 0 && noActive) clearAuth0Cache();
   return report;
 }

@@ -1,6 +1,6 @@
 import { openDB, type IDBPDatabase } from 'idb';
 
-import { ACTIVE_ACCOUNT_TOKEN_PREFIX, ENCRYPTION_KEY } from '@/lib/storage';
+import { ACTIVE_ACCOUNT_TOKEN_PREFIX, ENCRYPTION_KEY, localText } from '@/lib/storage';
 
 import { base64ToBytes, bytesToBase64, randomBytes, utf8ToBase64Url } from './encoding';
 
@@ -101,11 +101,11 @@ export async function decryptText(stored: string): Promise<string> {
 
 export async function storeToken(accountId: string, record: TokenRecord): Promise<void> {
   const text = await encryptText(JSON.stringify(record));
-  localStorage.setItem(tokenStorageKey(accountId), text);
+  localText.set(tokenStorageKey(accountId), text);
 }
 
 export async function readToken(accountId: string): Promise<TokenRecord | undefined> {
-  const stored = localStorage.getItem(tokenStorageKey(accountId));
+  const stored = localText.get(tokenStorageKey(accountId));
   if (stored === null) return undefined;
   const record = JSON.parse(await decryptText(stored)) as TokenRecord;
   return record;
@@ -113,7 +113,7 @@ export async function readToken(accountId: string): Promise<TokenRecord | undefi
 
 export function removeToken(accountId: string): void {
   try {
-    localStorage.removeItem(tokenStorageKey(accountId));
+    localText.remove(tokenStorageKey(accountId));
   } catch {
     // storage unavailable
   }
@@ -121,14 +121,9 @@ export function removeToken(accountId: string): void {
 
 export function removeAllTokens(): void {
   try {
-    const keys: string[] = [];
-    for (let i = 0; i < localStorage.length; i += 1) {
-      const key = localStorage.key(i);
-      if (key?.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX)) keys.push(key);
-    }
-    keys.forEach((key) => localStorage.removeItem(key));
+    localText.removeWhere((key) => key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX));
     // An older build kept raw key bytes here; they must not linger.
-    localStorage.removeItem(ENCRYPTION_KEY);
+    localText.remove(ENCRYPTION_KEY);
   } catch {
     // storage unavailable
   }

@@ -1,24 +1,14 @@
+// The notification stream: a generic transport. It knows its own system events; every domain hands it the
+// handlers of its events and its part of the refetch after a gap.
 export * from './protocol';
-export { RoomQueryKeys, NotificationQueryKeys, UNREAD_FILTER } from './queryKeys';
 export {
-  createInvalidatingRefresher,
-  getReadStateRefresher,
-  setReadStateRefresher,
-  type ReadStateRefresher,
-  type UnreadDropRule,
-} from './refresh';
-export {
-  acceptNewestMessage,
-  handleSSEEvent,
-  newestMessages,
-  registerSSEHandlers,
-  resyncFromServerState,
-  updateRoomTimestampInCache,
-  uuidV7Time,
-  type DesktopNotificationContext,
+  StreamHandlerTable,
+  type EventSourceLike,
   type SSEHandlerContext,
-  type StreamNotification,
-} from './handlers';
+  type StreamEventHandler,
+  type StreamHandlers,
+  type StreamResyncHandler,
+} from './registry';
 export {
   NotificationStream,
   createNotificationEventSource,
@@ -29,10 +19,4 @@ export {
   type NotificationStreamDeps,
   type StreamSource,
 } from './stream';
-export {
-  NotificationSSEProvider,
-  isInDesktopShell,
-  setDesktopNotificationContextSource,
-  useNotificationSSE,
-  type UseNotificationSSEOptions,
-} from './useNotificationSSE';
+export { NotificationSSEProvider, isInDesktopShell, useNotificationSSE, type UseNotificationSSEOptions } from './useNotificationSSE';

@@ -4,42 +4,25 @@
 export const SSE_PROTOCOL_VERSION = 1;
 export const SSE_STREAM_REQUEST_VERSION = 1;
 
-export const ESSEEventType = {
+// The stream's own events. Domains name theirs when they register handlers (see registry.ts).
+export const ESSESystemEventType = {
   Connected: 'system:connected',
   Ready: 'system:ready',
   ResyncRequired: 'system:resync_required',
   Heartbeat: 'system:heartbeat',
   Error: 'system:error',
-  NotificationNew: 'notification:new',
-  ChannelLayoutChanged: 'channel:layout_changed',
-  ChannelLastMessageUpdated: 'channel:last_message_updated',
-  ChannelLiveChanged: 'channel:live_changed',
-  ChannelDmsChanged: 'channel:dms_changed',
-  ReadStateChanged: 'read_state:changed',
 } as const;
 // eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
-export type ESSEEventType = (typeof ESSEEventType)[keyof typeof ESSEEventType];
+export type ESSESystemEventType = (typeof ESSESystemEventType)[keyof typeof ESSESystemEventType];
 
-export const ESSELegacyEventType = {
-  Connected: 'connected',
-  Ready: 'ready',
-  ResyncRequired: 'resync_required',
-  Heartbeat: 'heartbeat',
-  Error: 'error',
-  NotificationNew: 'new_notification',
-  ChannelLayoutChanged: 'channel_layout_changed',
-  ChannelLastMessageUpdated: 'channel_last_message_updated',
-  ChannelLiveChanged: 'live_channels_changed',
-  ChannelDmsChanged: 'dms_changed',
-  ReadStateChanged: 'read_state_changed',
-} as const;
-// eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name
-export type ESSELegacyEventType = (typeof ESSELegacyEventType)[keyof typeof ESSELegacyEventType];
-
-// Each type's older name, paired by their shared key.
-export const SSE_EVENT_TYPE_TO_LEGACY = Object.fromEntries(
-  (Object.keys(ESSEEventType) as (keyof typeof ESSEEventType)[]).map((key) => [ESSEEventType[key], ESSELegacyEventType[key]]),
-) as Record<ESSEEventType, ESSELegacyEventType>;
+// Each system event's older name.
+export const SSE_SYSTEM_EVENT_TYPE_TO_LEGACY: Record<ESSESystemEventType, string> = {
+  [ESSESystemEventType.Connected]: 'connected',
+  [ESSESystemEventType.Ready]: 'ready',
+  [ESSESystemEventType.ResyncRequired]: 'resync_required',
+  [ESSESystemEventType.Heartbeat]: 'heartbeat',
+  [ESSESystemEventType.Error]: 'error',
+};
 
 export const ESSEErrorCode = {
   AuthenticationRequired: 'authentication_required',
@@ -63,20 +46,15 @@ export interface SSEEnvelope<P = Record<string, unknown>> {
   payload: P;
 }
 
-const EVENT_TYPES = new Set<string>(Object.values(ESSEEventType));
-
-export function isSSEEventType(value: unknown): value is ESSEEventType {
-  return typeof value === 'string' && EVENT_TYPES.has(value);
-}
-
 export function isSSEEnvelope(value: unknown): value is SSEEnvelope {
   if (value === null || typeof value !== 'object') return false;
   const v = value as Record<string, unknown>;
   return typeof v.v === 'number' && v.type === 'event' && 'event_type' in v && 'payload' in v;
 }
 
-export function resolveSSEEventType(data: unknown, listenerType: string): string {
-  if (isSSEEnvelope(data) && isSSEEventType(data.event_type)) return data.event_type;
+/** The envelope's event type when it is one of the known types, else the type it was heard under. */
+export function resolveSSEEventType(data: unknown, listenerType: string, knownTypes: ReadonlySet<string>): string {
+  if (isSSEEnvelope(data) && typeof data.event_type === 'string' && knownTypes.has(data.event_type)) return data.event_type;
   return listenerType;
 }
 
@@ -93,20 +71,4 @@ export function getSSEPayload(data: unknown, key: string): unknown {
   if (isSSEEnvelope(data)) return data.payload;
   if (isObject(data) && key in data) return data[key];
   return data;
-}
-
-// Which unread-list scope can hold a room of a given type.
-const SCOPES_BY_ROOM_TYPE: Record<string, readonly string[]> = {
-  CHANNEL: ['all', 'channels'],
-  DM: ['all', 'dms'],
-  LANDING_DM: ['all', 'dms'],
-  THREAD: ['all', 'threads'],
-  LIVE: [],
-  LANDING_LIVE: [],
-  LANDING_THREAD: [],
-};
-
-export function scopeHoldsRoomType(scope: string, roomType: string): boolean {
-  const scopes = Object.prototype.hasOwnProperty.call(SCOPES_BY_ROOM_TYPE, roomType) ? SCOPES_BY_ROOM_TYPE[roomType] : ['all', 'threads'];
-  return scopes.includes(scope);
 }

@@ -1,10 +1,15 @@
 import { QueryClient } from '@tanstack/react-query';
 
-import { acceptNewestMessage, handleSSEEvent, newestMessages, type SSEHandlerContext } from './handlers';
-import { getSSEPayload, getSSEValue, resolveSSEEventType, scopeHoldsRoomType } from './protocol';
-import { RoomQueryKeys } from './queryKeys';
-import { setReadStateRefresher, type ReadStateRefresher, type UnreadDropRule } from './refresh';
+import { setReadStateRefresher, STREAM_HANDLERS, type ReadStateRefresher, type UnreadDropRule } from '@/lib/read-state';
+import { newestMessages, RoomQueryKeys } from '@/lib/rooms';
+
+import { getSSEPayload, getSSEValue, resolveSSEEventType } from './protocol';
+import { StreamHandlerTable, type SSEHandlerContext } from './registry';
 import { NotificationStream, notificationStreamUrl } from './stream';
+
+// The stream with every domain's handlers, as the protected layout mounts it.
+const table = new StreamHandlerTable(STREAM_HANDLERS);
+const handleSSEEvent = (type: string, data: unknown, context: SSEHandlerContext) => table.handle(type, data, context);
 
 class FakeEventSource {
   static instances: FakeEventSource[] = [];
@@ -76,7 +81,7 @@ function makeStream(overrides: Partial<ConstructorParameters<typeof Notification
     getActiveWorkspaceId: () => 'ws-1',
     getActiveAccountId: () => 'acct-1',
     isInDesktopShell: () => false,
-    getDesktopNotificationContext: () => undefined,
+    handlers: STREAM_HANDLERS,
     issueTicket,
     createEventSource: (url) => new FakeEventSource(url),
     random: () => 0,
@@ -225,11 +230,8 @@ describe('reconnect', () => {
 function handlerContext(overrides: Partial<SSEHandlerContext> = {}): SSEHandlerContext {
   return {
     queryClient,
-    refresher,
     getActiveWorkspaceId: () => 'ws-1',
     getUserId: () => 'me',
-    getDesktopNotificationContext: () => undefined,
-    invalidateChannelList: (ws) => void queryClient.invalidateQueries({ queryKey: RoomQueryKeys.channelLists(ws) }),
     onStreamOpened: () => {},
     onActivity: () => {},
     isCurrentConnection: () => true,
@@ -239,22 +241,7 @@ function handlerContext(overrides: Partial<SSEHandlerContext> = {}): SSEHandlerC
 
 const lastMessage = (payload: Record<string, unknown>) => JSON.stringify(envelope('channel:last_message_updated', payload));
 
-describe('newest message per room', () => {
-  test.each([
-    // previous record, incoming id and revision, accepted
-    [undefined, 'm2', 0, true],
-    [{ messageId: 'm2', previewRevision: 0 }, 'm3', 0, true],
-    [{ messageId: 'm2', previewRevision: 0 }, 'm1', 5, false],
-    [{ messageId: 'm2', previewRevision: 1 }, 'm2', 2, true],
-    [{ messageId: 'm2', previewRevision: 2 }, 'm2', 2, false],
-    [{ messageId: 'm2', previewRevision: 3 }, 'm2', 2, false],
-  ])('after %p, %s revision %d is accepted: %p', (previous, messageId, revision, accepted) => {
-    const record = new Map();
-    if (previous) record.set('r', previous);
-    expect(acceptNewestMessage(record, 'r', messageId, revision)).toBe(accepted);
-    expect(record.get('r')).toEqual(accepted ? { messageId, previewRevision: revision } : previous);
-  });
-
+describe('room lists and the newest message per room', () => {
   const list = RoomQueryKeys.channelList('ws-1', 'all', 'all');
   const seed = () =>
     queryClient.setQueryData(list, {
@@ -354,7 +341,7 @@ describe('event handling', () => {
   });
 });
 
-describe('values and scopes', () => {
+describe('values', () => {
   test.each([
     [envelope('x', { channel_id: 'a' }), 'channel_id', 'channelId', 'a'],
     [{ channelId: 'b' }, 'channel_id', 'channelId', 'b'],
@@ -367,19 +354,8 @@ describe('values and scopes', () => {
     expect(getSSEPayload(envelope('x', { a: 1 }), 'notification')).toEqual({ a: 1 });
     expect(getSSEPayload({ notification: { id: 1 } }, 'notification')).toEqual({ id: 1 });
     expect(getSSEPayload({ id: 2 }, 'notification')).toEqual({ id: 2 });
-    expect(resolveSSEEventType(envelope('read_state:changed'), 'read_state_changed')).toBe('read_state:changed');
-    expect(resolveSSEEventType(envelope('made:up'), 'notification:new')).toBe('notification:new');
-  });
-
-  test.each([
-    ['CHANNEL', ['all', 'channels']],
-    ['DM', ['all', 'dms']],
-    ['LANDING_DM', ['all', 'dms']],
-    ['THREAD', ['all', 'threads']],
-    ['LIVE', []],
-    ['LANDING_THREAD', []],
-    ['SOMETHING_NEW', ['all', 'threads']],
-  ])('a %s room fits the scopes %p', (type, scopes) => {
-    expect(['all', 'channels', 'dms', 'threads'].filter((s) => scopeHoldsRoomType(s, type))).toEqual(scopes);
+    const known = new Set(table.types);
+    expect(resolveSSEEventType(envelope('read_state:changed'), 'read_state_changed', known)).toBe('read_state:changed');
+    expect(resolveSSEEventType(envelope('made:up'), 'notification:new', known)).toBe('notification:new');
   });
 });

@@ -4,16 +4,8 @@ import { apiFetch, versionedPath } from '@/lib/api';
 import { ENV } from '@/lib/config';
 import { calculateReconnectDelay } from '@/lib/realtime';
 
-import {
-  registerSSEHandlers,
-  resyncFromServerState,
-  type DesktopNotificationContext,
-  type EventSourceLike,
-  type SSEHandlerContext,
-} from './handlers';
 import { SSE_STREAM_REQUEST_VERSION } from './protocol';
-import { RoomQueryKeys } from './queryKeys';
-import { getReadStateRefresher } from './refresh';
+import { StreamHandlerTable, type EventSourceLike, type SSEHandlerContext, type StreamHandlers } from './registry';
 
 type Timer = ReturnType<typeof setTimeout>;
 
@@ -58,7 +50,8 @@ export interface NotificationStreamDeps {
   getActiveWorkspaceId(): string | undefined;
   getActiveAccountId(): string | undefined;
   isInDesktopShell(): boolean;
-  getDesktopNotificationContext(): DesktopNotificationContext | undefined;
+  /** Every domain's handlers of the stream's events. */
+  handlers: readonly StreamHandlers[];
   issueTicket?: () => Promise<{ ticket: string }>;
   createEventSource?: (url: string) => StreamSource;
   now?: () => number;
@@ -68,6 +61,7 @@ export interface NotificationStreamDeps {
 /** The page's one notification stream: tickets, reconnects with back-off, and resync after every gap. */
 export class NotificationStream {
   private readonly deps: Required<NotificationStreamDeps>;
+  private readonly table: StreamHandlerTable;
   private source: StreamSource | null = null;
   private generation = 0;
   private attempts = 0;
@@ -88,6 +82,7 @@ export class NotificationStream {
       random: Math.random,
       ...deps,
     };
+    this.table = new StreamHandlerTable(this.deps.handlers);
   }
 
   getIsConnected = (): boolean => this.connected;
@@ -119,14 +114,10 @@ export class NotificationStream {
   }
 
   private handlerContext(generation: number): SSEHandlerContext {
-    const { queryClient } = this.deps;
     return {
-      queryClient,
-      refresher: getReadStateRefresher(queryClient),
+      queryClient: this.deps.queryClient,
       getActiveWorkspaceId: this.deps.getActiveWorkspaceId,
       getUserId: this.deps.getUserId,
-      getDesktopNotificationContext: () => (this.deps.isInDesktopShell() ? this.deps.getDesktopNotificationContext() : undefined),
-      invalidateChannelList: (workspaceId) => void queryClient.invalidateQueries({ queryKey: RoomQueryKeys.channelLists(workspaceId) }),
       onStreamOpened: () => {
         this.openedAt = this.deps.now();
         this.setConnected(true);
@@ -154,7 +145,7 @@ export class NotificationStream {
         this.source = source;
         this.lastActivity = this.deps.now();
         const context = this.handlerContext(generation);
-        registerSSEHandlers(source, context);
+        this.table.attach(source, context);
         const current = () => generation === this.generation;
 
         const onReady = () => {
@@ -163,14 +154,14 @@ export class NotificationStream {
           if (!this.resyncNeeded) return;
           this.resyncNeeded = false;
           console.info('[SSE] Refetching state after subscription readiness');
-          void resyncFromServerState(context, this.deps.getActiveWorkspaceId());
+          void this.table.resync(context, this.deps.getActiveWorkspaceId());
         };
         const onResyncRequired = () => {
           if (!current()) return;
           this.lastActivity = this.deps.now();
           this.resyncNeeded = false;
           console.info('[SSE] Refetching state after a gap the server reported');
-          void resyncFromServerState(context, this.deps.getActiveWorkspaceId());
+          void this.table.resync(context, this.deps.getActiveWorkspaceId());
         };
         source.addEventListener('ready', onReady);
         source.addEventListener('system:ready', onReady);

@@ -4,15 +4,8 @@ import { getActiveAccountId } from '@/lib/accounts';
 import { queryClient } from '@/lib/query';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 
-import type { DesktopNotificationContext } from './handlers';
+import type { StreamHandlers } from './registry';
 import { NotificationStream, type NotificationStreamDeps } from './stream';
-
-// The desktop notification bridge installs itself here when the page runs inside the shell.
-let desktopNotifications: (() => DesktopNotificationContext | undefined) | undefined;
-
-export function setDesktopNotificationContextSource(source: (() => DesktopNotificationContext | undefined) | undefined): void {
-  desktopNotifications = source;
-}
 
 function safely<T>(read: () => T): T | undefined {
   try {
@@ -29,12 +22,14 @@ export function isInDesktopShell(): boolean {
 }
 
 export interface UseNotificationSSEOptions {
+  /** Every domain's handlers of the stream's events; read once, when the stream is made. */
+  handlers: readonly StreamHandlers[];
   /** The active account as the accounts layer knows it; a change inside the shell reconnects. */
   accountId?: string;
   deps?: Partial<NotificationStreamDeps>;
 }
 
-export function useNotificationSSE({ accountId, deps }: UseNotificationSSEOptions = {}): { isConnected: boolean } {
+export function useNotificationSSE({ handlers, accountId, deps }: UseNotificationSSEOptions): { isConnected: boolean } {
   const userId = useSyncExternalStore((listener) => UserStore.subscribe(() => listener()), readUserId, () => undefined);
   const [stream] = useState(
     () =>
@@ -44,7 +39,7 @@ export function useNotificationSSE({ accountId, deps }: UseNotificationSSEOption
         getActiveWorkspaceId: () => safely(() => ActiveWorkspaceIdStore.getItem()) ?? undefined,
         getActiveAccountId: () => safely(getActiveAccountId),
         isInDesktopShell,
-        getDesktopNotificationContext: () => desktopNotifications?.(),
+        handlers,
         ...deps,
       }),
   );
@@ -74,7 +69,7 @@ export function useNotificationSSE({ accountId, deps }: UseNotificationSSEOption
   return { isConnected };
 }
 
-export function NotificationSSEProvider({ children, accountId }: { children?: ReactNode; accountId?: string }) {
-  useNotificationSSE({ accountId });
+export function NotificationSSEProvider({ children, handlers, accountId }: { children?: ReactNode; handlers: readonly StreamHandlers[]; accountId?: string }) {
+  useNotificationSSE({ handlers, accountId });
   return <>{children}</>;
 }

@@ -1,13 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity';
+import { useOptionalAuthState } from '@/lib/identity';
 
-import { getPresence } from './api';
+import { membersPresenceQuery } from './queries';
 import { useRegisteredIds } from './registrations';
-import { presenceKeys, type EAvailability, type MemberState } from './types';
-
-export const PRESENCE_REFRESH_MS = 60000;
+import type { EAvailability, MemberState } from './types';
 
 export interface MembersStateContextValue {
   memberStates: Record<string, MemberState>;
@@ -27,7 +25,7 @@ export function useMembersStateContext(): MembersStateContextValue {
 }
 
 export function MembersStateProvider({ children }: { children?: ReactNode }) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return (
     <AccountMembersStateProvider key={accountId ?? 'none'} accountId={accountId}>
       {children}
@@ -37,18 +35,7 @@ export function MembersStateProvider({ children }: { children?: ReactNode }) {
 
 function AccountMembersStateProvider({ accountId, children }: { accountId: string | null; children?: ReactNode }) {
   const { ids, register, unregister } = useRegisteredIds();
-  const query = useQuery({
-    queryKey: presenceKeys.presence(accountId, ids),
-    queryFn: ({ signal }) => getPresence(ids, signal),
-    enabled: !!accountId && ids.length > 0,
-    staleTime: PRESENCE_REFRESH_MS,
-    refetchInterval: PRESENCE_REFRESH_MS,
-    refetchOnWindowFocus: false,
-    gcTime: 0,
-    meta: { persist: false },
-    // The previous ids' answer stays up while the new set loads, unless it failed.
-    placeholderData: (previous, previousQuery) => (previousQuery?.state.status === 'error' ? undefined : previous),
-  });
+  const query = useQuery(membersPresenceQuery(accountId, ids));
 
   const memberStates = useMemo(() => {
     const out: Record<string, MemberState> = {};

@@ -3,11 +3,14 @@ import React, { createContext, useCallback, useContext, useEffect, useMemo, useR
 import { View } from 'react-native';
 
 import { getActiveAccount, upsertAccount } from '@/lib/accounts';
-import { AuthContext } from '@/lib/identity';
+import { useOptionalAuthState } from '@/lib/identity';
 
-import { getOwnState, postAvailabilitySetting, postHeartbeat } from './api';
+import { postAvailabilitySetting, postHeartbeat } from './api';
+import { applyHeartbeat } from './cache';
 import { claimHeartbeat, heartbeatDue, recordHeartbeat } from './heartbeat';
-import { presenceKeys, type EAvailabilitySetting, type UserState } from './types';
+import { presenceKeys } from './keys';
+import { ownStateQuery } from './queries';
+import type { EAvailabilitySetting, UserState } from './types';
 
 export interface UserStateContextValue {
   userState: UserState | null;
@@ -24,8 +27,6 @@ export function useUserStateContext(): UserStateContextValue {
   return value;
 }
 
-export const OWN_STATE_STALE_MS = 30000;
-
 export interface UserStateProviderProps {
   children?: ReactNode;
   // Shown to the user when a change of availability fails.
@@ -34,21 +35,14 @@ export interface UserStateProviderProps {
 
 // One per signed-in account: re-created when the account changes.
 export function UserStateProvider(props: UserStateProviderProps) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return <AccountUserStateProvider key={accountId ?? 'none'} accountId={accountId} {...props} />;
 }
 
 function AccountUserStateProvider({ accountId, children, onError }: UserStateProviderProps & { accountId: string | null }) {
   const queryClient = useQueryClient();
   const key = presenceKeys.me(accountId);
-  const query = useQuery({
-    queryKey: key,
-    queryFn: ({ signal }) => getOwnState(signal),
-    enabled: !!accountId,
-    staleTime: OWN_STATE_STALE_MS,
-    refetchOnWindowFocus: false,
-    meta: { persist: false },
-  });
+  const query = useQuery(ownStateQuery(accountId));
 
   const availability = query.data?.availability;
   useEffect(() => {
@@ -64,9 +58,7 @@ function AccountUserStateProvider({ accountId, children, onError }: UserStatePro
     try {
       const reply = await postHeartbeat();
       recordHeartbeat(accountId, reply?.lastSeenAt);
-      queryClient.setQueryData<UserState>(presenceKeys.me(accountId), (old) =>
-        old ? { ...old, lastSeenAt: reply?.lastSeenAt ?? old.lastSeenAt, availability: old.availabilitySetting === 'OFFLINE' ? 'OFFLINE' : 'ONLINE' } : old,
-      );
+      applyHeartbeat(queryClient, accountId, reply?.lastSeenAt);
     } catch {
       // the next activity after the window tries again
     }

@@ -1,14 +1,13 @@
 import { focusManager, onlineManager, useQuery } from '@tanstack/react-query';
 import React, { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { AuthContext } from '@/lib/identity';
+import { useOptionalAuthState } from '@/lib/identity';
 
-import { getStatuses, type StatusBatch } from './api';
+import type { StatusBatch } from './api';
+import { displayedStatusesQuery, STATUS_REFRESH_MS } from './queries';
 import { useRegisteredIds } from './registrations';
 import { UserStatusContext, type UserStatusContextValue } from './statusContext';
-import { presenceKeys, type UserStatus } from './types';
-
-export const STATUS_REFRESH_MS = 60000;
+import type { UserStatus } from './types';
 
 interface Shown {
   status: UserStatus | null;
@@ -31,7 +30,7 @@ export function statusRefreshTimes(batches: StatusBatch[]): Record<string, Shown
 }
 
 export function UserStatusProvider({ children }: { children?: ReactNode }) {
-  const accountId = useContext(AuthContext)?.activeAccountId ?? null;
+  const accountId = useOptionalAuthState()?.activeAccountId ?? null;
   return (
     <AccountUserStatusProvider key={accountId ?? 'none'} accountId={accountId}>
       {children}
@@ -41,17 +40,7 @@ export function UserStatusProvider({ children }: { children?: ReactNode }) {
 
 function AccountUserStatusProvider({ accountId, children }: { accountId: string | null; children?: ReactNode }) {
   const { ids, register, unregister } = useRegisteredIds();
-  const query = useQuery({
-    queryKey: presenceKeys.displayed(accountId, ids),
-    queryFn: ({ signal }) => getStatuses(ids, signal),
-    enabled: !!accountId && ids.length > 0,
-    staleTime: STATUS_REFRESH_MS,
-    refetchOnWindowFocus: 'always',
-    refetchOnReconnect: 'always',
-    gcTime: 0,
-    meta: { persist: false },
-    placeholderData: (previous, previousQuery) => (previousQuery?.state.status === 'error' ? undefined : previous),
-  });
+  const query = useQuery(displayedStatusesQuery(accountId, ids));
   const { refetch } = query;
 
   const [now, setNow] = useState(() => Date.now());

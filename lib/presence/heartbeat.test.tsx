@@ -3,11 +3,12 @@ import { act, render } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { setActiveAccountId } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { getSharedItem } from '@/lib/storage';
 
 import { resetHeartbeatMemoryForTests } from './heartbeat';
-import { heartbeatStorageKey, presenceKeys, type UserState } from './types';
+import { presenceKeys } from './keys';
+import { heartbeatStorageKey, type UserState } from './types';
 import { UserStateProvider, useUserStateContext } from './UserStateProvider';
 
 jest.mock('expo-network', () => ({
@@ -34,17 +35,29 @@ function Probe() {
 function mountTab(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
   return render(
     <QueryClientProvider client={client}>
-      <AuthContext.Provider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>
+      <AuthValueProvider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>
         <UserStateProvider>
           <Probe />
         </UserStateProvider>
-      </AuthContext.Provider>
+      </AuthValueProvider>
     </QueryClientProvider>,
   );
 }
 
 const type = () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' })));
 const elapse = (ms: number) => act(async () => void jest.advanceTimersByTime(ms));
+// Lets pending work run, without moving the clock, until the assertion holds.
+async function eventually(assertion: () => void, rounds = 20) {
+  for (let round = 0; ; round += 1) {
+    try {
+      assertion();
+      return;
+    } catch (error) {
+      if (round >= rounds) throw error;
+    }
+    await act(() => jest.advanceTimersByTimeAsync(0));
+  }
+}
 
 beforeEach(() => {
   jest.useFakeTimers({ now: T0 });
@@ -64,7 +77,7 @@ describe('heartbeats', () => {
   it('one per five minutes of continuous typing, stored for the other tabs', async () => {
     mountTab();
     for (let i = 0; i < 5; i++) await type();
-    expect(heartbeats()).toBe(1);
+    await eventually(() => expect(heartbeats()).toBe(1));
     expect(getSharedItem(heartbeatStorageKey(ACCOUNT))).toBe(T0);
     for (let s = 0; s < 299; s++) {
       await elapse(1000);
@@ -73,13 +86,13 @@ describe('heartbeats', () => {
     expect(heartbeats()).toBe(1);
     await elapse(1000);
     await type();
-    expect(heartbeats()).toBe(2);
+    await eventually(() => expect(heartbeats()).toBe(2));
   });
 
   it('a second tab of the account reads the shared time and sends none in the same window', async () => {
     const first = mountTab();
     await type();
-    expect(heartbeats()).toBe(1);
+    await eventually(() => expect(heartbeats()).toBe(1));
     first.unmount();
     resetHeartbeatMemoryForTests(); // another tab: nothing in memory, only the shared storage
     mountTab();
@@ -88,7 +101,7 @@ describe('heartbeats', () => {
     expect(heartbeats()).toBe(1);
     await elapse(180000);
     await type();
-    expect(heartbeats()).toBe(2);
+    await eventually(() => expect(heartbeats()).toBe(2));
   });
 
   it('a tab that finds the heartbeat lock held by another tab sends none', async () => {
@@ -107,10 +120,11 @@ describe('heartbeats', () => {
       mountTab();
       held.add(`heartbeat:${ACCOUNT}`); // another tab is sending
       await type();
+      await eventually(() => expect(request).toHaveBeenCalledTimes(1));
       expect(heartbeats()).toBe(0);
       held.clear();
       await type();
-      expect(heartbeats()).toBe(1);
+      await eventually(() => expect(heartbeats()).toBe(1));
       expect(request.mock.calls.every(([name, options]) => name === `heartbeat:${ACCOUNT}` && options.ifAvailable)).toBe(true);
     } finally {
       delete (navigator as unknown as { locks?: unknown }).locks;
@@ -120,14 +134,15 @@ describe('heartbeats', () => {
   it('a reply updates the cached own state, and a failure changes nothing', async () => {
     const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     mountTab(client);
-    await elapse(0);
+    await eventually(() => expect(client.getQueryData(presenceKeys.me(ACCOUNT))).toBeDefined());
     await type();
-    await elapse(0);
-    expect(client.getQueryData<UserState>(presenceKeys.me(ACCOUNT))).toMatchObject({ availability: 'ONLINE', lastSeenAt: new Date(T0).toISOString() });
+    await eventually(() =>
+      expect(client.getQueryData<UserState>(presenceKeys.me(ACCOUNT))).toMatchObject({ availability: 'ONLINE', lastSeenAt: new Date(T0).toISOString() }),
+    );
     fetchMock.mockImplementation(async () => Promise.reject(new TypeError('Failed to fetch')));
     await elapse(300000);
     await type();
-    expect(heartbeats()).toBe(2);
+    await eventually(() => expect(heartbeats()).toBe(2));
     expect(client.getQueryData<UserState>(presenceKeys.me(ACCOUNT))?.lastSeenAt).toBe(new Date(T0).toISOString());
     // The failed one is retried at the next activity after its window.
     await elapse(299000);
@@ -135,7 +150,7 @@ describe('heartbeats', () => {
     expect(heartbeats()).toBe(2);
     await elapse(1000);
     await type();
-    expect(heartbeats()).toBe(3);
+    await eventually(() => expect(heartbeats()).toBe(3));
   });
 
   it("a tab whose activity comes while another tab's heartbeat is on its way sends none", async () => {
@@ -149,7 +164,7 @@ describe('heartbeats', () => {
     });
     const first = mountTab();
     await type();
-    expect(heartbeats()).toBe(1);
+    await eventually(() => expect(heartbeats()).toBe(1));
     first.unmount();
     resetHeartbeatMemoryForTests();
     mountTab();
@@ -161,11 +176,11 @@ describe('heartbeats', () => {
 
   it('choosing automatic availability sends a heartbeat at once', async () => {
     mountTab();
-    await elapse(0);
+    await eventually(() => expect(ctx.userState).not.toBeNull());
     await type();
-    expect(heartbeats()).toBe(1);
+    await eventually(() => expect(heartbeats()).toBe(1));
     await act(async () => ctx.updateAvailabilitySetting('AUTO'));
-    expect(heartbeats()).toBe(2);
+    await eventually(() => expect(heartbeats()).toBe(2));
     const posts = fetchMock.mock.calls.filter(([url, init]) => String(url).endsWith('/users/me/state') && init?.method === 'POST');
     expect(posts.map(([, init]) => init.body)).toEqual([JSON.stringify({ availability_setting: 'AUTO' })]);
   });

@@ -3,7 +3,7 @@ import { act, render } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { setActiveAccountId } from '@/lib/accounts';
-import { AuthContext, type AuthContextValue } from '@/lib/identity';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 
 import { MembersStateProvider, useUserAvailability } from './MembersStateProvider';
 import { UserStatusProvider, useUserStatus } from './UserStatusProvider';
@@ -39,7 +39,7 @@ function mount(node: React.ReactNode) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   return render(
     <QueryClientProvider client={client}>
-      <AuthContext.Provider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>{node}</AuthContext.Provider>
+      <AuthValueProvider value={{ activeAccountId: ACCOUNT } as AuthContextValue}>{node}</AuthValueProvider>
     </QueryClientProvider>,
   );
 }

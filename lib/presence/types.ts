@@ -1,3 +1,5 @@
+import { HEARTBEAT_LAST_AT_PREFIX } from '@/lib/storage';
+
 export type EAvailabilitySetting = 'AUTO' | 'OFFLINE';
 export type EAvailability = 'ONLINE' | 'OFFLINE';
 
@@ -37,12 +39,6 @@ export interface OthersStatuses {
   userStatuses: { userId: string; status: UserStatus | null; nextTransitionAt: string | null }[];
 }
 
-export const presenceKeys = {
-  me: (accountId: string | null | undefined) => ['user-state', 'me', accountId ?? ''] as const,
-  presence: (accountId: string | null | undefined, userIds: string[]) => ['user-state', 'presence', accountId ?? '', userIds] as const,
-  displayed: (accountId: string | null | undefined, userIds: string[]) => ['user-status', 'displayed', accountId ?? '', userIds] as const,
-};
-
 export const HEARTBEAT_INTERVAL_MS = 300000;
 export const PRESENCE_BATCH = 100;
-export const heartbeatStorageKey = (accountId: string) => `heartbeat:lastAt:${accountId}`;
+export const heartbeatStorageKey = (accountId: string) => HEARTBEAT_LAST_AT_PREFIX + accountId;

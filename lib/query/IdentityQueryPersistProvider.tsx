@@ -1,15 +1,7 @@
 import React, { useMemo, type ReactNode } from 'react';
 import { PersistQueryClientProvider } from '@tanstack/react-query-persist-client';
-import { RQ_PERSIST_MAX_AGE_MS } from './constants';
 import { queryClient } from './client';
-import {
-  invalidateHydratedQueries,
-  makeBuster,
-  persister,
-  persistShouldDehydrateMutation,
-  persistShouldDehydrateQuery,
-  removeLegacyLocalStorageCache,
-} from './persist';
+import { invalidateHydratedQueries, persistOptionsFor, removeLegacyLocalStorageCache } from './persist';
 
 export interface IdentityQueryPersistProviderProps {
   children?: ReactNode;
@@ -23,15 +15,7 @@ export interface IdentityQueryPersistProviderProps {
 export function IdentityQueryPersistProvider({ children, subject, waiting }: IdentityQueryPersistProviderProps) {
   const persistOptions = useMemo(() => {
     removeLegacyLocalStorageCache();
-    return {
-      persister,
-      maxAge: RQ_PERSIST_MAX_AGE_MS,
-      buster: makeBuster(subject),
-      dehydrateOptions: {
-        shouldDehydrateQuery: persistShouldDehydrateQuery,
-        shouldDehydrateMutation: persistShouldDehydrateMutation,
-      },
-    };
+    return persistOptionsFor(queryClient, subject);
   }, [subject]);
 
   if (waiting) return null;

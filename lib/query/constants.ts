@@ -1,4 +1,6 @@
-export const CACHE_STORAGE_KEY = 'corvessa-rq-cache';
+import { QUERY_CACHE } from '@/lib/storage';
+
+export const CACHE_STORAGE_KEY = QUERY_CACHE;
 export const QUERY_CACHE_DB_NAME = 'corvessa-query-cache';
 export const QUERY_CACHE_STORE_NAME = 'kv';
 export const RQ_PERSIST_SCHEMA_VERSION = 5;

@@ -1,4 +1,6 @@
 import type { QueryClient, QueryKey } from '@tanstack/react-query';
+import { localText, WS_OUTBOX_PREFIX } from '@/lib/storage';
+
 import { CACHE_STORAGE_KEY, RQ_NON_PERSISTED_GC_TIME_MS } from './constants';
 import { queryClient } from './client';
 import { queryCacheStorage } from './persist';
@@ -16,7 +18,7 @@ export async function purgeOfflineCaches(userId?: string | null): Promise<void> 
   const deletion = queryCacheStorage.removeItem(CACHE_STORAGE_KEY).catch(() => undefined);
   if (userId) {
     try {
-      globalThis.localStorage?.removeItem(`corvessa-ws-outbox-${userId}`);
+      localText.remove(WS_OUTBOX_PREFIX + userId);
     } catch {
       // storage unavailable
     }

@@ -12,6 +12,8 @@ export {
   removeOldestQueries,
   isQuotaError,
   invalidateHydratedQueries,
+  persistOptionsFor,
+  restoreHydrateOptions,
 } from './persist';
 export { useInitReactQuery, installOnlineStateSource, refetchErroredQueries } from './init';
 export { IdentityQueryPersistProvider } from './IdentityQueryPersistProvider';

@@ -1,9 +1,24 @@
-import { defaultShouldDehydrateMutation, defaultShouldDehydrateQuery, type Mutation, type Query, type QueryClient } from '@tanstack/react-query';
-import type { PersistedClient } from '@tanstack/react-query-persist-client';
+import {
+  defaultShouldDehydrateMutation,
+  defaultShouldDehydrateQuery,
+  type HydrateOptions,
+  type Mutation,
+  type Query,
+  type QueryClient,
+} from '@tanstack/react-query';
+import type { PersistQueryClientOptions, PersistedClient } from '@tanstack/react-query-persist-client';
 import { createAsyncStoragePersister } from '@tanstack/query-async-storage-persister';
 import Constants from 'expo-constants';
 import { getNetworkStateAsync } from 'expo-network';
-import { CACHE_STORAGE_KEY, QUERY_CACHE_DB_NAME, RQ_PERSIST_SCHEMA_VERSION, RQ_PERSIST_THROTTLE_MS } from './constants';
+import { localText } from '@/lib/storage';
+
+import {
+  CACHE_STORAGE_KEY,
+  QUERY_CACHE_DB_NAME,
+  RQ_PERSIST_MAX_AGE_MS,
+  RQ_PERSIST_SCHEMA_VERSION,
+  RQ_PERSIST_THROTTLE_MS,
+} from './constants';
 import { createIndexedDbKv } from './kv';
 
 export const queryCacheStorage = createIndexedDbKv(QUERY_CACHE_DB_NAME);
@@ -54,6 +69,33 @@ export const persister = createAsyncStoragePersister({
   retry: removeOldestQueries,
 });
 
+/**
+ * Restored queries get the client's query defaults merged once here instead of once per query: the
+ * hydrated options arrive marked as defaulted. The client registers no per-key query defaults; an
+ * observer's own options still merge in when it subscribes.
+ */
+export function restoreHydrateOptions(client: QueryClient): HydrateOptions {
+  const { queryKey: _key, queryHash: _hash, ...defaults } = client.defaultQueryOptions({ queryKey: [] });
+  return { defaultOptions: { queries: defaults as NonNullable<HydrateOptions['defaultOptions']>['queries'] } };
+}
+
+/** How `client` is saved and restored for this subject. */
+export function persistOptionsFor(
+  client: QueryClient,
+  subject: string | null | undefined,
+): Omit<PersistQueryClientOptions, 'queryClient'> {
+  return {
+    persister,
+    maxAge: RQ_PERSIST_MAX_AGE_MS,
+    buster: makeBuster(subject),
+    hydrateOptions: restoreHydrateOptions(client),
+    dehydrateOptions: {
+      shouldDehydrateQuery: persistShouldDehydrateQuery,
+      shouldDehydrateMutation: persistShouldDehydrateMutation,
+    },
+  };
+}
+
 /** After a restore: refresh what was saved, but only when the device has a network. */
 export async function invalidateHydratedQueries(client: QueryClient): Promise<void> {
   let connected = false;
@@ -73,7 +115,7 @@ export async function invalidateHydratedQueries(client: QueryClient): Promise<vo
 /** The cache's former home in local storage. */
 export function removeLegacyLocalStorageCache(): void {
   try {
-    globalThis.localStorage?.removeItem(CACHE_STORAGE_KEY);
+    localText.remove(CACHE_STORAGE_KEY);
   } catch {
     // storage unavailable
   }

@@ -1,7 +1,7 @@
 import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
-import { QueryClient, QueryObserver, onlineManager } from '@tanstack/react-query';
+import { dehydrate, QueryClient, QueryObserver, onlineManager, useIsRestoring } from '@tanstack/react-query';
 import { persistQueryClientRestore, type PersistedClient } from '@tanstack/react-query-persist-client';
 import { createAsyncStoragePersister } from '@tanstack/query-async-storage-persister';
 import { FetchError } from '@/lib/api';
@@ -13,9 +13,11 @@ import {
   invalidateHydratedQueries,
   makeBuster,
   persister,
+  persistOptionsFor,
   purgeOfflineCaches,
   queryCacheStorage,
   queryClient,
+  QUERY_GC_TIME_MS,
   refetchErroredQueries,
   removeOldestQueries,
   RQ_NON_PERSISTED_GC_TIME_MS,
@@ -184,11 +186,13 @@ describe('save rule on a full store', () => {
     const log: number[] = [];
     const p = createAsyncStoragePersister({ storage: limitedStore(base, limit, log), key: CACHE_STORAGE_KEY, throttleTime: 0, retry: removeOldestQueries });
     await p.persistClient(rec);
-    await new Promise((r) => setTimeout(r, 50));
+    await waitFor(() => expect(log).toEqual(attempts));
+    await waitFor(async () => {
+      const saved = await base.getItem(CACHE_STORAGE_KEY);
+      if (room < 0) expect(saved).toBeNull();
+      else expect(JSON.parse(saved!).clientState.queries).toHaveLength(room);
+    });
     expect(log).toEqual(attempts);
-    const saved = await base.getItem(CACHE_STORAGE_KEY);
-    if (room < 0) expect(saved).toBeNull();
-    else expect(JSON.parse(saved!).clientState.queries).toHaveLength(room);
   });
 });
 
@@ -224,6 +228,78 @@ describe('restore', () => {
     expect(client.getQueryData(['q', 0])).toBe('d0');
   });
 
+  // A record as the client has been writing it: text in "corvessa-rq-cache" of "corvessa-query-cache".
+  const SAVED_RECORD =
+    '{"buster":"BUSTER","timestamp":0,"clientState":{"mutations":[],"queries":[' +
+    '{"dehydratedAt":1766700000000,"state":{"data":{"pages":[{"items":[{"id":"m1","text":"hello"}],"next":"c2"}],"pageParams":[null]},' +
+    '"dataUpdateCount":1,"dataUpdatedAt":1766690000000,"error":null,"errorUpdateCount":0,"errorUpdatedAt":0,"fetchFailureCount":0,' +
+    '"fetchFailureReason":null,"fetchMeta":null,"isInvalidated":false,"status":"success","fetchStatus":"idle"},' +
+    '"queryKey":["rooms","r1","messages"],"queryHash":"[\\"rooms\\",\\"r1\\",\\"messages\\"]"},' +
+    '{"dehydratedAt":1766700000000,"state":{"data":{"id":"u1","name":"Ada"},"dataUpdateCount":1,"dataUpdatedAt":1766690000000,' +
+    '"error":null,"errorUpdateCount":0,"errorUpdatedAt":0,"fetchFailureCount":0,"fetchFailureReason":null,"fetchMeta":null,' +
+    '"isInvalidated":false,"status":"success","fetchStatus":"idle"},"queryKey":["users","u1"],"queryHash":"[\\"users\\",\\"u1\\"]",' +
+    '"meta":{"staleOnHydrate":false}}]}}';
+
+  it('a record saved by the current version restores with the options the provider uses', async () => {
+    const text = SAVED_RECORD.replace('"BUSTER"', JSON.stringify(makeBuster('me'))).replace('"timestamp":0', `"timestamp":${Date.now()}`);
+    // Written where the client has always kept it, without the client's own store.
+    await new Promise<void>((resolve, reject) => {
+      const open = indexedDB.open('corvessa-query-cache');
+      open.onerror = () => reject(open.error);
+      open.onupgradeneeded = () => open.result.createObjectStore('kv');
+      open.onsuccess = () => {
+        const tx = open.result.transaction('kv', 'readwrite');
+        tx.objectStore('kv').put(text, 'corvessa-rq-cache');
+        tx.oncomplete = () => {
+          open.result.close();
+          resolve();
+        };
+        tx.onerror = () => reject(tx.error);
+      };
+    });
+    const client = createQueryClient();
+    await persistQueryClientRestore({ queryClient: client, ...persistOptionsFor(client, 'me') });
+
+    expect(client.getQueryData(['rooms', 'r1', 'messages'])).toEqual({ pages: [{ items: [{ id: 'm1', text: 'hello' }], next: 'c2' }], pageParams: [null] });
+    const user = client.getQueryCache().find({ queryKey: ['users', 'u1'] })!;
+    expect(user.state).toMatchObject({ data: { id: 'u1', name: 'Ada' }, dataUpdatedAt: 1766690000000, status: 'success', fetchStatus: 'idle' });
+    expect(user.meta).toEqual({ staleOnHydrate: false });
+    // Restored queries carry the client's defaults, as queries built any other way do.
+    const built = client.getQueryCache().build(client, { queryKey: ['other'] });
+    const pick = (options: object) => {
+      const o = options as Record<string, unknown>;
+      return ['gcTime', 'networkMode', 'retry', 'retryDelay', 'refetchOnReconnect', 'throwOnError'].map((name) => o[name]);
+    };
+    expect(pick(user.options)).toEqual(pick(built.options));
+    expect(user.gcTime).toBe(QUERY_GC_TIME_MS);
+
+    // And a restored query serves an observer and refetches like any other.
+    const observer = new QueryObserver(client, { queryKey: ['users', 'u1'], queryFn: async () => ({ id: 'u1', name: 'Ada L.' }), staleTime: 0 });
+    const unsubscribe = observer.subscribe(() => undefined);
+    expect(observer.getCurrentResult().data).toEqual({ id: 'u1', name: 'Ada' });
+    await waitFor(() => expect(client.getQueryData(['users', 'u1'])).toEqual({ id: 'u1', name: 'Ada L.' }));
+    unsubscribe();
+  });
+
+  it('a save and restore round trip keeps every saved query and leaves persist false out', async () => {
+    const source = createQueryClient();
+    source.setQueryData(['a'], 1);
+    source.setQueryData(['b', { page: 2 }], [1, 2]);
+    setNonPersistedQueryData(source, ['secret'], 'typing');
+    const options = persistOptionsFor(source, 'me');
+    await queryCacheStorage.setItem(
+      CACHE_STORAGE_KEY,
+      JSON.stringify({ buster: options.buster, timestamp: Date.now(), clientState: dehydrate(source, options.dehydrateOptions) }),
+    );
+    const client = createQueryClient();
+    client.setQueryData(['a'], 0, { updatedAt: 1 });
+    await persistQueryClientRestore({ queryClient: client, ...persistOptionsFor(client, 'me') });
+    expect(client.getQueryCache().getAll().map((q) => q.queryHash).sort()).toEqual(['["a"]', '["b",{"page":2}]']);
+    // A query already in memory takes the saved data only when the saved data is newer.
+    expect(client.getQueryData(['a'])).toBe(1);
+    expect(client.getQueryData(['b', { page: 2 }])).toEqual([1, 2]);
+  });
+
   it('an unreadable record is deleted', async () => {
     await queryCacheStorage.setItem(CACHE_STORAGE_KEY, '{not json');
     await expect(restore(createQueryClient())).rejects.toBeTruthy();
@@ -254,11 +330,14 @@ describe('saving through the provider', () => {
 
   it('writes a successful query within about a second, never one with persist false', async () => {
     localStorage.setItem(CACHE_STORAGE_KEY, 'old home');
-    render(<IdentityQueryPersistProvider subject="user-1">{null}</IdentityQueryPersistProvider>);
+    const Restoring = () => <>{useIsRestoring() ? 'restoring' : 'restored'}</>;
+    const view = render(
+      <IdentityQueryPersistProvider subject="user-1">
+        <Restoring />
+      </IdentityQueryPersistProvider>,
+    );
     expect(localStorage.getItem(CACHE_STORAGE_KEY)).toBeNull();
-    await act(async () => {
-      await new Promise((r) => setTimeout(r, 50));
-    });
+    await view.findByText('restored');
     act(() => {
       queryClient.setQueryData(['saved'], { a: 1 });
       setNonPersistedQueryData(queryClient, ['secret'], { b: 2 });

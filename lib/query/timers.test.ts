@@ -44,6 +44,26 @@ describe('coalescing timeout provider', () => {
     expect(jest.getTimerCount()).toBe(0);
   });
 
+  it('a callback that clears another of its second stops that one, and a later timer still works', () => {
+    const p = createCoalescingTimeoutProvider();
+    const order: string[] = [];
+    let idb = 0;
+    p.setTimeout(() => {
+      order.push('a');
+      p.clearTimeout(idb);
+    }, 30000);
+    idb = p.setTimeout(() => order.push('b'), 30000);
+    p.setTimeout(() => order.push('c'), 30000);
+    jest.advanceTimersByTime(31000);
+    expect(order).toEqual(['a', 'c']);
+    p.clearTimeout(idb);
+    const d = jest.fn();
+    p.setTimeout(d, 30000);
+    expect(jest.getTimerCount()).toBe(1);
+    jest.advanceTimersByTime(31000);
+    expect(d).toHaveBeenCalledTimes(1);
+  });
+
   it('short timers and intervals keep exact platform timing', () => {
     const p = createCoalescingTimeoutProvider();
     const cb = jest.fn();

@@ -1,5 +1,5 @@
 import React from 'react';
-import { act, render } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 
 import { RealtimeProvider, useRealtime } from './RealtimeProvider';
 
@@ -64,9 +64,7 @@ test('with connectivity reporting the provider reports the socket state under it
   const owner = mockReportSocketState.mock.calls[0][1];
   expect(mockSetConnectionProbe).toHaveBeenCalledWith(expect.any(Function), expect.any(Function), owner);
 
-  await act(async () => {
-    await Promise.resolve();
-  });
+  await waitFor(() => expect(FakeSocket.last).toBeDefined());
   act(() => {
     FakeSocket.last!.readyState = 1;
     FakeSocket.last!.onopen?.();
@@ -81,16 +79,14 @@ test('with connectivity reporting the provider reports the socket state under it
 
 test('without connectivity reporting, or disabled, nothing is reported and a disabled provider never connects', async () => {
   const created = jest.fn(deps.createSocket);
-  const view = render(<RealtimeProvider workspaceId="ws-1" enabled={false} reportsConnectivity options={{ deps: { ...deps, createSocket: created } }} />);
-  await act(async () => {
-    await Promise.resolve();
-  });
+  const getTicket = jest.fn(deps.getTicket);
+  const view = render(<RealtimeProvider workspaceId="ws-1" enabled={false} reportsConnectivity options={{ deps: { ...deps, getTicket, createSocket: created } }} />);
+  // The plain provider connecting shows that the disabled one had its chance to as well.
+  const plain = render(<RealtimeProvider workspaceId="ws-1" options={{ deps }} />);
+  await waitFor(() => expect(FakeSocket.last).toBeDefined());
+  expect(getTicket).not.toHaveBeenCalled();
   expect(created).not.toHaveBeenCalled();
   view.unmount();
-  const plain = render(<RealtimeProvider workspaceId="ws-1" options={{ deps }} />);
-  await act(async () => {
-    await Promise.resolve();
-  });
   plain.unmount();
   expect(mockReportSocketState).not.toHaveBeenCalled();
   expect(mockSetConnectionProbe).not.toHaveBeenCalled();

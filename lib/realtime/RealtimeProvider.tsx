@@ -4,7 +4,6 @@ import { reportSocketState, setConnectionProbe } from '@/lib/connectivity';
 import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
 import type { RealtimeConnection } from './connection';
-import { cacheExpiredSendError } from './expiredSend';
 import type { ERealtimeConnectionStatus } from './protocol';
 import { useRealtimeSocket, type UseRealtimeSocketOptions } from './useRealtimeSocket';
 
@@ -37,11 +36,7 @@ export function RealtimeProvider({ children, workspaceId, enabled = true, report
   const [owner] = useState(() => ({}));
   const reporting = reportsConnectivity && enabled && !!target;
 
-  const { addEventHandler, removeEventHandler, probe, cancelProbe } = socket;
-  useEffect(() => {
-    addEventHandler(cacheExpiredSendError);
-    return () => removeEventHandler(cacheExpiredSendError);
-  }, [addEventHandler, removeEventHandler]);
+  const { probe, cancelProbe } = socket;
 
   const { isConnected, isRefused, isSlow, isProbing } = socket;
   useEffect(() => {

@@ -9,20 +9,15 @@ export {
 } from './socket';
 export {
   RealtimeConnection,
-  SEND_REQUEST_EXPIRED_MESSAGE,
   type RealtimeDeps,
   type RealtimeError,
+  type RealtimeErrorPayload,
   type RealtimeEventHandler,
+  type RealtimeExtension,
   type RealtimeSnapshot,
   type QueuedCommand,
   type SendCommandResult,
 } from './connection';
+export { registerRealtimeExtension } from './extensions';
 export { useRealtimeSocket, type RealtimeSocketApi, type UseRealtimeSocketOptions } from './useRealtimeSocket';
 export { RealtimeProvider, RealtimeContext, useRealtime, type RealtimeContextValue, type RealtimeProviderProps } from './RealtimeProvider';
-export {
-  cacheExpiredSendError,
-  generateErrorMessage,
-  setExpiredSendMessageStore,
-  type ExpiredSendMessageStore,
-  type LocalMessage,
-} from './expiredSend';

@@ -7,7 +7,6 @@ export const PROBE_TIMEOUT_MS = 2000;
 export const PROBE_INTERVAL_MS = 10000;
 export const SWAP_JITTER_MS = 1000;
 export const RETIRED_SOCKET_TTL_MS = 120000;
-export const TYPED_SEND_RETRY_WINDOW_MS = 604800000;
 export const COMMAND_IDLE_LIMIT_MS = 30000;
 export const UNSUBSCRIBE_DELAY_MS = 10000;
 export const MAX_QUEUED_COMMANDS = 100;

@@ -1,33 +1,21 @@
 import { Platform } from 'react-native';
+import { proxy, useSnapshot } from 'valtio';
 
 import { isInDesktopShell } from '@/lib/platform';
 
-// What the start route needs to know of the sign-in state. The identity layer installs its source here; until then
-// nobody is signed in.
+// What the start route needs to know of the sign-in state. The mounted identity provider publishes it here; until
+// then nobody is signed in.
 
 export type SignInStatus = 'loading' | 'signedIn' | 'signedOut' | 'error';
 
-export interface SignInStateSource {
-  getSnapshot(): SignInStatus;
-  subscribe(onChange: () => void): () => void;
+export const signInState = proxy<{ status: SignInStatus }>({ status: 'signedOut' });
+
+export function setSignInStatus(status: SignInStatus): void {
+  signInState.status = status;
 }
 
-const SIGNED_OUT: SignInStateSource = { getSnapshot: () => 'signedOut', subscribe: () => () => {} };
-let source: SignInStateSource = SIGNED_OUT;
-const sourceListeners = new Set<() => void>();
-
-export function setSignInStateSource(next: SignInStateSource | null): void {
-  source = next ?? SIGNED_OUT;
-  for (const listener of [...sourceListeners]) listener();
-}
-
-export function getSignInStateSource(): SignInStateSource {
-  return source;
-}
-
-export function subscribeSignInStateSource(listener: () => void): () => void {
-  sourceListeners.add(listener);
-  return () => sourceListeners.delete(listener);
+export function useSignInStatus(): SignInStatus {
+  return useSnapshot(signInState, { sync: true }).status;
 }
 
 export type IndexDecision = 'spinner' | 'signInError' | 'home' | 'landing' | 'login';

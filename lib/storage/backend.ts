@@ -20,6 +20,20 @@ function local(): Storage {
   return localStorage;
 }
 
+export function keysOf(storage: Storage): string[] {
+  const keys: string[] = [];
+  for (let i = 0; i < storage.length; i += 1) {
+    const key = storage.key(i);
+    if (key !== null) keys.push(key);
+  }
+  return keys;
+}
+
+// Keys of local storage (the memory-placed user items are not among them).
+export function localKeys(): string[] {
+  return keysOf(local());
+}
+
 // A memory key's stale copy in local storage is removed the first time the key is touched in a page.
 function touchMemoryKey(key: string): void {
   if (purgedFromLocal.has(key)) return;

@@ -26,5 +26,7 @@ export {
   type StoreListener,
 } from './stores';
 export * from './named';
+export { localText, sessionText, textAreaOf, type TextArea } from './text';
+export { setSessionStorageForTests } from './items';
 export { backend } from './backend';
 export { useStoreValue } from './useStoreValue';

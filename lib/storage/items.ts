@@ -2,7 +2,7 @@ import isPlainObject from 'lodash/isPlainObject';
 import mergeWith from 'lodash/mergeWith';
 import cloneDeep from 'lodash/cloneDeep';
 
-import { backend, rawBackend, notifyKeyListeners } from './backend';
+import { backend, keysOf, rawBackend, notifyKeyListeners } from './backend';
 import { CURRENT_USER, SESSION_CURRENT_USER } from './keys';
 
 // Parsed copies: a read whose raw text is unchanged returns the value parsed last time.
@@ -98,9 +98,34 @@ export function updateSharedItem(key: string, patch: unknown): void {
 
 // Session items -----------------------------------------------------------------------------------------------
 
+// A test gives each simulated tab its own session storage.
+let sessionOverride: Storage | undefined;
+
 function session(): Storage {
+  if (sessionOverride) return sessionOverride;
   if (typeof sessionStorage === 'undefined') throw new Error('Session storage is not available');
   return sessionStorage;
+}
+
+export function setSessionStorageForTests(storage: Storage | undefined): void {
+  sessionOverride = storage;
+}
+
+// Unprotected text access: storage errors reach the caller.
+export const rawSession = {
+  get: (key: string): string | null => session().getItem(key),
+  set(key: string, text: string): void {
+    session().setItem(key, text);
+    notifyKeyListeners(key);
+  },
+  remove(key: string): void {
+    session().removeItem(key);
+    notifyKeyListeners(key);
+  },
+};
+
+export function sessionKeys(): string[] {
+  return keysOf(session());
 }
 
 export function readSessionRaw(key: string): string | null {

@@ -33,6 +33,39 @@ export const JUST_LOGGED_IN_KEY = 'JUST_LOGGED_IN';
 export const COOKIE_SESSION_PRESENT = 'cookieSessionPresent';
 export const COOKIE_LOGOUT_PREFIX = 'cookieAuthLogout:';
 export const PENDING_NOTIFICATION_ROUTE = 'pendingNotificationRoute';
+export const AUTH_TELEMETRY_EXPECTED_SESSION = 'authTelemetryExpectedSession';
+// The service's identity provider, per API origin: IDENTITY_PROVIDER_PREFIX + origin.
+export const IDENTITY_PROVIDER_PREFIX = 'identityProvider:';
+export const UPDATE_POPUP_DISMISSED_VERSION = 'update-popup-dismissed-version';
+export const HEARTBEAT_LAST_AT_PREFIX = 'heartbeat:lastAt:';
+
+// Cookie sign-in across tabs.
+export const COOKIE_LOGIN_RESERVATION = 'cookieAuthLoginReservation';
+export const COOKIE_LOGIN_OWNER = 'cookieAuthLoginOwner';
+export const COOKIE_LOGIN_PENDING = 'cookieAuthLoginPending';
+export const COOKIE_PREVIOUS_ACCOUNT = 'cookieAuthPreviousAccount';
+export const COOKIE_AUTH_MIGRATION = 'browserCookieAuthMigration';
+export const LEGACY_AUTH = 'browserLegacyAuth';
+
+// The Auth0 SDK's own cache ("@@auth0spajs@@::..."; the user entry's key holds "@@user@@"), and each account's
+// encrypted copy of it.
+export const AUTH0_SDK_PREFIX = '@@auth0spajs@@';
+export const AUTH0_SDK_USER_MARK = '@@user@@';
+export const AUTH0_SDK_SNAPSHOT_PREFIX = '@@corvessa_sdk_session@@::';
+
+// Per tab.
+export const AUTH_ERROR_RETURN_ROUTE = 'corvessa.authErrorReturnRoute';
+export const DESKTOP_BROWSER_HANDOFF = 'corvessa.desktop-browser-handoff';
+export const INVITE_REDEMPTION_ATTEMPTED_PREFIX = 'invite-redemption-attempted:';
+export const ROUTE_CHUNK_RELOADED_PREFIX = 'routeChunkReloaded:';
+
+// The query cache, in IndexedDB since; its copy in local storage is removed.
+export const QUERY_CACHE = 'corvessa-rq-cache';
+export const WS_OUTBOX_PREFIX = 'corvessa-ws-outbox-';
+
+// Keys of older builds, removed at start: the exact key and the suffixes of per-user ones.
+export const RETIRED_DRAFT_STORAGE_PURGED = 'retiredDraftStoragePurgedV1';
+export const RETIRED_USER_KEY_SUFFIXES: readonly string[] = [':draftRecovery', ':draftGenerationFences', ':devConfigs'];
 
 // Per-user items that must survive neither a reload nor a second tab.
 export const MEMORY_ITEM_NAMES: readonly string[] = [RICH_TEXT_POC_DRAFTS, WORK_SESSION_READING_POSITIONS];

@@ -11,7 +11,10 @@ import {
   getSharedItem,
   getUserItem,
   getUserKey,
+  localText,
   RICH_TEXT_POC_DRAFTS,
+  sessionText,
+  setSessionStorageForTests,
   setSharedItem,
   setUserItem,
   updateSharedItem,
@@ -212,5 +215,53 @@ describe('stores and change notification', () => {
     expect(sessionStorage.getItem('session_sessCleared')).toBeNull();
     expect([localStorage.getItem('u1:userCleared'), localStorage.getItem('u1:userKept')]).toEqual([null, '"v"']);
     expect(heard).toHaveBeenCalledWith(undefined);
+  });
+});
+
+describe('text areas', () => {
+  test.each([
+    ['local', () => localText, () => localStorage],
+    ['session', () => sessionText, () => sessionStorage],
+  ])('%s: text is kept as written, and removeWhere takes every matching key, adjacent ones included', (_name, area, storage) => {
+    for (const key of ['p:1', 'p:2', 'keep', 'p:3']) area().set(key, `v-${key}`);
+    expect(storage().getItem('p:2')).toBe('v-p:2');
+    expect(area().keys().sort()).toEqual(['keep', 'p:1', 'p:2', 'p:3']);
+    area().removeWhere((key) => key.startsWith('p:'));
+    expect(Object.keys(storage())).toEqual(['keep']);
+    expect(area().get('keep')).toBe('v-keep');
+  });
+
+  test('storage errors reach the caller; a tab of a test may have its own session storage', () => {
+    jest.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('denied');
+    });
+    expect(() => localText.get('x')).toThrow('denied');
+    jest.restoreAllMocks();
+    const own = new Map<string, string>();
+    const tab = {
+      getItem: (k: string) => own.get(k) ?? null,
+      setItem: (k: string, v: string) => void own.set(k, v),
+      removeItem: (k: string) => void own.delete(k),
+      key: (i: number) => [...own.keys()][i] ?? null,
+      get length() {
+        return own.size;
+      },
+    } as unknown as Storage;
+    setSessionStorageForTests(tab);
+    try {
+      sessionText.set('owner', 'tab-1');
+      expect(sessionStorage.getItem('owner')).toBeNull();
+      expect(sessionText.get('owner')).toBe('tab-1');
+    } finally {
+      setSessionStorageForTests(undefined);
+    }
+  });
+
+  test('a text write in this tab reaches the subscribers of its key', () => {
+    const store = createStore<string>('shared');
+    const heard = jest.fn();
+    store.subscribe(heard);
+    localText.set('shared', '"x"');
+    expect(heard).toHaveBeenCalledWith('x');
   });
 });

@@ -23,7 +23,8 @@ export {
   getPressableStyle,
   resolveColor,
   textCss,
-  lineHeightPx,
+  // tokens.ts has a lineHeightPx of its own (a number for style objects); this one is the CSS length.
+  lineHeightPx as lineHeightCss,
   backgroundColorCss,
   flexCss,
   sizeCss,
@@ -36,3 +37,4 @@ export {
   type SpacingValue,
 } from './css';
 export { INTENT_COLORS, getIntentColor, type EIntent, ICON_COLORS } from './intents';
+export { halfSpace, lineHeightPx, space, sharedTokens } from './tokens';

@@ -61,8 +61,12 @@ export type SizingKey = 0 | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9;
 const sizing = {} as Record<SizingKey, string>;
 for (let k = 0; k <= 9; k++) sizing[k as SizingKey] = k === 0 ? '0px' : `${48 + (k - 1) * 12}px`;
 
-const sharedTokens = {
-  borderRadius: { xxsmall: '2px', xsmall: '4px', small: '8px', medium: '12px', large: '16px', max: '9999px' },
+// Half steps of the 4px grid: spacingHalf[n] sits between spacing[n] and spacing[n + 1].
+const spacingHalf = { 0: '2px', 1: '6px', 2: '10px', 3: '14px' } as const;
+
+// Values the theme does not vary between light and dark.
+export const sharedTokens = {
+  borderRadius: { xxsmall: '2px', xsmall: '4px', xsmallplus: '6px', small: '8px', smallplus: '10px', medium: '12px', large: '16px', max: '9999px' },
   borderWidth: { thin: '1px', medium: '2px', thick: '4px' },
   containerWidth: {
     xxsmall: '180px',
@@ -72,6 +76,31 @@ const sharedTokens = {
     medium: '580px',
     mediumLarge: '890px',
     large: '980px',
+    // Centred columns of text: an empty state's line, a notice, a sign-in card, an error page.
+    narrow: '360px',
+    compact: '420px',
+    card: '460px',
+    reading: '480px',
+  },
+  // Fixed parts of the app's frame and menus.
+  layout: {
+    navRailWidth: '72px',
+    navItemWidth: '56px',
+    navTabWidth: '48px',
+    iconBox: '36px',
+    logo: '30px',
+    tabRailWidth: '220px',
+    tabRailItem: '34px',
+    resizeHandle: '6px',
+    menuMinWidth: '200px',
+    menuItem: '28px',
+    touchTarget: '44px',
+    scrollPreview: '160px',
+  },
+  boxShadow: {
+    tooltip: '0 8px 24px rgba(0, 0, 0, 0.16)',
+    menu: '0 8px 24px rgba(0, 0, 0, 0.14)',
+    modal: '0 12px 40px rgba(0, 0, 0, 0.18)',
   },
   elevation: { low: 1, mediumLow: 2, medium: 4, high: 8 },
   zIndex: { modal: 0, tooltip: 30, dropdown: 10000, toast: 99999 },
@@ -79,6 +108,7 @@ const sharedTokens = {
   fontWeight: { normal: 400, medium: 500, semibold: 600, bold: 700 },
   fontSize: {
     xxsmall: '10px',
+    xxsmallplus: '11px',
     xsmall: '12px',
     xsmallplus: '13px',
     small: '14px',
@@ -86,8 +116,11 @@ const sharedTokens = {
     large: '18px',
     xlarge: '20px',
     xxlarge: '24px',
+    xxxlarge: '28px',
+    display: '40px',
   },
   spacing,
+  spacingHalf,
   sizing,
   lineHeight: {
     xsmall: 16 / 12,
@@ -120,6 +153,19 @@ const sharedTokens = {
     archive: '#B98200',
     other: '#666974',
   },
+  // Fallback avatar colours, light and dark, picked by a hash of the name.
+  avatarFallback: [
+    ['#4D8EF7', '#2E66C1'],
+    ['#9F78F8', '#764ED1'],
+    ['#EE57A1', '#B53776'],
+    ['#F59E0B', '#915D07'],
+    ['#10B981', '#0A7753'],
+    ['#06B6D4', '#047285'],
+    ['#F97316', '#A94E0F'],
+    ['#8184F4', '#5759D3'],
+    ['#14B8A6', '#0D756A'],
+    ['#F15E5E', '#BE3636'],
+  ] as readonly (readonly [string, string])[],
   white: '#FFFFFF',
   black: '#000000',
 };
@@ -146,7 +192,12 @@ export const lightTheme = {
   backdrop: '#52525250',
   activeHover: '#E4E4E5',
   panel: { body: '#FFFFFF', card: '#FFFFFF', main: '#FFFFFF', overlay: '#FFFFFF', dock: '#FBF9F6', sidebar: '#FBF9F6' },
-  shadow: { panel: 'rgba(0, 0, 0, 0.1)' },
+  shadow: {
+    panel: 'rgba(0, 0, 0, 0.1)',
+    raised: '0 24px 60px rgba(39, 39, 43, 0.10)',
+    raisedSoft: '0 8px 24px rgba(39, 39, 43, 0.06)',
+    accentGlow: 'rgba(132, 99, 206, 0.14)',
+  },
   border: { subtle: 'rgba(0, 0, 0, 0.08)' },
   glass: { fill: 'rgba(255, 255, 255, 0.72)', menuFill: '#FFFFFF', border: 'rgba(0, 0, 0, 0.12)' },
   color: lightPalettes,
@@ -170,7 +221,12 @@ export const darkTheme: Theme = {
   backdrop: '#52525250',
   activeHover: '#3F4149',
   panel: { body: '#191919', card: '#191919', main: '#191919', overlay: '#191919', dock: '#1C1C1C', sidebar: '#1C1C1C' },
-  shadow: { panel: 'rgba(0, 0, 0, 0.3)' },
+  shadow: {
+    panel: 'rgba(0, 0, 0, 0.3)',
+    raised: '0 24px 60px rgba(0, 0, 0, 0.45)',
+    raisedSoft: '0 8px 24px rgba(0, 0, 0, 0.35)',
+    accentGlow: 'rgba(168, 128, 255, 0.16)',
+  },
   border: { subtle: 'rgba(255, 255, 255, 0.08)' },
   glass: { fill: 'rgba(44, 44, 46, 0.68)', menuFill: '#1C1C1E', border: 'rgba(255, 255, 255, 0.1)' },
   color: darkPalettes,
@@ -183,6 +239,21 @@ export function getTheme(scheme: EColorScheme | string | null | undefined): Them
 /** Pixel number of a "NNpx" token (or a plain number). */
 export function px(value: string | number): number {
   return typeof value === 'number' ? value : parseFloat(value);
+}
+
+/** Pixels of a spacing step, for style objects (the steps are the same in every theme). */
+export function space(step: SpacingKey): number {
+  return px(sharedTokens.spacing[step]);
+}
+
+/** Pixels of the half step above `step`. */
+export function halfSpace(step: keyof typeof spacingHalf): number {
+  return px(sharedTokens.spacingHalf[step]);
+}
+
+/** Line height in pixels of a font size at one of the line-height ratios. */
+export function lineHeightPx(size: FontSizeKey, ratio: LineHeightKey): number {
+  return Math.round(px(sharedTokens.fontSize[size]) * sharedTokens.lineHeight[ratio] * 100) / 100;
 }
 
 /** Style fragments for the sans and mono families at a weight. */

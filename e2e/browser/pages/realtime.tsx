@@ -3,7 +3,9 @@ import { AppRegistry } from 'react-native';
 
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
+import { registerMessagesRealtime } from '@/lib/messages';
 import { useNotificationSSE } from '@/lib/notifications-stream';
+import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 import { ThemeProvider } from '@/lib/theme';
@@ -47,6 +49,7 @@ const probe: Probe = {
   fetchSlow: () => apiFetch(versionedPath('/api/client-version')),
 };
 window.__realtime = probe;
+registerMessagesRealtime();
 
 // Tests may shorten the back-off (the hook's options); the page defaults to the client's own values.
 const query = new URLSearchParams(window.location.search);
@@ -62,7 +65,7 @@ ActiveWorkspaceIdStore.setItem('ws-demo');
 
 function Gateway() {
   const realtime = useRealtime();
-  const { isConnected: streamConnected } = useNotificationSSE();
+  const { isConnected: streamConnected } = useNotificationSSE({ handlers: STREAM_HANDLERS });
   const streamStatus = streamConnected ? 'connected' : 'disconnected';
   useEffect(() => {
     probe.status = realtime.connectionStatus;

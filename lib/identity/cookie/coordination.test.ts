@@ -5,9 +5,6 @@ import { createHash } from 'node:crypto';
 import { installBroadcastChannel, MemoryBroadcastHub } from '../testing/broadcast';
 import { installLocks, MemoryLockManager, memoryStorage } from '../testing/locks';
 
-// Each tab loads lib/accounts, whose surface reaches the router; no navigation happens here.
-jest.mock('expo-router', () => ({ router: { push: jest.fn(), replace: jest.fn() }, Link: () => null }));
-
 type Coordination = typeof import('./coordination');
 type Api = typeof import('./api');
 type CookieAuthErrorType = import('./errors').CookieAuthError;

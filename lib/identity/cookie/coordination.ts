@@ -1,9 +1,17 @@
 import { getStoredAccounts, type StoredAccount } from '@/lib/accounts';
 import {
   ACTIVE_ACCOUNT_TOKEN_PREFIX,
+  COOKIE_AUTH_MIGRATION,
+  COOKIE_LOGIN_OWNER,
+  COOKIE_LOGIN_PENDING,
+  COOKIE_LOGIN_RESERVATION,
   COOKIE_LOGOUT_PREFIX,
+  COOKIE_PREVIOUS_ACCOUNT,
   COOKIE_SESSION_PRESENT,
   ENCRYPTION_KEY,
+  LEGACY_AUTH,
+  localText,
+  setSessionStorageForTests,
 } from '@/lib/storage';
 
 import { accountIdFor } from '../accountId';
@@ -11,6 +19,7 @@ import { AUTH0_SDK_PREFIX, clearAuth0Cache, removeAllSDKSnapshots } from '../aut
 import { identityIssuer } from '../config';
 import { bytesToHex, randomBytes, timeMarker } from '../encoding';
 import { lockManager, type LockMode } from '../locks';
+import { tabGet, tabSet } from '../tabStorage';
 
 import { cookieAuth, type CookieAccount, type LoginBody } from './api';
 import { CookieAuthError, CookieCoordinationError, isTerminalCookieError } from './errors';
@@ -21,12 +30,12 @@ import { CookieAuthError, CookieCoordinationError, isTerminalCookieError } from 
 
 export const LOCK_PREFIX = 'corvessa_cookie_session:';
 export const TOKEN_CHANNEL = 'corvessa_cookie_session';
-export const RESERVATION_KEY = 'cookieAuthLoginReservation';
-export const OWNER_KEY = 'cookieAuthLoginOwner';
-export const LOGIN_PENDING_KEY = 'cookieAuthLoginPending';
-export const PREVIOUS_ACCOUNT_KEY = 'cookieAuthPreviousAccount';
-export const MIGRATION_KEY = 'browserCookieAuthMigration';
-export const LEGACY_AUTH_KEY = 'browserLegacyAuth';
+export const RESERVATION_KEY = COOKIE_LOGIN_RESERVATION;
+export const OWNER_KEY = COOKIE_LOGIN_OWNER;
+export const LOGIN_PENDING_KEY = COOKIE_LOGIN_PENDING;
+export const PREVIOUS_ACCOUNT_KEY = COOKIE_PREVIOUS_ACCOUNT;
+export const MIGRATION_KEY = COOKIE_AUTH_MIGRATION;
+export const LEGACY_AUTH_KEY = LEGACY_AUTH;
 export const LOGIN_CHANGED_EVENT = 'cookieAuthLoginChanged';
 export const SESSION_STARTED_EVENT = 'cookieSessionStarted';
 export const RESERVATION_MS = 660000;
@@ -58,41 +67,16 @@ const handoffChecks = new Map<string, Promise<void>>();
 
 // Storage helpers ----------------------------------------------------------------------------------------------
 
-function localKeys(): string[] {
-  const keys: string[] = [];
-  for (let i = 0; i < localStorage.length; i += 1) {
-    const key = localStorage.key(i);
-    if (key !== null) keys.push(key);
-  }
-  return keys;
-}
-
-// This tab's session storage (a test gives each simulated tab its own).
-let tabStorage: () => Storage = () => sessionStorage;
-
-function readSession(key: string): string | null {
-  try {
-    return tabStorage().getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeSession(key: string, value: string | null): void {
-  try {
-    if (value === null) tabStorage().removeItem(key);
-    else tabStorage().setItem(key, value);
-  } catch {
-    // per-tab state lost
-  }
-}
+const localKeys = () => localText.keys();
+const readSession = tabGet;
+const writeSession = tabSet;
 
 export function fireLoginChanged(): void {
   if (typeof window !== 'undefined') window.dispatchEvent(new Event(LOGIN_CHANGED_EVENT));
 }
 
 export function setCookieSessionPresent(): void {
-  localStorage.setItem(COOKIE_SESSION_PRESENT, timeMarker());
+  localText.set(COOKIE_SESSION_PRESENT, timeMarker());
   if (typeof window !== 'undefined') window.dispatchEvent(new Event(SESSION_STARTED_EVENT));
 }
 
@@ -121,7 +105,7 @@ export function withCookieLock<T>(name: string, fn: () => Promise<T> | T, mode: 
 // Reservation --------------------------------------------------------------------------------------------------
 
 export function readReservation(): Reservation | undefined {
-  const raw = localStorage.getItem(RESERVATION_KEY);
+  const raw = localText.get(RESERVATION_KEY);
   if (raw === null) return undefined;
   try {
     const value = JSON.parse(raw) as Partial<Reservation>;
@@ -184,7 +168,7 @@ export function markerKeys(): string[] {
 }
 
 async function markerMatches(key: string, accountId: string): Promise<boolean> {
-  const value = localStorage.getItem(key);
+  const value = localText.get(key);
   if (value === null) return false;
   const cacheKey = `${key}\n${value}\n${accountId}`;
   const hit = markerChecks.get(cacheKey);
@@ -205,7 +189,7 @@ export async function isCookieLoggedOut(accountId: string): Promise<boolean> {
 }
 
 export async function clearLogoutMarkers(accountId: string, among?: string[]): Promise<void> {
-  for (const key of await matchingMarkers(accountId, among)) localStorage.removeItem(key);
+  for (const key of await matchingMarkers(accountId, among)) localText.remove(key);
 }
 
 export function writeLogoutMarker(accountId: string): Promise<void> {
@@ -213,7 +197,7 @@ export function writeLogoutMarker(accountId: string): Promise<void> {
     setCookieSessionPresent();
     await clearLogoutMarkers(accountId);
     const key = COOKIE_LOGOUT_PREFIX + bytesToHex(randomBytes(16));
-    localStorage.setItem(key, await markerValue(key, accountId));
+    localText.set(key, await markerValue(key, accountId));
   });
 }
 
@@ -227,13 +211,13 @@ export async function beginCookieLogin(body: LoginBody): Promise<{ authorization
       if (isActive(existing) && existing.owner !== readSession(OWNER_KEY)) throw new CookieCoordinationError('login_in_progress');
       const owner = timeMarker();
       const reservation: Reservation = { owner, expires: Date.now() + RESERVATION_MS, logoutMarkers: markerKeys() };
-      localStorage.setItem(RESERVATION_KEY, JSON.stringify(reservation));
+      localText.set(RESERVATION_KEY, JSON.stringify(reservation));
       writeSession(OWNER_KEY, owner);
       setCookieSessionPresent();
       try {
         return await cookieAuth<{ authorization_url: string }>('login', { body });
       } catch (error) {
-        localStorage.removeItem(RESERVATION_KEY);
+        localText.remove(RESERVATION_KEY);
         writeSession(OWNER_KEY, null);
         fireLoginChanged();
         throw error;
@@ -257,7 +241,7 @@ export async function finishCookieLogin(sessionId?: string): Promise<void> {
       const reservation = readReservation();
       if (!owner || reservation?.owner !== owner) return;
       try {
-        const recorded = reservation.logoutMarkers.filter((k) => localStorage.getItem(k) !== null);
+        const recorded = reservation.logoutMarkers.filter((k) => localText.get(k) !== null);
         if (sessionId && recorded.length > 0) {
           const { accounts } = await cookieAuth<{ accounts: CookieAccount[] }>('accounts');
           const account = accounts.find((a) => a.session_id === sessionId);
@@ -265,7 +249,7 @@ export async function finishCookieLogin(sessionId?: string): Promise<void> {
           if (account) await clearLogoutMarkers(cookieAccountId(account), recorded);
         }
       } finally {
-        localStorage.removeItem(RESERVATION_KEY);
+        localText.remove(RESERVATION_KEY);
       }
     });
   } finally {
@@ -276,7 +260,7 @@ export async function finishCookieLogin(sessionId?: string): Promise<void> {
 
 export function cancelCookieLogin(owner: string): Promise<void> {
   return withCookieLock('login', () => {
-    if (readReservation()?.owner === owner) localStorage.removeItem(RESERVATION_KEY);
+    if (readReservation()?.owner === owner) localText.remove(RESERVATION_KEY);
     fireLoginChanged();
   });
 }
@@ -315,27 +299,25 @@ let legacyAtLoad: string | null | undefined;
 let reloadedForMigration = false;
 
 function legacyMarkerAtLoad(): string | null {
-  if (legacyAtLoad === undefined) legacyAtLoad = localStorage.getItem(LEGACY_AUTH_KEY);
+  if (legacyAtLoad === undefined) legacyAtLoad = localText.get(LEGACY_AUTH_KEY);
   return legacyAtLoad;
 }
-if (typeof localStorage !== 'undefined') {
-  try {
-    legacyMarkerAtLoad();
-  } catch {
-    // storage unavailable
-  }
+try {
+  legacyMarkerAtLoad();
+} catch {
+  // storage unavailable
 }
 
 function removeTokenPathData(): void {
   clearAuth0Cache();
   removeAllSDKSnapshots();
-  for (const key of localKeys()) if (key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX)) localStorage.removeItem(key);
-  localStorage.removeItem(ENCRYPTION_KEY);
+  localText.removeWhere((key) => key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX));
+  localText.remove(ENCRYPTION_KEY);
 }
 
 export function migrateCookieStorage(): Promise<void> {
   return withCookieLock('login', () => {
-    if (localStorage.getItem(LEGACY_AUTH_KEY) !== legacyMarkerAtLoad()) {
+    if (localText.get(LEGACY_AUTH_KEY) !== legacyMarkerAtLoad()) {
       if (!reloadedForMigration) {
         reloadedForMigration = true;
         tokenCache.clear();
@@ -345,7 +327,7 @@ export function migrateCookieStorage(): Promise<void> {
     }
     setCookieSessionPresent();
     removeTokenPathData();
-    localStorage.setItem(MIGRATION_KEY, timeMarker());
+    localText.set(MIGRATION_KEY, timeMarker());
   });
 }
 
@@ -359,7 +341,7 @@ export function watchCookieMigration(): () => void {
     if (event.key === LEGACY_AUTH_KEY && event.newValue !== null) {
       reloadPage();
     } else if (event.newValue !== null && (event.key.startsWith(AUTH0_SDK_PREFIX) || event.key.startsWith(ACTIVE_ACCOUNT_TOKEN_PREFIX))) {
-      localStorage.removeItem(event.key);
+      localText.remove(event.key);
     } else if (event.key.startsWith(COOKIE_LOGOUT_PREFIX)) {
       tokenCache.clear();
     }
@@ -381,7 +363,7 @@ export async function listCookieAccounts(
 ): Promise<CookieAccount[]> {
   openTokenChannel();
   return withCookieLock('account-change', async () => {
-    const presentBefore = localStorage.getItem(COOKIE_SESSION_PRESENT);
+    const presentBefore = localText.get(COOKIE_SESSION_PRESENT);
     const noted = markerKeys();
     const { accounts } = await whenNoReservation(() => cookieAuth<{ accounts: CookieAccount[] }>('accounts', { timeoutMs }));
     const list = Array.isArray(accounts) ? accounts : [];
@@ -389,23 +371,23 @@ export async function listCookieAccounts(
     const unchanged = await withCookieLock('login', async () => {
       const reservation = readReservation();
       if (reservation && !isActive(reservation)) {
-        localStorage.removeItem(RESERVATION_KEY);
+        localText.remove(RESERVATION_KEY);
         fireLoginChanged();
       }
-      const same = localStorage.getItem(COOKIE_SESSION_PRESENT) === presentBefore;
+      const same = localText.get(COOKIE_SESSION_PRESENT) === presentBefore;
       if (!readReservation() && same) {
         const ids = list.map(cookieAccountId);
         for (const key of noted) {
           let matchesAny = false;
           for (const id of ids) if (await markerMatches(key, id)) matchesAny = true;
-          if (!matchesAny) localStorage.removeItem(key);
+          if (!matchesAny) localText.remove(key);
         }
       }
       return same;
     });
     if (unchanged) {
       if (list.length > 0) setCookieSessionPresent();
-      else localStorage.removeItem(COOKIE_SESSION_PRESENT);
+      else localText.remove(COOKIE_SESSION_PRESENT);
     }
 
     if (sessionId) tokenCache.delete(sessionId);
@@ -677,7 +659,7 @@ export function setPageReloaderForTests(reload: () => void): void {
 }
 
 export function setTabStorageForTests(storage: Storage): void {
-  tabStorage = () => storage;
+  setSessionStorageForTests(storage);
 }
 
 export function resetCookieStateForTests(): void {

@@ -13,6 +13,7 @@ import {
   saveAccounts,
   setActiveAccountId,
   upsertAccount,
+  logoutRequest,
   type LogoutRequest,
   type StoredAccount,
 } from '@/lib/accounts';
@@ -152,7 +153,7 @@ export async function startCookieSession(env: CookieEnvironment): Promise<Cookie
     let account: CookieAccount | undefined;
     if (params.sessionId) {
       account = accounts.find((a) => a.session_id === params.sessionId);
-      if (!account) throw new Error(SESSION_GONE_MESSAGE);
+      if (!account) throw new Error(t('identity.cookie.sessionGone', SESSION_GONE_MESSAGE));
     } else {
       const activeId = getActiveAccountId();
       account = accounts.find((a) => cookieAccountId(a) === activeId) ?? accounts[0];
@@ -223,7 +224,7 @@ export function installCookieTokenFunctions(accountId: string, handlers: CookieS
       return await getCookieToken(accountId, force);
     } catch (error) {
       if (isTerminalCookieError(error)) {
-        handlers.onAccountRemoved({ reason: 'account_removed', source: 'account_sync', initiator: 'system', error });
+        handlers.onAccountRemoved(logoutRequest('accountRemoved', error));
       }
       return null;
     }
@@ -249,7 +250,7 @@ export async function initializeCookieSession(account: CookieAccount, handlers: 
     installCookieTokenFunctions(accountId, handlers);
     const reply = await apiFetch<UpsertReply>(versionedPath('/api/users'), { method: 'PUT' });
     const user = reply?.user;
-    if (!user) throw new Error(NO_PROFILE_MESSAGE);
+    if (!user) throw new Error(t('identity.cookie.noProfile', NO_PROFILE_MESSAGE));
     const stored = await updateCookieProfile(accountId, (existing) => {
       UserStore.setItem(user);
       if (reply.showWelcome) WelcomeConfettiPendingStore.setItem(true);

@@ -2,6 +2,8 @@
 // The updater's verification key as the configuration carries it: base64 of a minisign public-key file, i.e. an
 // "untrusted comment:" line and a line holding base64 of "Ed" + 8-byte key id + 32-byte Ed25519 key.
 // Header-only: the context generator checks the build setting with it, and the tests use it too.
+#include "window_shell/result.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,11 +50,8 @@ struct UpdaterKey {
 };
 
 // The key, or the reason the text is not one.
-inline std::optional<UpdaterKey> parse_updater_pubkey(std::string_view text, std::string* why = nullptr) {
-  auto fail = [&](const char* reason) {
-    if (why) *why = reason;
-    return std::optional<UpdaterKey>();
-  };
+inline ws::Result<UpdaterKey> parse_updater_pubkey(std::string_view text) {
+  using ws::fail;
   auto file = base64_decode(text);
   if (!file) return fail("the key is not base64");
   auto nl = file->find('\n');

@@ -19,25 +19,26 @@ struct Payload {
   std::string href;
 };
 
-std::variant<Payload, std::string> read_payload(const ws::Json& value) {
+ws::Result<Payload> read_payload(const ws::Json& value) {
   constexpr std::array<const char*, 3> fields = {"title", "body", "href"};
   std::array<std::string, 3> texts;
   if (value.is_object()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       auto it = value.find(fields[i]);
-      if (it == value.end()) return std::string("missing field `") + fields[i] + "`";
-      if (!it->is_string()) return std::string("field `") + fields[i] + "` must be a string";
+      if (it == value.end()) return ws::fail(std::string("missing field `") + fields[i] + "`");
+      if (!it->is_string()) return ws::fail(std::string("field `") + fields[i] + "` must be a string");
       texts[i] = it->get<std::string>();
     }
   } else if (value.is_array()) {
     if (value.size() != fields.size())
-      return "expected an array of 3 strings (title, body, href), got " + std::to_string(value.size()) + " elements";
+      return ws::fail("expected an array of 3 strings (title, body, href), got " + std::to_string(value.size()) +
+                      " elements");
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (!value[i].is_string()) return std::string("field `") + fields[i] + "` must be a string";
+      if (!value[i].is_string()) return ws::fail(std::string("field `") + fields[i] + "` must be a string");
       texts[i] = value[i].get<std::string>();
     }
   } else {
-    return std::string("expected an object with title, body and href");
+    return ws::fail("expected an object with title, body and href");
   }
   return Payload{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
 }
@@ -63,8 +64,8 @@ void on_notification_response(ws::AppHandle& app, const ws::toast::Response& res
 
 std::optional<std::string> init_desktop_notifications(ws::AppHandle& app) {
   auto started = ws::toast::NotificationManager::start(app.context().identifier);
-  if (auto* e = std::get_if<std::string>(&started)) return notification_error_text(*e);
-  auto manager = std::get<std::shared_ptr<ws::toast::NotificationManager>>(std::move(started));
+  if (!started) return notification_error_text(started.error());
+  auto manager = std::move(started).value();
   if (auto e = manager->register_callback([&app](const ws::toast::Response& r) { on_notification_response(app, r); },
                                           {}))
     return notification_error_text(*e);
@@ -74,15 +75,15 @@ std::optional<std::string> init_desktop_notifications(ws::AppHandle& app) {
   return std::nullopt;
 }
 
-std::variant<bool, std::string> show_desktop_notification(ws::AppHandle& app, DesktopNotificationState& state,
-                                                          const ws::Json& notification) {
+ws::Result<bool> show_desktop_notification(ws::AppHandle& app, DesktopNotificationState& state,
+                                           const ws::Json& notification) {
   auto payload = read_payload(notification);
-  if (auto* why = std::get_if<std::string>(&payload)) return ws::error_invalid_args(kCommand, kArgument, *why);
-  auto& p = std::get<Payload>(payload);
+  if (!payload) return ws::fail(ws::error_invalid_args(kCommand, kArgument, payload.error()));
+  auto& p = *payload;
 
   auto permitted = state.manager->permission_state();
-  if (auto* e = std::get_if<std::string>(&permitted)) return notification_error_text(*e);
-  if (!std::get<bool>(permitted)) return false;
+  if (!permitted) return ws::fail(notification_error_text(permitted.error()));
+  if (!*permitted) return false;
 
   ws::toast::NotificationRequest request;
   request.title = std::move(p.title);
@@ -90,14 +91,14 @@ std::variant<bool, std::string> show_desktop_notification(ws::AppHandle& app, De
   const auto& product = app.context().product_name;
   request.subtitle = product.empty() ? kDefaultProductName : product;
   if (!p.href.empty()) request.user_info.emplace("href", std::move(p.href));
-  if (auto e = state.manager->show(request)) return notification_error_text(*e);
+  if (auto e = state.manager->show(request)) return ws::fail(notification_error_text(*e));
   return true;
 }
 
-std::variant<bool, std::string> request_desktop_notification_permission(DesktopNotificationState& state) {
+ws::Result<bool> request_desktop_notification_permission(DesktopNotificationState& state) {
   auto answer = state.manager->request_permission();
-  if (auto* e = std::get_if<std::string>(&answer)) return notification_error_text(*e);
-  return std::get<bool>(answer);
+  if (!answer) return ws::fail(notification_error_text(answer.error()));
+  return *answer;
 }
 
 }  // namespace app_lib::desktop_notification

@@ -3,11 +3,11 @@
 // the page as the event "desktop-notification-clicked" carrying the toast's route, and brings the main window up.
 #include "window_shell/app.hpp"
 #include "window_shell/ipc.hpp"
+#include "window_shell/result.hpp"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace ws::toast {
 class NotificationManager;
@@ -31,11 +31,11 @@ std::optional<std::string> init_desktop_notifications(ws::AppHandle& app);
 // The command `show_desktop_notification`. `notification` is {"title","body","href"} (three strings) or an array
 // of those three strings in that order. True when handed to the system, false when not permitted; otherwise the
 // argument error or the facility's error text.
-std::variant<bool, std::string> show_desktop_notification(ws::AppHandle& app, DesktopNotificationState& state,
-                                                          const ws::Json& notification);
+ws::Result<bool> show_desktop_notification(ws::AppHandle& app, DesktopNotificationState& state,
+                                           const ws::Json& notification);
 
 // The command `request_desktop_notification_permission`: the facility's answer, or its error text.
-std::variant<bool, std::string> request_desktop_notification_permission(DesktopNotificationState& state);
+ws::Result<bool> request_desktop_notification_permission(DesktopNotificationState& state);
 
 // The facility's response callback (its own thread): a click on a toast with a route emits the route and brings
 // the main window forward; a dismissal does nothing; anything else is logged at Debug.

@@ -29,9 +29,8 @@ std::shared_ptr<State> state_or_reject(ws::AppHandle& app, const ws::CommandCall
 // Reads one argument; on a missing or mistyped value the call is rejected with the reader's error.
 template <class Read>
 auto arg_or_reject(const ws::CommandCall& call, std::string_view key, Read read) {
-  std::string error;
-  auto value = read(call, key, error);
-  if (!value) call.resolver.reject(error);
+  auto value = read(call, key);
+  if (!value) call.resolver.reject(value.error());
   return value;
 }
 
@@ -87,7 +86,7 @@ void read_local_file(ws::AppHandle& app, ws::CommandCall& call) {
   if (!a) return;
   auto channel = arg_or_reject(call, "onChunk", ws::command_channel_arg);
   if (!channel) return;
-  local_file::read_local_file(app, *a->state, a->id, a->read_id, std::move(channel), call.resolver);
+  local_file::read_local_file(app, *a->state, a->id, a->read_id, std::move(channel).value(), call.resolver);
 }
 
 void upload_session_request(ws::AppHandle& app, ws::CommandCall& call) {
@@ -100,11 +99,11 @@ void upload_session_request(ws::AppHandle& app, ws::CommandCall& call) {
     call.resolver.reject(std::get<std::string>(result));
 }
 
-void reply_bool_or_error(const ws::CommandCall& call, const std::variant<bool, std::string>& result) {
-  if (const bool* value = std::get_if<bool>(&result))
-    call.resolver.resolve_value(ws::Json(*value));
+void reply_bool_or_error(const ws::CommandCall& call, const ws::Result<bool>& result) {
+  if (result)
+    call.resolver.resolve_value(ws::Json(*result));
   else
-    call.resolver.reject(std::get<std::string>(result));
+    call.resolver.reject(result.error());
 }
 
 void show_desktop_notification(ws::AppHandle& app, ws::CommandCall& call) {

@@ -57,8 +57,8 @@ void* context_thread_main(void* arg) {
   return nullptr;
 }
 
-// Registered in the facility table's place until the updater facility exists: it starts and offers nothing, so
-// its commands answer "not supported".
+// Registered in the facility table's place until the updater facility exists: it starts and offers nothing, and
+// no capability grants its commands, so the dispatch refuses them as not allowed.
 std::shared_ptr<ws::Plugin> updater_plugin() { return ws::hook_plugin("updater", nullptr); }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "window_shell/log.hpp"
 
-#include <curl/curl.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <memory>
@@ -10,41 +10,8 @@
 namespace app_lib::local_file {
 namespace {
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not text.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
+// Overlong forms, surrogates, values past U+10FFFF and NUL bytes are not text.
+bool is_valid_utf8(std::string_view s) { return g_utf8_validate_len(s.data(), s.size(), nullptr); }
 
 bool accepted_extension(std::string ext) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -52,28 +19,20 @@ bool accepted_extension(std::string ext) {
   return ext == "slides" || ext == "artifact" || ext == "document";
 }
 
-// "file:" URL to a local path by the URL parser's rule for this system: no host or "localhost", an absolute path,
-// percent-decoding applied (a decoded NUL or control byte makes the URL unusable).
+// "file:" URL to a local path by GLib's rule, the inverse of how this system's programs write them: no host or
+// "localhost" (any case), an absolute path, percent-decoding applied. An escaped NUL or '/', a '#', or a decoded
+// control byte makes the URL unusable.
 std::optional<std::filesystem::path> file_url_to_path(std::string_view arg) {
-  std::string_view rest = arg.substr(5);
-  if (rest.starts_with("//")) {
-    const auto authority = rest.substr(2, rest.substr(2).find('/'));
-    std::string host(authority);
-    std::transform(host.begin(), host.end(), host.begin(), [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    if (!host.empty() && host != "localhost") return std::nullopt;
-  }
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url) return std::nullopt;
   const std::string text(arg);
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  char* raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_PATH, &raw, CURLU_URLDECODE) != CURLUE_OK || raw == nullptr)
-    return std::nullopt;
-  std::string path(raw);
-  curl_free(raw);
+  gchar* host = nullptr;
+  gchar* raw = g_filename_from_uri(text.c_str(), &host, nullptr);
+  std::unique_ptr<gchar, decltype(&g_free)> host_owner(host, g_free), path_owner(raw, g_free);
+  if (!raw) return std::nullopt;
+  if (host && g_ascii_strcasecmp(host, "localhost") != 0) return std::nullopt;
+  const std::string path(raw);
   if (!path.starts_with('/')) return std::nullopt;
+  if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+    return std::nullopt;
   return std::filesystem::path(path);
 }
 
@@ -145,11 +104,10 @@ std::optional<LocalFileDescriptor> LocalFileState::open_file(const std::filesyst
   return LocalFileDescriptor{id, name};
 }
 
-std::variant<LocalFileReadTicket, std::string> LocalFileState::begin_read(std::uint64_t id,
-                                                                          const std::string& read_id) {
+ws::Result<LocalFileReadTicket> LocalFileState::begin_read(std::uint64_t id, const std::string& read_id) {
   auto guard = current_.lock();
-  if (guard.marked()) return std::string(kStateUnavailable);
-  if (!guard->has_value() || (*guard)->id != id) return std::string(kRequestExpired);
+  if (guard.marked()) return ws::fail(kStateUnavailable);
+  if (!guard->has_value() || (*guard)->id != id) return ws::fail(kRequestExpired);
   CurrentLocalFile& file = **guard;
   auto flag = std::make_shared<ReadCancelFlag>();
   if (file.cancelled_before_start.erase(read_id) > 0) flag->set.store(true);

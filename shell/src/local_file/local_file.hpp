@@ -5,6 +5,7 @@
 #include "local_file/marked_mutex.hpp"
 #include "window_shell/app.hpp"
 #include "window_shell/ipc.hpp"
+#include "window_shell/result.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -75,7 +76,7 @@ class LocalFileState {
   std::optional<LocalFileDescriptor> open_file(const std::filesystem::path& path);
 
   // Registers a read of file `id` under `read_id`. Fails with kStateUnavailable or kRequestExpired.
-  std::variant<LocalFileReadTicket, std::string> begin_read(std::uint64_t id, const std::string& read_id);
+  ws::Result<LocalFileReadTicket> begin_read(std::uint64_t id, const std::string& read_id);
 
   // The commands' bodies; see the free functions below.
   std::optional<LocalFileDescriptor> pending();
@@ -138,7 +139,7 @@ class OpenedLocalFile {
 
 // Opens the file that the path names itself: no link of any kind is followed, and only a regular file is accepted.
 // Fails with kCouldNotOpen (missing, link, directory, FIFO, device, NUL in the path) or kCouldNotRead.
-std::variant<OpenedLocalFile, std::string> open_local_file_for_read(const std::filesystem::path& path);
+ws::Result<OpenedLocalFile> open_local_file_for_read(const std::filesystem::path& path);
 
 // Reads the file in chunks of at most LOCAL_FILE_CHUNK_BYTES onto the channel, checking the cancel flag before each
 // read and each send. Nothing or one of the reply texts.

@@ -22,17 +22,17 @@ std::ptrdiff_t OpenedLocalFile::read_some(std::uint8_t* buffer, std::size_t leng
   }
 }
 
-std::variant<OpenedLocalFile, std::string> open_local_file_for_read(const std::filesystem::path& path) {
+ws::Result<OpenedLocalFile> open_local_file_for_read(const std::filesystem::path& path) {
   const std::string& native = path.native();
   // A NUL would cut the name short and open some other file.
-  if (native.empty() || native.find('\0') != std::string::npos) return std::string(kCouldNotOpen);
+  if (native.empty() || native.find('\0') != std::string::npos) return ws::fail(kCouldNotOpen);
   // O_NOFOLLOW: a symbolic link as the last component fails instead of being followed. O_NONBLOCK: opening a FIFO
   // or a device does not wait for a peer; both are refused below anyway. O_NOCTTY: a terminal never becomes ours.
   const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::string(kCouldNotOpen);
+  if (fd < 0) return ws::fail(kCouldNotOpen);
   const auto fail = [fd](const char* message) {
     ::close(fd);
-    return std::string(message);
+    return ws::fail(message);
   };
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(kCouldNotRead);

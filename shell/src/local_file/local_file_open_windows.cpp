@@ -85,32 +85,32 @@ std::ptrdiff_t OpenedLocalFile::read_some(std::uint8_t* buffer, std::size_t leng
   return static_cast<std::ptrdiff_t>(n);
 }
 
-std::variant<OpenedLocalFile, std::string> open_local_file_for_read(const std::filesystem::path& path) {
+ws::Result<OpenedLocalFile> open_local_file_for_read(const std::filesystem::path& path) {
   const auto& native = path.native();
-  if (native.empty() || native.find(L'\0') != std::wstring::npos) return std::string(kCouldNotOpen);
+  if (native.empty() || native.find(L'\0') != std::wstring::npos) return ws::fail(kCouldNotOpen);
 
   Handle first = open_for_read(path, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!first.valid()) return std::string(kCouldNotOpen);
+  if (!first.valid()) return ws::fail(kCouldNotOpen);
   auto meta = read_metadata(first.get());
-  if (!meta) return std::string(kCouldNotRead);
+  if (!meta) return ws::fail(kCouldNotRead);
   if (!(meta->attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    if (meta->attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kCouldNotOpen);
+    if (meta->attributes & FILE_ATTRIBUTE_DIRECTORY) return ws::fail(kCouldNotOpen);
     return adopt(first, meta->size);
   }
 
   // A reparse point: follow it once and accept it only when both handles name the same file.
   auto first_id = file_identity(first.get());
-  if (!first_id) return std::string(kCouldNotRead);
+  if (!first_id) return ws::fail(kCouldNotRead);
   Handle second = open_for_read(path, 0);
-  if (!second.valid()) return std::string(kCouldNotOpen);
+  if (!second.valid()) return ws::fail(kCouldNotOpen);
   auto second_meta = read_metadata(second.get());
-  if (!second_meta) return std::string(kCouldNotRead);
+  if (!second_meta) return ws::fail(kCouldNotRead);
   auto second_id = file_identity(second.get());
-  if (!second_id) return std::string(kCouldNotRead);
-  if (!(*second_id == *first_id)) return std::string(kCouldNotOpen);
-  if (second_meta->attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(kCouldNotOpen);
+  if (!second_id) return ws::fail(kCouldNotRead);
+  if (!(*second_id == *first_id)) return ws::fail(kCouldNotOpen);
+  if (second_meta->attributes & FILE_ATTRIBUTE_DIRECTORY) return ws::fail(kCouldNotOpen);
   if ((second_meta->attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (second_meta->reparse_tag & kNameSurrogateBit))
-    return std::string(kCouldNotOpen);
+    return ws::fail(kCouldNotOpen);
   return adopt(second, second_meta->size);
 }
 

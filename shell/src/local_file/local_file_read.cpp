@@ -22,8 +22,8 @@ OpenedLocalFile& OpenedLocalFile::operator=(OpenedLocalFile&& other) noexcept {
 std::optional<std::string> read_local_file_task(const std::filesystem::path& path, const ReadCancelFlag& cancel,
                                                 ws::Channel& channel) {
   auto opened = open_local_file_for_read(path);
-  if (auto* message = std::get_if<std::string>(&opened)) return *message;
-  OpenedLocalFile& file = std::get<OpenedLocalFile>(opened);
+  if (!opened) return opened.error();
+  OpenedLocalFile& file = *opened;
   if (file.size() > MAX_LOCAL_FILE_BYTES) return std::string(kTooLarge);
 
   // One buffer, at most one chunk long; the channel takes its bytes before send_bytes returns.
@@ -58,12 +58,12 @@ std::optional<std::string> run_local_file_read(LocalFileReadTicket ticket, std::
 void read_local_file(ws::AppHandle& app, LocalFileState& state, std::uint64_t id, const std::string& read_id,
                      std::shared_ptr<ws::Channel> channel, ws::InvokeResolver resolver) {
   auto begun = state.begin_read(id, read_id);
-  if (auto* message = std::get_if<std::string>(&begun)) {
-    resolver.reject(*message);
+  if (!begun) {
+    resolver.reject(begun.error());
     return;
   }
   // The file work runs on the blocking pool, which answers the call itself; this task holds nothing meanwhile.
-  app.spawn_blocking([ticket = std::get<LocalFileReadTicket>(std::move(begun)), channel = std::move(channel),
+  app.spawn_blocking([ticket = std::move(begun).value(), channel = std::move(channel),
                       resolver = std::move(resolver)]() mutable {
     std::optional<std::string> result;
     try {

@@ -5,8 +5,7 @@
 #include "clipboard.hpp"
 #include "window_shell/log.hpp"
 
-#include <system_error>
-#include <thread>
+#include <memory>
 
 namespace app_lib {
 
@@ -20,7 +19,7 @@ wm::ItemPtr find_submenu(const std::vector<wm::ItemPtr>& items, std::string_view
   return nullptr;
 }
 
-using MenuResult = wm::Result<std::shared_ptr<wm::Menu>>;
+using MenuResult = ws::Result<std::shared_ptr<wm::Menu>>;
 
 }  // namespace
 
@@ -84,11 +83,7 @@ void set_main_webview_zoom(ws::AppHandle& app, double factor) {
   if (auto zoom = app.state<ZoomState>()) zoom->set(factor);
 }
 
-void on_paste_plain(ws::AppHandle& app) {
-  auto clipboard = app.state<ws::clipboard::ClipboardHandle>();
-  ws::clipboard::TextRead read =
-      clipboard ? clipboard->read_text()
-                : ws::clipboard::TextRead{ws::clipboard::TextRead::Status::Error, "the clipboard facility is not registered"};
+void deliver_paste(ws::AppHandle& app, const ws::clipboard::TextRead& read) {
   if (!read.has_text()) {
     WS_LOG(Debug, kMenuLogTarget, "paste and match style: no clipboard text: {}", read.text);
     return;
@@ -97,9 +92,25 @@ void on_paste_plain(ws::AppHandle& app) {
     WS_LOG(Warn, kMenuLogTarget, "failed to emit {}: {}", kPastePlainEvent, "the event could not be delivered");
 }
 
-void spawn_detached(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+void paste_plain(ws::AppHandle& app) {
+  auto clipboard = app.state<ws::clipboard::ClipboardHandle>();
+  if (!clipboard) {
+    deliver_paste(app, {ws::clipboard::TextRead::Status::Error, "the clipboard facility is not registered"});
+    return;
+  }
+  // The answer comes on a later turn of the loop; a program quitting meanwhile drops it rather than keeping the
+  // app alive for it. Test fakes are not shared-owned and outlive their reads.
+  std::shared_ptr<ws::AppHandle> owner = app.shared_handle();
+  const bool shared = owner != nullptr;
+  std::weak_ptr<ws::AppHandle> weak = owner;
+  clipboard->read_text_async([weak, shared, raw = &app](ws::clipboard::TextRead read) {
+    std::shared_ptr<ws::AppHandle> keep = shared ? weak.lock() : nullptr;
+    if (shared && !keep) return;
+    deliver_paste(keep ? *keep : *raw, read);
+  });
+}
 
-void handle_menu_event_with(ws::AppHandle& app, const std::string& item_id, const SpawnThread& spawn) {
+void handle_menu_event(ws::AppHandle& app, const std::string& item_id) {
   auto zoom = app.state<ZoomState>();
   const double z = zoom ? zoom->get() : kZoomReset;
   if (item_id == kZoomInId) {
@@ -109,21 +120,8 @@ void handle_menu_event_with(ws::AppHandle& app, const std::string& item_id, cons
   } else if (item_id == kZoomResetId) {
     set_main_webview_zoom(app, kZoomReset);
   } else if (item_id == kPastePlainId) {
-    // A refused thread costs this one paste, not the program.
-    try {
-      // The thread keeps its own reference, so quitting while it reads the clipboard cannot pull the app from
-      // under it.
-      std::shared_ptr<ws::AppHandle> owner = app.shared_handle();
-      ws::AppHandle* handle = owner ? owner.get() : &app;
-      spawn([owner, handle] { on_paste_plain(*handle); });
-    } catch (const std::system_error& e) {
-      WS_LOG(Warn, kMenuLogTarget, "failed to spawn thread: {}", e.what());
-    }
+    paste_plain(app);
   }
-}
-
-void handle_menu_event(ws::AppHandle& app, const std::string& item_id) {
-  handle_menu_event_with(app, item_id, spawn_detached);
 }
 
 }  // namespace app_lib

@@ -4,8 +4,8 @@
 // handle_menu_event itself is declared with the shell's other entry points in app_lib.hpp.
 #include "window_shell/app.hpp"
 #include "window_shell/menu.hpp"
+#include "clipboard.hpp"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,9 +54,9 @@ inline double stepped_zoom(double z, double step) {
 }
 
 // The default menu with the shell's additions, or the menu facility's first error.
-ws::menu::Result<std::shared_ptr<ws::menu::Menu>> build_app_menu(ws::AppHandle& app);
+ws::Result<std::shared_ptr<ws::menu::Menu>> build_app_menu(ws::AppHandle& app);
 // The same additions made to `menu` (the default one in build_app_menu).
-ws::menu::Result<std::shared_ptr<ws::menu::Menu>> add_shell_items(std::shared_ptr<ws::menu::Menu> menu);
+ws::Result<std::shared_ptr<ws::menu::Menu>> add_shell_items(std::shared_ptr<ws::menu::Menu> menu);
 // Installs `menu` as the application menu; the facility's error text, if any.
 std::optional<std::string> set_app_menu(ws::AppHandle& app, std::shared_ptr<ws::menu::Menu> menu);
 
@@ -68,13 +68,10 @@ std::optional<std::size_t> window_menu_position(const std::vector<ws::menu::Item
 
 // Sets the "main" web view's zoom and, once it is accepted, remembers it in ZoomState. No "main": nothing.
 void set_main_webview_zoom(ws::AppHandle& app, double factor);
-// The paste thread's body: clipboard text to the page as "paste-plain".
-void on_paste_plain(ws::AppHandle& app);
-
-// Starts `body` on a new detached thread; throws std::system_error when the system refuses one.
-using SpawnThread = std::function<void(std::function<void()> body)>;
-void spawn_detached(std::function<void()> body);
-// handle_menu_event with the thread start given, so a refused thread can be shown.
-void handle_menu_event_with(ws::AppHandle& app, const std::string& item_id, const SpawnThread& spawn);
+// "Paste and Match Style": asks the clipboard without waiting; its text reaches the page as "paste-plain".
+// Main thread.
+void paste_plain(ws::AppHandle& app);
+// What a clipboard read turns into: the event, or a log line when there is no text or the event is not delivered.
+void deliver_paste(ws::AppHandle& app, const ws::clipboard::TextRead& read);
 
 }  // namespace app_lib

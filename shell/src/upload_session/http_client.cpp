@@ -26,8 +26,9 @@ namespace {
 // Idle easy handles kept for reuse; each keeps its live connections, so a later call to the same host skips the
 // connect and TLS handshake.
 constexpr std::size_t kMaxIdleHandles = 16;
-// Larger than curl's 64 KiB default: fewer read-callback round trips for multi-megabyte chunks.
-constexpr long kUploadBufferSize = 1L << 20;
+// Each handle keeps a buffer this size; four times curl's 64 KiB default keeps most of the speed a 1 MiB buffer
+// had for multi-megabyte chunks (fewer read-callback round trips) at a quarter of its memory.
+constexpr long kUploadBufferSize = 256L << 10;
 
 struct Transfer {
   std::span<const std::uint8_t> body;
@@ -189,6 +190,11 @@ std::optional<HttpError> HttpClient::Impl::start() {
 }
 
 std::variant<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& request) {
+  // curl writes header lines as it gets them: a line break would start a header of the caller's choosing, and a
+  // NUL would cut the line short. Every other byte goes out as given.
+  for (const auto& [name, value] : request.headers)
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return HttpError{"error building request", {"invalid value for header " + name}};
   if (auto failed = impl_->start()) return *failed;
   CURL* h = impl_->acquire();
   if (!h) return HttpError{"error sending request", {"out of memory"}};
@@ -223,13 +229,13 @@ std::variant<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& re
     // Every request carries a body (possibly empty) with its length, so Content-Length is always sent.
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &read_body);
     curl_easy_setopt(h, CURLOPT_READDATA, &t);
     curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &seek_body);
     curl_easy_setopt(h, CURLOPT_SEEKDATA, &t);
     if (method != "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &read_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &discard_body);

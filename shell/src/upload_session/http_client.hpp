@@ -35,7 +35,7 @@ HttpClientOptions upload_session_client_options();
 struct HttpRequest {
   std::string_view method;
   std::string_view url;
-  HeaderList headers;  // sent as given, after the client's own defaults
+  HeaderList headers;  // sent as given, after the client's own defaults; a value with CR, LF or NUL is refused
   std::span<const std::uint8_t> body;
 };
 

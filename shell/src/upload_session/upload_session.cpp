@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <span>
 
@@ -23,6 +24,16 @@ bool visible_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
     auto b = static_cast<unsigned char>(c);
     return b == '\t' || (b >= 32 && b <= 126);
+  });
+}
+
+// A header name as HTTP defines it: one or more token characters. Anything else is not a header the page could
+// name (nor one JSON could always carry), so it is left out of the reply.
+bool http_token(std::string_view s) {
+  static constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kSymbols.find(c) != std::string_view::npos;
   });
 }
 
@@ -70,6 +81,62 @@ std::string remove_dot_segments(std::string_view path) {
   return result;
 }
 
+bool special_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
+}
+
+void percent_encode_into(std::string& out, std::string_view part, std::string_view also) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char ch : part) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b <= 0x20 || b >= 0x7f || also.find(ch) != std::string_view::npos) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+}
+
+// The URL as the WHATWG URL standard reads it, written in the strict form libcurl's parser takes: surrounding C0
+// controls and spaces cut, tabs and line breaks removed, and for special schemes any run of slashes or backslashes
+// after the scheme read as "//", backslashes as slashes, and the path and query percent-encoded as the standard
+// encodes them. The fragment goes (it is never sent). Nothing when there is no scheme.
+std::optional<std::string> standard_form(std::string_view text) {
+  auto c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && c0_or_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && c0_or_space(text.back())) text.remove_suffix(1);
+  std::string input;
+  for (char c : text)
+    if (c != '\t' && c != '\n' && c != '\r') input += c;
+
+  const auto colon = input.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(input[0]))) return std::nullopt;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  const std::string scheme = ascii_lower(std::string_view(input).substr(0, colon));
+  std::string_view rest = std::string_view(input).substr(colon + 1);
+  rest = rest.substr(0, rest.find('#'));
+  if (!special_scheme(scheme)) return scheme + ":" + std::string(rest);
+
+  rest.remove_prefix(std::min(rest.find_first_not_of("/\\"), rest.size()));
+  const auto authority_end = std::min(rest.find_first_of("/\\?"), rest.size());
+  std::string out = scheme + "://" + std::string(rest.substr(0, authority_end));
+  rest.remove_prefix(authority_end);
+  const auto query = rest.find('?');
+  std::string path(rest.substr(0, query));
+  std::replace(path.begin(), path.end(), '\\', '/');
+  percent_encode_into(out, path, "\"<>`{}");
+  if (query != std::string_view::npos) {
+    out += '?';
+    percent_encode_into(out, rest.substr(query + 1), "\"<>'");
+  }
+  return out;
+}
+
 struct UrlHandle {
   CURLU* h = curl_url();
   ~UrlHandle() { curl_url_cleanup(h); }
@@ -114,13 +181,12 @@ const SessionEndpoint& storage_endpoint() {
 }
 
 std::variant<SessionUrl, std::string> validate_session_url(std::string_view text, const SessionEndpoint& endpoint) {
-  // Backslashes count as slashes before the query, as browsers and many servers read them.
-  std::string input(text);
-  auto query = input.find_first_of("?#");
-  std::replace(input.begin(), query == std::string::npos ? input.end() : input.begin() + query, '\\', '/');
+  // Read as browsers and the standard read it, so that the URL checked is the URL a server would see.
+  auto input = standard_form(text);
+  if (!input) return kInvalidUrl;
 
   UrlHandle url;
-  if (!url.h || curl_url_set(url.h, CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  if (!url.h || curl_url_set(url.h, CURLUPART_URL, input->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return kInvalidUrl;
   auto scheme = url.get(CURLUPART_SCHEME);
   auto host = url.get(CURLUPART_HOST);
@@ -140,7 +206,8 @@ std::variant<SessionUrl, std::string> validate_session_url(std::string_view text
   // Send exactly what was checked: lower-case host, no default port, no empty credentials, dot segments resolved.
   if (curl_url_set(url.h, CURLUPART_SCHEME, lower_scheme.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url.h, CURLUPART_HOST, lower_host.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url.h, CURLUPART_PATH, normal_path.c_str(), 0) != CURLUE_OK ||
+      // Setting the path writes its escapes in lower case: only when resolving dot segments changed it.
+      (normal_path != *path && curl_url_set(url.h, CURLUPART_PATH, normal_path.c_str(), 0) != CURLUE_OK) ||
       curl_url_set(url.h, CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
       curl_url_set(url.h, CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK ||
       curl_url_set(url.h, CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
@@ -152,7 +219,8 @@ std::variant<SessionUrl, std::string> validate_session_url(std::string_view text
 
 ws::OrderedJson response_json(const HttpResponseHead& head) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-  for (const auto& [name, value] : head.headers) add_group(groups, ascii_lower(name), value);
+  for (const auto& [name, value] : head.headers)
+    if (http_token(name)) add_group(groups, ascii_lower(name), value);
   auto headers = ws::OrderedJson::array();
   for (const auto& [name, values] : groups)
     for (const auto& value : values)
@@ -182,16 +250,10 @@ std::variant<ws::OrderedJson, std::string> session_request(UploadSessionState& c
     return std::string("upload session body must be raw bytes");
   }
 
+  // Forwarded as given; the client refuses a value that would break the request's header block.
   HttpRequest request{*method, url, {}, body};
-  // A line break here would start a header of the caller's choosing.
-  if (auto type = call.headers.get("x-session-content-type")) {
-    if (!visible_ascii(*type)) return std::string("invalid x-session-content-type");
-    request.headers.emplace_back("Content-Type", *type);
-  }
-  if (auto range = call.headers.get("x-session-content-range")) {
-    if (!visible_ascii(*range)) return std::string("invalid x-session-content-range");
-    request.headers.emplace_back("Content-Range", *range);
-  }
+  if (auto type = call.headers.get("x-session-content-type")) request.headers.emplace_back("Content-Type", *type);
+  if (auto range = call.headers.get("x-session-content-range")) request.headers.emplace_back("Content-Range", *range);
 
   if (!client.client) return std::string("upload session client is not available");
   auto sent = client.client->send(request);

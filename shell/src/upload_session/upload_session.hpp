@@ -38,8 +38,9 @@ std::optional<std::string> manage_upload_session_state(ws::AppHandle& app);
 std::variant<ws::OrderedJson, std::string> upload_session_request(UploadSessionState& client,
                                                                   const ws::CommandCall& call);
 
-// Parses and normalises `text`; accepts only https://UPLOAD_SESSION_HOST/upload/storage/v1/... without port or
-// credentials. Otherwise "invalid upload session URL" or "URL is not a GCS upload session".
+// Reads `text` as the URL standard does, parses and normalises it; accepts only
+// https://UPLOAD_SESSION_HOST/upload/storage/v1/... without port or credentials. Otherwise "invalid upload session
+// URL" or "URL is not a GCS upload session".
 std::variant<SessionUrl, std::string> validate_upload_session_url(std::string_view text);
 
 }  // namespace app_lib::upload_session

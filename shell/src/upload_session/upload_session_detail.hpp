@@ -26,7 +26,7 @@ std::variant<ws::OrderedJson, std::string> session_request(UploadSessionState& c
                                                            const SessionEndpoint& endpoint);
 
 // The response head as the reply: lower-case names grouped in first-occurrence order, each name's values in
-// order; values with a byte other than tab or 32..126 left out.
+// order; names that are not HTTP tokens and values with a byte other than tab or 32..126 left out.
 ws::OrderedJson response_json(const HttpResponseHead& head);
 
 }  // namespace app_lib::upload_session::detail

@@ -148,7 +148,7 @@ TEST_F(Registry, BadIdIsRejectedBeforeTheCommandRuns) {
 
 TEST_F(Registry, CancelWithoutReadIdCancelsNothing) {
   auto d = state_->open_file("/tmp/a.slides");
-  auto ticket = std::get<app_lib::local_file::LocalFileReadTicket>(state_->begin_read(d->id, "r"));
+  auto ticket = state_->begin_read(d->id, "r").value();
   for (const auto& args : std::vector<ws::Json>{{{"id", d->id}}, {{"id", d->id}, {"readId", 5}}, {{"readId", "r"}}}) {
     auto r = sync_call("cancel_local_file_read", args);
     EXPECT_FALSE(r.ok) << args.dump();
@@ -160,7 +160,7 @@ TEST_F(Registry, CancelWithoutReadIdCancelsNothing) {
   EXPECT_FALSE(ticket.cancel->set.load());
   // Nothing was remembered for later either.
   ticket.cancel.reset();
-  EXPECT_FALSE(std::get<app_lib::local_file::LocalFileReadTicket>(state_->begin_read(d->id, "r")).cancel->set.load());
+  EXPECT_FALSE(state_->begin_read(d->id, "r").value().cancel->set.load());
 }
 
 TEST(RegistryWithoutState, MissingStateNamesArgumentAndCommand) {

@@ -123,9 +123,17 @@ TEST(Origin, OfUrl) {
       {"", ""},
   };
   for (auto& c : cases) EXPECT_EQ(ws::origin_of(c.url), c.origin) << c.url;
-  EXPECT_TRUE(ws::is_local_origin("corvessa://app"));
-  EXPECT_FALSE(ws::is_local_origin("corvessa://app:1"));
-  EXPECT_FALSE(ws::is_local_origin("null"));
+  ws::AppContext ctx;
+  ctx.names = ws::test::product_names();
+  EXPECT_TRUE(ws::is_local_origin(ctx, "corvessa://app"));
+  EXPECT_FALSE(ws::is_local_origin(ctx, "corvessa://app:1"));
+  EXPECT_FALSE(ws::is_local_origin(ctx, "corvessa://ipc"));
+  EXPECT_FALSE(ws::is_local_origin(ctx, "null"));
+  // The origin is the context's: another scheme makes another origin, and a context without names has none.
+  ctx.names.scheme = "other";
+  EXPECT_TRUE(ws::is_local_origin(ctx, "other://app"));
+  EXPECT_FALSE(ws::is_local_origin(ctx, "corvessa://app"));
+  EXPECT_FALSE(ws::is_local_origin(ws::AppContext{}, "://"));
 }
 
 }  // namespace

@@ -23,6 +23,16 @@ TEST(Headers, LookupIgnoresCaseAndFirstWins) {
   EXPECT_EQ(h.entries().size(), 2u);
 }
 
+TEST(InvokeReply, ValuesWithBytesThatAreNotUtf8StillSerialise) {
+  // JSON has no room for such bytes: each invalid sequence travels as U+FFFD, valid text is kept.
+  EXPECT_EQ(ws::InvokeReply::value(ws::Json{{"name", "caf\xc3\xa9 \xff\xfe"}}).json_or_message,
+            "{\"name\":\"caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd\"}");
+  ws::OrderedJson ordered = ws::OrderedJson::object();
+  ordered["z"] = "\xc3\x28";
+  ordered["a"] = 1;
+  EXPECT_EQ(ws::InvokeReply::value(ordered).json_or_message, "{\"z\":\"\xef\xbf\xbd(\",\"a\":1}");
+}
+
 TEST(CommandArgU64, Table) {
   struct Case {
     const char* args;
@@ -42,15 +52,14 @@ TEST(CommandArgU64, Table) {
   };
   for (const auto& c : cases) {
     auto call = call_with(ws::Json::parse(c.args));
-    std::string error;
-    auto v = ws::command_arg_u64(call, "id", error);
+    auto v = ws::command_arg_u64(call, "id");
     EXPECT_EQ(v.has_value(), c.ok) << c.args;
     if (c.ok) {
       EXPECT_EQ(*v, c.value) << c.args;
-      EXPECT_TRUE(error.empty());
+      EXPECT_TRUE(v.error().empty());
     } else {
-      EXPECT_NE(error.find("id"), std::string::npos) << error;
-      EXPECT_NE(error.find("acknowledge_local_file"), std::string::npos) << error;
+      EXPECT_NE(v.error().find("id"), std::string::npos) << v.error();
+      EXPECT_NE(v.error().find("acknowledge_local_file"), std::string::npos) << v.error();
     }
   }
 }
@@ -59,9 +68,9 @@ TEST(CommandArgs, RawBodyIsNotAnArgumentObject) {
   ws::CommandCall call;
   call.command = "read_local_file";
   call.body = ws::Bytes{1, 2, 3};
-  std::string error;
-  EXPECT_FALSE(ws::command_arg_string(call, "readId", error));
-  EXPECT_NE(error.find("readId"), std::string::npos);
+  auto read_id = ws::command_arg_string(call, "readId");
+  EXPECT_FALSE(read_id);
+  EXPECT_NE(read_id.error().find("readId"), std::string::npos);
 }
 
 TEST(CommandArgs, StringAndChannel) {
@@ -75,15 +84,15 @@ TEST(CommandArgs, StringAndChannel) {
     if (j.value("__channel", 0) == 7) return std::make_shared<Ch>();
     return nullptr;
   };
-  std::string error;
-  EXPECT_EQ(ws::command_arg_string(call, "readId", error), "r1");
-  EXPECT_FALSE(ws::command_arg_string(call, "onChunk", error));
-  auto ch = ws::command_channel_arg(call, "onChunk", error);
+  EXPECT_EQ(ws::command_arg_string(call, "readId").value(), "r1");
+  EXPECT_FALSE(ws::command_arg_string(call, "onChunk"));
+  auto ch = ws::command_channel_arg(call, "onChunk");
   ASSERT_TRUE(ch);
-  EXPECT_EQ(ch->id(), 7u);
-  error.clear();
-  EXPECT_FALSE(ws::command_channel_arg(call, "bad", error));
-  EXPECT_NE(error.find("bad"), std::string::npos);
+  ASSERT_TRUE(*ch);
+  EXPECT_EQ((*ch)->id(), 7u);
+  auto bad = ws::command_channel_arg(call, "bad");
+  EXPECT_FALSE(bad);
+  EXPECT_NE(bad.error().find("bad"), std::string::npos);
 }
 
 TEST(InvokeResolver, AnswersExactlyOnceAcrossThreads) {

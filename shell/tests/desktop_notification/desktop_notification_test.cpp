@@ -32,9 +32,9 @@ ws::Json payload(const std::string& title, const std::string& body, const std::s
   return ws::Json{{"title", title}, {"body", body}, {"href", href}};
 }
 
-std::string show_result(const std::variant<bool, std::string>& r) {
-  if (auto* e = std::get_if<std::string>(&r)) return "error: " + *e;
-  return std::get<bool>(r) ? "true" : "false";
+std::string show_result(const ws::Result<bool>& r) {
+  if (!r) return "error: " + r.error();
+  return *r ? "true" : "false";
 }
 
 GVariant* action(std::uint32_t id, const char* key) { return g_variant_new("(us)", id, key); }

@@ -68,9 +68,15 @@ TEST(OpenerPlugin, OpenUrlHandsTheUrlToTheLauncherAndReportsItsError) {
 TEST(OpenerPlugin, InjectsTheLinkScriptOnlyWhenInterceptionIsOn) {
   auto on = ws::opener::plugin({.intercept_links = true}, [](const std::string&) { return std::nullopt; });
   auto off = ws::opener::plugin({}, [](const std::string&) { return std::nullopt; });
-  ASSERT_EQ(on->init_scripts().size(), 1u);
-  EXPECT_NE(on->init_scripts()[0].find("plugin:opener|open_url"), std::string::npos);
-  EXPECT_TRUE(off->init_scripts().empty());
+  ws::test::FakeApp app;
+  const auto scripts = on->init_scripts(app.context());
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("plugin:opener|open_url"), std::string::npos);
+  // The page's names come from the context, filled in whole.
+  EXPECT_NE(scripts[0].find("var bridge = window.__CORVESSA__;"), std::string::npos) << scripts[0];
+  EXPECT_NE(scripts[0].find("Object.defineProperty(window, '__CORVESSA_LINK_OPENER__'"), std::string::npos);
+  EXPECT_EQ(scripts[0].find("__WS_"), std::string::npos) << "no name left unfilled";
+  EXPECT_TRUE(off->init_scripts(app.context()).empty());
 }
 
 TEST(ProcessPlugin, ExitEndsTheLoopWithTheCodeAndRestartIsTaken) {

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace wst = ws::window_state;
-using placement_test::ScopedEnv;
 using placement_test::TempDir;
 
 namespace {
@@ -24,13 +23,12 @@ const char* kNormalMain = R"({"main":[1200,800,40,30,0,0,false,true,true,false]}
 
 // A fake app with the window-state facility set up over a temporary configuration folder.
 struct PlacedApp {
-  TempDir tmp;
-  ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
+  std::string identifier = placement_test::config_identifier();
   ws::test::FakeApp app;
-  std::filesystem::path file = tmp.path() / "chat.corvessa" / wst::kDefaultFilename;
+  std::filesystem::path file = placement_test::process_config_home() / identifier / wst::kDefaultFilename;
 
   explicit PlacedApp(std::optional<std::string> state_file = std::nullopt) {
-    app.mutable_context().identifier = "chat.corvessa";
+    app.mutable_context().identifier = identifier;
     if (state_file) placement_test::write_text(file, *state_file);
   }
   // The order of run(): the guard first, then the facility loads the file.
@@ -164,7 +162,9 @@ TEST(WindowStateGuard, DeletesTheFileOnlyForAMaximizedOrFullscreenMain) {
     EXPECT_EQ(guard->name(), "window-state-guard");
     EXPECT_FALSE(guard->setup(placed.app, placed.app.context())) << c.name;
     EXPECT_EQ(!std::filesystem::exists(placed.file), c.deleted) << c.name;
-    if (!c.deleted) EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    if (!c.deleted) {
+      EXPECT_EQ(placement_test::read_text(placed.file), c.file) << c.name;
+    }
   }
   PlacedApp none;
   EXPECT_FALSE(app_lib::guard_window_state_file(none.app));
@@ -234,6 +234,19 @@ TEST(SecondInstance, PayloadsOfTheLinkAndTheFile) {
   EXPECT_EQ(events[1].payload, ws::Json::parse(R"({"id":1,"name":"plan.document"})"));
   EXPECT_EQ(events[2].payload, ws::Json::parse(R"({"id":2,"name":"next.document"})"));
   EXPECT_EQ(s.deep_link->get_current(), std::optional<std::vector<std::string>>({"chat.corvessa://open/x"}));
+}
+
+TEST(SecondInstance, LinksWithEscapedBytesThatAreNotUtf8AreForwardedAsGiven) {
+  for (const std::string link : {"corvessachat://auth/callback?state=%E9", "corvessachat://auth/callback?code=%00",
+                                 "chat.corvessa://open/x#%FF"}) {
+    SecondLaunchApp s;
+    app_lib::on_second_instance(s.app, {"corvessa", link}, "/");
+    auto events = s.app.events_snapshot();
+    ASSERT_EQ(events.size(), 1u) << link;
+    EXPECT_EQ(events[0].name, "deep-link://new-url");
+    EXPECT_EQ(events[0].payload, ws::Json::array({link}));
+    EXPECT_EQ(s.deep_link->get_current(), std::optional<std::vector<std::string>>({link}));
+  }
 }
 
 TEST(RestoreMainWindow, EachFailureIsLoggedAndTheNextOperationStillRuns) {

@@ -1,6 +1,7 @@
 #include "single_instance.hpp"
 
 #include "facilities/temp_dir.hpp"
+#include "support/fake_app.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -92,18 +93,20 @@ TEST(SingleInstanceMessage, RoundTripsArbitraryBytesAndRefusesMalformedInput) {
 
 TEST(SingleInstanceRuntimeDir, UsesXdgRuntimeDirOnlyWhenItIsOursAlone) {
   TempDir tmp;
-  std::string error;
   {
     ScopedEnv env("XDG_RUNTIME_DIR", tmp.path().string());
-    EXPECT_EQ(si::runtime_dir("app", error), tmp.path()) << error;
+    auto dir = si::runtime_dir("app");
+    ASSERT_TRUE(dir) << dir.error();
+    EXPECT_EQ(*dir, tmp.path());
   }
   auto open_dir = tmp.path() / "open";
   std::filesystem::create_directory(open_dir);
   ::chmod(open_dir.c_str(), 0755);
   {
     ScopedEnv env("XDG_RUNTIME_DIR", open_dir.string());
-    EXPECT_FALSE(si::runtime_dir("app", error));
-    EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+    auto dir = si::runtime_dir("app");
+    EXPECT_FALSE(dir);
+    EXPECT_NE(dir.error().find("open to other users"), std::string::npos) << dir.error();
   }
   auto private_dir = tmp.path() / "private";
   std::filesystem::create_directory(private_dir);
@@ -112,14 +115,14 @@ TEST(SingleInstanceRuntimeDir, UsesXdgRuntimeDirOnlyWhenItIsOursAlone) {
   std::filesystem::create_directory_symlink(private_dir, link);
   {
     ScopedEnv env("XDG_RUNTIME_DIR", link.string());
-    EXPECT_FALSE(si::runtime_dir("app", error));
+    EXPECT_FALSE(si::runtime_dir("app"));
   }
   {
     // Unset: a per-user folder under /tmp, created private.
     ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
     const std::string name = "corvessa-si-test-" + std::to_string(::getpid());
-    auto dir = si::runtime_dir(name, error);
-    ASSERT_TRUE(dir) << error;
+    auto dir = si::runtime_dir(name);
+    ASSERT_TRUE(dir) << dir.error();
     EXPECT_EQ(*dir, std::filesystem::path("/tmp") / (name + "-" + std::to_string(::getuid())));
     struct stat st{};
     ASSERT_EQ(::lstat(dir->c_str(), &st), 0);
@@ -264,19 +267,8 @@ TEST(SingleInstancePlugin, ASecondLaunchExitsWithZeroBeforeAnythingElse) {
   auto secondary = si::plugin({}, [&](int code) { exit_code = code; });
   EXPECT_EQ(primary->name(), "single-instance");
 
-  class App : public ws::AppHandle {
-   public:
-    ws::StateRegistry& states() override { return states_; }
-    const ws::AppContext& context() const override { return context_; }
-    std::shared_ptr<ws::Window> window(std::string_view) override { return nullptr; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void spawn_async(std::function<void()> t) override { t(); }
-    void spawn_blocking(std::function<void()> t) override { t(); }
-    void exit(int) override {}
-    bool emit(std::string_view, const ws::Json&) override { return true; }
-    ws::StateRegistry states_;
-    ws::AppContext context_;
-  } app;
+  ws::test::FakeApp app;
+  app.inline_tasks = true;
   ASSERT_FALSE(primary->setup(app, context));
   auto f = std::async(std::launch::async, [&] { return secondary->setup(app, context); });
   ASSERT_TRUE(spin_until([&] { return f.wait_for(0s) == std::future_status::ready; }));

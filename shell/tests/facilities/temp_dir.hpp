@@ -39,6 +39,20 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// GLib reads the XDG folders once per process: a test process points XDG_CONFIG_HOME at one folder of its own
+// before anything asks, and its cases keep apart by app identifier (see config_identifier).
+inline const std::filesystem::path& process_config_home() {
+  static TempDir dir;
+  static const bool set = ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1) == 0;
+  (void)set;
+  return dir.path();
+}
+// An identifier of its own for each case, so its configuration folder starts empty.
+inline std::string config_identifier() {
+  static int n = 0;
+  return "chat.corvessa.case-" + std::to_string(++n);
+}
+
 inline void write_text(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;

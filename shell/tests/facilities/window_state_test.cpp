@@ -3,10 +3,14 @@
 #include "facilities/temp_dir.hpp"
 #include "support/fake_app.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace wst = ws::window_state;
-using placement_test::ScopedEnv;
 using placement_test::TempDir;
 
 namespace {
@@ -59,9 +63,8 @@ TEST(SavedWindowStateReader, AcceptsOrRefusesTheWholeFile) {
       {"empty map", "{}", true},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto states = wst::parse_state_file(c.text, &error);
-    EXPECT_EQ(states.has_value(), c.readable) << c.name << ": " << error;
+    auto states = wst::parse_state_file(c.text);
+    EXPECT_EQ(states.has_value(), c.readable) << c.name << ": " << states.error();
   }
 }
 
@@ -94,16 +97,53 @@ TEST(SavedWindowStateReader, NeutralEntryWithAndWithoutVisibleFalse) {
   EXPECT_NE(hidden->at("main"), wst::SavedWindowState::neutral());
 }
 
+namespace {
+
+// GLib reads the variables once per process: each case asks in a child process of its own, with `env` set (a null
+// value unsets the variable).
+std::string config_dir_in_child(const std::vector<std::pair<const char*, const char*>>& env) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    for (auto [name, value] : env) value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    auto dir = wst::app_config_dir("chat.corvessa");
+    std::string out = dir ? dir->string() : "<none>";
+    ssize_t ignored = ::write(fds[1], out.data(), out.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+}  // namespace
+
 TEST(AppConfigDir, FollowsXdgConfigHomeThenHome) {
-  {
-    ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
-    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/x/conf/chat.corvessa"));
-  }
-  {
-    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/conf");  // not absolute: ignored
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(wst::app_config_dir("chat.corvessa"), std::filesystem::path("/home/u/.config/chat.corvessa"));
-  }
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  const std::string user_home = pw->pw_dir;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> env;
+    std::string dir;
+  };
+  const std::vector<Case> cases = {
+      {"XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "/x/conf"}}, "/x/conf/chat.corvessa"},
+      {"relative XDG_CONFIG_HOME is ignored", {{"XDG_CONFIG_HOME", "relative/conf"}, {"HOME", "/home/u"}},
+       "/home/u/.config/chat.corvessa"},
+      // Edge cases GLib settles: an empty variable counts as unset, and without HOME the user's entry gives the home.
+      {"empty XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.config/chat.corvessa"},
+      {"unset XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", nullptr}, {"HOME", "/home/u"}}, "/home/u/.config/chat.corvessa"},
+      {"no HOME either", {{"XDG_CONFIG_HOME", nullptr}, {"HOME", nullptr}}, user_home + "/.config/chat.corvessa"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(config_dir_in_child(c.env), c.dir) << c.name;
   EXPECT_FALSE(wst::app_config_dir(""));
 }
 
@@ -157,6 +197,55 @@ TEST(WindowStateRestore, NeverAppliesAZeroSize) {
   EXPECT_EQ(w.x, 5);
   // Visibility is outside flags 39.
   EXPECT_EQ(std::count(w.ops.begin(), w.ops.end(), "hide"), 0);
+}
+
+// Saved sides at the edges of the 32-bit range, each as the width and as the height of an otherwise normal entry.
+struct SideCase {
+  std::uint32_t side;
+  bool fits_monitor;     // within a 1600x1000 monitor
+  bool fits_no_monitor;  // with no monitor known: anything a signed int holds
+};
+const SideCase kSides[] = {
+    {0, false, false},
+    {900, true, true},
+    {2147483647u, false, true},
+    {2147483648u, false, false},
+    {4294967295u, false, false},
+};
+
+TEST(WindowStateRestore, SizesOutsideTheMonitorRangeAreNotApplied) {
+  const std::vector<wst::MonitorRect> one = {{0, 0, 1600, 1000}};
+  // Two monitors side by side span 3520x1200 pixels; a size across both still fits.
+  const std::vector<wst::MonitorRect> two = {{0, 0, 1600, 1000}, {1600, -200, 1920, 1080}};
+  for (const auto& c : kSides) {
+    EXPECT_EQ(wst::size_fits_monitors(c.side, 800, one), c.fits_monitor) << "width " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(1200, c.side, one), c.fits_monitor) << "height " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(c.side, 800, {}), c.fits_no_monitor) << "width " << c.side;
+    EXPECT_EQ(wst::size_fits_monitors(1200, c.side, {}), c.fits_no_monitor) << "height " << c.side;
+  }
+  EXPECT_TRUE(wst::size_fits_monitors(3520, 1200, two));
+  EXPECT_FALSE(wst::size_fits_monitors(3521, 1200, two));
+  EXPECT_FALSE(wst::size_fits_monitors(3520, 1201, two));
+
+  // Through restore (no display here): a size that does not fit leaves the window's own size, and the position
+  // is still applied.
+  for (const auto& c : kSides) {
+    for (bool as_width : {true, false}) {
+      TempDir tmp;
+      const std::string w = as_width ? std::to_string(c.side) : "1200", h = as_width ? "800" : std::to_string(c.side);
+      auto handle = handle_with(tmp, R"({"main":[)" + w + "," + h + R"(,40,30,0,0,false,true,true,false]})");
+      ws::test::FakeWindow win;
+      win.width = 1460;
+      win.height = 960;
+      ASSERT_FALSE(handle->restore(win, 39)) << c.side;
+      const bool applied = std::count(win.ops.begin(), win.ops.end(), "set_size") == 1;
+      EXPECT_EQ(applied, c.fits_no_monitor) << (as_width ? "width " : "height ") << c.side;
+      if (!applied) {
+        EXPECT_EQ(win.size(), (std::pair<unsigned, unsigned>{1460, 960})) << c.side;
+      }
+      EXPECT_EQ(win.x, 40) << c.side;
+    }
+  }
 }
 
 TEST(WindowStateRestore, AWindowOperationErrorIsReturned) {
@@ -220,12 +309,11 @@ TEST(WindowStateSave, IgnoresUntrackedAndDeniedWindows) {
 }
 
 TEST(WindowStatePlugin, LoadsTheFileAtSetupAndRestoresOnlyWindowsNotSkipped) {
-  TempDir tmp;
-  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
-  placement_test::write_text(tmp.path() / "chat.corvessa" / wst::kDefaultFilename,
+  const std::string id = placement_test::config_identifier();
+  placement_test::write_text(placement_test::process_config_home() / id / wst::kDefaultFilename,
                              R"({"main":[1200,800,40,30,0,0,false,true,true,false],"aux":[300,200,1,2,0,0,false,true,true,false]})");
   ws::test::FakeApp app;
-  app.mutable_context().identifier = "chat.corvessa";
+  app.mutable_context().identifier = id;
   auto plugin = wst::Builder().with_state_flags(39).skip_initial_state("main").build();
   EXPECT_EQ(plugin->name(), "window-state");
   ASSERT_FALSE(plugin->setup(app, app.context()));
@@ -238,4 +326,62 @@ TEST(WindowStatePlugin, LoadsTheFileAtSetupAndRestoresOnlyWindowsNotSkipped) {
   plugin->on_window_created(app, aux);
   EXPECT_EQ(aux.width, 300u);
   EXPECT_EQ(aux.x, 1);
+}
+
+TEST(WindowStateWrite, AnEarlierSnapshotNeverOverwritesALaterOne) {
+  TempDir tmp;
+  auto file = tmp.path() / wst::kDefaultFilename;
+  wst::WindowStateHandle handle(wst::Options{}, file);
+  ws::test::FakeWindow w;
+  w.visible = true;
+  w.width = 300;
+  w.height = 200;
+  ASSERT_FALSE(handle.restore(w, 39));
+  auto earlier = handle.snapshot();
+  w.width = 640;
+  handle.track_event(w);
+  auto later = handle.snapshot();
+  ASSERT_TRUE(earlier && later);
+  EXPECT_LT(earlier->generation, later->generation);
+  // The later write finishes first; the earlier one, arriving after, is dropped.
+  ASSERT_FALSE(handle.write(*later));
+  ASSERT_FALSE(handle.write(*earlier));
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 640u);
+  // A save after both still lands.
+  w.width = 800;
+  handle.track_event(w);
+  ASSERT_FALSE(handle.flush());
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 800u);
+}
+
+TEST(WindowStatePlugin, SettledMovesAreWrittenOnTheBlockingPoolAndExitWritesTheLastState) {
+  const std::string id = placement_test::config_identifier();
+  const auto file = placement_test::process_config_home() / id / wst::kDefaultFilename;
+  ws::test::FakeApp app;
+  app.mutable_context().identifier = id;
+  auto plugin = wst::Builder().build();
+  ASSERT_FALSE(plugin->setup(app, app.context()));
+  auto& w = app.main();
+  w.visible = true;
+  w.width = 500;
+  w.height = 400;
+  plugin->on_window_created(app, w);
+
+  // The write waits for the burst to settle on the loop's timer, then goes to a pool thread; the loop itself
+  // never touches the file.
+  w.width = 700;
+  plugin->on_window_event(app, w, "resized");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.blocking_spawned() == 0 && std::chrono::steady_clock::now() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  ASSERT_EQ(app.blocking_spawned(), 1);
+  app.join_tasks();
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 700u);
+
+  // At exit the last state is on disk when on_exit returns, with the pending timer dropped.
+  w.width = 900;
+  plugin->on_window_event(app, w, "resized");
+  plugin->on_exit(app);
+  EXPECT_EQ(wst::parse_state_file(placement_test::read_text(file))->at("main").width, 900u);
+  EXPECT_EQ(app.blocking_spawned(), 1);
 }

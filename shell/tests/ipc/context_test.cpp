@@ -13,6 +13,14 @@ TEST(Context, IdentityAndWindow) {
   EXPECT_EQ(ctx.product_name, "Corvessa");
   EXPECT_EQ(ctx.version, "1.243.1");
   EXPECT_EQ(ctx.identifier, "chat.corvessa");
+  // The page's origin and everything the page sees of the shell by name: storage is keyed by the origin.
+  EXPECT_EQ(ctx.names.local_origin(), "corvessa://app");
+  EXPECT_EQ(ctx.names.ipc_origin(), "corvessa://ipc");
+  EXPECT_EQ(ctx.names.scheme, "corvessa");
+  EXPECT_EQ(ctx.names.bridge_object, "__CORVESSA__");
+  EXPECT_EQ(ctx.names.channel_protocol, "corvessa-channel");
+  EXPECT_EQ(ctx.names.token_protocol_prefix, "corvessa-token.");
+  EXPECT_EQ(ctx.names.console_env, "CORVESSA_SHELL_CONSOLE");
   EXPECT_EQ(ctx.package.major, 1u);
   EXPECT_EQ(ctx.package.minor, 243u);
   EXPECT_EQ(ctx.package.patch, 1u);
@@ -104,9 +112,9 @@ TEST(UpdaterKey, MalformedKeysAreRefused) {
   std::string wrong_alg = base64("untrusted comment: x\n" + base64("Ex" + id + key) + "\n");
   std::string short_key = base64("untrusted comment: x\n" + base64("Ed" + id + key.substr(1)) + "\n");
   for (const auto& bad : {std::string(), std::string("not base64!"), good.substr(1), no_comment, wrong_alg, short_key}) {
-    std::string why;
-    EXPECT_FALSE(app_lib::context::parse_updater_pubkey(bad, &why)) << bad;
-    EXPECT_FALSE(why.empty());
+    auto parsed = app_lib::context::parse_updater_pubkey(bad);
+    EXPECT_FALSE(parsed) << bad;
+    EXPECT_FALSE(parsed.error().empty());
   }
 }
 

@@ -84,10 +84,26 @@ TEST(ArgumentToLocalPath, Table) {
       {"file:relative.slides", "/work", std::nullopt},
       {"file:", "/work", std::nullopt},
       {"file:///tmp/a%00b.slides", "/work", std::nullopt},
+      // Edge cases of the file-URL form, as GLib reads it.
+      {"file:/tmp/one-slash.slides", "/work", "/tmp/one-slash.slides"},
+      {"file:///tmp/%C3%A9t%C3%A9.slides", "/work", "/tmp/\xc3\xa9t\xc3\xa9.slides"},
+      {"file:///tmp/a%23b.slides", "/work", "/tmp/a#b.slides"},
+      {"file:///tmp/a.slides#page", "/work", std::nullopt},
+      {"file:///tmp/a%2Fb.slides", "/work", std::nullopt},
+      {"file:///tmp/a%2.slides", "/work", std::nullopt},
+      {"file:///tmp/a%01b.slides", "/work", std::nullopt},
+      {"file://localhost", "/work", std::nullopt},
+      {"file://LOCALHOST/tmp/a.slides", "/work", "/tmp/a.slides"},
+      {"file://localhost.example/tmp/a.slides", "/work", std::nullopt},
       // Not text: never an option or a URL, always a path.
       {"-\xff.slides", "/work", "/work/-\xff.slides"},
       {"\xff://x.slides", "/work", "/work/\xff://x.slides"},
       {std::string("a\0b.slides", 10), "/work", std::nullopt},
+      // Not valid UTF-8 by GLib's rule either: overlong NUL, a surrogate, past U+10FFFF.
+      {"-\xc0\x80.slides", "/work", "/work/-\xc0\x80.slides"},
+      {"-\xed\xa0\x80.slides", "/work", "/work/-\xed\xa0\x80.slides"},
+      {"-\xf4\x90\x80\x80.slides", "/work", "/work/-\xf4\x90\x80\x80.slides"},
+      {"-\xc3\xa9.slides", "/work", std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = argument_to_local_path(c.arg, c.base);
@@ -209,8 +225,8 @@ TEST(LocalFileCommands, BeforeAnyFile) {
   EXPECT_EQ(acknowledge_local_file(state, 1), std::nullopt);
   EXPECT_EQ(cancel_local_file_read(state, 1, "r"), std::nullopt);
   auto r = state.begin_read(0, "r");
-  ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_EQ(std::get<std::string>(r), "File request expired");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "File request expired");
 }
 
 TEST(LocalFileCommands, PendingUntilAcknowledgedWithItsOwnId) {
@@ -236,12 +252,12 @@ TEST(LocalFileCommands, CancelBeforeReadStartsMakesThatReadStartCancelled) {
   LocalFileState state;
   auto d = state.open_file("/tmp/a.slides");
   EXPECT_EQ(cancel_local_file_read(state, d->id, "r1"), std::nullopt);
-  auto cancelled = std::get<LocalFileReadTicket>(state.begin_read(d->id, "r1"));
+  auto cancelled = state.begin_read(d->id, "r1").value();
   EXPECT_TRUE(cancelled.cancel->set.load());
   // The mark was consumed: the same readId registers clear next time, other readIds were never affected.
   cancelled.cancel.reset();
-  EXPECT_FALSE(std::get<LocalFileReadTicket>(state.begin_read(d->id, "r1")).cancel->set.load());
-  auto other = std::get<LocalFileReadTicket>(state.begin_read(d->id, "r2"));
+  EXPECT_FALSE(state.begin_read(d->id, "r1").value().cancel->set.load());
+  auto other = state.begin_read(d->id, "r2").value();
   EXPECT_FALSE(other.cancel->set.load());
   EXPECT_EQ(other.path, fs::path("/tmp/a.slides"));
 }
@@ -249,8 +265,8 @@ TEST(LocalFileCommands, CancelBeforeReadStartsMakesThatReadStartCancelled) {
 TEST(LocalFileCommands, CancelRunningReadAndFinishedRead) {
   LocalFileState state;
   auto d = state.open_file("/tmp/a.slides");
-  auto running = std::get<LocalFileReadTicket>(state.begin_read(d->id, "run"));
-  auto bystander = std::get<LocalFileReadTicket>(state.begin_read(d->id, "other"));
+  auto running = state.begin_read(d->id, "run").value();
+  auto bystander = state.begin_read(d->id, "other").value();
   // A cancel naming another file id does nothing.
   EXPECT_EQ(cancel_local_file_read(state, d->id + 1, "run"), std::nullopt);
   EXPECT_FALSE(running.cancel->set.load());
@@ -259,17 +275,17 @@ TEST(LocalFileCommands, CancelRunningReadAndFinishedRead) {
   EXPECT_FALSE(bystander.cancel->set.load());
 
   // Finished read: the entry is dead, so the cancel is remembered for a later read under that readId.
-  auto done = std::get<LocalFileReadTicket>(state.begin_read(d->id, "done"));
+  auto done = state.begin_read(d->id, "done").value();
   done.cancel.reset();
   EXPECT_EQ(cancel_local_file_read(state, d->id, "done"), std::nullopt);
-  EXPECT_TRUE(std::get<LocalFileReadTicket>(state.begin_read(d->id, "done")).cancel->set.load());
+  EXPECT_TRUE(state.begin_read(d->id, "done").value().cancel->set.load());
 }
 
 TEST(LocalFileCommands, SecondBeginReadWithRunningReadIdStopsTheOldRead) {
   LocalFileState state;
   auto d = state.open_file("/tmp/a.slides");
-  auto first = std::get<LocalFileReadTicket>(state.begin_read(d->id, "same"));
-  auto second = std::get<LocalFileReadTicket>(state.begin_read(d->id, "same"));
+  auto first = state.begin_read(d->id, "same").value();
+  auto second = state.begin_read(d->id, "same").value();
   EXPECT_TRUE(first.cancel->set.load());
   EXPECT_FALSE(second.cancel->set.load());
   cancel_local_file_read(state, d->id, "same");
@@ -279,15 +295,15 @@ TEST(LocalFileCommands, SecondBeginReadWithRunningReadIdStopsTheOldRead) {
 TEST(LocalFileCommands, NewFileCancelsReadsAndExpiresOldId) {
   LocalFileState state;
   auto old = state.open_file("/tmp/a.slides");
-  auto read = std::get<LocalFileReadTicket>(state.begin_read(old->id, "r"));
+  auto read = state.begin_read(old->id, "r").value();
   cancel_local_file_read(state, old->id, "later");
   auto fresh = state.open_file("/tmp/b.slides");
   EXPECT_TRUE(read.cancel->set.load());
   auto r = state.begin_read(old->id, "r");
-  ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_EQ(std::get<std::string>(r), "File request expired");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "File request expired");
   // The replaced record's cancelled-before-start set went with it.
-  EXPECT_FALSE(std::get<LocalFileReadTicket>(state.begin_read(fresh->id, "later")).cancel->set.load());
+  EXPECT_FALSE(state.begin_read(fresh->id, "later").value().cancel->set.load());
 }
 
 TEST(LocalFileCommands, FailedHolderMark) {
@@ -299,8 +315,8 @@ TEST(LocalFileCommands, FailedHolderMark) {
   EXPECT_EQ(acknowledge_local_file(state, d->id), "Local file state unavailable");
   EXPECT_EQ(cancel_local_file_read(state, d->id, "r"), "Local file state unavailable");
   auto r = state.begin_read(d->id, "r");
-  ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_EQ(std::get<std::string>(r), "Local file state unavailable");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Local file state unavailable");
   EXPECT_FALSE(state.open_file("/tmp/b.slides").has_value());
   ws::test::FakeApp app;
   record_opened_local_file(app, state, {"/tmp/c.slides"});

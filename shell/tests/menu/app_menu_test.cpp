@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <system_error>
+#include <atomic>
 #include <thread>
 
 namespace wm = ws::menu;
@@ -215,26 +214,31 @@ TEST_F(Zoom, NoMainWindowAndOtherIdsChangeNothing) {
 
 // ---- Paste and Match Style ----
 
+// Answers through the app's main queue, as GTK's clipboard answers on a later turn of the loop.
 class FakeClipboard : public ws::clipboard::ClipboardHandle {
  public:
-  explicit FakeClipboard(ws::clipboard::TextRead r) : result(std::move(r)) {}
+  FakeClipboard(ws::AppHandle& app, ws::clipboard::TextRead r) : app_(app), result(std::move(r)) {}
   ws::clipboard::TextRead read_text() override {
-    ++reads;
+    ++sync_reads;
     return result;
   }
+  void read_text_async(TextCallback done) override {
+    ++async_reads;
+    if (std::this_thread::get_id() != test_thread) ++async_reads_off_main;
+    app_.run_on_main([done = std::move(done), r = result] { done(r); });
+  }
+  ws::AppHandle& app_;
   ws::clipboard::TextRead result;
-  std::atomic<int> reads{0};
+  std::thread::id test_thread = std::this_thread::get_id();
+  std::atomic<int> sync_reads{0}, async_reads{0}, async_reads_off_main{0};
 };
 
 using Status = ws::clipboard::TextRead::Status;
 
-// Runs the paste on a thread of the test's own and joins it.
-void run_joined(std::function<void()> body) { std::thread(std::move(body)).join(); }
-
 class Paste : public ::testing::Test {
  protected:
   void give(Status status, std::string text) {
-    clipboard = std::make_shared<FakeClipboard>(ws::clipboard::TextRead{status, std::move(text)});
+    clipboard = std::make_shared<FakeClipboard>(app, ws::clipboard::TextRead{status, std::move(text)});
     app.states().manage<ws::clipboard::ClipboardHandle>(clipboard);
   }
   ws::test::FakeApp app;
@@ -242,74 +246,68 @@ class Paste : public ::testing::Test {
   LogCapture log;
 };
 
-TEST_F(Paste, TextIsEmittedAsPastePlain) {
+TEST_F(Paste, TextIsEmittedAsPastePlainOnceTheClipboardAnswersOnTheLoop) {
   give(Status::Text, "hello \"world\"\n");
-  app_lib::handle_menu_event_with(app, "paste_plain", run_joined);
+  app_lib::handle_menu_event(app, "paste_plain");
+  // Nothing waits for the clipboard inside the menu event: the answer comes from the loop.
+  EXPECT_TRUE(app.events_snapshot().empty());
+  EXPECT_EQ(app.run_main(), 1u);
   auto events = app.events_snapshot();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "paste-plain");
   EXPECT_EQ(events[0].payload, ws::Json("hello \"world\"\n"));
+  EXPECT_EQ(clipboard->async_reads, 1);
+  EXPECT_EQ(clipboard->async_reads_off_main, 0);
+  EXPECT_EQ(clipboard->sync_reads, 0);
   EXPECT_TRUE(log.records().empty());
 }
 
 TEST_F(Paste, NoTextOrAnUnreadableClipboardLogsAtDebugAndSendsNothing) {
   const std::pair<Status, const char*> cases[] = {{Status::NoText, "the clipboard holds no text"},
                                                   {Status::NoText, "the clipboard is empty"},
-                                                  {Status::Error, "timed out waiting for the clipboard"}};
+                                                  {Status::Error, "no display"}};
   for (auto [status, why] : cases) {
     ws::test::FakeApp fresh;
     fresh.states().manage<ws::clipboard::ClipboardHandle>(
-        std::make_shared<FakeClipboard>(ws::clipboard::TextRead{status, why}));
-    app_lib::handle_menu_event_with(fresh, "paste_plain", run_joined);
+        std::make_shared<FakeClipboard>(fresh, ws::clipboard::TextRead{status, why}));
+    app_lib::handle_menu_event(fresh, "paste_plain");
+    fresh.run_main();
     EXPECT_TRUE(fresh.events_snapshot().empty()) << why;
   }
+  ws::test::FakeApp no_facility;
+  app_lib::handle_menu_event(no_facility, "paste_plain");
+  EXPECT_TRUE(no_facility.events_snapshot().empty());
   auto records = log.records();
-  ASSERT_EQ(records.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(records.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(records[i].level, ws::log::Level::Debug);
     EXPECT_EQ(records[i].target, "app_lib::menu");
-    EXPECT_EQ(records[i].message, std::string("paste and match style: no clipboard text: ") + cases[i].second);
+    const std::string why = i < 3 ? cases[i].second : "the clipboard facility is not registered";
+    EXPECT_EQ(records[i].message, "paste and match style: no clipboard text: " + why);
   }
 }
 
 TEST_F(Paste, FailedEmitWarns) {
   give(Status::Text, "x");
   app.emit_ok = false;
-  app_lib::handle_menu_event_with(app, "paste_plain", run_joined);
+  app_lib::handle_menu_event(app, "paste_plain");
+  app.run_main();
   auto records = log.records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].level, ws::log::Level::Warn);
   EXPECT_EQ(records[0].message.rfind("failed to emit paste-plain: ", 0), 0u) << records[0].message;
 }
 
-TEST_F(Paste, RefusedThreadWarnsAndDropsOnlyThatPaste) {
-  give(Status::Text, "later");
-  auto refuse = [](std::function<void()>) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  };
-  app_lib::handle_menu_event_with(app, "paste_plain", refuse);
-  EXPECT_EQ(clipboard->reads, 0);
-  auto records = log.records();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, ws::log::Level::Warn);
-  EXPECT_EQ(records[0].message.rfind("failed to spawn thread: ", 0), 0u) << records[0].message;
-
-  app_lib::handle_menu_event_with(app, "paste_plain", run_joined);
-  ASSERT_EQ(app.events_snapshot().size(), 1u);
-}
-
-TEST_F(Paste, RunsOnADetachedThreadOfItsOwn) {
+TEST_F(Paste, EachPasteReadsTheClipboardOnceInOrder) {
   give(Status::Text, "one");
   app_lib::handle_menu_event(app, "paste_plain");
+  clipboard->result.text = "two";
   app_lib::handle_menu_event(app, "paste_plain");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (app.events_snapshot().size() < 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(app.run_main(), 2u);
   auto events = app.events_snapshot();
   ASSERT_EQ(events.size(), 2u);
-  for (auto& e : events) EXPECT_EQ(e.payload, ws::Json("one"));
-  // The detached threads only return after their emit; let them leave before the fake app goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(events[0].payload, ws::Json("one"));
+  EXPECT_EQ(events[1].payload, ws::Json("two"));
 }
 
 }  // namespace

@@ -31,18 +31,17 @@ TEST(Accelerator, ParsesModifiersAndKeys) {
       {"Option+pageup", wm::kAlt, "PageUp"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto parsed = wm::parse_accelerator(c.text, error);
-    ASSERT_TRUE(parsed) << c.text << ": " << error;
+    auto parsed = wm::parse_accelerator(c.text);
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
     EXPECT_EQ(*parsed, (wm::Accelerator{c.modifiers, c.key})) << c.text;
   }
 }
 
 TEST(Accelerator, RejectsWhatIsNotOneKeyAfterModifiers) {
   for (const char* text : {"", "Ctrl+", "Ctrl+Shift", "Hyper+A", "Ctrl+F25", "Ctrl+F0", "Ctrl+AB", "Ctrl+ ", "A+B"}) {
-    std::string error;
-    EXPECT_FALSE(wm::parse_accelerator(text, error)) << text;
-    EXPECT_NE(error.find("invalid accelerator"), std::string::npos) << text;
+    auto parsed = wm::parse_accelerator(text);
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_NE(parsed.error().find("invalid accelerator"), std::string::npos) << text;
   }
 }
 

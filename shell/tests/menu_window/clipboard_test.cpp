@@ -1,5 +1,5 @@
-// The GTK clipboard facility on a private X server: text, image-only and empty clipboards, read on the main thread
-// and from another thread while the main loop runs, and a main loop that never answers.
+// The GTK clipboard facility on a private X server: text, image-only and empty clipboards, read on the main thread,
+// from another thread while the main loop runs and without waiting on the loop, and a main loop that never answers.
 #include "clipboard.hpp"
 
 #include "support/fake_app.hpp"
@@ -55,6 +55,16 @@ class Clipboard : public ::testing::Test {
     return result.get();
   }
 
+  // Asks without waiting, then runs the loop until the answer comes; it must never come inside the call.
+  ws::clipboard::TextRead read_async() {
+    std::optional<ws::clipboard::TextRead> got;
+    handle_->read_text_async([&](ws::clipboard::TextRead r) { got = std::move(r); });
+    EXPECT_FALSE(got) << "answered inside the call";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!got && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+    return got.value_or(ws::clipboard::TextRead{Status::Error, "no answer"});
+  }
+
   void hold_image() {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2, 2);
     gdk_pixbuf_fill(pixbuf, 0xff0000ff);
@@ -78,17 +88,20 @@ TEST_F(Clipboard, ReadsTextOnAndOffTheMainThread) {
   auto off_main = read_off_main();
   EXPECT_EQ(off_main.status, Status::Text);
   EXPECT_EQ(off_main.text, "hello \xc3\xa9t\xc3\xa9\n");
+  auto async = read_async();
+  EXPECT_EQ(async.status, Status::Text);
+  EXPECT_EQ(async.text, "hello \xc3\xa9t\xc3\xa9\n");
 }
 
 TEST_F(Clipboard, ImageOnlyAndEmptyClipboardsHaveNoText) {
   hold_image();
-  for (auto read : {handle_->read_text(), read_off_main()}) {
+  for (auto read : {handle_->read_text(), read_off_main(), read_async()}) {
     EXPECT_EQ(read.status, Status::NoText);
     EXPECT_EQ(read.text, "the clipboard holds no text");
   }
   gtk_clipboard_set_text(clipboard_, "x", -1);
   gtk_clipboard_clear(clipboard_);
-  for (auto read : {handle_->read_text(), read_off_main()}) {
+  for (auto read : {handle_->read_text(), read_off_main(), read_async()}) {
     EXPECT_EQ(read.status, Status::NoText);
     EXPECT_EQ(read.text, "the clipboard is empty");
   }

@@ -90,7 +90,6 @@ class MenuWindow : public ::testing::Test {
   void press(const std::string& key) {
     ws::test::xdotool(display_, "windowactivate --sync " + window_);
     ws::test::xdotool(display_, "key --clearmodifiers " + key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
 
   // Clicks the top-level menu `menu`, then its item `item`, once each is on the screen.
@@ -112,8 +111,11 @@ class MenuWindow : public ::testing::Test {
       ASSERT_FALSE(at.is_null()) << "no " << path.back() << " on the screen: " << status().dump();
       ws::test::xdotool(display_, "mousemove --sync " + std::to_string(at[0].get<int>()) + " " +
                                       std::to_string(at[1].get<int>()) + " click 1");
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // The chosen item closes its menu; the next choice starts from a closed menu bar, so a position read then is
+    // the newly opened menu's.
+    ASSERT_TRUE(wait_for([&] { return position_of({menu, item}).is_null(); }))
+        << item << " is still on the screen: " << status().dump();
   }
 
   bool zoom_is(double expected) {
@@ -259,8 +261,15 @@ TEST_F(MenuWindow, ImageOnlyClipboardSendsNothingAndLogsAtDebug) {
     auto records = log_records();
     return std::find(records.begin(), records.end(), wanted) != records.end();
   })) << json(log_records()).dump();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(pastes(), json::array());
+  // Events reach the page in the order they are sent: once a later paste of text arrives, nothing came before it.
+  clipboard_owner_.stop();
+  hold_clipboard("after the image", "UTF8_STRING");
+  press("ctrl+shift+v");
+  json got = wait_for([&] {
+    json p = pastes();
+    return p.empty() ? json() : p;
+  });
+  EXPECT_EQ(got, json::array({"after the image"}));
 }
 
 TEST_F(MenuWindow, CopyAndPasteKeysStillWorkInATextFieldAndReachThePage) {

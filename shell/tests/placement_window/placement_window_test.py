@@ -339,7 +339,9 @@ def close_normally(ctx, s, geometry):
     x, y, width, height = geometry
     s.request("POST", f"/session/{s.sid}/window/rect", {"x": x, "y": y, "width": width, "height": height})
     wait_for(lambda: ctx.display.geometry(w)[2:] == (width, height), 10, "the new size")
-    time.sleep(1.0)  # let the move settle
+    # The program writes its state once moves and resizes have settled: once the new size is on disk, they have.
+    wait_for(lambda: (lambda st: st and st.get("main", {}).get("width") == width and
+                      st["main"].get("height") == height)(ctx.home.read_state()), 10, "the settled state to be saved")
     placed = ctx.display.geometry(w)
     s.fire_and_forget("plugin:window|close")
     s.wait_exit()
@@ -358,9 +360,8 @@ def normal_close_restores_geometry(ctx):
     second = ctx.start()
     w = second.window()
     wait_for(lambda: ctx.display.active() == w, 10, "the restored window to have the focus")
-    time.sleep(0.5)
+    wait_for(lambda: ctx.display.geometry(w) == placed, 10, f"the restored geometry {placed}")
     check(not ctx.display.maximized(w), "the restored window is not maximized")
-    check(ctx.display.geometry(w) == placed, f"restored geometry {ctx.display.geometry(w)} == {placed}")
 
 
 def maximized_entry_deleted(ctx):
@@ -429,7 +430,8 @@ def deep_link_second_launch(ctx):
     rc, _, err = ctx.second_launch(["chat.corvessa://open/x"])
     check(rc == 0, f"the link launch exits 0: {err}")
     got = wait_for(lambda: s.events("deep-link://new-url"), 10, "the deep-link event")
-    time.sleep(0.3)
+    # Launches are handled in the order they connect, and the link came last: an event of an earlier launch
+    # would already be here.
     check(s.events("deep-link://new-url") == [["chat.corvessa://open/x"]], f"only the one link: {got}")
     check(s.invoke("plugin:deep-link|get_current") == {"ok": True, "value": ["chat.corvessa://open/x"]},
           "get_current after the hand-over")
@@ -509,7 +511,12 @@ def link_interception(ctx):
     expected = sorted(["https://example.com/blank", "https://example.com/plain", "https://example.com/plain",
                        "mailto:someone@example.com", "tel:+15550100", "https://example.com/nested"])
     wait_for(lambda: len(ctx.home.opened_urls()) >= len(expected), 10, "the opener to be called")
-    time.sleep(0.5)
+    # One more link opened after them all: once it is there, an extra open would have shown up before it.
+    s.execute(
+        "document.getElementById('mail').dispatchEvent(new MouseEvent('click',"
+        "  {bubbles: true, cancelable: true, composed: true, button: 0, ctrlKey: true})); return true;")
+    wait_for(lambda: len(ctx.home.opened_urls()) >= len(expected) + 1, 10, "the last link to be opened")
+    expected = sorted(expected + ["mailto:someone@example.com"])
     check(sorted(ctx.home.opened_urls()) == expected, f"opened: {ctx.home.opened_urls()}")
     left = s.execute("return window.__left;")
     check(left == ["plain", "plain", "plain", "plain", "ftp"], f"left to the page: {left}")

@@ -1,7 +1,13 @@
 #pragma once
-// A fake app handle for unit tests: records emitted events and window operations, runs work inline or queued.
+// A fake app handle for unit tests: records emitted events and window operations. Main-thread work is queued as
+// the real loop queues it, and runs only when the test drains the queue on its own thread (the fake's main thread);
+// a window operation called from any other thread fails the test.
 #include "window_shell/app.hpp"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,7 +20,11 @@ namespace ws::test {
 
 class FakeWindow : public Window {
  public:
-  explicit FakeWindow(std::string label = "main") : label_(std::move(label)) {}
+  explicit FakeWindow(std::string label = "main") : label_(std::move(label)), main_thread_(std::this_thread::get_id()) {}
+  ~FakeWindow() override {
+    EXPECT_TRUE(off_main_ops_.empty()) << "window " << label_ << ": " << off_main_ops_.size()
+                                       << " operation(s) off the main thread, first " << off_main_ops_.front();
+  }
   std::string label() const override { return label_; }
   std::optional<std::string> show() override { return op("show", [&] { visible = true; }); }
   std::optional<std::string> hide() override { return op("hide", [&] { visible = false; }); }
@@ -52,6 +62,11 @@ class FakeWindow : public Window {
  private:
   template <class F>
   std::optional<std::string> op(const char* name, F apply) {
+    if (std::this_thread::get_id() != main_thread_) {
+      std::lock_guard lock(off_main_mu_);
+      off_main_ops_.emplace_back(name);
+      return std::string("called off the main thread");
+    }
     ops.emplace_back(name);
     auto it = failures.find(name);
     if (it != failures.end()) return it->second;
@@ -59,6 +74,9 @@ class FakeWindow : public Window {
     return std::nullopt;
   }
   std::string label_;
+  std::thread::id main_thread_;
+  std::mutex off_main_mu_;
+  std::vector<std::string> off_main_ops_;
 };
 
 struct EmittedEvent {
@@ -66,9 +84,25 @@ struct EmittedEvent {
   Json payload;
 };
 
+// The product's own names, as shell/config gives them: tests speak to the page's real origin.
+inline ShellNames product_names() {
+  ShellNames n;
+  n.scheme = "corvessa";
+  n.asset_host = "app";
+  n.ipc_host = "ipc";
+  n.bridge_object = "__CORVESSA__";
+  n.channel_protocol = "corvessa-channel";
+  n.token_protocol_prefix = "corvessa-token.";
+  n.console_env = "CORVESSA_SHELL_CONSOLE";
+  return n;
+}
+
 class FakeApp : public AppHandle {
  public:
-  FakeApp() { windows_["main"] = std::make_shared<FakeWindow>("main"); }
+  FakeApp() {
+    windows_["main"] = std::make_shared<FakeWindow>("main");
+    context_.names = product_names();
+  }
 
   StateRegistry& states() override { return states_; }
   const AppContext& context() const override { return context_; }
@@ -90,10 +124,28 @@ class FakeApp : public AppHandle {
     return events;
   }
 
-  // Main-thread work runs inline; async and blocking work run on detached threads unless `inline_tasks`.
-  void run_on_main(std::function<void()> fn) override { fn(); }
+  // Main-thread work is queued, from any thread (the main one too); async and blocking work run on threads of
+  // their own unless `inline_tasks`.
+  void run_on_main(std::function<void()> fn) override {
+    std::lock_guard lock(mu_);
+    main_queue_.push_back(std::move(fn));
+  }
+  // The test's main loop: runs the queued main-thread work, and what that work queues, until none is left.
+  // Returns how many ran.
+  std::size_t run_main() {
+    std::size_t n = 0;
+    while (auto fn = next_main()) {
+      (*fn)();
+      ++n;
+    }
+    return n;
+  }
   void spawn_async(std::function<void()> task) override { spawn(std::move(task)); }
-  void spawn_blocking(std::function<void()> task) override { spawn(std::move(task)); }
+  void spawn_blocking(std::function<void()> task) override {
+    ++blocking_spawned_;
+    spawn(std::move(task));
+  }
+  int blocking_spawned() const { return blocking_spawned_; }
   void exit(int code) override { exit_code = code; }
 
   ~FakeApp() override {
@@ -122,11 +174,20 @@ class FakeApp : public AppHandle {
     std::lock_guard lock(mu_);
     threads_.emplace_back(std::move(task));
   }
+  std::optional<std::function<void()>> next_main() {
+    std::lock_guard lock(mu_);
+    if (main_queue_.empty()) return std::nullopt;
+    auto fn = std::move(main_queue_.front());
+    main_queue_.pop_front();
+    return fn;
+  }
   std::mutex mu_;
+  std::deque<std::function<void()>> main_queue_;
   StateRegistry states_;
   AppContext context_;
   std::map<std::string, std::shared_ptr<FakeWindow>> windows_;
   std::vector<std::thread> threads_;
+  std::atomic<int> blocking_spawned_{0};
 };
 
 }  // namespace ws::test

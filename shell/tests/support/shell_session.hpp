@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -19,6 +20,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -79,6 +83,27 @@ inline int free_port() {
   int port = 0;
   close(listen_loopback(port));
   return port;
+}
+
+// Polls `done` until it holds or `limit` passes; tells whether it holds.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// What a command prints on its standard output.
+inline std::string command_output(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 class Process {
@@ -158,7 +183,10 @@ class XDisplay {
     name_ = ":" + number;
     if (window_manager) {
       wm_ = Process({"openbox"}, {{"DISPLAY", name_}});
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // A window manager that has taken over names itself on the root window.
+      const std::string check = "DISPLAY=" + name_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+      if (!wait_until([&] { return command_output(check).find("window id") != std::string::npos; }))
+        throw std::runtime_error("openbox did not start");
     }
   }
   const std::string& name() const { return name_; }
@@ -186,6 +214,34 @@ class TempHome {
             {"XDG_CACHE_HOME", (root_ / "cache").string()}, {"XDG_RUNTIME_DIR", (root_ / "run").string()}};
   }
   const std::filesystem::path& root() const { return root_; }
+
+  // Waits until no program holds the single-instance lock `name` in this home's runtime folder, so the next
+  // start is a first instance and not a hand-over to one still leaving.
+  bool wait_instance_gone(const std::string& name) const {
+    const auto lock = root_ / "run" / (name + ".lock");
+    return wait_until([&] {
+      int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) return true;
+      bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      ::close(fd);  // releases it again
+      return free;
+    });
+  }
+
+  // Whether any file under `dir` holds `needle` as UTF-8 or UTF-16LE bytes.
+  bool any_file_holds(const std::filesystem::path& dir, const std::string& needle) const {
+    std::string wide;
+    for (char c : needle) wide += std::string{c, '\0'};
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos) return true;
+    }
+    return false;
+  }
 
  private:
   std::filesystem::path root_;

@@ -62,8 +62,45 @@ TEST(ValidateUploadSessionUrl, AcceptsAndRefusesByTable) {
       {"ftp://storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
       {"garbage", std::string("error: ") + kInvalid},
       {"", std::string("error: ") + kInvalid},
-      {"https://storage.googleapis.com/upload/storage/v1/a b", std::string("error: ") + kInvalid},
+      // A space in the path is encoded, as the URL standard does; what is checked and sent is the encoded form.
+      {"https://storage.googleapis.com/upload/storage/v1/a b", "https://storage.googleapis.com/upload/storage/v1/a%20b"},
       {"https://storage.googleapis.com:99999/upload/storage/v1/b", std::string("error: ") + kInvalid},
+  };
+  for (const auto& c : cases) EXPECT_EQ(validate(c.url), c.expected) << c.url;
+}
+
+TEST(ValidateUploadSessionUrl, FormsTheUrlStandardAcceptsAreCheckedAndSentNormalised) {
+  const std::string session = "https://storage.googleapis.com/upload/storage/v1/b/o?upload_id=X";
+  struct Case {
+    std::string url;
+    std::string expected;  // the normalised URL, or "error: <message>"
+  };
+  const std::vector<Case> cases = {
+      {" \t https://storage.googleapis.com/upload/storage/v1/b/o?upload_id=X \n", session},
+      {std::string("\0\x1f", 2) + session + "\x01\x20", session},
+      {"ht\ttps://storage.goog\nleapis.com/upload/sto\r\nrage/v1/b/o?upload\t_id=X", session},
+      {"https:storage.googleapis.com/upload/storage/v1/b/o?upload_id=X", session},
+      {"HTTPS:///storage.googleapis.com/upload/storage/v1/b/o?upload_id=X", session},
+      {"https:\\\\storage.googleapis.com\\upload\\storage\\v1\\b\\o?upload_id=X", session},
+      {"https:/\\/storage.googleapis.com/upload/storage/v1/b/o?upload_id=X#f", session},
+      {"https://storage.googleapis.com\\upload/storage/v1\\b/o?upload_id=X", session},
+      {"https://storage.googleapis%2Ecom/upload/storage/v1/b/o?upload_id=X", session},
+      {"https://storage.googleapis.com/upload/storage/v1/{b}/\"o`<>?name=a b\"<>'&upload_id=X",
+       "https://storage.googleapis.com/upload/storage/v1/%7Bb%7D/%22o%60%3C%3E?name=a%20b%22%3C%3E%27&upload_id=X"},
+      {"https://storage.googleapis.com/upload/storage/v1/caf\xc3\xa9?n=\xc3\xa9\x7f",
+       "https://storage.googleapis.com/upload/storage/v1/caf%C3%A9?n=%C3%A9%7F"},
+      {"https://storage.googleapis.com/upload/storage/v1/%7e%2F?a=%zz", "https://storage.googleapis.com/upload/storage/v1/%7e%2F?a=%zz"},
+      // Read the same way, these still name another host, path or port, or carry credentials.
+      {"https:evil.example/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:\\\\evil.example\\@storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:user@storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:storage.googleapis.com:444/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https://storage.googleapis.com./upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {"https:///storage.googleapis.com/upload/storage/v1\\..\\x", std::string("error: ") + kNotASession},
+      {"\thttp:storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kNotASession},
+      {" \t\n", std::string("error: ") + kInvalid},
+      {"1https://storage.googleapis.com/upload/storage/v1/b", std::string("error: ") + kInvalid},
+      {"https:", std::string("error: ") + kInvalid},
   };
   for (const auto& c : cases) EXPECT_EQ(validate(c.url), c.expected) << c.url;
 }
@@ -91,6 +128,26 @@ TEST(ResponseJson, GroupsLowerCaseNamesInFirstOccurrenceOrderAndDropsBadValues) 
   EXPECT_EQ(us::detail::response_json(head).dump(),
             R"({"status":201,"headers":[["x-a","1"],["x-a","2"],["set-cookie","a=1"],["set-cookie","b=2"],)"
             R"(["bad","ok"],["tab","a\tb"]]})");
+}
+
+TEST(ResponseJson, LeavesOutNamesThatAreNotHttpTokens) {
+  struct Case {
+    std::string name;
+    std::string reply_name;  // as the reply carries it; empty when left out
+  };
+  const std::vector<Case> cases = {
+      {"X-Goog-Hash", "x-goog-hash"}, {"x!#$%&'*+-.^_`|~9", "x!#$%&'*+-.^_`|~9"}, {"Bad Name", ""},
+      {"caf\xc3\xa9", ""},           {"\xff", ""},                                 {"x\x80y", ""},
+      {"a/b", ""},                    {"x(y)", ""},                                 {"q\"", ""},
+      {"a\tb", ""},                   {"", ""},                                     {"semi;colon", ""},
+  };
+  for (const auto& c : cases) {
+    us::HttpResponseHead head{200, {{"Before", "1"}, {c.name, "v"}, {"After", "2"}}};
+    std::string expected = R"({"status":200,"headers":[["before","1"],)";
+    if (!c.reply_name.empty()) expected += "[" + ws::Json(c.reply_name).dump() + R"(,"v"],)";
+    expected += R"(["after","2"]]})";
+    EXPECT_EQ(us::detail::response_json(head).dump(), expected) << c.name;  // dump() throws on bytes that are not UTF-8
+  }
 }
 
 // The command against a loopback server, through the same code as production with the endpoint swapped.
@@ -153,9 +210,13 @@ TEST_F(UploadSessionRequest, RefusesBadCallsBeforeSending) {
   cases.push_back({call(url, "PUT", ws::Json{{"a", 1}}), "upload session body must be raw bytes"});
   cases.push_back({call(url, "PUT", ws::Json("text")), "upload session body must be raw bytes"});
   cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-type", "text/plain\r\nX-Injected: 1"}}),
-                   "invalid x-session-content-type"});
+                   "error building request: invalid value for header Content-Type"});
   cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-range", "bytes */10\nX-Injected: 1"}}),
-                   "invalid x-session-content-range"});
+                   "error building request: invalid value for header Content-Range"});
+  cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-type", "text/plain\rX-Injected: 1"}}),
+                   "error building request: invalid value for header Content-Type"});
+  cases.push_back({call(url, "PUT", ws::Bytes{}, {{"x-session-content-range", std::string("bytes */10\0x", 13)}}),
+                   "error building request: invalid value for header Content-Range"});
   for (const auto& c : cases) EXPECT_EQ(error_of(run(c.call, server.port())), c.message) << c.message;
   EXPECT_TRUE(server.requests().empty());
 }
@@ -204,6 +265,36 @@ TEST_F(UploadSessionRequest, ChunkArrivesWithItsHeadersAndBytes) {
   EXPECT_EQ(requests[0].body, std::string(chunk.begin(), chunk.end()));
 }
 
+TEST_F(UploadSessionRequest, ReplyArrivesWithoutHeaderNamesThatAreNotTokens) {
+  LoopbackHttpServer server([](const ReceivedRequest&) {
+    return raw_response(308, "Resume Incomplete",
+                        {{"Range", "bytes=0-9"}, {"X-\xff\xfe", "1"}, {"Bad Name", "2"}, {"X-Ok", "3"}});
+  });
+  auto reply = run(call(server.base_url() + "/upload/storage/v1/b/o", "PUT", ws::Bytes{1}), server.port());
+  ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  EXPECT_EQ(std::get<ws::OrderedJson>(reply).dump(),
+            R"({"status":308,"headers":[["range","bytes=0-9"],["x-ok","3"],["content-length","0"]]})");
+}
+
+TEST_F(UploadSessionRequest, ContentTypeAndRangeBytesOtherThanLineBreaksAndNulGoOutAsGiven) {
+  LoopbackHttpServer server([](const ReceivedRequest&) { return raw_response(200, "OK", {}); });
+  const std::vector<std::string> values = {
+      "text/plain; name=\"caf\xc3\xa9\"", "\xff\xfe\x80", "a\x01\x7f\x1f\tb", "bytes 0-9/10 ", "",
+  };
+  for (const auto& value : values) {
+    auto reply = run(call(server.base_url() + "/upload/storage/v1/b/o", "PUT", ws::Bytes{1},
+                          {{"x-session-content-type", value}, {"x-session-content-range", value + "!"}}),
+                     server.port());
+    ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  }
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(requests[i].header("content-type"), values[i]) << i;
+    EXPECT_EQ(requests[i].header("content-range"), values[i] + "!") << i;
+  }
+}
+
 TEST_F(UploadSessionRequest, DeleteAndNonSuccessStatusesAreReplies) {
   LoopbackHttpServer server([](const ReceivedRequest& r) {
     return r.method == "DELETE" ? raw_response(499, "Client Closed Request", {}) : raw_response(503, "Busy", {});
@@ -243,6 +334,19 @@ TEST_F(UploadSessionRequest, DotSegmentsAreResolvedBeforeSending) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/upload/storage/v1/b?upload_id=1");
+}
+
+TEST_F(UploadSessionRequest, TheNormalisedUrlIsWhatIsSent) {
+  LoopbackHttpServer server([](const ReceivedRequest&) { return raw_response(200, "OK", {}); });
+  const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+  auto reply = run(call(" http:\\\\" + authority + "\\upload\\storage\\v1\\a b/{o}?name=\"x y\"#frag\t", "PUT",
+                        ws::Bytes{}),
+                   server.port());
+  ASSERT_TRUE(std::holds_alternative<ws::OrderedJson>(reply)) << error_of(reply);
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/upload/storage/v1/a%20b/%7Bo%7D?name=%22x%20y%22");
+  EXPECT_EQ(requests[0].header("host"), authority);
 }
 
 TEST_F(UploadSessionRequest, ConnectionsAreReusedAcrossCalls) {

@@ -130,7 +130,7 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
 }
 
 struct ChannelServerTest : ::testing::Test {
-  ChannelServer server{kToken, kOrigin};
+  ChannelServer server{kToken, kOrigin, {"corvessa-channel", "corvessa-token."}};
   std::shared_ptr<ChannelStream> stream = std::make_shared<ChannelStream>();
 
   void SetUp() override {
@@ -250,7 +250,8 @@ TEST_F(ChannelServerTest, SendsFailOnceThePageIsGone) {
   auto other = std::make_shared<ChannelStream>();
   server.declare("main", 2, other);
   auto waiting = std::async(std::launch::async, [&] { return other->put(false, bytes("lost"), true); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // With no page connected the sender waits, however long; dropping the channel is what ends the wait.
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   other->drop();
   EXPECT_FALSE(waiting.get());
 }

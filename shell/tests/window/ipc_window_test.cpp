@@ -68,13 +68,15 @@ TEST_F(IpcWindow, UnknownAndRefusedCommandsReject) {
       openPath: await rejected('plugin:opener|open_path', {path: '/etc/passwd'}),
       fileUrl: await rejected('plugin:opener|open_url', {url: 'file:///etc/passwd'}),
       clipboard: await rejected('plugin:clipboard-manager|read_text'),
+      updateCheck: await rejected('plugin:updater|check'),
+      updateInstall: await rejected('plugin:updater|download_and_install', {rid: 1}),
       notSupported: await rejected('plugin:window|title'),
     };
   )");
   EXPECT_NE(r["caseDiffers"].get<std::string>().find("Pending_local_file"), std::string::npos);
   EXPECT_NE(r["caseDiffers"].get<std::string>().find("not found"), std::string::npos);
   EXPECT_NE(r["oneMore"].get<std::string>().find("not found"), std::string::npos);
-  for (const char* k : {"exit", "openPath", "fileUrl", "clipboard"})
+  for (const char* k : {"exit", "openPath", "fileUrl", "clipboard", "updateCheck", "updateInstall"})
     EXPECT_NE(r[k].get<std::string>().find("not allowed"), std::string::npos) << k << ": " << r[k];
   EXPECT_NE(r["notSupported"].get<std::string>().find("not supported"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <sstream>
 
@@ -31,10 +33,10 @@ std::string read_web_file(const std::string& rel) {
 // The mapped windows titled "Corvessa". The setup hook shows the window; the X server may need a moment to map it.
 std::vector<std::string> main_windows(const ws::test::XDisplay& display) {
   std::vector<std::string> ids;
-  for (int i = 0; i < 50 && ids.empty(); ++i) {
+  ws::test::wait_until([&] {
     ids = ws::test::xdotool(display, "search --onlyvisible --name '^Corvessa$'");
-    if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return !ids.empty();
+  });
   return ids;
 }
 
@@ -117,17 +119,27 @@ TEST(Window, CarriesItsIconAndCannotBeResizedBelowItsMinimum) {
       << icon;
   // A first start opens maximized; a maximized window is not resized by the window manager.
   shell.run_async("await window.__CORVESSA__.invoke('plugin:window|unmaximize');");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ws::test::wait_until(
+      [&] { return shell.run_async("return await window.__CORVESSA__.invoke('plugin:window|is_maximized');") == false; }));
+  // The X server takes the small size at once; the window then settles at its minimum, and the page follows.
+  auto x_width = [&] {
+    auto geometry = ws::test::xdotool(display, "getwindowgeometry " + ids[0]);
+    int w = 0, h = 0;
+    return geometry.size() > 2 && std::sscanf(geometry[2].c_str(), " Geometry: %dx%d", &w, &h) == 2 ? w : 0;
+  };
   ws::test::xdotool(display, "windowsize --sync " + ids[0] + " 300 200");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  json size = shell.execute("return [window.innerWidth, window.innerHeight];");
-  auto geometry = ws::test::xdotool(display, "getwindowgeometry " + ids[0]);
-  EXPECT_GE(size[0].get<int>(), 800) << (geometry.size() > 2 ? geometry[2] : "");
+  json size;
+  EXPECT_TRUE(ws::test::wait_until([&] {
+    size = shell.execute("return [window.innerWidth, window.innerHeight];");
+    return x_width() >= 800 && size[0].get<int>() == x_width();
+  })) << "window " << x_width() << ", page " << size;
+  EXPECT_GE(size[0].get<int>(), 800);
   EXPECT_GE(size[1].get<int>(), 600 - 40) << "the web view fills the window below any menu bar";
-  // Direct resizes by the program itself are clamped as well.
-  shell.command("POST", "/window/rect", {{"width", 320}, {"height", 240}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  json rect = shell.command("GET", "/window/rect");
+  // Direct resizes by the program itself are clamped as well; the reply is the rect once the resize is done.
+  json rect = shell.command("POST", "/window/rect", {{"width", 320}, {"height", 240}});
+  EXPECT_GE(rect["width"].get<int>(), 800);
+  EXPECT_GE(rect["height"].get<int>(), 600);
+  rect = shell.command("GET", "/window/rect");
   EXPECT_GE(rect["width"].get<int>(), 800);
   EXPECT_GE(rect["height"].get<int>(), 600);
 }
@@ -141,10 +153,11 @@ TEST(Window, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell.wait_loaded());
     EXPECT_TRUE(shell.execute("return localStorage.getItem('corvessa-window-test');").is_null());
     shell.execute("localStorage.setItem('corvessa-window-test', arguments[0]); return 0;", json::array({value}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // storage is written behind the page's back
+    // Storage is written behind the page's back: wait until it is on disk.
+    EXPECT_TRUE(ws::test::wait_until([&] { return home.any_file_holds(home.root() / "data", value); }));
     shell.end();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(home.wait_instance_gone("chat.corvessa"));
   {
     ws::test::ShellSession shell(CORVESSA_BINARY, display, home);
     ASSERT_TRUE(shell.wait_loaded());

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -137,6 +138,26 @@ Args parse_args(int argc, char** argv) {
   return a;
 }
 
+// The shell's names go into URLs, subprotocol lists and script source: each must be plain of its kind.
+std::string shell_name(const ordered_json& shell, const char* key, const char* kind) {
+  const std::string v = shell.at(key).get<std::string>();
+  auto all = [&](auto ok) { return !v.empty() && std::all_of(v.begin(), v.end(), ok); };
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  bool ok = false;
+  if (std::string_view(kind) == "scheme")  // RFC 3986 scheme, lower case
+    ok = lower(v[0]) && all([&](char c) { return lower(c) || digit(c) || c == '+' || c == '-' || c == '.'; });
+  else if (std::string_view(kind) == "host")
+    ok = all([&](char c) { return lower(c) || digit(c) || c == '-'; });
+  else if (std::string_view(kind) == "identifier")  // a JavaScript identifier
+    ok = !digit(v[0]) && all([&](char c) { return lower(c) || upper(c) || digit(c) || c == '_' || c == '$'; });
+  else if (std::string_view(kind) == "token")  // the quiet part of an HTTP token (a subprotocol is one)
+    ok = all([&](char c) { return lower(c) || upper(c) || digit(c) || std::string_view("+-._~").find(c) != std::string_view::npos; });
+  if (!ok) fail(std::string("shell.") + key + " is not a plain " + kind + ": " + v);
+  return v;
+}
+
 void parse_version(const std::string& v, unsigned out[3]) {
   std::istringstream in(v);
   char dot1 = 0, dot2 = 0;
@@ -182,8 +203,8 @@ std::string generate(const Args& args) {
   // Updater settings come from the build, never from the source tree.
   if (args.endpoint.rfind("https://", 0) != 0) fail("the updater endpoint must be an https URL: " + args.endpoint);
   if (!args.pubkey.empty()) {
-    std::string why;
-    if (!app_lib::context::parse_updater_pubkey(args.pubkey, &why)) fail("CORVESSA_UPDATER_PUBKEY: " + why);
+    auto key = app_lib::context::parse_updater_pubkey(args.pubkey);
+    if (!key) fail("CORVESSA_UPDATER_PUBKEY: " + key.error());
   }
   ordered_json plugins = conf.at("plugins");
   plugins["updater"]["endpoints"] = ordered_json::array({args.endpoint});
@@ -206,6 +227,15 @@ std::string generate(const Args& args) {
     << "  ctx.product_name = " << quoted(conf.at("productName")) << ";\n"
     << "  ctx.version = " << quoted(conf.at("version")) << ";\n"
     << "  ctx.identifier = " << quoted(conf.at("identifier")) << ";\n";
+  const auto& shell = conf.at("shell");
+  o << "  ctx.names.scheme = " << quoted(shell_name(shell, "scheme", "scheme")) << ";\n"
+    << "  ctx.names.asset_host = " << quoted(shell_name(shell, "assetHost", "host")) << ";\n"
+    << "  ctx.names.ipc_host = " << quoted(shell_name(shell, "ipcHost", "host")) << ";\n"
+    << "  ctx.names.bridge_object = " << quoted(shell_name(shell, "bridgeObject", "identifier")) << ";\n"
+    << "  ctx.names.channel_protocol = " << quoted(shell_name(shell, "channelProtocol", "token")) << ";\n"
+    << "  ctx.names.token_protocol_prefix = " << quoted(shell_name(shell, "tokenProtocolPrefix", "token")) << ";\n"
+    << "  ctx.names.console_env = " << quoted(shell_name(shell, "consoleEnv", "identifier")) << ";\n";
+  if (shell.at("assetHost") == shell.at("ipcHost")) fail("shell.assetHost and shell.ipcHost must differ");
   for (const auto& w : win) {
     o << "  {\n    ws::WindowConfig w;\n"
       << "    w.label = " << quoted(w.at("label")) << ";\n"

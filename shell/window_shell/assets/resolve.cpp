@@ -147,10 +147,9 @@ std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_
   } else if (rest.front() == '/') {
     rest.remove_prefix(1);
   }
-  auto served = [&table](std::string key, const AssetTable::Entry& entry) {
+  auto served = [](std::string key, const AssetTable::Entry& entry) {
     ResolvedAsset out;
     out.bytes = decompress(entry);
-    table.release_read();
     out.content_type = std::string(content_type_for(key));
     out.key = std::move(key);
     return out;

@@ -61,10 +61,12 @@ std::string origin_of(std::string_view url) {
   return out;
 }
 
-bool is_local_origin(std::string_view origin) { return origin == kLocalOrigin; }
+bool is_local_origin(const AppContext& context, std::string_view origin) {
+  return !context.names.scheme.empty() && origin == context.names.local_origin();
+}
 
 bool is_app_origin(const AppContext& context, std::string_view origin) {
-  if (is_local_origin(origin)) return true;
+  if (is_local_origin(context, origin)) return true;
   return context.dev_url && !origin.empty() && origin_of(*context.dev_url) == origin;
 }
 
@@ -145,11 +147,10 @@ bool valid_event_name(const std::string& name) {
 }
 
 bool event_command(AppHandle& app, const std::string& cmd, CommandCall& call) {
-  std::string error;
   if (cmd == "listen" || cmd == "unlisten" || cmd == "emit") {
-    auto event = command_arg_string(call, "event", error);
+    auto event = command_arg_string(call, "event");
     if (!event) {
-      call.resolver.reject(error);
+      call.resolver.reject(event.error());
       return true;
     }
     if (!valid_event_name(*event)) {
@@ -165,9 +166,9 @@ bool event_command(AppHandle& app, const std::string& cmd, CommandCall& call) {
       return true;
     }
     // The page keeps its listeners; the shell delivers every event to every local page.
-    auto handler = command_arg_u64(call, cmd == "listen" ? "handler" : "eventId", error);
+    auto handler = command_arg_u64(call, cmd == "listen" ? "handler" : "eventId");
     if (!handler) {
-      call.resolver.reject(error);
+      call.resolver.reject(handler.error());
       return true;
     }
     call.resolver.resolve_value(cmd == "listen" ? Json(*handler) : Json());

@@ -54,50 +54,47 @@ std::string error_invalid_args(std::string_view command, std::string_view key, s
 }
 
 namespace {
-const Json* find_arg(const CommandCall& call, std::string_view key, std::string& error) {
+Result<const Json*> find_arg(const CommandCall& call, std::string_view key) {
   const Json* args = std::get_if<Json>(&call.body);
-  if (!args || !args->is_object()) {
-    error = error_invalid_args(call.command, key, "command arguments must be a JSON object");
-    return nullptr;
-  }
+  if (!args || !args->is_object())
+    return fail(error_invalid_args(call.command, key, "command arguments must be a JSON object"));
   auto it = args->find(std::string(key));
-  if (it == args->end() || it->is_null()) {
-    error = error_invalid_args(call.command, key, fmt::format("command {} missing required key {}", call.command, key));
-    return nullptr;
-  }
+  if (it == args->end() || it->is_null())
+    return fail(error_invalid_args(call.command, key, fmt::format("command {} missing required key {}", call.command, key)));
   return &*it;
 }
 }  // namespace
 
-std::optional<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key, std::string& error) {
-  const Json* v = find_arg(call, key, error);
-  if (!v) return std::nullopt;
+Result<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key) {
+  auto found = find_arg(call, key);
+  if (!found) return fail(found.error());
+  const Json* v = *found;
   if (v->is_number_unsigned()) return v->get<std::uint64_t>();
   if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
-  error = error_invalid_args(call.command, key, fmt::format("expected an unsigned 64-bit integer, found {}", v->dump()));
-  return std::nullopt;
+  return fail(error_invalid_args(call.command, key, fmt::format("expected an unsigned 64-bit integer, found {}", v->dump())));
 }
 
-std::optional<std::string> command_arg_string(const CommandCall& call, std::string_view key, std::string& error) {
-  const Json* v = find_arg(call, key, error);
-  if (!v) return std::nullopt;
-  if (v->is_string()) return v->get<std::string>();
-  error = error_invalid_args(call.command, key, fmt::format("expected a string, found {}", v->dump()));
-  return std::nullopt;
+Result<std::string> command_arg_string(const CommandCall& call, std::string_view key) {
+  auto found = find_arg(call, key);
+  if (!found) return fail(found.error());
+  const Json* v = *found;
+  if (v->is_string()) return Result<std::string>::ok(v->get<std::string>());
+  return fail(error_invalid_args(call.command, key, fmt::format("expected a string, found {}", v->dump())));
 }
 
-std::optional<Json> command_arg_json(const CommandCall& call, std::string_view key, std::string& error) {
-  const Json* v = find_arg(call, key, error);
-  if (!v) return std::nullopt;
-  return *v;
+Result<Json> command_arg_json(const CommandCall& call, std::string_view key) {
+  auto found = find_arg(call, key);
+  if (!found) return fail(found.error());
+  return Result<Json>::ok(**found);
 }
 
-std::shared_ptr<Channel> command_channel_arg(const CommandCall& call, std::string_view key, std::string& error) {
-  const Json* v = find_arg(call, key, error);
-  if (!v) return nullptr;
+Result<std::shared_ptr<Channel>> command_channel_arg(const CommandCall& call, std::string_view key) {
+  auto found = find_arg(call, key);
+  if (!found) return fail(found.error());
+  const Json* v = *found;
   std::shared_ptr<Channel> channel;
   if (v->is_object() && v->contains("__channel") && call.channel_for) channel = call.channel_for(*v);
-  if (!channel) error = error_invalid_args(call.command, key, fmt::format("expected a channel, found {}", v->dump()));
+  if (!channel) return fail(error_invalid_args(call.command, key, fmt::format("expected a channel, found {}", v->dump())));
   return channel;
 }
 

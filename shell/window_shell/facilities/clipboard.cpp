@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,36 +22,25 @@ TextRead text_of(const gchar* text) {
   return {Status::Text, text};
 }
 
-// One read in flight off the main thread; the main loop's callbacks fill it.
-struct Pending {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::optional<TextRead> result;
-  void finish(TextRead r) {
-    {
-      std::lock_guard lock(mu);
-      if (!result) result = std::move(r);
-    }
-    cv.notify_all();
-  }
+// One request in flight on the main loop; GTK's callbacks carry it from the targets to the text.
+struct Request {
+  ClipboardHandle::TextCallback done;
 };
 
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {
-  auto* pending = static_cast<std::shared_ptr<Pending>*>(data);
-  (*pending)->finish(text_of(text));
-  delete pending;
+  std::unique_ptr<Request> request(static_cast<Request*>(data));
+  request->done(text_of(text));
 }
 
 void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint n_atoms, gpointer data) {
-  auto* pending = static_cast<std::shared_ptr<Pending>*>(data);
+  std::unique_ptr<Request> request(static_cast<Request*>(data));
   if (!atoms || n_atoms <= 0) {
-    (*pending)->finish(no_text("the clipboard is empty"));
+    request->done(no_text("the clipboard is empty"));
   } else if (!gtk_targets_include_text(atoms, n_atoms)) {
-    (*pending)->finish(no_text("the clipboard holds no text"));
+    request->done(no_text("the clipboard holds no text"));
   } else {
-    gtk_clipboard_request_text(clipboard, on_text, new std::shared_ptr<Pending>(*pending));
+    gtk_clipboard_request_text(clipboard, on_text, request.release());
   }
-  delete pending;
 }
 
 GtkClipboard* system_clipboard() {
@@ -84,16 +74,32 @@ class GtkClipboardHandle final : public ClipboardHandle {
 
   TextRead read_text() override {
     if (std::this_thread::get_id() == main_thread_) return read_on_main();
+    struct Pending {
+      std::mutex mu;
+      std::condition_variable cv;
+      std::optional<TextRead> result;
+    };
     auto pending = std::make_shared<Pending>();
-    app_.run_on_main([pending] {
-      GtkClipboard* clipboard = system_clipboard();
-      if (!clipboard) return pending->finish(read_error("no display"));
-      gtk_clipboard_request_targets(clipboard, on_targets, new std::shared_ptr<Pending>(pending));
+    read_text_async([pending](TextRead r) {
+      {
+        std::lock_guard lock(pending->mu);
+        pending->result = std::move(r);
+      }
+      pending->cv.notify_all();
     });
     std::unique_lock lock(pending->mu);
     if (!pending->cv.wait_for(lock, kReadTimeout, [&] { return pending->result.has_value(); }))
       return read_error("timed out waiting for the clipboard");
     return *pending->result;
+  }
+
+  void read_text_async(TextCallback done) override {
+    // Started from the loop even on the main thread, so `done` never runs inside this call.
+    app_.run_on_main([done = std::move(done)]() mutable {
+      GtkClipboard* clipboard = system_clipboard();
+      if (!clipboard) return done(read_error("no display"));
+      gtk_clipboard_request_targets(clipboard, on_targets, new Request{std::move(done)});
+    });
   }
 
  private:

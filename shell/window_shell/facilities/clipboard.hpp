@@ -1,10 +1,12 @@
 #pragma once
 // Clipboard facility: reads the system clipboard's plain text. Its handle is managed state (found by type), and
-// reading is safe from any thread: off the main loop it asks the main thread and waits for the answer.
+// reading is safe from any thread: read_text off the main loop asks the main thread and waits for the answer;
+// read_text_async never waits and answers on the main loop.
 #include "window_shell/app.hpp"
 #include "window_shell/plugin.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +26,12 @@ struct TextRead {
 
 class ClipboardHandle {
  public:
+  using TextCallback = std::function<void(TextRead)>;
   virtual ~ClipboardHandle() = default;
   virtual TextRead read_text() = 0;
+  // Asks the clipboard's owner without waiting for it: `done` runs once, later, on the main loop (never inside this
+  // call). Callable from any thread.
+  virtual void read_text_async(TextCallback done) = 0;
 };
 
 // How long a read off the main thread waits for the main loop before it reports an error.

@@ -76,9 +76,14 @@ std::optional<std::string> DeepLinkState::link_from_args(const std::vector<std::
   while (start < text.size() && is_c0_or_space(text[start])) ++start;
   text.erase(0, start);
 
-  // Links arrive from other programs; the relaxed parse accepts what they commonly leave unescaped.
+  // The link travels to the page as a string: raw bytes that are not UTF-8 cannot (escapes can, see below).
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
+  // Links arrive from other programs; the relaxed parse accepts what they commonly leave unescaped. The link is
+  // forwarded as given, so it is parsed without decoding: "%E9" or "%00" in a query is not the shell's to judge,
+  // and the host of one of our schemes is not a DNS name.
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
+  GUri* uri = g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS),
+                          &error);
   if (!uri) {
     g_clear_error(&error);
     return std::nullopt;

@@ -8,8 +8,8 @@ namespace {
 // Runs in every local-origin page. The listener sits on window in the bubbling phase, so the page's own handlers
 // (React's root listener included) have had their turn and defaultPrevented tells whether they took the click.
 constexpr const char* kLinkScript = R"JS((function () {
-  if (window.__CORVESSA_LINK_OPENER__) return;
-  Object.defineProperty(window, '__CORVESSA_LINK_OPENER__', { value: true });
+  if (window.__WS_LINK_OPENER__) return;
+  Object.defineProperty(window, '__WS_LINK_OPENER__', { value: true });
   var SYSTEM_PROTOCOLS = ['http:', 'https:', 'mailto:', 'tel:'];
   window.addEventListener('click', function (e) {
     if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
@@ -24,7 +24,7 @@ constexpr const char* kLinkScript = R"JS((function () {
     var url;
     try { url = new URL(a.href, document.baseURI); } catch (_) { return; }
     if (SYSTEM_PROTOCOLS.indexOf(url.protocol) < 0) return;
-    var bridge = window.__CORVESSA__;
+    var bridge = window.__WS_BRIDGE__;
     if (!bridge || typeof bridge.invoke !== 'function') return;
     e.preventDefault();
     Promise.resolve(bridge.invoke('plugin:opener|open_url', { url: url.href })).catch(function (err) {
@@ -50,10 +50,9 @@ class OpenerPlugin : public Plugin {
     auto bar = command.rfind('|');
     const std::string name = bar == std::string::npos ? command : command.substr(bar + 1);
     if (name != "open_url") return false;
-    std::string error;
-    auto url = command_arg_string(call, "url", error);
+    auto url = command_arg_string(call, "url");
     if (!url) {
-      call.resolver.reject(error);
+      call.resolver.reject(url.error());
       return true;
     }
     if (auto e = state_->open_url(*url)) {
@@ -64,9 +63,9 @@ class OpenerPlugin : public Plugin {
     return true;
   }
 
-  std::vector<std::string> init_scripts() const override {
+  std::vector<std::string> init_scripts(const AppContext& context) const override {
     if (!options_.intercept_links) return {};
-    return {link_interception_script()};
+    return {link_interception_script(context.names)};
   }
 
  private:
@@ -77,8 +76,16 @@ class OpenerPlugin : public Plugin {
 
 }  // namespace
 
-const std::string& link_interception_script() {
-  static const std::string script = kLinkScript;
+std::string link_interception_script(const ShellNames& names) {
+  // The marker sits beside the bridge object: "__X__" marks itself "__X_LINK_OPENER__".
+  std::string marker = names.bridge_object;
+  if (marker.ends_with("__")) marker.resize(marker.size() - 2);
+  marker += "_LINK_OPENER__";
+  std::string script = kLinkScript;
+  for (auto [token, value] : {std::pair<std::string_view, const std::string&>{"__WS_LINK_OPENER__", marker},
+                              std::pair<std::string_view, const std::string&>{"__WS_BRIDGE__", names.bridge_object}})
+    for (auto pos = script.find(token); pos != std::string::npos; pos = script.find(token, pos + value.size()))
+      script.replace(pos, token.size(), value);
   return script;
 }
 

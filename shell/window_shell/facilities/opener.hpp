@@ -34,7 +34,7 @@ struct Options {
 };
 
 // The script injected into local-origin pages when link interception is on.
-const std::string& link_interception_script();
+std::string link_interception_script(const ShellNames& names);
 
 std::shared_ptr<Plugin> plugin(Options options, Launcher launcher = {});
 

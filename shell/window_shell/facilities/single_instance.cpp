@@ -163,7 +163,7 @@ std::optional<Launch> decode(std::string_view in) {
   return launch;
 }
 
-std::optional<std::filesystem::path> runtime_dir(std::string_view name, std::string& error) {
+Result<std::filesystem::path> runtime_dir(std::string_view name) {
   std::filesystem::path dir;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg && xdg[0] == '/') {
@@ -171,29 +171,24 @@ std::optional<std::filesystem::path> runtime_dir(std::string_view name, std::str
   } else {
     dir = std::filesystem::path("/tmp") / (std::string(name) + "-" + std::to_string(::getuid()));
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = errno_text("could not create " + dir.string());
-      return std::nullopt;
+      return fail(errno_text("could not create " + dir.string()));
     }
   }
   // Whoever controls this folder controls who we hand launches to: it must be ours alone.
   struct stat st{};
   if (::lstat(dir.c_str(), &st) != 0) {
-    error = errno_text("could not inspect " + dir.string());
-    return std::nullopt;
+    return fail(errno_text("could not inspect " + dir.string()));
   }
   if (!S_ISDIR(st.st_mode)) {
-    error = dir.string() + " is not a directory";
-    return std::nullopt;
+    return fail(dir.string() + " is not a directory");
   }
   if (st.st_uid != ::getuid()) {
-    error = dir.string() + " belongs to another user";
-    return std::nullopt;
+    return fail(dir.string() + " belongs to another user");
   }
   if ((st.st_mode & 077) != 0) {
-    error = dir.string() + " is open to other users";
-    return std::nullopt;
+    return fail(dir.string() + " is open to other users");
   }
-  return dir;
+  return Result<std::filesystem::path>::ok(dir);
 }
 
 struct Listener::Impl {
@@ -450,10 +445,9 @@ class SingleInstancePlugin : public Plugin {
   std::string name() const override { return kPluginName; }
 
   std::optional<std::string> setup(AppHandle& app, const AppContext& context) override {
-    const std::string name = context.identifier.empty() ? std::string("corvessa") : context.identifier;
-    std::string error;
-    auto dir = runtime_dir(name, error);
-    if (!dir) return "single instance: " + error;
+    const std::string name = context.identifier.empty() ? context.names.scheme : context.identifier;
+    auto dir = runtime_dir(name);
+    if (!dir) return "single instance: " + dir.error();
     Launch launch{process::process_args(), process::current_dir()};
     auto outcome = start(*dir, name, launch);
     switch (outcome.kind) {

@@ -4,6 +4,7 @@
 // socket and exits 0 before opening a display. The running instance hands each launch to its callback on the main
 // loop, one at a time in arrival order.
 #include "window_shell/app.hpp"
+#include "window_shell/result.hpp"
 #include "window_shell/plugin.hpp"
 
 #include <chrono>
@@ -36,7 +37,7 @@ std::optional<Launch> decode(std::string_view bytes);
 
 // $XDG_RUNTIME_DIR when set, else /tmp/<name>-<uid> (created 0700). The folder must be a real directory (not a
 // symlink) owned by us and closed to group and others.
-std::optional<std::filesystem::path> runtime_dir(std::string_view name, std::string& error);
+Result<std::filesystem::path> runtime_dir(std::string_view name);
 
 // The running instance's side: the lock and the listening socket, served on the default GLib main context.
 class Listener {

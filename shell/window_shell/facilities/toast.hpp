@@ -1,6 +1,8 @@
 #pragma once
 // Toast notifications. On Linux the manager talks to the freedesktop notification service on the session bus;
 // on Windows it wraps the system's toast notifier. Commands and the click callback see only this interface.
+#include "window_shell/result.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,7 +47,7 @@ class NotificationManager {
  public:
   // Starts the manager for an application identifier. A notification service that is not running is not an error
   // here: each operation reports it when it needs the service.
-  static std::variant<std::shared_ptr<NotificationManager>, std::string> start(const std::string& app_id);
+  static Result<std::shared_ptr<NotificationManager>> start(const std::string& app_id);
 
   ~NotificationManager();
   NotificationManager(const NotificationManager&) = delete;
@@ -54,9 +56,9 @@ class NotificationManager {
   // Responses reach the callback only for toasts this manager showed.
   std::optional<std::string> register_callback(ResponseCallback callback, std::vector<std::string> categories);
   // Whether toasts may be shown now, or the facility's error text.
-  std::variant<bool, std::string> permission_state();
+  Result<bool> permission_state();
   // Asks the first time; the answer, or the facility's error text.
-  std::variant<bool, std::string> request_permission();
+  Result<bool> request_permission();
   // Shows the toast, or returns the facility's error text.
   std::optional<std::string> show(const NotificationRequest& request);
 

@@ -111,7 +111,7 @@ struct NotificationManager::Impl {
 
   // A private connection, made when first needed and again after the bus went away, so the program starts and
   // carries on without a session bus or a notification service.
-  std::variant<GDBusConnection*, std::string> bus() {
+  Result<GDBusConnection*> bus() {
     std::lock_guard connecting(connect_mu);
     {
       std::lock_guard lock(mu);
@@ -121,14 +121,14 @@ struct NotificationManager::Impl {
     }
     GError* error = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!address) return take_error(error);
+    if (!address) return fail(take_error(error));
     GDBusConnection* fresh = g_dbus_connection_new_for_address_sync(
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     g_free(address);
-    if (!fresh) return take_error(error);
+    if (!fresh) return fail(take_error(error));
     g_dbus_connection_set_exit_on_close(fresh, FALSE);
     // Signal handlers run in the main context that is current where they are subscribed: the facility's.
     guint id = 0;
@@ -142,24 +142,23 @@ struct NotificationManager::Impl {
     return connection;
   }
 
-  static std::variant<GVariant*, std::string> call(GDBusConnection* c, const char* destination, const char* path,
-                                                   const char* iface, const char* method, GVariant* args,
-                                                   const char* reply_type) {
+  static Result<GVariant*> call(GDBusConnection* c, const char* destination, const char* path,
+                                 const char* iface, const char* method, GVariant* args, const char* reply_type) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(c, destination, path, iface, method, args,
                                                   G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                                                   &error);
-    if (!reply) return take_error(error);
+    if (!reply) return fail(take_error(error));
     return reply;
   }
 
   // The service's capabilities; calling it also starts a service that is bus-activated.
-  std::variant<std::vector<std::string>, std::string> capabilities() {
+  Result<std::vector<std::string>> capabilities() {
     auto c = bus();
-    if (auto* e = std::get_if<std::string>(&c)) return *e;
-    auto r = call(std::get<GDBusConnection*>(c), kService, kPath, kInterface, "GetCapabilities", nullptr, "(as)");
-    if (auto* e = std::get_if<std::string>(&r)) return *e;
-    VariantRef reply{std::get<GVariant*>(r)};
+    if (!c) return fail(c.error());
+    auto r = call(*c, kService, kPath, kInterface, "GetCapabilities", nullptr, "(as)");
+    if (!r) return fail(r.error());
+    VariantRef reply{*r};
     std::vector<std::string> caps;
     GVariantIter* iter = nullptr;
     g_variant_get(reply.v, "(as)", &iter);
@@ -205,7 +204,7 @@ struct NotificationManager::Impl {
 NotificationManager::NotificationManager(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NotificationManager::~NotificationManager() = default;
 
-std::variant<std::shared_ptr<NotificationManager>, std::string> NotificationManager::start(const std::string& app_id) {
+Result<std::shared_ptr<NotificationManager>> NotificationManager::start(const std::string& app_id) {
   auto impl = std::make_unique<Impl>();
   impl->app_id = app_id;
   impl->context = g_main_context_new();
@@ -228,31 +227,31 @@ std::optional<std::string> NotificationManager::register_callback(ResponseCallba
 }
 
 // The freedesktop service has no permission of its own: a service that answers may be used.
-std::variant<bool, std::string> NotificationManager::permission_state() {
+Result<bool> NotificationManager::permission_state() {
   auto caps = impl_->capabilities();
-  if (auto* e = std::get_if<std::string>(&caps)) return *e;
+  if (!caps) return fail(caps.error());
   return true;
 }
 
-std::variant<bool, std::string> NotificationManager::request_permission() { return permission_state(); }
+Result<bool> NotificationManager::request_permission() { return permission_state(); }
 
 std::optional<std::string> NotificationManager::show(const NotificationRequest& request) {
   auto caps = impl_->capabilities();
-  if (auto* e = std::get_if<std::string>(&caps)) return *e;
+  if (!caps) return caps.error();
   bool markup = false;
-  for (const auto& cap : std::get<std::vector<std::string>>(caps)) markup = markup || cap == "body-markup";
+  for (const auto& cap : *caps) markup = markup || cap == "body-markup";
 
   auto c = impl_->bus();
-  if (auto* e = std::get_if<std::string>(&c)) return *e;
-  GDBusConnection* connection = std::get<GDBusConnection*>(c);
+  if (!c) return c.error();
+  GDBusConnection* connection = *c;
 
   // Address the instance by its unique name, so the id it answers with is known to be its own.
   auto owner_reply = Impl::call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                 "GetNameOwner", g_variant_new("(s)", kService), "(s)");
-  if (auto* e = std::get_if<std::string>(&owner_reply)) return *e;
+  if (!owner_reply) return owner_reply.error();
   std::string owner;
   {
-    VariantRef reply{std::get<GVariant*>(owner_reply)};
+    VariantRef reply{*owner_reply};
     const gchar* name = nullptr;
     g_variant_get(reply.v, "(&s)", &name);
     owner = name ? name : "";
@@ -280,8 +279,8 @@ std::optional<std::string> NotificationManager::show(const NotificationRequest& 
   // Held across the call so that a click signal for the new id waits until the id is recorded.
   std::lock_guard lock(impl_->mu);
   auto notify = Impl::call(connection, owner.c_str(), kPath, kInterface, "Notify", args, "(u)");
-  if (auto* e = std::get_if<std::string>(&notify)) return *e;
-  VariantRef reply{std::get<GVariant*>(notify)};
+  if (!notify) return notify.error();
+  VariantRef reply{*notify};
   std::uint32_t id = 0;
   g_variant_get(reply.v, "(u)", &id);
   impl_->raised[id] = Impl::Raised{owner, request.user_info};

@@ -157,17 +157,17 @@ struct NotificationManager::Impl {
 NotificationManager::NotificationManager(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NotificationManager::~NotificationManager() = default;
 
-std::variant<std::shared_ptr<NotificationManager>, std::string> NotificationManager::start(const std::string& app_id) {
+Result<std::shared_ptr<NotificationManager>> NotificationManager::start(const std::string& app_id) {
   HRESULT hr = RoInitialize(RO_INIT_MULTITHREADED);
-  if (FAILED(hr) && hr != RPC_E_CHANGED_MODE) return hresult_text(hr);
+  if (FAILED(hr) && hr != RPC_E_CHANGED_MODE) return fail(hresult_text(hr));
   auto impl = std::make_unique<Impl>();
   hr = RoGetActivationFactory(HStringReference(RuntimeClass_Windows_UI_Notifications_ToastNotificationManager).Get(),
                               IID_PPV_ARGS(&impl->statics));
-  if (FAILED(hr)) return hresult_text(hr);
+  if (FAILED(hr)) return fail(hresult_text(hr));
   std::wstring id = widen(app_id);
   hr = impl->statics->CreateToastNotifierWithId(HStringReference(id.c_str(), static_cast<UINT32>(id.size())).Get(),
                                                 &impl->notifier);
-  if (FAILED(hr)) return hresult_text(hr);
+  if (FAILED(hr)) return fail(hresult_text(hr));
   return std::shared_ptr<NotificationManager>(new NotificationManager(std::move(impl)));
 }
 
@@ -178,8 +178,8 @@ std::optional<std::string> NotificationManager::register_callback(ResponseCallba
   return std::nullopt;
 }
 
-std::variant<bool, std::string> NotificationManager::permission_state() { return true; }
-std::variant<bool, std::string> NotificationManager::request_permission() { return true; }
+Result<bool> NotificationManager::permission_state() { return true; }
+Result<bool> NotificationManager::request_permission() { return true; }
 
 std::optional<std::string> NotificationManager::show(const NotificationRequest& request) {
   // The title is the first text line and the body the third; the product name is not displayed.

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -129,17 +129,13 @@ bool write_all(int fd, std::string_view data) {
 }
 
 // A window whose rectangle touches no monitor would open out of reach; its position is not applied.
-bool position_on_some_monitor(int x, int y, unsigned w, unsigned h) {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return true;  // no display to judge by (unit tests): trust the entry
-  int n = gdk_display_get_n_monitors(display);
-  if (n <= 0) return true;
-  int width = static_cast<int>(w ? w : 1), height = static_cast<int>(h ? h : 1);
-  for (int i = 0; i < n; ++i) {
-    GdkRectangle r;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
-    if (x < r.x + r.width && x + width > r.x && y < r.y + r.height && y + height > r.y) return true;
-  }
+bool position_on_some_monitor(int x, int y, unsigned w, unsigned h, const std::vector<MonitorRect>& monitors) {
+  if (monitors.empty()) return true;  // no display to judge by (unit tests): trust the entry
+  // In 64 bits: a far-off position plus a size must not wrap round onto a monitor.
+  const std::int64_t left = x, top = y, right = left + (w ? w : 1), bottom = top + (h ? h : 1);
+  for (const auto& r : monitors)
+    if (left < std::int64_t{r.x} + r.width && right > r.x && top < std::int64_t{r.y} + r.height && bottom > r.y)
+      return true;
   return false;
 }
 
@@ -153,6 +149,7 @@ class WindowStatePlugin : public Plugin {
   std::string name() const override { return kPluginName; }
 
   std::optional<std::string> setup(AppHandle& app, const AppContext& context) override {
+    app_ = &app;
     std::optional<std::filesystem::path> file;
     if (auto dir = app_config_dir(context.identifier)) file = *dir / options_.filename;
     handle_ = std::make_shared<WindowStateHandle>(options_, std::move(file));
@@ -182,7 +179,8 @@ class WindowStatePlugin : public Plugin {
   }
 
  private:
-  // Moves and resizes arrive in bursts while the user drags; write once things settle.
+  // Moves and resizes arrive in bursts while the user drags; write once things settle, on the blocking pool so
+  // the disk never holds up the main loop.
   void schedule_write() {
     if (timer_) g_source_remove(timer_);
     timer_ = g_timeout_add(
@@ -190,20 +188,32 @@ class WindowStatePlugin : public Plugin {
         [](gpointer self) -> gboolean {
           auto* p = static_cast<WindowStatePlugin*>(self);
           p->timer_ = 0;
-          if (auto e = p->handle_->flush()) WS_LOG(Warn, kTarget, "Could not save the window state: {}", *e);
+          p->write_in_background();
           return G_SOURCE_REMOVE;
         },
         this);
   }
 
+  void write_in_background() {
+    auto snapshot = handle_->snapshot();
+    if (!snapshot) {
+      WS_LOG(Warn, kTarget, "Could not save the window state: no configuration folder");
+      return;
+    }
+    app_->spawn_blocking([handle = handle_, snapshot = std::move(*snapshot)] {
+      if (auto e = handle->write(snapshot)) WS_LOG(Warn, kTarget, "Could not save the window state: {}", *e);
+    });
+  }
+
   Options options_;
+  AppHandle* app_ = nullptr;
   std::shared_ptr<WindowStateHandle> handle_;
   guint timer_ = 0;
 };
 
 }  // namespace
 
-std::optional<StateMap> parse_state_file(std::string_view text, std::string* error) {
+Result<StateMap> parse_state_file(std::string_view text) {
   std::string err;
   // nlohmann keeps the last of two equal keys; an entry's repeated key must fail instead, so watch the keys of
   // every object one level below the top while parsing.
@@ -231,10 +241,6 @@ std::optional<StateMap> parse_state_file(std::string_view text, std::string* err
     return true;
   };
   Json doc = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  auto fail = [&](std::string message) -> std::optional<StateMap> {
-    if (error) *error = std::move(message);
-    return std::nullopt;
-  };
   if (doc.is_discarded()) return fail("not valid JSON");
   if (duplicate) return fail("duplicate field \"" + duplicate_key + "\"");
   if (!doc.is_object()) return fail("invalid type, expected a map of window labels");
@@ -266,18 +272,44 @@ std::string serialize_state_file(const StateMap& states) {
   return doc.dump();
 }
 
+std::vector<MonitorRect> display_monitors() {
+  std::vector<MonitorRect> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    out.push_back({r.x, r.y, r.width, r.height});
+  }
+  return out;
+}
+
+bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::vector<MonitorRect>& monitors) {
+  if (width == 0 || height == 0) return false;
+  std::int64_t max_w = std::numeric_limits<int>::max(), max_h = max_w;
+  if (!monitors.empty()) {
+    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left, right = std::numeric_limits<std::int64_t>::min(),
+                 bottom = right;
+    for (const auto& r : monitors) {
+      left = std::min<std::int64_t>(left, r.x);
+      top = std::min<std::int64_t>(top, r.y);
+      right = std::max<std::int64_t>(right, std::int64_t{r.x} + r.width);
+      bottom = std::max<std::int64_t>(bottom, std::int64_t{r.y} + r.height);
+    }
+    max_w = right - left;
+    max_h = bottom - top;
+  }
+  return width <= max_w && height <= max_h;
+}
+
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier) {
   if (identifier.empty()) return std::nullopt;
-  // Relative values of the XDG variables are ignored, as the base-directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return std::filesystem::path(xdg) / std::string(identifier);
-  const char* home = std::getenv("HOME");
-  std::string home_dir = home && home[0] == '/' ? home : "";
-  if (home_dir.empty()) {
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home_dir = pw->pw_dir;
-  }
-  if (home_dir.empty()) return std::nullopt;
-  return std::filesystem::path(home_dir) / ".config" / std::string(identifier);
+  // GLib reads XDG_CONFIG_HOME, else the home folder (HOME, else the user's entry), once per process. A relative
+  // value is ignored, as the base-directory rules say, which GLib leaves to its callers.
+  std::filesystem::path base = g_get_user_config_dir();
+  if (!base.is_absolute()) base = std::filesystem::path(g_get_home_dir()) / ".config";
+  if (!base.is_absolute()) return std::nullopt;
+  return base / std::string(identifier);
 }
 
 std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view contents) {
@@ -324,11 +356,10 @@ void WindowStateHandle::load() {
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string error;
-  if (auto states = parse_state_file(ss.str(), &error)) {
+  if (auto states = parse_state_file(ss.str())) {
     cache_ = std::move(*states);
   } else {
-    WS_LOG(Debug, kTarget, "Ignoring unreadable {}: {}", file_->string(), error);
+    WS_LOG(Debug, kTarget, "Ignoring unreadable {}: {}", file_->string(), states.error());
   }
 }
 
@@ -374,13 +405,14 @@ std::optional<std::string> WindowStateHandle::restore(Window& window, unsigned f
     }
   }
   if (!entry) return std::nullopt;
-  const bool has_size = entry->width > 0 && entry->height > 0;
+  const auto monitors = display_monitors();
+  const bool has_size = size_fits_monitors(entry->width, entry->height, monitors);
   if ((flags & SIZE) && has_size) {
     if (auto e = window.set_size(entry->width, entry->height)) return e;
   }
   if ((flags & POSITION) &&
       position_on_some_monitor(entry->x, entry->y, has_size ? entry->width : window.size().first,
-                               has_size ? entry->height : window.size().second)) {
+                               has_size ? entry->height : window.size().second, monitors)) {
     if (auto e = window.set_position(entry->x, entry->y)) return e;
   }
   if ((flags & MAXIMIZED) && entry->maximized) {
@@ -439,13 +471,24 @@ std::optional<std::string> WindowStateHandle::save(AppHandle& app) {
 }
 
 std::optional<std::string> WindowStateHandle::flush() {
+  auto now = snapshot();
+  if (!now) return std::string("no configuration folder");
+  return write(*now);
+}
+
+std::optional<WindowStateHandle::Snapshot> WindowStateHandle::snapshot() {
+  if (!file_) return std::nullopt;
+  std::lock_guard lock(mu_);
+  return Snapshot{++generation_, serialize_state_file(cache_)};
+}
+
+std::optional<std::string> WindowStateHandle::write(const Snapshot& snapshot) {
   if (!file_) return std::string("no configuration folder");
-  std::string text;
-  {
-    std::lock_guard lock(mu_);
-    text = serialize_state_file(cache_);
-  }
-  return write_file_atomically(*file_, text);
+  std::lock_guard lock(write_mu_);
+  if (snapshot.generation < written_) return std::nullopt;  // a later state is already on disk
+  if (auto e = write_file_atomically(*file_, snapshot.text)) return e;
+  written_ = snapshot.generation;
+  return std::nullopt;
 }
 
 std::shared_ptr<Plugin> Builder::build() const { return std::make_shared<WindowStatePlugin>(options_); }

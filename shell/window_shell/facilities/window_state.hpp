@@ -3,6 +3,7 @@
 // ".window-state.json" in the app's configuration folder, and restores them on request.
 #include "window_shell/app.hpp"
 #include "window_shell/plugin.hpp"
+#include "window_shell/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ws::window_state {
 
@@ -50,11 +52,22 @@ using StateMap = std::map<std::string, SavedWindowState>;
 
 // Strict reader of the whole file: an object of window label -> entry. Each entry is an object with exactly the ten
 // keys (unknown keys ignored; a missing or repeated key, a wrong type or an out-of-range number is an error) or an
-// array of the ten values in declaration order. One bad entry makes the whole file unreadable (nullopt).
-std::optional<StateMap> parse_state_file(std::string_view text, std::string* error = nullptr);
+// array of the ten values in declaration order. One bad entry makes the whole file unreadable (the error says why).
+Result<StateMap> parse_state_file(std::string_view text);
 std::string serialize_state_file(const StateMap& states);
 
-// The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>.
+// A monitor's rectangle in the display's coordinates.
+struct MonitorRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The monitors of the default display; empty without one.
+std::vector<MonitorRect> display_monitors();
+// Whether a saved size may be applied: neither side zero, each within the extent the monitors span together. With
+// no monitor to judge by, any size the window system can take (up to INT_MAX) passes.
+bool size_fits_monitors(std::uint32_t width, std::uint32_t height, const std::vector<MonitorRect>& monitors);
+
+// The app's configuration folder: $XDG_CONFIG_HOME/<identifier> (when absolute), else ~/.config/<identifier>. The
+// variables are read once per process (GLib's rule).
 std::optional<std::filesystem::path> app_config_dir(std::string_view identifier);
 
 // Temporary file in the same folder, fsync, rename over the target, fsync the folder. Creates missing folders.
@@ -76,10 +89,21 @@ class WindowStateHandle {
   std::optional<std::string> restore(Window& window, unsigned flags);
   // Records the window's current state in the cache (only for tracked windows not in the deny set).
   void track_event(Window& window);
-  // Refreshes every tracked window that still exists and writes the file now.
+  // Refreshes every tracked window that still exists and writes the file now, on the calling thread (at exit and
+  // before a restart, where the write must be done before the program goes).
   std::optional<std::string> save(AppHandle& app);
-  // Writes the cache as it is.
+  // Writes the cache as it is, now.
   std::optional<std::string> flush();
+
+  // The cache as serialised now, numbered: a later snapshot always has a higher number. Null without a file.
+  struct Snapshot {
+    std::uint64_t generation = 0;
+    std::string text;
+  };
+  std::optional<Snapshot> snapshot();
+  // Writes a snapshot unless a later one is already on disk, so writes finishing out of order never bring back an
+  // older state. Any thread; writes run one at a time.
+  std::optional<std::string> write(const Snapshot& snapshot);
 
   bool tracking(const std::string& label) const;
   void start_tracking(const std::string& label);
@@ -96,6 +120,9 @@ class WindowStateHandle {
   mutable std::mutex mu_;
   StateMap cache_;
   std::set<std::string> tracked_;
+  std::uint64_t generation_ = 0;  // under mu_
+  std::mutex write_mu_;
+  std::uint64_t written_ = 0;  // under write_mu_: the generation on disk
 };
 
 class Builder {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -30,6 +31,12 @@ gboolean run_posted(gpointer data) {
 }
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// Every `token` in `text` replaced with `value`.
+void fill(std::string& text, std::string_view token, const std::string& value) {
+  for (auto pos = text.find(token); pos != std::string::npos; pos = text.find(token, pos + value.size()))
+    text.replace(pos, token.size(), value);
+}
+
 // The start page is the origin's root: the web client's router sees "/" and runs its index route, where
 // "/index.html" would be no route at all. The asset server answers "/" with "index.html".
 std::string start_url(const AppContext& ctx, const WindowConfig& config) {
@@ -37,7 +44,7 @@ std::string start_url(const AppContext& ctx, const WindowConfig& config) {
   std::string path = config.url;
   while (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path == "index.html") path.clear();
-  return fmt::format("{}/{}", kLocalOrigin, path);
+  return fmt::format("{}/{}", ctx.names.local_origin(), path);
 }
 }  // namespace
 
@@ -84,6 +91,8 @@ std::optional<std::string> BackendWindow::set_position(int x, int y) {
 std::optional<std::string> BackendWindow::set_size(unsigned width, unsigned height) {
   if (auto e = gone()) return e;
   if (width == 0 || height == 0) return std::string("a window size must not be zero");
+  constexpr unsigned kMaxSide = std::numeric_limits<int>::max();
+  if (width > kMaxSide || height > kMaxSide) return std::string("a window size must fit the display");
   int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   gtk_window_resize(window_, static_cast<int>(width) / scale, static_cast<int>(height) / scale);
   return std::nullopt;
@@ -167,7 +176,9 @@ GtkApp::~GtkApp() {
 
 ChannelServer* GtkApp::channel_server() {
   if (!channel_server_) {
-    auto server = std::make_unique<ChannelServer>(token_, std::string(kLocalOrigin));
+    const auto& names = context().names;
+    auto server = std::make_unique<ChannelServer>(token_, names.local_origin(),
+                                                  ChannelServer::Protocols{names.channel_protocol, names.token_protocol_prefix});
     if (auto error = server->start()) {
       WS_LOG(Error, "ws::gtk", "{}", *error);
       return nullptr;
@@ -189,11 +200,9 @@ std::shared_ptr<BackendWindow> GtkApp::window_of_view(WebKitWebView* view) {
   return nullptr;
 }
 
+// Always queued, from the main thread too: the caller's own state (locks held, a half-done signal handler) is never
+// re-entered, and work runs in the order it was posted.
 void GtkApp::run_on_main(std::function<void()> fn) {
-  if (on_main_thread()) {
-    fn();
-    return;
-  }
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
 }
 
@@ -215,6 +224,11 @@ void GtkApp::spawn_async(std::function<void()> task) { asio::post(async_pool_, g
 void GtkApp::spawn_blocking(std::function<void()> task) { asio::post(blocking_pool_, guarded(std::move(task))); }
 
 void GtkApp::exit(int code) {
+  // On the main thread at once: a plugin ending the program while it starts must stop the display from opening.
+  if (on_main_thread()) {
+    quit(code);
+    return;
+  }
   auto self = weak_from_this();
   run_on_main([self, code] {
     if (auto app = self.lock()) app->quit(code);
@@ -233,7 +247,8 @@ void GtkApp::dispatch_menu_event(const std::string& item_id) { core_.menu_event(
 bool GtkApp::emit(std::string_view event, const Json& payload) {
   std::string name(event), text = payload.dump();
   auto self = weak_from_this();
-  run_on_main([self, name, text] {
+  const std::string deliver = fmt::format("if (window.{0}) window.{0}.__event(e, p);", context().names.bridge_object);
+  run_on_main([self, name, text, deliver] {
     auto app = self.lock();
     if (!app) return;
     for (auto& [label, w] : app->windows_) {
@@ -244,7 +259,7 @@ bool GtkApp::emit(std::string_view event, const Json& payload) {
       g_variant_dict_insert(&dict, "e", "s", name.c_str());
       g_variant_dict_insert(&dict, "p", "s", text.c_str());
       webkit_web_view_call_async_javascript_function(
-          w->view(), "if (window.__CORVESSA__) window.__CORVESSA__.__event(e, p);", -1, g_variant_dict_end(&dict),
+          w->view(), deliver.c_str(), -1, g_variant_dict_end(&dict),
           nullptr, nullptr, nullptr, nullptr, nullptr);
     }
   });
@@ -331,17 +346,18 @@ std::string app_dir(const gchar* base, const std::string& identifier) {
 
 bool GtkApp::start_loop() {
   if (!gtk_init_check(nullptr, nullptr)) return false;
-  const auto& id = context().identifier.empty() ? std::string("corvessa") : context().identifier;
+  const auto& names = context().names;
+  const auto& id = context().identifier.empty() ? names.scheme : context().identifier;
   // Persistent storage (local storage, IndexedDB, cookies) under the app's own data and cache folders.
   std::string data = app_dir(g_get_user_data_dir(), id), cache = app_dir(g_get_user_cache_dir(), id);
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(web_context_, std::string(kScheme).c_str(), on_scheme, this, nullptr);
+  webkit_web_context_register_uri_scheme(web_context_, names.scheme.c_str(), on_scheme, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, names.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, names.scheme.c_str());
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -375,10 +391,15 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   // Development builds also trust the development server's pages.
   std::string dev_pattern = context().dev_url ? origin_of(*context().dev_url) + "/*" : std::string();
-  const gchar* const local_only[] = {"corvessa://app/*", dev_pattern.empty() ? nullptr : dev_pattern.c_str(), nullptr};
+  const auto& names = context().names;
+  const std::string local_pattern = names.local_origin() + "/*";
+  const gchar* const local_only[] = {local_pattern.c_str(), dev_pattern.empty() ? nullptr : dev_pattern.c_str(), nullptr};
   std::string bridge(kBridgeScript);
-  for (auto pos = bridge.find("__TOKEN__"); pos != std::string::npos; pos = bridge.find("__TOKEN__", pos))
-    bridge.replace(pos, 9, token_);
+  fill(bridge, "__WS_BRIDGE__", names.bridge_object);
+  fill(bridge, "__WS_IPC_ORIGIN__", names.ipc_origin());
+  fill(bridge, "__WS_CHANNEL_PROTOCOL__", names.channel_protocol);
+  fill(bridge, "__WS_TOKEN_PROTOCOL_PREFIX__", names.token_protocol_prefix);
+  fill(bridge, "__TOKEN__", token_);
   // Top frame only, local origin only: sandboxed frames and remote pages get no bridge.
   auto add_script = [&](const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -388,10 +409,11 @@ std::shared_ptr<BackendWindow> GtkApp::create_window(const WindowConfig& config)
   };
   add_script(bridge);
   for (auto& plugin : core_.plugins())
-    for (auto& source : plugin->init_scripts()) add_script(source);
+    for (auto& source : plugin->init_scripts(context())) add_script(source);
 
   WebKitSettings* settings = webkit_settings_new();
-  if (g_getenv("CORVESSA_SHELL_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (!names.console_env.empty() && g_getenv(names.console_env.c_str()))
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, options_.automation);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                             ucm, "settings", settings, "is-controlled-by-automation",

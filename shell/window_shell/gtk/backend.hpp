@@ -116,10 +116,11 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   bool quitting_ = false;
 };
 
-// The custom-scheme handler: assets on corvessa://app, IPC on corvessa://ipc.
+// The custom-scheme handler: assets on the local origin's asset host, IPC on its IPC host.
 void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request);
-// Finishes a scheme request with a body, status and content type, with the local origin allowed.
-void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body);
+// Finishes a scheme request with a body, status and content type, with `allow_origin` (the local origin) allowed.
+void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body,
+                    const std::string& allow_origin);
 using DeclaredChannels = std::vector<std::pair<std::uint64_t, std::shared_ptr<ChannelStream>>>;
 // The reply envelope the bridge reads: {"ok":..,"value"|"error":..,"sent":{channel id: messages sent}}.
 std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels);

@@ -1,11 +1,11 @@
 // The page side of the shell's IPC. Injected at document start into top-level pages of the local origin only.
 // __TOKEN__ is replaced with this run's secret; calls without it are refused natively, so frames and pages that did
-// not get this script cannot use the IPC endpoint.
+// not get this script cannot use the IPC endpoint. The __WS_...__ names are filled in from the application context.
 (() => {
   'use strict';
-  if (window.__CORVESSA__) return;
+  if (window.__WS_BRIDGE__) return;
   const TOKEN = '__TOKEN__';
-  const IPC = 'corvessa://ipc/';
+  const IPC = '__WS_IPC_ORIGIN__/';
   let nextChannel = 1;
   let nextListener = 1;
 
@@ -25,7 +25,7 @@
       if (this._opened) return;
       this._opened = true;
       // The token travels as a subprotocol: the one request header a page may set on a WebSocket.
-      const socket = new WebSocket(`${base}${this.id}`, ['corvessa-channel', `corvessa-token.${TOKEN}`]);
+      const socket = new WebSocket(`${base}${this.id}`, ['__WS_CHANNEL_PROTOCOL__', `__WS_TOKEN_PROTOCOL_PREFIX__${TOKEN}`]);
       socket.binaryType = 'arraybuffer';
       socket.onmessage = (e) => {
         let data;
@@ -157,7 +157,7 @@
     }
   }
 
-  Object.defineProperty(window, '__CORVESSA__', {
+  Object.defineProperty(window, '__WS_BRIDGE__', {
     value: Object.freeze({ invoke, listen, unlisten, Channel, __event: deliver }),
     enumerable: false,
     configurable: false,

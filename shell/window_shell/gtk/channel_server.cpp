@@ -362,7 +362,8 @@ void ChannelStream::pump() {
 
 // ---- ChannelServer ----
 
-ChannelServer::ChannelServer(std::string token, std::string origin) : token_(std::move(token)), origin_(std::move(origin)) {}
+ChannelServer::ChannelServer(std::string token, std::string origin, Protocols protocols)
+    : token_(std::move(token)), origin_(std::move(origin)), protocols_(std::move(protocols)) {}
 
 ChannelServer::~ChannelServer() {
   std::list<Connection> connections;
@@ -487,15 +488,15 @@ void ChannelServer::serve(int fd) {
   // Ours: this host, the page origin and the token, checked before anything else.
   const auto origin = request->header("origin");
   const auto protocols = comma_list(request->header("sec-websocket-protocol").value_or(""));
-  const std::string wanted_token = std::string(kTokenProtocolPrefix) + token_;
+  const std::string wanted_token = protocols_.token_prefix + token_;
   int tokens = 0;
   bool token_ok = false, channel_protocol = false;
   for (const auto& p : protocols) {
-    if (p.starts_with(kTokenProtocolPrefix)) {
+    if (p.starts_with(protocols_.token_prefix)) {
       ++tokens;
       token_ok = constant_time_equal(p, wanted_token);
     }
-    channel_protocol = channel_protocol || p == kChannelProtocol;
+    channel_protocol = channel_protocol || p == protocols_.channel;
   }
   const bool ours = !request->repeated_header && request->header("host") == "127.0.0.1:" + std::to_string(port_) &&
                     origin && constant_time_equal(*origin, origin_) && tokens == 1 && token_ok;
@@ -539,7 +540,7 @@ void ChannelServer::serve(int fd) {
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);  // a page may take its time with a message
   const std::string head = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                            "Sec-WebSocket-Accept: " + websocket_accept(*key) + "\r\nSec-WebSocket-Protocol: " +
-                           std::string(kChannelProtocol) + "\r\n\r\n";
+                           protocols_.channel + "\r\n\r\n";
   if (send_text(fd, head)) stream->pump();
   else stream->drop();
   forget(label, id, stream.get());  // a later page may have declared the same id meanwhile

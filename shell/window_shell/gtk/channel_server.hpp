@@ -21,11 +21,6 @@
 
 namespace ws::gtk {
 
-// The subprotocol the page asks for, and the prefix of the one that carries this run's token (a page cannot set
-// other headers on a WebSocket; the token never goes into the URL, which ends up in logs and histories).
-inline constexpr std::string_view kChannelProtocol = "corvessa-channel";
-inline constexpr std::string_view kTokenProtocolPrefix = "corvessa-token.";
-
 // Compares secrets in a time that does not depend on where they differ.
 bool constant_time_equal(std::string_view a, std::string_view b);
 
@@ -74,7 +69,12 @@ class ChannelStream {
 // call of that window's page declared: GET /channel/<label>/<id> as a WebSocket handshake. Anything else: 403.
 class ChannelServer {
  public:
-  ChannelServer(std::string token, std::string origin);
+  // The subprotocol the page asks for, and the prefix of the one that carries this run's token (a page cannot set
+  // other headers on a WebSocket; the token never goes into the URL, which ends up in logs and histories).
+  struct Protocols {
+    std::string channel, token_prefix;
+  };
+  ChannelServer(std::string token, std::string origin, Protocols protocols);
   ~ChannelServer();
   ChannelServer(const ChannelServer&) = delete;
   ChannelServer& operator=(const ChannelServer&) = delete;
@@ -97,6 +97,7 @@ class ChannelServer {
   void reap();
 
   const std::string token_, origin_;
+  const Protocols protocols_;
   int listen_fd_ = -1, port_ = 0;
   std::thread acceptor_;
   std::mutex mu_;

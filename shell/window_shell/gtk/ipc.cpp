@@ -1,5 +1,5 @@
-// IPC transport of the GTK backend: JSON calls and raw-body calls over the corvessa://ipc endpoint (no
-// script-message handler: its replies would start a script engine in this process), assets over corvessa://app.
+// IPC transport of the GTK backend: JSON calls and raw-body calls over the local scheme's IPC host (no
+// script-message handler: its replies would start a script engine in this process), assets over its asset host.
 // Channel messages travel on connections to the loopback channel server (channel_server.hpp); this endpoint only
 // declares a call's channels before the call and tells the page where to connect for them.
 #include "backend.hpp"
@@ -14,8 +14,6 @@
 namespace ws::gtk {
 
 namespace {
-
-const std::string kAllowOrigin(kLocalOrigin);
 
 std::string request_origin_of_view(WebKitWebView* view) {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -56,8 +54,9 @@ std::string url_path(std::string_view url) {
   return std::string(path.substr(0, path.find_first_of("?#")));
 }
 
-void finish_error(WebKitURISchemeRequest* request, int status, std::string_view message) {
-  finish_request(request, status, "text/plain; charset=utf-8", Bytes(message.begin(), message.end()));
+void finish_error(const GtkApp& app, WebKitURISchemeRequest* request, int status, std::string_view message) {
+  finish_request(request, status, "text/plain; charset=utf-8", Bytes(message.begin(), message.end()),
+                 app.context().names.local_origin());
 }
 
 Headers headers_from(const Json& pairs) {
@@ -113,24 +112,40 @@ Json json_body(WebKitURISchemeRequest* request) {
   return msg.is_object() ? msg : Json();
 }
 
+// The table's pages go back to the system once requests pause: releasing after every entry made each request
+// fault the pages it reads back in and zap the whole table again, about a sixth of the time spent serving. Pages
+// read during a burst stay at most this long.
+constexpr guint kAssetReleaseDelayMs = 250;
+
+void release_asset_pages_soon(const AssetTable& table) {
+  static guint pending = 0;  // main thread only
+  if (pending) return;
+  pending = g_timeout_add(kAssetReleaseDelayMs, [](gpointer data) -> gboolean {
+    pending = 0;
+    static_cast<const AssetTable*>(data)->release_read();
+    return G_SOURCE_REMOVE;
+  }, const_cast<AssetTable*>(&table));
+}
+
 void serve_asset(GtkApp& app, WebKitURISchemeRequest* request, const std::string& uri) {
   const AssetTable* table = app.context().assets;
   if (!table) {
-    finish_error(request, 404, "no assets are embedded");
+    finish_error(app, request, 404, "no assets are embedded");
     return;
   }
   std::optional<ResolvedAsset> asset;
   try {
     asset = resolve_asset(*table, uri);
   } catch (const std::exception& e) {
-    finish_error(request, 500, e.what());
+    finish_error(app, request, 500, e.what());
     return;
   }
+  release_asset_pages_soon(*table);
   if (!asset) {
-    finish_error(request, 404, "not found");
+    finish_error(app, request, 404, "not found");
     return;
   }
-  finish_request(request, 200, asset->content_type, std::move(asset->bytes));
+  finish_request(request, 200, asset->content_type, std::move(asset->bytes), app.context().names.local_origin());
 }
 
 // A JSON call {cmd, args, headers, channels} from a page already checked to be ours; `answer` receives the reply
@@ -171,14 +186,14 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
   // Refused before anything runs: the page must be ours and carry this run's token.
   if (!window || !token || !constant_time_equal(*token, app.token()) ||
       !is_app_origin(app.context(), request_origin_of_view(view))) {
-    finish_error(request, 403, "forbidden");
+    finish_error(app, request, 403, "forbidden");
     return;
   }
   std::string path = url_path(uri);
   if (path == "/invoke" || path == "/call" || path == "/channels") {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::strcmp(method, "POST") != 0) {
-      finish_error(request, 405, "POST only");
+      finish_error(app, request, 405, "POST only");
       return;
     }
   }
@@ -186,29 +201,36 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     // {"channels": [ids]} of the call that follows: declared now so their connections can open before it runs.
     Json msg = json_body(request);
     if (msg.is_null()) {
-      finish_error(request, 400, "bad channels");
+      finish_error(app, request, 400, "bad channels");
+      return;
+    }
+    // The server starts on first use and may fail to; an empty list must not reach past that.
+    ChannelServer* server = app.channel_server();
+    if (!server) {
+      finish_error(app, request, 503, "channels unavailable");
       return;
     }
     for (auto id : channel_ids(msg.value("channels", Json::array())))
       if (!window->channel(id)) {
-        finish_error(request, 503, "channels unavailable");
+        finish_error(app, request, 503, "channels unavailable");
         return;
       }
     gchar* label = g_uri_escape_string(window->label().c_str(), nullptr, FALSE);
-    std::string reply = Json{{"url", app.channel_server()->base_url() + label + "/"}}.dump();
+    std::string reply = Json{{"url", server->base_url() + label + "/"}}.dump();
     g_free(label);
-    finish_request(request, 200, "application/json", Bytes(reply.begin(), reply.end()));
+    finish_request(request, 200, "application/json", Bytes(reply.begin(), reply.end()), app.context().names.local_origin());
     return;
   }
   if (path == "/call") {
     Json msg = json_body(request);
     if (msg.is_null()) {
-      finish_error(request, 400, "bad call");
+      finish_error(app, request, 400, "bad call");
       return;
     }
     g_object_ref(request);
-    dispatch_json_call(app, *window, msg, request_origin_of_view(view), [request](const std::string& envelope) {
-      finish_request(request, 200, "application/json", Bytes(envelope.begin(), envelope.end()));
+    dispatch_json_call(app, *window, msg, request_origin_of_view(view),
+                       [request, allow = app.context().names.local_origin()](const std::string& envelope) {
+      finish_request(request, 200, "application/json", Bytes(envelope.begin(), envelope.end()), allow);
       g_object_unref(request);
     });
     return;
@@ -226,10 +248,10 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     call.channel_for = [](const Json&) -> std::shared_ptr<Channel> { return nullptr; };
     g_object_ref(request);
     std::weak_ptr<GtkApp> weak = app.weak_from_this();
-    call.resolver = InvokeResolver([weak, request](InvokeReply reply) {
-      auto finish = [request, reply = std::move(reply)] {
+    call.resolver = InvokeResolver([weak, request, allow = app.context().names.local_origin()](InvokeReply reply) {
+      auto finish = [request, allow, reply = std::move(reply)] {
         std::string text = reply_envelope(reply, {});
-        finish_request(request, 200, "application/json", Bytes(text.begin(), text.end()));
+        finish_request(request, 200, "application/json", Bytes(text.begin(), text.end()), allow);
         g_object_unref(request);
       };
       if (auto app = weak.lock()) app->run_on_main(std::move(finish));
@@ -237,12 +259,13 @@ void serve_ipc(GtkApp& app, WebKitURISchemeRequest* request, const std::string& 
     app.core().dispatch(app, call);
     return;
   }
-  finish_error(request, 404, "not found");
+  finish_error(app, request, 404, "not found");
 }
 
 }  // namespace
 
-void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body) {
+void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body,
+                    const std::string& allow_origin) {
   auto* held = new Bytes(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), [](gpointer d) { delete static_cast<Bytes*>(d); }, held);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -252,7 +275,7 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::stri
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // These headers replace the response's own, so the type goes here too.
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAllowOrigin.c_str());
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -261,9 +284,11 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::stri
 }
 
 std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& channels) {
-  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing.
-  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + Json(reply.json_or_message.empty() ? "null" : reply.json_or_message).dump()
-                             : "{\"ok\":false,\"error\":" + Json(reply.json_or_message).dump();
+  // The value travels as JSON text: the page parses it itself, so object key order survives the crossing. Never
+  // throws: a message holding bytes that are not UTF-8 (an unknown command's name, say) still answers the call.
+  auto text = [](const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::string out = reply.ok ? "{\"ok\":true,\"value\":" + text(reply.json_or_message.empty() ? "null" : reply.json_or_message)
+                             : "{\"ok\":false,\"error\":" + text(reply.json_or_message);
   out += ",\"sent\":{";
   bool first = true;
   for (auto& [id, st] : channels) {
@@ -276,9 +301,10 @@ std::string reply_envelope(const InvokeReply& reply, const DeclaredChannels& cha
 void handle_scheme_request(GtkApp& app, WebKitURISchemeRequest* request) {
   std::string uri = webkit_uri_scheme_request_get_uri(request);
   std::string origin = origin_of(uri);
-  if (origin == kLocalOrigin) serve_asset(app, request, uri);
-  else if (origin == fmt::format("{}://{}", kScheme, kIpcHost)) serve_ipc(app, request, uri);
-  else finish_error(request, 404, "unknown host");
+  const auto& names = app.context().names;
+  if (origin == names.local_origin()) serve_asset(app, request, uri);
+  else if (origin == names.ipc_origin()) serve_ipc(app, request, uri);
+  else finish_error(app, request, 404, "unknown host");
 }
 
 // ---- channels ----

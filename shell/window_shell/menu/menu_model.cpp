@@ -108,7 +108,7 @@ PredefinedInfo info(Predefined kind) {
 
 }  // namespace
 
-std::optional<Accelerator> parse_accelerator(std::string_view text, std::string& error) {
+Result<Accelerator> parse_accelerator(std::string_view text) {
   Accelerator out;
   std::vector<std::string_view> tokens;
   // '+' separates tokens, except that a trailing "++" means the "+" key.
@@ -126,23 +126,16 @@ std::optional<Accelerator> parse_accelerator(std::string_view text, std::string&
     tokens.push_back(text.substr(start, plus - start));
     start = plus + 1;
   }
-  if (tokens.empty() || tokens.back().empty()) {
-    error = fmt::format("invalid accelerator \"{}\": no key", text);
-    return std::nullopt;
-  }
+  if (tokens.empty() || tokens.back().empty()) return fail(fmt::format("invalid accelerator \"{}\": no key", text));
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     auto mod = modifier(tokens[i]);
     if (!mod) {
-      error = fmt::format("invalid accelerator \"{}\": unknown modifier \"{}\"", text, tokens[i]);
-      return std::nullopt;
+      return fail(fmt::format("invalid accelerator \"{}\": unknown modifier \"{}\"", text, tokens[i]));
     }
     out.modifiers |= *mod;
   }
   auto key = key_name(tokens.back());
-  if (!key) {
-    error = fmt::format("invalid accelerator \"{}\": unknown key \"{}\"", text, tokens.back());
-    return std::nullopt;
-  }
+  if (!key) return fail(fmt::format("invalid accelerator \"{}\": unknown key \"{}\"", text, tokens.back()));
   out.key = *key;
   return out;
 }
@@ -176,9 +169,9 @@ Result<ItemPtr> new_item(std::string id, std::string text, bool enabled, std::op
   if (reserved(id)) return Result<ItemPtr>::fail(fmt::format("menu item id \"{}\" uses a reserved prefix", id));
   std::optional<Accelerator> parsed;
   if (accelerator) {
-    std::string error;
-    parsed = parse_accelerator(*accelerator, error);
-    if (!parsed) return Result<ItemPtr>::fail(error);
+    auto read = parse_accelerator(*accelerator);
+    if (!read) return Result<ItemPtr>::fail(read.error());
+    parsed = *read;
   }
   return Result<ItemPtr>::ok(
       ItemFactory::make(Item::Kind::Normal, std::move(id), std::move(text), enabled, std::move(parsed)));
@@ -190,8 +183,7 @@ ItemPtr new_predefined(Predefined kind, std::optional<std::string> text) {
   auto i = info(kind);
   std::optional<Accelerator> accelerator;
   if (i.accelerator) {
-    std::string error;
-    accelerator = parse_accelerator(i.accelerator, error);
+    if (auto read = parse_accelerator(i.accelerator)) accelerator = *read;
   }
   std::string shown = kind == Predefined::Separator ? std::string() : text.value_or(i.text);
   return ItemFactory::make(Item::Kind::Predefined, generated_id("item"), std::move(shown), true,

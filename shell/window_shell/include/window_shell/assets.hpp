@@ -49,10 +49,11 @@ class AssetTable {
   std::uint64_t hash_key() const { return hash_key_; }
   std::size_t displacement_count() const { return disp_count_; }
 
-  // For a table inside the program image only: its pages go back to the system after each served entry (they read
+  // For a table inside the program image only: release_read() may hand its pages back to the system (they read
   // back from the file when needed again). A table in ordinary memory must never be told this.
   void release_pages_after_read() { release_pages_ = true; }
-  // Hands back the table's pages when it was told to; otherwise nothing.
+  // Hands back the table's pages when it was told to; otherwise nothing. Costly for the reads that follow (each
+  // page faults back in), so the server calls it once a burst of requests is over, not after every entry.
   void release_read() const;
 
   // One "'sha256-<base64>'" source per JavaScript asset.
@@ -91,7 +92,8 @@ struct ResolvedAsset {
 // Maps a request URL (absolute on the local origin, or just a path) to the asset served for it:
 // cut at the first '?' or '#', drop scheme and host, drop one trailing '/', percent-decode as UTF-8 (invalid
 // sequences become U+FFFD), then try "/"+path, "/"+path+".html", "/"+path+"/index.html" and "/index.html"
-// (an empty path is "index.html"). Nothing only when the table has no "/index.html" either.
+// (an empty path is "index.html"). Nothing only when the table has no "/index.html" either. Leaves the table's
+// pages as they are (see AssetTable::release_read).
 std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view request_url);
 
 // Percent-decodes, then reads the bytes as UTF-8: each invalid UTF-8 sequence becomes U+FFFD. A '%' not followed by

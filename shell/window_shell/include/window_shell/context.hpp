@@ -27,10 +27,26 @@ struct WindowConfig {
   bool use_https_scheme = false;
 };
 
+// The product's names the shell layer uses, all from shell/config. The page's origin is scheme://asset_host and
+// storage is keyed by it: these never change once shipped.
+struct ShellNames {
+  std::string scheme;                 // the custom scheme of the local origin
+  std::string asset_host;             // the host serving the embedded assets
+  std::string ipc_host;               // the host of the IPC endpoint beside it
+  std::string bridge_object;          // the window property holding the page's bridge
+  std::string channel_protocol;       // the WebSocket subprotocol a channel connection asks for
+  std::string token_protocol_prefix;  // the prefix of the subprotocol carrying the run's token
+  std::string console_env;            // set in the environment: page console messages go to stdout
+
+  std::string local_origin() const { return scheme + "://" + asset_host; }
+  std::string ipc_origin() const { return scheme + "://" + ipc_host; }
+};
+
 struct AppContext {
   std::string product_name;
   std::string version;
-  std::string identifier;
+  std::string identifier;  // also the name of the app's data, cache and configuration folders
+  ShellNames names;
   std::vector<WindowConfig> windows;
   // Plugin settings by plugin name ("deep-link", "opener", "updater", ...), as generated from shell/config.
   nlohmann::json plugins = nlohmann::json::object();

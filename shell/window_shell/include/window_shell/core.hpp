@@ -16,16 +16,10 @@
 
 namespace ws {
 
-// The local origin the page is served from, and the host of the IPC endpoint beside it. Storage is keyed by
-// origin: these names must never change.
-inline constexpr std::string_view kScheme = "corvessa";
-inline constexpr std::string_view kAssetHost = "app";
-inline constexpr std::string_view kIpcHost = "ipc";
-inline constexpr std::string_view kLocalOrigin = "corvessa://app";
-
 // The origin ("scheme://host[:port]") of a URL, lower-cased scheme and host; empty when it has none.
 std::string origin_of(std::string_view url);
-bool is_local_origin(std::string_view origin);
+// The local origin the page is served from: the context's scheme and asset host (ShellNames).
+bool is_local_origin(const AppContext& context, std::string_view origin);
 // The origins whose pages are the app's own: the local origin, and in development builds the development server.
 bool is_app_origin(const AppContext& context, std::string_view origin);
 

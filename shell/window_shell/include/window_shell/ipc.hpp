@@ -1,6 +1,8 @@
 #pragma once
 // The IPC contract between the page and the shell's command handlers. Platform-neutral: the GTK backend and the
 // fake backend of the unit tests both implement these.
+#include "window_shell/result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -34,13 +36,16 @@ class Headers {
 using InvokeBody = std::variant<Json, Bytes>;
 
 // The value a call answers with: a JSON value (already serialised, so ordered replies keep their key order), or an
-// error message string that the page's promise rejects with.
+// error message string that the page's promise rejects with. JSON carries only UTF-8: bytes that are not valid
+// UTF-8 (a name the page made up, a header from the network) travel as U+FFFD instead of failing the reply.
 struct InvokeReply {
   bool ok = true;
   std::string json_or_message;  // JSON text when ok, the plain message otherwise
 
-  static InvokeReply value(const Json& v) { return {true, v.dump()}; }
-  static InvokeReply value(const OrderedJson& v) { return {true, v.dump()}; }
+  static InvokeReply value(const Json& v) { return {true, v.dump(-1, ' ', false, Json::error_handler_t::replace)}; }
+  static InvokeReply value(const OrderedJson& v) {
+    return {true, v.dump(-1, ' ', false, OrderedJson::error_handler_t::replace)};
+  }
   static InvokeReply error(std::string message) { return {false, std::move(message)}; }
 };
 
@@ -97,10 +102,11 @@ std::string error_command_not_found(std::string_view command);
 std::string error_state_not_managed(std::string_view arg, std::string_view command);
 std::string error_invalid_args(std::string_view command, std::string_view key, std::string_view why);
 
-// Argument readers: return the value, or set `error` to the invalid-arguments message naming key and command.
-std::optional<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key, std::string& error);
-std::optional<std::string> command_arg_string(const CommandCall& call, std::string_view key, std::string& error);
-std::optional<Json> command_arg_json(const CommandCall& call, std::string_view key, std::string& error);
-std::shared_ptr<Channel> command_channel_arg(const CommandCall& call, std::string_view key, std::string& error);
+// Argument readers: the value, or the invalid-arguments message naming key and command.
+Result<std::uint64_t> command_arg_u64(const CommandCall& call, std::string_view key);
+Result<std::string> command_arg_string(const CommandCall& call, std::string_view key);
+Result<Json> command_arg_json(const CommandCall& call, std::string_view key);
+// Never holds a null channel.
+Result<std::shared_ptr<Channel>> command_channel_arg(const CommandCall& call, std::string_view key);
 
 }  // namespace ws

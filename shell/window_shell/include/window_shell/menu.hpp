@@ -7,6 +7,7 @@
 // A menu is built and changed on one thread (the main thread once the loop runs). The menu bar shows the menu as
 // it was when set_app_menu was called.
 #include "window_shell/app.hpp"
+#include "window_shell/result.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -24,22 +25,7 @@ inline constexpr std::string_view kReservedIdPrefix = "ws:";
 // Id of the default menu's Window submenu.
 inline constexpr std::string_view kWindowSubmenuId = "ws:window";
 
-// A value or the menu facility's error text.
-template <class T>
-class Result {
- public:
-  static Result ok(T value) { return Result(std::move(value), {}); }
-  static Result fail(std::string error) { return Result(std::nullopt, std::move(error)); }
-  explicit operator bool() const { return value_.has_value(); }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  const std::string& error() const { return error_; }
-
- private:
-  Result(std::optional<T> v, std::string e) : value_(std::move(v)), error_(std::move(e)) {}
-  std::optional<T> value_;
-  std::string error_;
-};
+// Builders answer with ws::Result: the item, or the menu facility's error text.
 
 enum Modifier : unsigned { kCtrl = 1, kShift = 2, kAlt = 4, kSuper = 8 };
 
@@ -55,7 +41,7 @@ struct Accelerator {
 // "CmdOrCtrl+Shift+V", "Ctrl+=", "Alt+F4", "F11". Modifiers (any case): CmdOrCtrl, CommandOrControl, Ctrl, Control
 // (Ctrl); Shift; Alt, Option (Alt); Super, Meta, Cmd, Command (Super). "Plus" names the "+" key. Exactly one key,
 // last. Returns nothing and sets `error` for anything else.
-std::optional<Accelerator> parse_accelerator(std::string_view text, std::string& error);
+Result<Accelerator> parse_accelerator(std::string_view text);
 
 enum class Predefined {
   Separator,

@@ -25,8 +25,8 @@ class Plugin {
   // Main thread, on window move/resize/state change and just before the loop ends.
   virtual void on_window_event(AppHandle& app, Window& window, std::string_view event) {}
   virtual void on_exit(AppHandle& app) {}
-  // Script sources injected at document start into every local-origin page.
-  virtual std::vector<std::string> init_scripts() const { return {}; }
+  // Script sources injected at document start into every local-origin page; names come from the context.
+  virtual std::vector<std::string> init_scripts(const AppContext& context) const { return {}; }
 };
 
 using InvokeHandler = std::function<bool(AppHandle&, CommandCall&)>;

@@ -1,4 +1,4 @@
-import { EErrorCode } from './protocol';
+import { EErrorCode } from '@/lib/realtime';
 
 // Turns a "send_request_expired" error into an error line under the unsent message. The message store lives with
 // the chat module, which installs it here through this narrow port.

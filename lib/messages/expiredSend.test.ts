@@ -1,5 +1,5 @@
 import { cacheExpiredSendError, type ExpiredSendMessageStore, type LocalMessage } from './expiredSend';
-import { SEND_REQUEST_EXPIRED_MESSAGE } from './connection';
+import { SEND_REQUEST_EXPIRED_MESSAGE } from './sendExpiry';
 
 function memoryStore(messages: LocalMessage[], localIds: Record<string, string[]>) {
   const byId = new Map(messages.map((m) => [m.id, m]));

@@ -1,0 +1,3 @@
+export const AccountQueryKeys = {
+  otherUnreadCounts: (accountIds: string[]) => ['accounts', 'otherUnreadCounts', [...accountIds].sort()] as const,
+};

@@ -1,0 +1,9 @@
+export { NotificationQueryKeys } from './keys';
+export { cancelNotificationQueries, invalidateNotificationLists, invalidateUnreadCount } from './cache';
+export {
+  getDesktopNotificationContext,
+  setDesktopNotificationContextSource,
+  type DesktopNotificationContext,
+  type StreamNotification,
+} from './desktop';
+export { NOTIFICATION_NEW, notificationStreamHandlers } from './realtime';

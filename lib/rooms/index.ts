@@ -1,0 +1,31 @@
+export {
+  RoomQueryKeys,
+  UNREAD_FILTER,
+  WORKSPACE_SCOPED_ROOM_KEYS,
+  isRoomDetailKey,
+  isRoomListKey,
+  isRoomMetaKey,
+  isUnreadListKey,
+  workspaceOfRoomKey,
+} from './keys';
+export {
+  cancelRoomQueries,
+  findRoomType,
+  invalidateLandingThreads,
+  invalidateLiveRooms,
+  invalidateRepliesLayout,
+  invalidateRoomDetails,
+  invalidateRoomLists,
+  invalidateRoomMeta,
+  invalidateUnreadLists,
+  isDirectMessage,
+  markHiddenUnreadListsStale,
+  removeLandingDms,
+  scopeHoldsRoomType,
+  shownUnreadListsMissRoom,
+  updateRoomTimestampInCache,
+  uuidV7Time,
+  workspacesWithRooms,
+  type RoomTimestampUpdate,
+} from './cache';
+export { ROOM_STREAM_EVENTS, acceptNewestMessage, newestMessages, roomStreamHandlers, type NewestMessage } from './realtime';
