@@ -52,6 +52,13 @@ const Functions& lib() {
 
 extern "C" {
 
+// libcurl's RTMP and LDAP libraries link GnuTLS, and GnuTLS initialises itself as it loads (its ASN.1 tables,
+// system priorities and crypto back-ends: about 0.9 MB), although TLS here is libcurl's OpenSSL. This hook is
+// GnuTLS's documented way to turn that implicit start-up off (GNUTLS_SKIP_GLOBAL_INIT); each user of GnuTLS in this
+// process (librtmp, libldap, GIO's TLS module) calls gnutls_global_init() before use, which still does all of it.
+// Exported from the program by the link (see CMakeLists.txt) so that GnuTLS's constructor finds it.
+__attribute__((visibility("default"))) int _gnutls_global_init_skip(void) { return 1; }
+
 CURLcode curl_global_init(long flags) {
   return lib().curl_global_init ? lib().curl_global_init(flags) : CURLE_FAILED_INIT;
 }
