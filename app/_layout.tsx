@@ -16,7 +16,7 @@ import { OpenInAppBanner } from '@/components/Layout/OpenInAppBanner';
 import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
-import { LanguageProvider, t } from '@/lib/i18n';
+import { LanguageProvider, t, useI18nReady } from '@/lib/i18n';
 import { useInitReactQuery } from '@/lib/query';
 import { useAppleSmartBannerSync } from '@/lib/routes/smartBannerSync';
 import { ColorModeProvider } from '@/lib/theme/colorMode';
@@ -66,10 +66,11 @@ function RootBody() {
 function RootStart() {
   const cleaned = useStorageCleanup();
   const fontsLoaded = useFontsLoaded();
+  const textsLoaded = useI18nReady();
   useInitReactQuery();
-  useHideSplashWhenReady(cleaned && fontsLoaded);
+  useHideSplashWhenReady(cleaned && fontsLoaded && textsLoaded);
   if (typeof window === 'undefined') return <PageTitle name={t('common.brand', 'Corvessa')} />;
-  if (!cleaned || !fontsLoaded) return null;
+  if (!cleaned || !fontsLoaded || !textsLoaded) return null;
   return (
     <ColorModeProvider>
       <LanguageProvider>
