@@ -18,7 +18,7 @@ import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { NavigationTheme } from '@/components/navigation/NavigationTheme';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
-import { LanguageProvider, t } from '@/lib/i18n';
+import { LanguageProvider, t, useI18nReady } from '@/lib/i18n';
 import { setAppNavigator } from '@/lib/platform';
 import { useInitReactQuery } from '@/lib/query';
 import { ColorModeProvider, ThemeProvider } from '@/lib/theme';
@@ -68,10 +68,11 @@ function RootBody() {
 function RootStart() {
   const cleaned = useStorageCleanup();
   const fontsLoaded = useFontsLoaded();
+  const textsLoaded = useI18nReady();
   useInitReactQuery();
-  useHideSplashWhenReady(cleaned && fontsLoaded);
+  useHideSplashWhenReady(cleaned && fontsLoaded && textsLoaded);
   if (typeof window === 'undefined') return <PageTitle name={t('common.brand', 'Corvessa')} />;
-  if (!cleaned || !fontsLoaded) return null;
+  if (!cleaned || !fontsLoaded || !textsLoaded) return null;
   return (
     <ColorModeProvider>
       <LanguageProvider>

@@ -24,7 +24,7 @@ function flatten(tree: Record<string, unknown>, prefix: string, out: Flat): void
 
 function table(lang: string): Flat {
   const out: Flat = new Map();
-  for (const file of readdirSync(path.join(LOCALES, lang))) {
+  for (const file of readdirSync(path.join(LOCALES, lang)).filter((f) => f.endsWith('.json'))) {
     flatten(JSON.parse(readFileSync(path.join(LOCALES, lang, file), 'utf8')), `${file.replace(/\.json$/, '')}:`, out);
   }
   return out;

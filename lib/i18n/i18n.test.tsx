@@ -2,6 +2,7 @@ import React from 'react';
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { Text } from 'react-native';
 import { setUserItem, LANGUAGE } from '@/lib/storage';
+import { allTables } from './allTables';
 import {
   buildResources,
   formatDate,
@@ -65,7 +66,7 @@ describe('translation', () => {
     expect(namespaces).toHaveLength(21);
     expect(i18n.options.defaultNS).toBe('translation');
     expect(i18n.options.interpolation?.escapeValue).toBe(false);
-    expect(Object.keys(buildResources())).toEqual([...supportedLanguages]);
+    expect(Object.keys(buildResources(allTables))).toEqual([...supportedLanguages]);
   });
 
   it('a key missing in German shows the English table text, else the call-site default', async () => {

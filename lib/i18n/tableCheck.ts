@@ -2,6 +2,7 @@
 import type { Resource } from 'i18next';
 
 import { FALLBACK_LANGUAGE, supportedLanguages, type SupportedLanguage } from './config';
+import { allTables } from './allTables';
 import { buildResources } from './resources';
 import type { Extraction, SourceText } from './sourceTexts';
 
@@ -33,7 +34,7 @@ export function placeholders(text: string): string[] {
 }
 
 /** Per language, "ns:key" of every text without a table entry. */
-export function missingTexts(extraction: Extraction, resources: Resource = buildResources()): PerLanguage {
+export function missingTexts(extraction: Extraction, resources: Resource = buildResources(allTables)): PerLanguage {
   const out: PerLanguage = {};
   for (const lang of supportedLanguages) {
     const missing: string[] = [];
@@ -48,7 +49,7 @@ export function missingTexts(extraction: Extraction, resources: Resource = build
 }
 
 /** Translations whose {{placeholders}} differ from the English table's. A singular form may leave out {{count}}. */
-export function placeholderMismatches(extraction: Extraction, resources: Resource = buildResources()): PerLanguage {
+export function placeholderMismatches(extraction: Extraction, resources: Resource = buildResources(allTables)): PerLanguage {
   const out: PerLanguage = {};
   for (const lang of supportedLanguages) {
     if (lang === FALLBACK_LANGUAGE) continue;
@@ -69,7 +70,7 @@ export function placeholderMismatches(extraction: Extraction, resources: Resourc
 }
 
 /** English table texts that are not the default the code passes (for plurals: the "other" form). */
-export function englishDrift(extraction: Extraction, resources: Resource = buildResources()): string[] {
+export function englishDrift(extraction: Extraction, resources: Resource = buildResources(allTables)): string[] {
   const out: string[] = [];
   for (const text of extraction.texts.values()) {
     const key = text.plural ? `${text.key}_other` : text.key;

@@ -2,6 +2,7 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import os from 'node:os';
 import path from 'node:path';
 
+import { allTables } from './allTables';
 import { buildResources } from './resources';
 import { FALLBACK_LANGUAGE, supportedLanguages } from './config';
 import { i18n, i18nInitPromise } from './i18n';
@@ -45,11 +46,14 @@ describe('texts in the code', () => {
 });
 
 describe('locale tables', () => {
-  beforeAll(() => i18nInitPromise);
+  beforeAll(async () => {
+    await i18nInitPromise;
+    await i18n.loadLanguages([...supportedLanguages]);
+  });
 
   it('every language has the same namespace files, and every file is loaded', () => {
-    const resources = buildResources();
-    const files = (lang: string) => readdirSync(path.join(LOCALES, lang)).sort();
+    const resources = buildResources(allTables);
+    const files = (lang: string) => readdirSync(path.join(LOCALES, lang)).filter((f) => f.endsWith('.json')).sort();
     for (const lang of supportedLanguages) {
       expect([lang, files(lang)]).toEqual([lang, files(FALLBACK_LANGUAGE)]);
       for (const file of files(lang)) {
@@ -63,7 +67,7 @@ describe('locale tables', () => {
   });
 
   it('the running translator shows each language its own table text', () => {
-    const resources = buildResources();
+    const resources = buildResources(allTables);
     const wrong: string[] = [];
     for (const lang of supportedLanguages) {
       const tr = i18n.getFixedT(lang);

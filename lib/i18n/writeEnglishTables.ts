@@ -46,7 +46,7 @@ for (const text of extraction.texts.values()) byNs.set(text.ns, [...(byNs.get(te
 
 for (const [ns, texts] of byNs) {
   const file = path.join(localesDir, FALLBACK_LANGUAGE, `${ns}.json`);
-  if (!existsSync(file)) console.log(`new namespace "${ns}": add ${ns}.json for every language and register it in resources.ts`);
+  if (!existsSync(file)) console.log(`new namespace "${ns}": add ${ns}.json for every language and list it in each language's locales/<lang>/index.ts`);
   const old: Tree = existsSync(file) ? JSON.parse(readFileSync(file, 'utf8')) : {};
   const tree: Tree = {};
   // The drives section is kept by hand: it is shown in English everywhere.

@@ -48,12 +48,35 @@ const Functions& lib() {
   return f;
 }
 
+// OpenSSL's error texts: loading them files every library's reason table into hash tables, about 0.6 MB paged in
+// for words that only a failed handshake shows ("error:0A00010B:SSL routines::wrong version number"). Without them
+// the same failure reads "error:0A00010B:lib(20)::reason(267)", the same code; certificate problems keep their words
+// (the verifier has its own table). Asked for before libcurl starts OpenSSL, which cannot take them back later.
+void skip_openssl_error_texts() {
+  constexpr unsigned long kNoCryptoStrings = 0x00000001UL;  // OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS
+  constexpr unsigned long kNoSslStrings = 0x00100000UL;     // OPENSSL_INIT_NO_LOAD_SSL_STRINGS
+  void* ssl = dlopen("libssl.so.3", RTLD_NOW | RTLD_NOLOAD);
+  if (!ssl) return;  // libcurl built on another TLS library
+  if (auto init = reinterpret_cast<int (*)(unsigned long, const void*)>(dlsym(ssl, "OPENSSL_init_ssl")))
+    init(kNoCryptoStrings | kNoSslStrings, nullptr);
+  dlclose(ssl);  // only the reference taken here; libcurl keeps the library
+}
+
 }  // namespace
 
 extern "C" {
 
+// libcurl's RTMP and LDAP libraries link GnuTLS, and GnuTLS initialises itself as it loads (its ASN.1 tables,
+// system priorities and crypto back-ends: about 0.9 MB), although TLS here is libcurl's OpenSSL. This hook is
+// GnuTLS's documented way to turn that implicit start-up off (GNUTLS_SKIP_GLOBAL_INIT); each user of GnuTLS in this
+// process (librtmp, libldap, GIO's TLS module) calls gnutls_global_init() before use, which still does all of it.
+// Exported from the program by the link (see CMakeLists.txt) so that GnuTLS's constructor finds it.
+__attribute__((visibility("default"))) int _gnutls_global_init_skip(void) { return 1; }
+
 CURLcode curl_global_init(long flags) {
-  return lib().curl_global_init ? lib().curl_global_init(flags) : CURLE_FAILED_INIT;
+  if (!lib().curl_global_init) return CURLE_FAILED_INIT;
+  skip_openssl_error_texts();
+  return lib().curl_global_init(flags);
 }
 
 CURL* curl_easy_init(void) { return lib().curl_easy_init ? lib().curl_easy_init() : nullptr; }
