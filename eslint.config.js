@@ -1,6 +1,8 @@
 const { defineConfig } = require('eslint/config');
 const expoConfig = require('eslint-config-expo/flat');
 
+const { boundaryConfig } = require('./lint/boundaries');
+
 // Web storage only through lib/storage; tests may look at what is on disk.
 const storageMessage = 'Use the items and text areas of lib/storage.';
 const storageAccess = {
@@ -12,12 +14,12 @@ const storageAccess = {
   },
 };
 
-// Screens take their colours from the theme: no colour literals in components outside the kit and the icons.
+// Screens take their colours from the theme: no colour literals in components outside the kit (its icons included).
 const HEX_COLOUR = '#(?:[0-9a-fA-F]{3,4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})';
 const FUNCTION_COLOUR = '\\b(?:rgb|hsl)a?\\(';
 const colourLiterals = {
   files: ['components/**/*.{ts,tsx,js,jsx}'],
-  ignores: ['components/kit/**', 'components/icons/**', '**/*.test.{ts,tsx}'],
+  ignores: ['components/kit/**', '**/*.test.{ts,tsx}'],
   rules: {
     'no-restricted-syntax': [
       'error',
@@ -30,7 +32,22 @@ const colourLiterals = {
 
 module.exports = defineConfig([
   expoConfig,
-  { ignores: ['dist/**', 'build/**', 'node_modules/**', 'shell/**', '.expo/**', 'bench/results/**', 'e2e/artifacts/**'] },
+  {
+    ignores: [
+      'dist/**',
+      'build/**',
+      'node_modules/**',
+      'shell/**',
+      '.expo/**',
+      'bench/results/**',
+      'e2e/artifacts/**',
+      // Imports that break the boundaries on purpose, for the test of the rules.
+      'lint/fixtures/**',
+    ],
+  },
   storageAccess,
   colourLiterals,
+  // Config and lint scripts run in node.
+  { files: ['eslint.config.js', 'lint/*.js'], languageOptions: { globals: { __dirname: 'readonly' } } },
+  ...boundaryConfig(__dirname),
 ]);

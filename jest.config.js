@@ -11,6 +11,12 @@ module.exports = {
       moduleNameMapper: { '^react-native$': 'react-native-web' },
     },
     {
+      // The lint rules' own test runs ESLint over lint/fixtures/.
+      displayName: 'lint',
+      testEnvironment: 'node',
+      testMatch: ['<rootDir>/lint/**/*.test.js'],
+    },
+    {
       displayName: 'local-service',
       testEnvironment: 'node',
       testMatch: ['<rootDir>/local-service/**/*.test.ts'],

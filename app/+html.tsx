@@ -3,7 +3,7 @@ import type { PropsWithChildren } from 'react';
 
 import { SPLASH_ELEMENT_ID } from '@/components/frame/Splash';
 import { ENV } from '@/lib/config';
-import { buildSmartBannerInitScript } from '@/lib/routes/smartBanner';
+import { buildSmartBannerInitScript } from '@/lib/routes';
 
 // The document every static page shares; it runs in Node at build time only.
 

@@ -1,4 +1,4 @@
-import { Stack, type ErrorBoundaryProps } from 'expo-router';
+import { router, Stack, type ErrorBoundaryProps } from 'expo-router';
 import React, { useSyncExternalStore } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
 import { EventProvider } from 'react-native-outside-press';
@@ -7,6 +7,7 @@ import { enableFreeze } from 'react-native-screens';
 import { UpdateRequiredModal } from '@/components/ClientVersion/UpdateRequiredModal';
 import { DesktopBridges, DesktopBrowserHandoffBoundary } from '@/components/Desktop';
 import { PageTitle } from '@/components/frame/PageTitle';
+import { useAppleSmartBannerSync } from '@/components/frame/smartBannerSync';
 import * as SplashScreen from '@/components/frame/Splash';
 import { useFontsLoaded, useHideSplashWhenReady } from '@/components/frame/SplashGate';
 import { IdentitySwitch } from '@/components/Identity/IdentitySwitch';
@@ -15,13 +16,12 @@ import { AuthTelemetryObserver } from '@/components/Layout/AuthTelemetryObserver
 import { OpenInAppBanner } from '@/components/Layout/OpenInAppBanner';
 import { RouteErrorBoundary } from '@/components/Layout/RouteErrorBoundary';
 import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
+import { NavigationTheme } from '@/components/navigation/NavigationTheme';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
 import { LanguageProvider, t, useI18nReady } from '@/lib/i18n';
+import { setAppNavigator } from '@/lib/platform';
 import { useInitReactQuery } from '@/lib/query';
-import { useAppleSmartBannerSync } from '@/lib/routes/smartBannerSync';
-import { ColorModeProvider } from '@/lib/theme/colorMode';
-import { NavigationTheme } from '@/lib/theme/NavigationTheme';
-import { ThemeProvider } from '@/lib/theme/ThemeProvider';
+import { ColorModeProvider, ThemeProvider } from '@/lib/theme';
 
 // An error screen in place of the app takes the splash down too.
 export function ErrorBoundary(props: ErrorBoundaryProps) {
@@ -43,6 +43,8 @@ function useStorageCleanup(): boolean {
 }
 
 enableFreeze(true);
+// App links (deep links, links inside messages) navigate through the router.
+setAppNavigator({ push: (href) => router.push(href as never), replace: (href) => router.replace(href as never) });
 
 function RootBody() {
   useAppleSmartBannerSync();

@@ -11,21 +11,24 @@ import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } fro
 import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
 import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
+import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
-import { NetworkStatusPopup } from '@/components/kit';
+import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { installRouteChunks } from '@/lib/routes';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
 // Domain modules hook into the gateway before the first connection opens.
 registerMessagesRealtime();
+
+installRouteChunks(PAGE_CHUNKS, LAYOUT_CHUNKS);
 
 const showAvailabilityError = (message: string) => showErrorToast(t('status.updateAvailabilityFailed', message));
 

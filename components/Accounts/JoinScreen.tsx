@@ -4,15 +4,14 @@ import React, { useEffect, useState, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body, Caption, Loader, SButton, Subtitle, TextButton, Title } from '@/components/kit';
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { COMPOSE_ROUTE } from '@/lib/routes/constants';
+import { useAuthContext } from '@/lib/identity';
+import { COMPOSE_ROUTE } from '@/lib/routes';
 import { ActiveWorkspaceIdStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import { halfSpace, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { halfSpace, px, useTheme } from '@/lib/theme';
 import {
   acceptInvitation,
   postUsersOnboarding,

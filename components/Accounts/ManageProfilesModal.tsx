@@ -4,8 +4,7 @@ import { View } from 'react-native';
 import { Modal } from '@/components/overlays';
 import { SButton } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 import { ProfileList } from './ProfileList';
 import { useManageAccounts } from './useManageAccounts';

@@ -1,13 +1,11 @@
 import React from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
-import { Icon } from '@/components/icons';
-import { CountBadge, UserAvatar } from '@/components/Layout';
-import { Body, Caption, SButton, Small } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
+import { CountBadge, UserAvatar, Body, Caption, SButton, Small } from '@/components/kit';
 import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, type StoredAccount } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { halfSpace, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { halfSpace, px, useTheme } from '@/lib/theme';
 
 import type { ManageAccounts } from './useManageAccounts';
 

@@ -3,19 +3,16 @@ import React, { useState, type ReactNode } from 'react';
 import { Pressable, ScrollView, View, type ViewStyle } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { openExternalUrl } from '@/components/overlays';
 import { Body, Caption, Title } from '@/components/kit';
-import { logoutRequest, useOtherAccountUnreadCounts } from '@/lib/accounts';
+import { logoutRequest } from '@/lib/accounts';
+import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
 import { useUserStateContext } from '@/lib/presence';
-import { SETTINGS_ROUTE } from '@/lib/routes/constants';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useColorModeContext } from '@/lib/theme/colorMode';
-import { EColorMode, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { SETTINGS_ROUTE } from '@/lib/routes';
+import { useScreenSm, useColorModeContext, EColorMode, px, useTheme } from '@/lib/theme';
 
 import { logOutAllProfiles } from './logOutAllProfiles';
 import { ManageProfilesModal } from './ManageProfilesModal';

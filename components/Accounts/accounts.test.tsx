@@ -9,11 +9,18 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { forgetGatedInvite, gatedInvite, gatedInviteOfRoute } from '@/components/Gates/useResolvedInvite';
 import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
-import { FetchError } from '@/lib/api/errors';
-import { createAccountOperations, getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { FetchError } from '@/lib/api';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
+import { createAccountOperations, AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { JoinScreen } from './JoinScreen';
 import * as workspaces from '@/lib/workspaces';

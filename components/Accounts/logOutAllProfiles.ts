@@ -1,5 +1,5 @@
 import { logoutRequest } from '@/lib/accounts';
-import type { AuthContextValue } from '@/lib/identity/AuthContext';
+import type { AuthContextValue } from '@/lib/identity';
 
 // "Log out all profiles" ends every stored profile, not only the signed-in one: a bare logout would switch to the
 // next profile and leave the others signed in. The others go first, so the last logout is the one that leaves.

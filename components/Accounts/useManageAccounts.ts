@@ -1,7 +1,7 @@
 import { useState } from 'react';
 
 import { getEffectiveActiveAccountId, logoutRequest, saveSwitchToast, type StoredAccount } from '@/lib/accounts';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 
 export interface ManageAccounts {
   accounts: StoredAccount[];

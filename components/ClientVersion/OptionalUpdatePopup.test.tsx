@@ -4,10 +4,10 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
+import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { connectivity } from '@/lib/connectivity';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { OptionalUpdatePopup, UPDATE_POPUP_DISMISSED_VERSION } from './OptionalUpdatePopup';
 

@@ -2,17 +2,15 @@ import { useQuery } from '@tanstack/react-query';
 import React, { useState } from 'react';
 import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-native';
 
-import KitIcon from '@/components/icons/Icon';
+import KitIcon from '@/components/kit/icons/Icon';
 import { SButton, Text } from '@/components/kit';
-import { useNetworkPopupHeight } from '@/components/kit/NetworkStatus';
+import { useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { isVersionBelow, openUpdateLinks, optionalUpdateQuery, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
 import { EPlatform, isInDesktopShell } from '@/lib/platform';
 import { UPDATE_POPUP_DISMISSED_VERSION, getSharedItem, setSharedItem } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, px, useTheme } from '@/lib/theme';
 
 export { UPDATE_POPUP_DISMISSED_VERSION };
 

@@ -5,9 +5,8 @@ import { Body, Caption, SButton, Title } from '@/components/kit';
 import { Modal } from '@/components/overlays';
 import { useClientVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { useOptionalAuthState } from '@/lib/identity/AuthContext';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useOptionalAuthState } from '@/lib/identity';
+import { px, useTheme } from '@/lib/theme';
 
 const KEY = 'components.updateRequiredModal';
 

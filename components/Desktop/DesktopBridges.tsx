@@ -1,9 +1,12 @@
 import React from 'react';
 
-import { openDesktopBrowserLogin } from '@/lib/desktop/browserLogin';
-import { useDeepLinkHandler } from '@/lib/desktop/useDeepLinkHandler';
-import { useDesktopBackspaceNavigationGuard, useDesktopPastePlainBridge } from '@/lib/desktop/usePastePlain';
-import { setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
+import {
+  openDesktopBrowserLogin,
+  useDeepLinkHandler,
+  useDesktopBackspaceNavigationGuard,
+  useDesktopPastePlainBridge,
+} from '@/lib/desktop-flows';
+import { setDesktopBrowserLoginOpener } from '@/lib/identity';
 
 import { DesktopBrowserLoginPrompt } from './DesktopBrowserLoginPrompt';
 

@@ -3,16 +3,21 @@ import { getI18n, useTranslation } from 'react-i18next';
 import { Pressable, StyleSheet, Text, View } from 'react-native';
 
 import { useHideSplashWhenReady } from '@/components/frame/SplashGate';
-import { getIdentityConfiguration, readIdentityConfiguration, workosApiOrigin, type IdentityConfiguration } from '@/lib/identity/config';
+import {
+  getIdentityConfiguration,
+  readIdentityConfiguration,
+  workosApiOrigin,
+  type IdentityConfiguration,
+} from '@/lib/identity';
 import {
   DESKTOP_BROWSER_HANDOFF_KEY,
   fragmentParams,
   readDesktopBrowserHandoff,
   type DesktopBrowserHandoffResult,
-} from '@/lib/desktop/browserHandoff';
+} from '@/lib/desktop-flows';
 import { isInDesktopShell } from '@/lib/platform';
 import { sessionText } from '@/lib/storage';
-import { halfSpace, lightTheme, lineHeightPx, px, space } from '@/lib/theme/tokens';
+import { halfSpace, lightTheme, lineHeightPx, px, space } from '@/lib/theme';
 
 type Decision = DesktopBrowserHandoffResult | undefined | 'reading';
 type HandoffView = 'invalid' | 'authorize' | 'callback' | 'callbackError';

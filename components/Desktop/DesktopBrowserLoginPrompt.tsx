@@ -3,10 +3,9 @@ import { Modal, StyleSheet, View } from 'react-native';
 import { useSnapshot } from 'valtio';
 
 import { SButton, Body, Title } from '@/components/kit';
-import { cancelDesktopLogin, desktopLoginState } from '@/lib/desktop/browserLogin';
+import { cancelDesktopLogin, desktopLoginState } from '@/lib/desktop-flows';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
-import { px, sharedTokens, space } from '@/lib/theme/tokens';
+import { useTheme, px, sharedTokens, space } from '@/lib/theme';
 
 // Shown by the desktop app while the user signs in in the system browser; closing it cancels the sign-in.
 export function DesktopBrowserLoginPrompt() {

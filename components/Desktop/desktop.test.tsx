@@ -3,12 +3,12 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
-import { isDesktopLoginPending, openDesktopBrowserLogin, setDesktopLoginBindingsForTests } from '@/lib/desktop/browserLogin';
+import { DesktopLoginCancelledError } from '@/lib/identity';
+import { isDesktopLoginPending, openDesktopBrowserLogin, setDesktopLoginBindingsForTests } from '@/lib/desktop-flows';
 
 import { DesktopBrowserHandoffPage } from './DesktopBrowserHandoffBoundary';
 import { DesktopBrowserLoginPrompt } from './DesktopBrowserLoginPrompt';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 afterEach(() => setDesktopLoginBindingsForTests(undefined));
 

@@ -1,8 +1,7 @@
 import React, { useRef, useState } from 'react';
 
 import { logoutRequest, restoreUser as defaultRestoreUser } from '@/lib/accounts';
-import type { AccountRestriction } from '@/lib/identity/postInitAuth';
-import { useAuthActions } from '@/lib/identity/AuthContext';
+import { type AccountRestriction, useAuthActions } from '@/lib/identity';
 import { t } from '@/lib/i18n';
 import { UserStore } from '@/lib/storage';
 

@@ -3,10 +3,8 @@ import { View } from 'react-native';
 import { SafeAreaView, type Edge } from 'react-native-safe-area-context';
 
 import { Body, Error as ErrorText, SButton, SCenter, Title } from '@/components/kit';
-import type { IconName } from '@/components/icons/IconContent';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import type { IconName } from '@/components/kit/icons/IconContent';
+import { useScreenSm, px, useTheme } from '@/lib/theme';
 
 const ALL_EDGES: Edge[] = ['top', 'right', 'bottom', 'left'];
 const TOP_EDGES: Edge[] = ['top', 'left', 'right'];

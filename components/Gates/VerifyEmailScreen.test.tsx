@@ -9,11 +9,10 @@ import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { i18n } from '@/lib/i18n';
-import { setAddAccountInProgress } from '@/lib/identity/flags';
+import { setAddAccountInProgress, AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import type { InviteResolver } from './useResolvedInvite';
 import { VerifyEmailScreen } from './VerifyEmailScreen';

@@ -1,22 +1,17 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 
-import { Loader, SButton, TextButton } from '@/components/kit';
+import { Loader, SButton, TextButton, EmptyState } from '@/components/kit';
 import { showErrorToast } from '@/components/kit/toastStore';
-import { EmptyState } from '@/components/Layout/EmptyState';
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted } from '@/components/Login/invites';
 import { AppDownloadLink } from '@/components/Login/LandingDownloads';
 import { CONTENT_COLUMN_MAX_WIDTH } from '@/components/Login/SignInCard';
-import { logoutRequest } from '@/lib/accounts/requests';
+import { logoutRequest } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { getAccountIdFromUser } from '@/lib/identity/accountId';
-import { isAddAccountInProgress } from '@/lib/identity/flags';
+import { useAuthContext, getAccountIdFromUser, isAddAccountInProgress } from '@/lib/identity';
 import { isInDesktopShell } from '@/lib/platform';
 import { UserStore } from '@/lib/storage';
-import { mediumLowShadowCss } from '@/lib/theme/css';
-import { EColorScheme, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { mediumLowShadowCss, EColorScheme, px, useTheme } from '@/lib/theme';
 import { resolveInviteShared } from '@/lib/workspaces';
 
 import { sameInvitedAddress } from './copy';

@@ -1,5 +1,5 @@
 import { isFetchError } from '@/lib/api';
-import { RESTRICTION_CODES, type AccountRestriction } from '@/lib/identity/postInitAuth';
+import { RESTRICTION_CODES, type AccountRestriction } from '@/lib/identity';
 
 export type Translate = (key: string, fallback: string) => string;
 

@@ -5,10 +5,10 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { FetchError } from '@/lib/api';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { AccountDeletedScreen, AccountRestrictedScreen } from './AccountGateScreens';
 import { accountRestrictionCopy, accountRestrictionFromError, sameInvitedAddress } from './copy';

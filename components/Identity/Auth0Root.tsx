@@ -2,23 +2,32 @@ import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNod
 import { Auth0Provider, useAuth0, type AppState } from '@auth0/auth0-react';
 
 import { Loader } from '@/components/kit';
-import { beginAuthRestore } from '@/lib/accounts/telemetry';
+import { beginAuthRestore } from '@/lib/accounts';
 import { SESSION_ACTIVE_ACCOUNT_ID, getSessionItem, localText } from '@/lib/storage';
 import { ENV } from '@/lib/config';
 import { IdentityQueryPersistProvider } from '@/lib/query';
-import { COMPOSE_ROUTE } from '@/lib/routes/constants';
-import { getAccountIdFromUser } from '@/lib/identity/accountId';
-import { AuthRedirectContext } from '@/lib/identity/AuthContext';
-import { createAuth0TokenGetter, baseAuthorizationParams, startAuth0Login, type Auth0Client } from '@/lib/identity/auth0';
-import { restoreSDKSession, swapSDKSession } from '@/lib/identity/auth0Session';
-import { cleanUpForeignIssuers } from '@/lib/identity/issuerCleanup';
-import { LEGACY_AUTH_KEY, MIGRATION_KEY } from '@/lib/identity/cookie/coordination';
-import { openDesktopBrowserLogin } from '@/lib/identity/desktopLogin';
-import { timeMarker } from '@/lib/identity/encoding';
-import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { reloadAt, replaceRoute } from '@/lib/identity/navigation';
-import { safeReturnTo } from '@/lib/identity/returnTo';
-import { inDesktopShell, usesCookieAuth } from '@/lib/identity/usesCookieAuth';
+import { COMPOSE_ROUTE } from '@/lib/routes';
+import {
+  getAccountIdFromUser,
+  AuthRedirectContext,
+  createAuth0TokenGetter,
+  baseAuthorizationParams,
+  startAuth0Login,
+  type Auth0Client,
+  restoreSDKSession,
+  swapSDKSession,
+  cleanUpForeignIssuers,
+  LEGACY_AUTH_KEY,
+  MIGRATION_KEY,
+  openDesktopBrowserLogin,
+  timeMarker,
+  markLoginReplay,
+  reloadAt,
+  replaceRoute,
+  safeReturnTo,
+  inDesktopShell,
+  usesCookieAuth,
+} from '@/lib/identity';
 
 import { CookieAuthProvider } from './CookieAuthProvider';
 import { TokenPathProvider, type TokenPathOps } from './TokenPathProvider';

@@ -4,13 +4,24 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
 
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
-import type { StoredAccount } from '@/lib/accounts/types';
-import { snapshotKey } from '@/lib/identity/auth0Session';
-import { identityIssuer } from '@/lib/identity/config';
-import { setPageLoader } from '@/lib/identity/navigation';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  type StoredAccount,
+} from '@/lib/accounts';
+import {
+  snapshotKey,
+  identityIssuer,
+  setPageLoader,
+  decryptText,
+  encryptText,
+  readToken,
+  storeToken,
+  tokenStorageKey,
+} from '@/lib/identity';
 import { MemoryLockManager, installLocks } from '@/lib/identity/testing/locks';
-import { decryptText, encryptText, readToken, storeToken, tokenStorageKey } from '@/lib/identity/tokenStore';
 import { UserStore } from '@/lib/storage';
 
 // The Auth0 SDK, mocked over its own local-storage cache the way the real one keeps it: the signed-in user is

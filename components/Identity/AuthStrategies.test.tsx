@@ -11,11 +11,12 @@ import {
   useAuthState,
   type AuthActions,
   type AuthState,
-} from '@/lib/identity/AuthContext';
-import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '@/lib/identity/config';
-import { resetCookieStateForTests } from '@/lib/identity/cookie/coordination';
-import { resetCookieSessionForTests } from '@/lib/identity/cookie/session';
-import { resetFlagsForTests } from '@/lib/identity/flags';
+  resetIdentityConfigurationForTests,
+  setIdentityConfiguration,
+  resetCookieStateForTests,
+  resetCookieSessionForTests,
+  resetFlagsForTests,
+} from '@/lib/identity';
 import { installLocks, MemoryLockManager } from '@/lib/identity/testing/locks';
 
 jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({

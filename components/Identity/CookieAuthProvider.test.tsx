@@ -3,9 +3,12 @@ import '@/lib/identity/testing/env';
 import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
-import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '@/lib/identity/config';
-import { resetCookieStateForTests } from '@/lib/identity/cookie/coordination';
-import { resetCookieSessionForTests } from '@/lib/identity/cookie/session';
+import {
+  resetIdentityConfigurationForTests,
+  setIdentityConfiguration,
+  resetCookieStateForTests,
+  resetCookieSessionForTests,
+} from '@/lib/identity';
 import { installLocks, MemoryLockManager } from '@/lib/identity/testing/locks';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
 

@@ -1,15 +1,22 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { Loader, showErrorToast, showInfoToast } from '@/components/kit';
-import { LOGOUT_REASONS, logoutRequest } from '@/lib/accounts/requests';
-import { getStoredAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
+import {
+  LOGOUT_REASONS,
+  logoutRequest,
+  getStoredAccounts,
+  setActiveAccountId,
+  upsertAccount,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { subscribeOnlineState } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
 import { COOKIE_LOGOUT_PREFIX, MULTI_ACCOUNTS, UserStore } from '@/lib/storage';
-import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import {
+  publishSignInStatus,
+  signInStatusOf,
   AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
@@ -17,10 +24,8 @@ import {
   type AuthState,
   type LoginOptions,
   type SessionFlags,
-} from '@/lib/identity/AuthContext';
-import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
-import type { CookieAccount } from '@/lib/identity/cookie/api';
-import {
+  ensureIdentityProviderCurrent,
+  type CookieAccount,
   cancelCookieLogin,
   cookieAccountId,
   getCookieAccounts,
@@ -32,22 +37,25 @@ import {
   updateCookieProfile,
   watchCookieLogin,
   type ReservationView,
-} from '@/lib/identity/cookie/coordination';
-import { COORDINATION_MESSAGES, CookieCoordinationError, isTerminalCookieError, isTransientAuthError } from '@/lib/identity/cookie/errors';
-import {
+  COORDINATION_MESSAGES,
+  CookieCoordinationError,
+  isTerminalCookieError,
+  isTransientAuthError,
   initializeCookieSession,
   removeCookieAccount,
   startCookieLogin,
   startCookieSession,
   type CookieLoginOptions,
   type CookieStart,
-} from '@/lib/identity/cookie/session';
-import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { replaceRoute } from '@/lib/identity/navigation';
-import type { ServiceUser } from '@/lib/identity/postInitAuth';
-import { safeReturnTo } from '@/lib/identity/returnTo';
-import { tabGet, tabSet } from '@/lib/identity/tabStorage';
+  setAddAccountInProgress,
+  setJustLoggedIn,
+  markLoginReplay,
+  replaceRoute,
+  type ServiceUser,
+  safeReturnTo,
+  tabGet,
+  tabSet,
+} from '@/lib/identity';
 
 import { StatusScreen } from './StatusScreen';
 

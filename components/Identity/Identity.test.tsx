@@ -4,8 +4,7 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
-import { useAuthRedirect } from '@/lib/identity/AuthContext';
-import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
+import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener, useAuthRedirect } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 
 // The Auth0 SDK's React binding, mocked: no tenant can be reached from here.
@@ -30,7 +29,7 @@ jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
 import { IdentitySwitch } from './IdentitySwitch';
 // eslint-disable-next-line import/first
 import { freshAuth0Page, probe, Probe, wrap } from './testUtils';
-// eslint-disable-next-line import/first
+// eslint-disable-next-line import/first, import/no-restricted-paths -- the spy goes on the module that the index re-exports
 import * as activate from '@/lib/identity/activate';
 
 

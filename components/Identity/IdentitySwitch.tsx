@@ -1,17 +1,17 @@
 import React, { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 
 import { Loader } from '@/components/kit';
-import { beginAuthRestore } from '@/lib/accounts/telemetry';
+import { beginAuthRestore } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { activateIdentityConfiguration } from '@/lib/identity/activate';
 import {
+  activateIdentityConfiguration,
+  inDesktopShell,
   cachedIdentityConfiguration,
   readIdentityConfiguration,
   sameIdentityProvider,
   subscribeIdentityConfiguration,
   type IdentityConfiguration,
-} from '@/lib/identity/config';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+} from '@/lib/identity';
 
 import { Auth0Root } from './Auth0Root';
 import { CookieAuthProvider } from './CookieAuthProvider';

@@ -1,8 +1,8 @@
 import React from 'react';
 
-import type { IconName } from '@/components/icons/IconContent';
+import type { IconName } from '@/components/kit/icons/IconContent';
 import { Body, SButton, SCenter, SFlex, Title } from '@/components/kit';
-import { px, sharedTokens, space } from '@/lib/theme/tokens';
+import { px, sharedTokens, space } from '@/lib/theme';
 
 // A full-page message of the identity layer: a title, a line of text and at most one action.
 export interface StatusScreenProps {

@@ -1,17 +1,13 @@
 import React, { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { useAccountWrappers, useSaveAccountOnLogin, type SignInSnapshot } from '@/lib/accounts/operations';
-import { logoutRequest } from '@/lib/accounts/requests';
-import { clearAllAccounts, getActiveAccountId, getStoredAccounts, upsertAccount } from '@/lib/accounts/store';
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
-import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
-import { subscribeOnlineState } from '@/lib/connectivity';
-import { t } from '@/lib/i18n';
-import { queryClient } from '@/lib/query';
-import { UserStore } from '@/lib/storage';
-import { getAccountIdFromUser, type IdentityUser } from '@/lib/identity/accountId';
-import { publishSignInStatus, signInStatusOf } from '@/lib/identity/signInState';
 import {
+  useAccountWrappers,
+  useSaveAccountOnLogin,
+  type SignInSnapshot,
+  getAccountIdFromUser,
+  type IdentityUser,
+  publishSignInStatus,
+  signInStatusOf,
   AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
@@ -19,14 +15,33 @@ import {
   type AuthState,
   type LoginOptions,
   type SessionFlags,
-} from '@/lib/identity/AuthContext';
-import { clearAuth0Cache, removeAllSDKSnapshots } from '@/lib/identity/auth0Session';
-import { ensureIdentityProviderCurrent } from '@/lib/identity/config';
-import { reloadAt } from '@/lib/identity/navigation';
-import { DesktopLoginCancelledError } from '@/lib/identity/desktopLogin';
-import { setAddAccountInProgress, setJustLoggedIn } from '@/lib/identity/flags';
-import { accountStateOf, canServeOfflineWithCachedSession, postInitAuth, type ServiceUser } from '@/lib/identity/postInitAuth';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+  clearAuth0Cache,
+  removeAllSDKSnapshots,
+  ensureIdentityProviderCurrent,
+  reloadAt,
+  DesktopLoginCancelledError,
+  setAddAccountInProgress,
+  setJustLoggedIn,
+  accountStateOf,
+  canServeOfflineWithCachedSession,
+  postInitAuth,
+  type ServiceUser,
+  inDesktopShell,
+} from '@/lib/identity';
+import {
+  logoutRequest,
+  clearAllAccounts,
+  getActiveAccountId,
+  getStoredAccounts,
+  upsertAccount,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
+import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api';
+import { subscribeOnlineState } from '@/lib/connectivity';
+import { t } from '@/lib/i18n';
+import { queryClient } from '@/lib/query';
+import { UserStore } from '@/lib/storage';
 
 import { showErrorToast } from '@/components/kit';
 

@@ -4,15 +4,30 @@ import 'fake-indexeddb/auto';
 import React from 'react';
 import { act, render, waitFor } from '@testing-library/react';
 
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
-import { commitIdentityConfiguration, identityIssuer, resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
-import { desktopAuthCallbackUri, setDesktopBrowserLoginOpener } from '@/lib/identity/desktopLogin';
-import { resetTokenStoreForTests, storeToken, tokenStorageKey } from '@/lib/identity/tokenStore';
-import { setPageLoader } from '@/lib/identity/navigation';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  resetAuthTelemetryForTests,
+  setAuthTelemetrySink,
+  type AuthTelemetryEvent,
+} from '@/lib/accounts';
+import {
+  commitIdentityConfiguration,
+  identityIssuer,
+  resetIdentityConfigurationForTests,
+  setClientVersionFetcherForTests,
+  desktopAuthCallbackUri,
+  setDesktopBrowserLoginOpener,
+  resetTokenStoreForTests,
+  storeToken,
+  tokenStorageKey,
+  setPageLoader,
+  resetWorkOSForTests,
+} from '@/lib/identity';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
-import { resetAuthTelemetryForTests, setAuthTelemetrySink, type AuthTelemetryEvent } from '@/lib/accounts/telemetry';
 import { UserStore } from '@/lib/storage';
-import { resetWorkOSForTests } from '@/lib/identity/workos';
 
 jest.mock('@/lib/query/IdentityQueryPersistProvider', () => ({
   IdentityQueryPersistProvider: ({ children }: { children: React.ReactNode }) => children,

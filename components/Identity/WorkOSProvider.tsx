@@ -1,19 +1,39 @@
 import React, { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
-import { LOGOUT_SOURCES } from '@/lib/accounts/requests';
-import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
-import type { LogoutRequest } from '@/lib/accounts/types';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  mostRecentlyUsedAccount,
+  removeAccount,
+  setActiveAccountId,
+  upsertAccount,
+  LOGOUT_SOURCES,
+  authFailureContext,
+  reportSessionEnd,
+  type LogoutRequest,
+} from '@/lib/accounts';
 import { IdentityQueryPersistProvider } from '@/lib/query';
 import { UserStore } from '@/lib/storage';
-import type { IdentityUser } from '@/lib/identity/accountId';
-import { identityGeneration, identityIssuer, type IdentityConfiguration } from '@/lib/identity/config';
-import { isAddAccountInProgress, setAddAccountInProgress } from '@/lib/identity/flags';
-import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { reloadAt, replaceRoute } from '@/lib/identity/navigation';
-import { safeReturnTo } from '@/lib/identity/returnTo';
-import { isTokenExpired, readToken } from '@/lib/identity/tokenStore';
-import { getWorkOSToken, loginWorkOS, removeWorkOSSession, WorkOSExchangeError, workosSessionGeneration, type WorkOSLoginProvider } from '@/lib/identity/workos';
+import {
+  type IdentityUser,
+  identityGeneration,
+  identityIssuer,
+  type IdentityConfiguration,
+  isAddAccountInProgress,
+  setAddAccountInProgress,
+  markLoginReplay,
+  reloadAt,
+  replaceRoute,
+  safeReturnTo,
+  isTokenExpired,
+  readToken,
+  getWorkOSToken,
+  loginWorkOS,
+  removeWorkOSSession,
+  WorkOSExchangeError,
+  workosSessionGeneration,
+  type WorkOSLoginProvider,
+} from '@/lib/identity';
 
 import { TokenPathProvider, type TokenLoginKind, type TokenPathOps } from './TokenPathProvider';
 

@@ -2,11 +2,15 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { lightTheme } from '@/lib/theme/tokens';
-import { useAuthContext, type AuthContextValue } from '@/lib/identity/AuthContext';
-import { resetIdentityConfigurationForTests, setClientVersionFetcherForTests } from '@/lib/identity/config';
-import { resetFlagsForTests } from '@/lib/identity/flags';
-import { resetTokenStoreForTests } from '@/lib/identity/tokenStore';
+import { lightTheme } from '@/lib/theme';
+import {
+  useAuthContext,
+  type AuthContextValue,
+  resetIdentityConfigurationForTests,
+  setClientVersionFetcherForTests,
+  resetFlagsForTests,
+  resetTokenStoreForTests,
+} from '@/lib/identity';
 
 // Shared by the identity component tests: the theme around a tree, and a probe that keeps the latest context.
 

@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { showToast } from '@/components/kit/toastStore';
 import { consumeSwitchToast, restoreSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 
 export const SWITCH_TOAST_VISIBLE_MS = 4000;
 export const SWITCH_TOAST_ID = 'account-switch';

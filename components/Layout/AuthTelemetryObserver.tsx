@@ -1,5 +1,5 @@
 import { useAuthTelemetry } from '@/lib/accounts';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 
 /** Feeds the sign-in state to the sign-in telemetry; renders nothing. */
 export function AuthTelemetryObserver() {

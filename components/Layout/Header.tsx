@@ -3,9 +3,7 @@ import { View, type StyleProp, type ViewStyle } from 'react-native';
 
 import { HeaderPressScope, SButton, type SButtonProps } from '@/components/kit';
 import { HEADER_HEIGHT, SM_HEADER_HEIGHT } from '@/components/navigation/tabs';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
-import { px, space } from '@/lib/theme/tokens';
+import { useScreenSm, useTheme, px, space } from '@/lib/theme';
 
 export interface HeaderProps {
   children?: ReactNode;

@@ -2,17 +2,13 @@ import { useRouter } from 'expo-router';
 import React from 'react';
 import { View } from 'react-native';
 
-import { Caption, SButton, Text } from '@/components/kit';
+import { Caption, SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { COMPOSE_TAB_ROUTE } from '@/lib/routes/constants';
-import { useTheme } from '@/lib/theme/useTheme';
-import { halfSpace, px, space } from '@/lib/theme/tokens';
+import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
+import { useTheme, halfSpace, px, space } from '@/lib/theme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
-import { getColorFromName, getInitials } from './avatar';
-import { EmptyState } from './EmptyState';
 import { BorderedHeader } from './Header';
-import { RowSkeleton } from './Skeleton';
 
 /** The home tab's side panel: the active workspace and its conversations. */
 export function HomeSidePanel() {

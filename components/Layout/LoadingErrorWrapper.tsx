@@ -1,10 +1,9 @@
 import React, { type ReactNode } from 'react';
 
-import { Error as ErrorText, Loader, SButton } from '@/components/kit';
-import { FetchError } from '@/lib/api/errors';
+import { EmptyState, Error as ErrorText, Loader, SButton } from '@/components/kit';
+import { FetchError } from '@/lib/api';
 import { t } from '@/lib/i18n';
 
-import { EmptyState } from './EmptyState';
 
 /** The record is gone for this user: refetching will not bring it back. */
 export function isDataGone(error: unknown): boolean {

@@ -3,8 +3,8 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
-import { isMacDesktop } from '@/lib/platform/macDesktop';
-import { lightTheme } from '@/lib/theme/tokens';
+import { isMacDesktop } from '@/lib/platform';
+import { lightTheme } from '@/lib/theme';
 
 import PublicLayout from '../../app/(public)/_layout';
 import TabsLayout from '../../app/(protected)/(tabs)/_layout';

@@ -1,9 +1,8 @@
 import React, { useState, type ReactNode } from 'react';
 import { View } from 'react-native';
 
-import { isMacDesktop, MACOS_TITLEBAR_HEIGHT } from '@/lib/platform/macDesktop';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { isMacDesktop, MACOS_TITLEBAR_HEIGHT } from '@/lib/platform';
+import { px, useTheme } from '@/lib/theme';
 
 /** The attribute the window shell looks for on elements that drag the window. */
 export const DRAG_REGION_DATASET = { dragRegion: '' } as const;

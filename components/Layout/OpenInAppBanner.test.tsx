@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import React from 'react';
 import { ThemeProvider } from 'styled-components/native';
 
-import { EPlatform } from '@/lib/platform/shell';
-import { lightTheme } from '@/lib/theme/tokens';
+import { EPlatform } from '@/lib/platform';
+import { lightTheme } from '@/lib/theme';
 
 import {
   OPEN_IN_APP_BANNER_DISMISSED_KEY,

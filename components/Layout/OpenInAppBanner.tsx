@@ -3,14 +3,12 @@ import React, { useCallback, useMemo, useState } from 'react';
 import { StyleSheet, View, type ViewStyle } from 'react-native';
 
 import { Caption, SButton, Text } from '@/components/kit';
-import { useAppDownloads } from '@/lib/client-version/downloads';
+import { useAppDownloads } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { openExternalUrl, tryOpenNativeApp } from '@/lib/platform/appLinks';
-import { EPlatform, getMobileBrowserOS, isInDesktopShell } from '@/lib/platform/shell';
-import { shouldShowSmartBanner } from '@/lib/routes/smartBanner';
-import { backend } from '@/lib/storage/backend';
-import { halfSpace, px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { openExternalUrl, tryOpenNativeApp, EPlatform, getMobileBrowserOS, isInDesktopShell } from '@/lib/platform';
+import { shouldShowSmartBanner } from '@/lib/routes';
+import { backend } from '@/lib/storage';
+import { halfSpace, px, useTheme } from '@/lib/theme';
 
 export const OPEN_IN_APP_BANNER_ID = 'open-in-app-banner';
 export const OPEN_IN_APP_BANNER_DISMISSED_KEY = 'openInAppBanner.dismissedAt';

@@ -7,13 +7,11 @@ import { VerifyEmailScreen } from '@/components/Gates/VerifyEmailScreen';
 import { forgetGatedInvite, gatedInvite, gatedInviteOfRoute, rememberGatedInvite } from '@/components/Gates/useResolvedInvite';
 import { AuthErrorScreen } from '@/components/Login/AuthErrorScreen';
 import { Loader } from '@/components/kit';
-import { routeWithoutAuthParams } from '@/lib/accounts';
+import { routeWithoutAuthParams, useAuthContext, inDesktopShell } from '@/lib/identity';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
 import { UserStore } from '@/lib/storage';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
-import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes/bundles';
-import { useTheme } from '@/lib/theme/useTheme';
+import { schedulePreloadHotRouteBundles, schedulePreloadMarkdownParser } from '@/lib/routes';
+import { useTheme } from '@/lib/theme';
 
 function Spinner({ message }: { message?: string }) {
   return <Loader size="large" message={message} />;

@@ -1,10 +1,10 @@
 import React from 'react';
 import { View } from 'react-native';
 
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { SButton, TextInput } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { space } from '@/lib/theme/tokens';
+import { space } from '@/lib/theme';
 
 export interface SearchFieldProps {
   value: string;

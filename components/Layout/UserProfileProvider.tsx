@@ -2,11 +2,10 @@ import React, { createContext, useCallback, useContext, useMemo, useState, type 
 import { View } from 'react-native';
 
 import { Modal } from '@/components/overlays';
-import { Title } from '@/components/kit';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { Title, UserAvatar } from '@/components/kit';
+import { px, useTheme } from '@/lib/theme';
 
-import { UserAvatar } from './Avatar';
+import { resolveAvatarUri } from '@/lib/api';
 
 export interface UserProfileTarget {
   userId: string;
@@ -35,7 +34,7 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
         <Modal.Header onClose={closeUserProfile} />
         <Modal.Body>
           <View style={{ alignItems: 'center', gap: px(theme.spacing[3]) }}>
-            <UserAvatar size="xlarge" name={target?.name} picture={target?.picture} />
+            <UserAvatar size="xlarge" name={target?.name} picture={resolveAvatarUri(target?.picture)} />
             {target?.name ? <Title center>{target.name}</Title> : null}
           </View>
         </Modal.Body>

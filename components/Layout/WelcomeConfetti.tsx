@@ -2,8 +2,7 @@ import React, { useEffect, useMemo, useState } from 'react';
 import { Platform, StyleSheet, useWindowDimensions, View, type ViewStyle } from 'react-native';
 
 import { Portal, useOverlayHostName } from '@/components/overlays';
-import { useReducedMotion } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, useTheme } from '@/lib/theme';
 
 import { CONFETTI_EASING, CONFETTI_FADE_FROM, makeConfettiPieces, WELCOME_CONFETTI_TIMING, type ConfettiPiece } from './welcomeCelebration';
 

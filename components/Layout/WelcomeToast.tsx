@@ -2,10 +2,16 @@ import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 
 import { showToast } from '@/components/kit/toastStore';
 import { openExternalUrl } from '@/components/overlays';
-import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, isProfileOfAccount, type StoredAccount } from '@/lib/accounts';
+import {
+  getAccountAvatarUri,
+  getAccountDisplayName,
+  getAccountEmail,
+  isProfileOfAccount,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
+import { useAuthContext } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { useWorkspaceDomainInfo, type WorkspaceDomainInfo, type WorkspaceSummary } from '@/lib/workspaces';
 

@@ -6,7 +6,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { DMRecipientsProvider, RightSidePanelProvider, useDMRecipients, useRightSidePanel } from './sessionProviders';
 import { UserProfileProvider, useUserProfile } from './UserProfileProvider';

@@ -7,10 +7,10 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast, toastStore } from '@/components/kit/toastStore';
 import type { StoredAccount } from '@/lib/accounts';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { UserStore } from '@/lib/storage';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import type { WorkspaceSummary } from './ActiveWorkspace';
 import {

@@ -1,5 +1,5 @@
 import { UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import type { Theme } from '@/lib/theme/tokens';
+import type { Theme } from '@/lib/theme';
 
 export { WelcomeConfettiPendingStore };
 

@@ -2,17 +2,20 @@ import { useRouter } from 'expo-router';
 import React, { useEffect, useState } from 'react';
 import { Pressable, View } from 'react-native';
 
-import { EmptyState } from '@/components/Layout';
+import { EmptyState, Body, Code, Loader, SButton } from '@/components/kit';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Body, Code, Loader, SButton } from '@/components/kit';
-import { authErrorReturnRoute, getStoredAccounts, logoutRequest } from '@/lib/accounts';
+import { getStoredAccounts, logoutRequest } from '@/lib/accounts';
+import {
+  authErrorReturnRoute,
+  useAuthContext,
+  CookieAuthError,
+  checkSiteReachable,
+  usesCookieAuth,
+  clearAuth0Cache,
+  removeSDKSnapshot,
+} from '@/lib/identity';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { CookieAuthError } from '@/lib/identity/cookie/errors';
-import { checkSiteReachable } from '@/lib/identity/cookie/api';
-import { usesCookieAuth } from '@/lib/identity/usesCookieAuth';
-import { clearAuth0Cache, removeSDKSnapshot } from '@/lib/identity/auth0Session';
-import { px, sharedTokens, space } from '@/lib/theme/tokens';
+import { px, sharedTokens, space } from '@/lib/theme';
 
 
 function messageOf(error: unknown): string {

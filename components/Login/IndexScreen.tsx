@@ -3,11 +3,9 @@ import React, { lazy, Suspense, useSyncExternalStore } from 'react';
 
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Loader } from '@/components/kit';
-import { rememberAuthErrorReturnRoute } from '@/lib/accounts';
+import { rememberAuthErrorReturnRoute, useAuthContext } from '@/lib/identity';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { currentClientKind } from '@/lib/routes/signInState';
-import { HOME_ROUTE, LOGIN_ROUTE } from '@/lib/routes/constants';
+import { currentClientKind, HOME_ROUTE, LOGIN_ROUTE } from '@/lib/routes';
 
 const LandingPage = lazy(() => import('./WebLandingScreen'));
 const noSubscription = () => () => undefined;

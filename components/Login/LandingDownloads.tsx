@@ -1,12 +1,11 @@
 import React from 'react';
 import { Pressable } from 'react-native';
 
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body } from '@/components/kit';
 import { useAppDownloads } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
-import { halfSpace, space } from '@/lib/theme/tokens';
+import { useTheme, halfSpace, space } from '@/lib/theme';
 
 const downloadLabel = (label: string | undefined) => label || t('login.downloadDesktop', 'Download desktop app');
 

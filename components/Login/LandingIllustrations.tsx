@@ -1,8 +1,8 @@
 import React, { type ReactNode } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { t } from '@/lib/i18n';
-import { useScreenSm } from '@/lib/theme/breakpoints';
+import { useScreenSm } from '@/lib/theme';
 
 import { useIllustrationScale } from './LandingBehaviour';
 

@@ -5,9 +5,9 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { connectivity } from '@/lib/connectivity';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { darkTheme, lightTheme, type Theme } from '@/lib/theme/tokens';
+import { darkTheme, lightTheme, type Theme } from '@/lib/theme';
 
 import { illustrationScale, REVEALED_CLASS } from './LandingBehaviour';
 import LandingPage, { LOGIN_FORM_ID } from './LandingPage';

@@ -1,10 +1,9 @@
 import React, { useRef, type MouseEvent } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
-import { useLandingAnalytics } from '@/lib/analytics/useLandingAnalytics';
+import { Icon, type IconName } from '@/components/kit/icons';
+import { useLandingAnalytics } from '@/lib/analytics';
 import { t } from '@/lib/i18n';
-import { useReducedMotion } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, useTheme } from '@/lib/theme';
 
 import { scrollToAnchor, useHeaderScrolled, useReveal, useSiteMenu } from './LandingBehaviour';
 import { LandingDownloadButton } from './LandingDownloads';

@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 
-import { FONT_FAMILY, sharedTokens, type Theme } from '@/lib/theme/tokens';
+import { FONT_FAMILY, sharedTokens, type Theme } from '@/lib/theme';
 
 // The landing page is plain HTML with its own style sheet. Every colour comes from the theme as a custom
 // property on the page's root, so the sheet itself is static and follows the light and dark sets.

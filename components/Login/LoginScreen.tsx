@@ -3,18 +3,20 @@ import React, { useEffect, useRef, useState } from 'react';
 import { Linking, Pressable, ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body, Loader } from '@/components/kit';
-import { rememberAuthErrorReturnRoute } from '@/lib/accounts';
+import {
+  rememberAuthErrorReturnRoute,
+  useAuthContext,
+  useAuthRedirect,
+  markLoginReplay,
+  safeReturnTo,
+  inDesktopShell,
+} from '@/lib/identity';
 import { t } from '@/lib/i18n';
-import { useAuthContext, useAuthRedirect } from '@/lib/identity/AuthContext';
-import { markLoginReplay } from '@/lib/identity/loginReplay';
-import { safeReturnTo } from '@/lib/identity/returnTo';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
-import { COMPOSE_ROUTE } from '@/lib/routes/constants';
-import { useTheme } from '@/lib/theme/useTheme';
+import { COMPOSE_ROUTE } from '@/lib/routes';
+import { useTheme, halfSpace, space } from '@/lib/theme';
 import { resolveInviteShared } from '@/lib/workspaces';
-import { halfSpace, space } from '@/lib/theme/tokens';
 
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';

@@ -1,11 +1,10 @@
 import React from 'react';
 import { Linking, View } from 'react-native';
 
-import { Icon } from '@/components/icons';
+import { Icon } from '@/components/kit/icons';
 import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { useTheme } from '@/lib/theme/useTheme';
-import { lineHeightPx, px, sharedTokens, space } from '@/lib/theme/tokens';
+import { useTheme, lineHeightPx, px, sharedTokens, space } from '@/lib/theme';
 
 import { invitationLines } from './invites';
 import { useLoginActions, type LoginActionsOptions } from './useLoginActions';

@@ -8,9 +8,9 @@ import { hideToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast, SWITCH_TOAST_VISIBLE_MS } from '@/components/Layout/AccountSwitchToast';
 import { saveSwitchToast, SWITCH_TOAST_DELAY_MS } from '@/lib/accounts';
 import { connectivity } from '@/lib/connectivity';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { invitationLines, workspaceTokenFromReturnTo } from './invites';
 import { SignInCard } from './SignInCard';

@@ -3,8 +3,7 @@ import { Alert, Platform } from 'react-native';
 
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useAuthActions } from '@/lib/identity/AuthContext';
-import { safeReturnTo } from '@/lib/identity/returnTo';
+import { useAuthActions, safeReturnTo } from '@/lib/identity';
 import { resolveInviteShared } from '@/lib/workspaces';
 
 import type { ResolvedInvite } from './invites';

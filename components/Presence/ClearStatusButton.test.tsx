@@ -6,7 +6,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { ToastHost } from '@/components/kit/ToastHost';
 import { hideToast } from '@/components/kit/toastStore';
 import { UserStatusContext, type UserStatusContextValue } from '@/lib/presence';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { ClearStatusButton } from './ClearStatusButton';
 

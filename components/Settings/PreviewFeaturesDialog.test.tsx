@@ -6,7 +6,7 @@ import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { ServerFeatureFlagContext, type FeatureFlagsRecord, type ServerFeatureFlagContextValue } from '@/lib/flags';
 import { installMatchMedia } from '@/lib/theme/testing/media';
-import { lightTheme } from '@/lib/theme/tokens';
+import { lightTheme } from '@/lib/theme';
 
 import { PreviewFeaturesDialog, previewEntries } from './PreviewFeaturesDialog';
 

@@ -3,10 +3,14 @@ import { Pressable, View } from 'react-native';
 
 import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { Modal } from '@/components/overlays';
-import { featureFlagTitle, HIDDEN_PREVIEW_ENTRIES, useServerFeatureFlagContext, type FeatureFlagsRecord } from '@/lib/flags';
+import {
+  featureFlagTitle,
+  HIDDEN_PREVIEW_ENTRIES,
+  useServerFeatureFlagContext,
+  type FeatureFlagsRecord,
+} from '@/lib/flags';
 import { t } from '@/lib/i18n';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, useTheme } from '@/lib/theme';
 
 type Phase = 'loading' | 'ready' | 'failed';
 

@@ -3,9 +3,9 @@ import { StyleSheet, Text, View } from 'react-native';
 
 import { SButton } from '@/components/kit/Button';
 
-import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY, space } from '@/lib/theme/tokens';
-import { NOT_FOUND_HOME_ROUTE } from '@/lib/routes/constants';
+import { t } from '@/lib/i18n';
+import { FONT_FAMILY, space } from '@/lib/theme';
+import { NOT_FOUND_HOME_ROUTE } from '@/lib/routes';
 
 import { PageTitle } from './PageTitle';
 import { px, useFrameTheme } from './useFrameTheme';

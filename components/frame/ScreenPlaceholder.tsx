@@ -1,7 +1,7 @@
 import { StyleSheet, Text, View } from 'react-native';
 
-import { t } from '@/lib/i18n/shim';
-import { FONT_FAMILY, halfSpace, lineHeightPx, sharedTokens, space } from '@/lib/theme/tokens';
+import { t } from '@/lib/i18n';
+import { FONT_FAMILY, halfSpace, lineHeightPx, sharedTokens, space } from '@/lib/theme';
 
 import { PageTitle } from './PageTitle';
 import { px, useFrameTheme } from './useFrameTheme';

@@ -2,8 +2,7 @@ import { useContext, useSyncExternalStore } from 'react';
 import { Appearance, type PressableStateCallbackType } from 'react-native';
 import { ThemeContext } from 'styled-components/native';
 
-import { getTheme, type Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { getTheme, type Theme, useTheme } from '@/lib/theme';
 
 // The static pages are rendered in the light scheme; hydration takes the server value first and then re-renders
 // with the system's, so dark mode is applied in the page instead of being kept from the static markup.

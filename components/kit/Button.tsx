@@ -1,11 +1,8 @@
 import React from 'react';
 import { ActivityIndicator, View, type PressableProps, type StyleProp, type ViewStyle } from 'react-native';
-import KitIcon from '@/components/icons/Icon';
-import type { IconName } from '@/components/icons/IconContent';
-import { getPressableStyle } from '@/lib/theme/css';
-import { getIntentColor, type EIntent } from '@/lib/theme/intents';
-import { useTheme } from '@/lib/theme/useTheme';
-import type { Hue, Theme } from '@/lib/theme/tokens';
+import KitIcon from './icons/Icon';
+import type { IconName } from './icons/IconContent';
+import { getPressableStyle, useTheme, getIntentColor, type EIntent, Hue, Theme } from '@/lib/theme';
 import { SIZE_MAP } from './Loader';
 import { PressableScale } from './PressFeedback';
 import { Text } from './Text';

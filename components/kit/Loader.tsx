@@ -1,7 +1,6 @@
 import React, { useEffect, useState } from 'react';
 import { ActivityIndicator, Animated, Easing, Platform, View, type LayoutChangeEvent, type StyleProp, type ViewStyle } from 'react-native';
-import { getIntentColor, type EIntent } from '@/lib/theme/intents';
-import { useTheme } from '@/lib/theme/useTheme';
+import { getIntentColor, type EIntent, useTheme } from '@/lib/theme';
 import { Caption } from './Text';
 
 export const SIZE_MAP = { xxsmall: 8, xsmall: 12, small: 16, medium: 24, large: 32, xlarge: 36, xxlarge: 40 } as const;

@@ -1,6 +1,6 @@
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Animated, Easing, Platform, Pressable, type PressableProps, type StyleProp, type ViewStyle, type GestureResponderEvent } from 'react-native';
-import { useReducedMotion, useScreenSm } from '@/lib/theme/breakpoints';
+import { useReducedMotion, useScreenSm } from '@/lib/theme';
 
 export type PressFeedbackKind = 'card' | 'button' | 'icon' | 'grow' | 'none';
 

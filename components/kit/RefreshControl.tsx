@@ -1,7 +1,6 @@
 import React from 'react';
 import { RefreshControl as RNRefreshControl, type RefreshControlProps as RNRefreshControlProps } from 'react-native';
-import { getIntentColor, type EIntent } from '@/lib/theme/intents';
-import { useTheme } from '@/lib/theme/useTheme';
+import { getIntentColor, type EIntent, useTheme } from '@/lib/theme';
 
 export interface RefreshControlProps extends RNRefreshControlProps {
   intent?: EIntent;

@@ -2,9 +2,7 @@ import React from 'react';
 import { Text as RNText, type TextProps as RNTextProps } from 'react-native';
 import { styled } from 'styled-components/native';
 import { t } from '@/lib/i18n';
-import { getIntentColor, type EIntent } from '@/lib/theme/intents';
-import { resolveColor, textCss } from '@/lib/theme/css';
-import type { FontSizeKey, LineHeightKey, Theme } from '@/lib/theme/tokens';
+import { getIntentColor, type EIntent, FontSizeKey, LineHeightKey, Theme, resolveColor, textCss } from '@/lib/theme';
 
 export interface KitTextProps extends RNTextProps {
   intent?: EIntent;

@@ -8,11 +8,9 @@ import {
   type TextInputProps as RNTextInputProps,
   type ViewStyle,
 } from 'react-native';
-import KitIcon from '@/components/icons/Icon';
-import type { IconName } from '@/components/icons/IconContent';
-import { useReducedMotion } from '@/lib/theme/breakpoints';
-import { lineHeightPx } from '@/lib/theme/css';
-import { useTheme } from '@/lib/theme/useTheme';
+import KitIcon from './icons/Icon';
+import type { IconName } from './icons/IconContent';
+import { lineHeightCss, useReducedMotion, useTheme } from '@/lib/theme';
 import { SIZE_MAP } from './Loader';
 import { Caption, Error as ErrorText, Text } from './Text';
 
@@ -110,7 +108,7 @@ export const TextInput = forwardRef<RNTextInput, KitTextInputProps>(function Tex
               color: theme.text,
               fontFamily: theme.fontFamily.normal,
               fontSize: parseFloat(theme.fontSize[fontSize]),
-              lineHeight: parseFloat(lineHeightPx(theme, fontSize, 'medium')),
+              lineHeight: parseFloat(lineHeightCss(theme, fontSize, 'medium')),
               outlineStyle: 'none',
             } as object,
             style,

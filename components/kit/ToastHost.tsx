@@ -1,15 +1,11 @@
 import React, { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { Animated, Platform, Pressable, View, type ViewStyle } from 'react-native';
 
-import KitIcon from '@/components/icons/Icon';
-import type { IconName } from '@/components/icons/IconContent';
-import { UserAvatar } from '@/components/Layout/Avatar';
+import KitIcon from './icons/Icon';
+import type { IconName } from './icons/IconContent';
+import { UserAvatar } from './Avatar';
 import { t } from '@/lib/i18n';
-import { useReducedMotion, useScreenSm } from '@/lib/theme/breakpoints';
-import { getShadowCss } from '@/lib/theme/css';
-import { ICON_COLORS } from '@/lib/theme/intents';
-import { px, type Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useReducedMotion, useScreenSm, getShadowCss, ICON_COLORS, useTheme, px, type Theme } from '@/lib/theme';
 
 import { SButton } from './Button';
 import { Body, Caption, Small, Text } from './Text';

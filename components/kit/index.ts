@@ -5,7 +5,6 @@ export { RefreshControl, type RefreshControlProps } from './RefreshControl';
 export { TextInput, type KitTextInputProps } from './TextInput';
 export * from './PressFeedback';
 export * from './Button';
-export { NetworkStatusBar, NetworkStatusPopup, RESTORED_MS } from './NetworkStatus';
 export {
   hideToast,
   showErrorToast,
@@ -23,3 +22,8 @@ export {
   type ToastType,
 } from './toastStore';
 export { ToastHost, useToasts, floatingCardStyle, TOAST_ENTER_MS } from './ToastHost';
+export * from './avatarUtils';
+export { UserAvatar, CorvessaAvatar, type UserAvatarProps } from './Avatar';
+export { CountBadge, type CountBadgeProps } from './CountBadge';
+export { EmptyState, UnstyledEmptyState, defaultEmptyStateStyles, type EmptyStateProps, type EmptyStateIntent } from './EmptyState';
+export * from './Skeleton';

@@ -2,8 +2,8 @@ import React from 'react';
 import { View as RNView, type ViewProps } from 'react-native';
 import { styled } from 'styled-components/native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
-import { useScreenSm } from '@/lib/theme/breakpoints';
 import {
+  useScreenSm,
   backgroundColorCss,
   flexCss,
   sizeCss,
@@ -14,8 +14,8 @@ import {
   type SizeProps,
   type SpacingProps,
   type SpacingValue,
-} from '@/lib/theme/css';
-import type { Theme } from '@/lib/theme/tokens';
+  Theme,
+} from '@/lib/theme';
 
 type Themed = { theme: Theme };
 export type BoxProps = ViewProps & SpacingProps & SizeProps & FlexProps & ColorProps;

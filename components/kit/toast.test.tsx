@@ -4,7 +4,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { installMatchMedia, setMedia } from '@/lib/theme/testing/media';
-import { darkTheme, lightTheme, type Theme } from '@/lib/theme/tokens';
+import { darkTheme, lightTheme, type Theme } from '@/lib/theme';
 
 import { ToastHost } from './ToastHost';
 import { hideToast, MAX_VISIBLE_TOASTS, showToast, TOAST_DURATION_MS, toastStore, type ToastType } from './toastStore';

@@ -1,4 +1,4 @@
-import type { IconName } from '@/components/icons/IconContent';
+import type { IconName } from './icons/IconContent';
 
 // The toasts on screen live outside React, so services, stores and event handlers can raise them.
 

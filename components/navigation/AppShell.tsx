@@ -3,8 +3,7 @@ import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { HomeSidePanel } from '@/components/Layout/HomePanels';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
 import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnScroll';
 import { LeftSidePanel, useLeftSidePanelContext } from './LeftSidePanel';

@@ -3,9 +3,7 @@ import { PanResponder, View, useWindowDimensions } from 'react-native';
 
 import { t } from '@/lib/i18n';
 import { LeftSidePanelWidthStore } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme/breakpoints';
-import { useTheme } from '@/lib/theme/useTheme';
-import { px } from '@/lib/theme/tokens';
+import { useScreenSm, useTheme, px } from '@/lib/theme';
 
 export const LEFT_SIDE_PANEL_DEFAULT_WIDTH = 260;
 export const LEFT_SIDE_PANEL_MIN_WIDTH = 240;

@@ -3,18 +3,16 @@ import React, { useCallback, useMemo, useState } from 'react';
 import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native';
 
 import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
-import { Icon } from '@/components/icons';
-import { UserAvatar } from '@/components/Layout';
+import { Icon } from '@/components/kit/icons';
+import { UserAvatar, Small } from '@/components/kit';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
-import { Small } from '@/components/kit';
-import { getAccountAvatarUri, getAccountDisplayName, useOtherAccountUnreadCounts } from '@/lib/accounts';
+import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
+import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
+import { resolveAvatarUri } from '@/lib/api';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { preloadRouteBundle } from '@/lib/routes/bundles';
-import { SETTINGS_ROUTE } from '@/lib/routes/constants';
-import { useTheme } from '@/lib/theme/useTheme';
-import { halfSpace, px, space } from '@/lib/theme/tokens';
+import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
+import { useTheme, halfSpace, px, space } from '@/lib/theme';
 
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';
@@ -116,7 +114,7 @@ function ProfileButton({ size = 'xsmallplus', small }: { size?: 'xsmall' | 'xsma
         align="end"
         small={small}
         accessibilityLabel={t('components.navbar.profile', 'Profile')}
-        trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : auth.user?.picture} showAvailability online />}
+        trigger={<UserAvatar size={size} name={name} picture={active ? getAccountAvatarUri(active) : resolveAvatarUri(auth.user?.picture)} showAvailability online />}
       />
       <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
     </>

@@ -1,7 +1,7 @@
 import React, { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Easing } from 'react-native';
 
-import { useScreenSm } from '@/lib/theme/breakpoints';
+import { useScreenSm } from '@/lib/theme';
 
 export const HIDE_ON_SCROLL_THRESHOLD = 12;
 export const HIDE_ON_SCROLL_TIMING = { duration: 220, easing: Easing.out(Easing.cubic) };

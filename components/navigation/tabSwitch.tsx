@@ -3,9 +3,8 @@ import React, { createContext, useCallback, useContext, useEffect, useMemo, useR
 import { Animated, Easing, StyleSheet, View, type GestureResponderEvent } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 
-import { RowSkeleton } from '@/components/Layout/Skeleton';
-import { px } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { RowSkeleton } from '@/components/kit';
+import { px, useTheme } from '@/lib/theme';
 
 import { setCurtainCovering } from './RouteFade';
 import type { NavbarTabItem } from './tabs';

@@ -1,4 +1,4 @@
-import type { IconName } from '@/components/icons';
+import type { IconName } from '@/components/kit/icons';
 import {
   BOOKMARKS_ROUTE,
   COMPOSE_TAB_ROUTE,
@@ -9,7 +9,7 @@ import {
   SCHEDULED_ROUTE,
   SCHEDULED_TASKS_ROUTE,
   SESSIONS_ROUTE,
-} from '@/lib/routes/constants';
+} from '@/lib/routes';
 
 export const ENavbarTabVisibility = { Tab: 'tab', Dropdown: 'dropdown', Hidden: 'hidden' } as const;
 // eslint-disable-next-line @typescript-eslint/no-redeclare -- the value and its type share the name

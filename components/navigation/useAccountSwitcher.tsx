@@ -1,13 +1,20 @@
 import React from 'react';
 
 import { logOutAllProfiles } from '@/components/Accounts/logOutAllProfiles';
-import { CountBadge, UserAvatar } from '@/components/Layout';
+import { CountBadge, UserAvatar } from '@/components/kit';
 import type { MenuItem } from '@/components/overlays';
-import { getAccountAvatarUri, getAccountDisplayName, getAccountEmail, getEffectiveActiveAccountId, logoutRequest, saveSwitchToast, type StoredAccount } from '@/lib/accounts';
+import {
+  getAccountAvatarUri,
+  getAccountDisplayName,
+  getAccountEmail,
+  getEffectiveActiveAccountId,
+  logoutRequest,
+  saveSwitchToast,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { t } from '@/lib/i18n';
-import { useAuthContext } from '@/lib/identity/AuthContext';
-import { useColorModeContext } from '@/lib/theme/colorMode';
-import { EColorMode } from '@/lib/theme/tokens';
+import { useAuthContext } from '@/lib/identity';
+import { useColorModeContext, EColorMode } from '@/lib/theme';
 
 export interface AccountSwitcherOptions {
   statusItem?: MenuItem;

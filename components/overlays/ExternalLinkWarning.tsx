@@ -3,10 +3,10 @@ import { ScrollView, View } from 'react-native';
 import { proxy, useSnapshot } from 'valtio';
 
 import { Body, Text } from '@/components/kit';
-import { openUrl } from '@/lib/desktop/opener';
+import { openUrl } from '@/lib/desktop';
 import { t } from '@/lib/i18n';
-import { px, sharedTokens, space } from '@/lib/theme/tokens';
-import { inDesktopShell } from '@/lib/identity/usesCookieAuth';
+import { px, sharedTokens, space } from '@/lib/theme';
+import { inDesktopShell } from '@/lib/identity';
 
 import Modal from './Modal';
 import { isOpenableExternalUrl } from './menuItems';

@@ -2,11 +2,10 @@ import * as RadixContext from '@radix-ui/react-context-menu';
 import * as RadixDropdown from '@radix-ui/react-dropdown-menu';
 import React, { type CSSProperties, type ReactNode } from 'react';
 
-import { Icon, type IconName } from '@/components/icons';
+import { Icon, type IconName } from '@/components/kit/icons';
 import { Body, Small, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { sharedTokens, type Theme } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { sharedTokens, type Theme, useTheme } from '@/lib/theme';
 
 import { contextMenuItems, type MenuItem } from './menuItems';
 

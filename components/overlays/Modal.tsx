@@ -4,8 +4,7 @@ import { useSafeAreaInsets } from 'react-native-safe-area-context';
 
 import { Body, SButton, Title, type SButtonProps } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { px, space } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, space, useTheme } from '@/lib/theme';
 
 import { OverlayHostProvider, Portal, useOverlayHostName } from './Portal';
 

@@ -3,8 +3,7 @@ import React, { useEffect, useState, type ReactNode } from 'react';
 import { Animated, View, useWindowDimensions, type ViewStyle } from 'react-native';
 
 import { Caption } from '@/components/kit';
-import { px, sharedTokens, space, type SpacingKey } from '@/lib/theme/tokens';
-import { useTheme } from '@/lib/theme/useTheme';
+import { px, sharedTokens, space, type SpacingKey, useTheme } from '@/lib/theme';
 
 import { Portal, useOverlayHostName } from './Portal';
 

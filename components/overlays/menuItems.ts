@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 
-import type { IconName } from '@/components/icons';
+import type { IconName } from '@/components/kit/icons';
 
 // Menus are described once as data and drawn by the context-menu, dropdown or sheet renderer.
 

@@ -1,11 +1,20 @@
 // Loaded into a page of the local service's origin by the identity browser tests: the cookie sign-in functions
 // of lib/identity, on the page's real storage, cookies and Web Locks.
-import { getAccessToken } from '@/lib/api/handlers';
-import { getStoredAccounts } from '@/lib/accounts/store';
-import type { CookieAccount } from '@/lib/identity/cookie/api';
-import { cookieAccountId, getCookieToken, listCookieAccounts, logoutCookieAccount, markerKeys } from '@/lib/identity/cookie/coordination';
-import { initializeCookieSession, startCookieLogin, startCookieSession, type CookieLoginOptions } from '@/lib/identity/cookie/session';
-import { setIdentityConfiguration } from '@/lib/identity/config';
+import { getAccessToken } from '@/lib/api';
+import { getStoredAccounts } from '@/lib/accounts';
+import {
+  type CookieAccount,
+  initializeCookieSession,
+  startCookieLogin,
+  startCookieSession,
+  type CookieLoginOptions,
+  cookieAccountId,
+  getCookieToken,
+  listCookieAccounts,
+  logoutCookieAccount,
+  markerKeys,
+  setIdentityConfiguration,
+} from '@/lib/identity';
 
 setIdentityConfiguration({ provider: 'workos', workosClientId: 'client_local' });
 

@@ -20,14 +20,19 @@ function driverBundle(): Promise<string> {
     format: 'iife',
     platform: 'browser',
     target: 'chrome120',
-    alias: { '@': ROOT },
+    alias: { '@': ROOT, 'react-native': 'react-native-web' },
+    // The identity surface reaches react-native and Expo modules; they build for the web as in bundle.ts.
+    resolveExtensions: ['.web.tsx', '.web.ts', '.web.js', '.tsx', '.ts', '.js', '.jsx', '.json'],
+    loader: { '.js': 'jsx' },
+    define: { __DEV__: 'false', 'process.env.NODE_ENV': '"production"', 'process.env.EXPO_OS': '"web"' },
+    banner: { js: 'var process = { env: { NODE_ENV: "production", EXPO_OS: "web" } };' },
     plugins: [
       {
         name: 'page-stand-ins',
         setup(b) {
           // Build-time settings come from window.__RUNTIME_ENV__ here; translations fall back to their English defaults.
           b.onResolve({ filter: /^expo-constants$/ }, () => ({ path: 'expo-constants', namespace: 'stand-in' }));
-          b.onResolve({ filter: /lib\/i18n\/shim$/ }, () => ({ path: 'i18n', namespace: 'stand-in' }));
+          b.onResolve({ filter: /lib\/i18n$/ }, () => ({ path: 'i18n', namespace: 'stand-in' }));
           b.onLoad({ filter: /.*/, namespace: 'stand-in' }, (args) => ({
             contents:
               args.path === 'i18n'

@@ -1,4 +1,4 @@
-import { resolveAvatarUri } from '@/components/Layout/avatar';
+import { resolveAvatarUri } from '@/lib/api';
 
 import { getActiveAccountId, getStoredAccounts, saveAccounts } from './store';
 import type { StoredAccount } from './types';
@@ -43,6 +43,5 @@ export function getAccountEmail(account: StoredAccount): string | undefined {
 
 export function getAccountAvatarUri(account: StoredAccount): string | undefined {
   const internal = text(account.internalUser?.picture);
-  if (internal) return resolveAvatarUri(internal);
-  return text(account.user.picture);
+  return resolveAvatarUri(internal ?? text(account.user.picture));
 }

@@ -1,4 +1,4 @@
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 
 import { logoutRequest } from './requests';
 import {

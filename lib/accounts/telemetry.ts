@@ -1,5 +1,5 @@
-import { FetchError } from '@/lib/api/errors';
-import { currentClientKind } from '@/lib/routes/signInState';
+import { FetchError } from '@/lib/api';
+import { currentClientKind } from '@/lib/routes';
 import {
   ACTIVE_ACCOUNT_ID,
   ACTIVE_ACCOUNT_TOKEN_PREFIX,

@@ -1,4 +1,4 @@
-import type { IdentityUser } from '@/lib/identity/accountId';
+import type { IdentityUser } from '@/lib/identity';
 
 import type { LogoutInitiator, LogoutReason, LogoutSource } from './requests';
 

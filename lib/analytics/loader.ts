@@ -1,6 +1,6 @@
-import { resolveApiUrl, versionedPath } from '@/lib/api/paths';
-import type { EnvConfig } from '@/lib/config/env';
-import { SESSION_STARTED_EVENT } from '@/lib/identity/cookie/coordination';
+import { resolveApiUrl, versionedPath } from '@/lib/api';
+import type { EnvConfig } from '@/lib/config';
+import { SESSION_STARTED_EVENT } from '@/lib/identity';
 
 import { hasAnalyticsConsent, onConsentChange } from './consent';
 import { hasForbiddenParam, hasStoredSignInData, isAnalyticsHost, isSafeScriptUrl, isSignInKey, isSignInValue, referrerOrigin } from './gate';

@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import { Platform } from 'react-native';
 
-import { ENV } from '@/lib/config/env';
-import { isInDesktopShell } from '@/lib/platform/shell';
+import { ENV } from '@/lib/config';
+import { isInDesktopShell } from '@/lib/platform';
 
 import { fetchSessionPresent, startLandingAnalytics } from './loader';
 

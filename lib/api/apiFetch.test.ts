@@ -9,7 +9,6 @@ import {
   setLogoutHandler,
   setTokenGetter,
 } from './handlers';
-import { arrayBufferFetcher, fileFetcher, textFetcher } from './fetchers';
 
 jest.mock('@/lib/config', () => ({
   ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' },
@@ -238,31 +237,6 @@ describe('tokens only reach the service API', () => {
     expect(sent().headers.Authorization).toBeUndefined();
     expect(sent().init.credentials).toBe('omit');
   });
-
-  test('fetchers attach the token only for API URLs', async () => {
-    setTokenGetter(async () => 'secret-token');
-    fetchMock.mockResolvedValue(reply({ body: 'hello' }));
-    await textFetcher('https://elsewhere.test/readme.md');
-    expect(sent(0).init.headers).toEqual({ Accept: 'text/plain, text/markdown, application/json, */*' });
-    expect(sent(0).init.credentials).toBeUndefined();
-    await expect(textFetcher('/api/v1/files/1')).resolves.toBe('hello');
-    expect(sent(1).init.headers).toMatchObject({ Authorization: 'Bearer secret-token' });
-    expect(sent(1).init.credentials).toBe('same-origin');
-    await arrayBufferFetcher('https://elsewhere.test/f.zip');
-    expect(sent(2).init.headers).toBeUndefined();
-    await expect(fileFetcher('https://elsewhere.test/a.png')).resolves.toEqual({ uri: 'https://elsewhere.test/a.png' });
-    await expect(fileFetcher('/api/v1/a.png')).resolves.toEqual({
-      uri: 'http://api.test/api/v1/a.png',
-      headers: { Authorization: 'Bearer secret-token' },
-    });
-  });
-
-  test('a fetcher failure carries the reply text or the status', async () => {
-    fetchMock.mockResolvedValueOnce(reply({ status: 404, body: 'missing' }));
-    await expect(textFetcher('/api/v1/x')).rejects.toMatchObject({ message: 'missing', statusCode: 404 });
-    fetchMock.mockResolvedValueOnce(reply({ status: 500, body: '' }));
-    await expect(arrayBufferFetcher('/api/v1/x')).rejects.toMatchObject({ message: 'HTTP 500', statusCode: 500 });
-  });
 });
 
 describe('sign-out triggers and retries', () => {
@@ -369,16 +343,6 @@ describe('time-out and cancellation', () => {
     const result = apiFetch('/api/v1/x', { timeout: 500 }).catch((e) => e);
     await jest.advanceTimersByTimeAsync(500);
     expect(await result).toMatchObject({ message: 'Request timeout after 500ms' });
-  });
-
-  test('a fetcher’s own time-out rejects with the time-out error', async () => {
-    jest.useFakeTimers();
-    fetchMock.mockImplementation((_url: string, init: RequestInit) => new Promise((_resolve, reject) => {
-      init.signal!.addEventListener('abort', () => reject(Object.assign(new Error('aborted'), { name: 'AbortError' })));
-    }));
-    const result = textFetcher('/api/v1/x', 1000).catch((e) => e);
-    await jest.advanceTimersByTimeAsync(1000);
-    expect(await result).toMatchObject({ name: 'FetchError', message: 'Request timeout after 1000ms', isNetworkError: true });
   });
 
   test('the caller aborting a pending request rejects with the cancellation error', async () => {

@@ -1,4 +1,4 @@
-import { t } from '@/lib/i18n/shim';
+import { t } from '@/lib/i18n';
 
 import { getConnectivitySource, SLOW_REQUEST_MS } from './connectivity-port';
 import {

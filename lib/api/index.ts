@@ -26,9 +26,8 @@ export {
   type TokenGetter,
 } from './handlers';
 export { isPrimitive, keysToCamelCase, keysToSnakeCase, type CamelCaseOptions } from './keys';
-export { apiBaseUrl, isAppApiUrl, resolveApiUrl, versionedPath, versionedWsPath } from './paths';
+export { apiBaseUrl, isAppApiUrl, resolveApiUrl, resolveAvatarUri, versionedPath, versionedWsPath } from './paths';
 export { combineAbortSignals, waitForRequest, type CombinedSignal } from './signals';
-export { arrayBufferFetcher, fileFetcher, textFetcher, type FileSource } from './fetchers';
 export {
   getConnectivitySource,
   setConnectivitySource,

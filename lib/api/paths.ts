@@ -67,3 +67,14 @@ export function isAppApiUrl(url: string | null | undefined): boolean {
     return false;
   }
 }
+
+/** A picture path of the service is served from its API origin. */
+export function resolveAvatarUri(picture: string | null | undefined): string | undefined {
+  if (!picture) return undefined;
+  if (/^(https?:|data:|blob:)/i.test(picture)) return picture;
+  try {
+    return new URL(picture, ENV.apiUrl || (typeof window !== 'undefined' ? window.location.origin : undefined)).toString();
+  } catch {
+    return undefined;
+  }
+}

@@ -1,6 +1,6 @@
 import semver from 'semver';
 
-import { APP_STAGE_SCHEMES } from '@/lib/platform/scheme';
+import { APP_STAGE_SCHEMES } from '@/lib/platform';
 
 // A version text that is not a semantic version never blocks anyone.
 export function isVersionBelow(current: string | null | undefined, target: string | null | undefined): boolean {

@@ -1,4 +1,4 @@
-import { getConnectivitySource } from '@/lib/api/connectivity-port';
+import { getConnectivitySource } from '@/lib/api';
 import { connectivity, subscribeOnlineState } from './index';
 
 let mockNetworkListener: ((state: { isConnected?: boolean; isInternetReachable?: boolean | null }) => void) | undefined;

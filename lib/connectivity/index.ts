@@ -1,6 +1,6 @@
 import { useSnapshot } from 'valtio';
 import { addNetworkStateListener, getNetworkStateAsync } from 'expo-network';
-import { setConnectivitySource } from '@/lib/api/connectivity-port';
+import { setConnectivitySource } from '@/lib/api';
 import { createConnectivity, isDeviceOnline, type ConnectivityStatus, type EvidenceToken } from './state';
 
 export * from './state';

@@ -12,3 +12,11 @@ export const loadDesktopDeepLink = () => import('./deepLink');
 export const loadDesktopOpener = () => import('./opener');
 export const loadDesktopProcess = () => import('./process');
 export const loadDesktopUpdater = () => import('./updater');
+export { openUrl } from './opener';
+export {
+  PASTE_PLAIN_EVENT,
+  PASTE_PLAIN_MESSAGE_TYPE,
+  guardBackspace,
+  insertPlainText,
+  trackFrameLoads,
+} from './pastePlain';

@@ -2,9 +2,8 @@ import { useIsMutating, useQuery, useQueryClient, type QueryCacheNotifyEvent } f
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { getActiveAccountId } from '@/lib/accounts';
-import { useOptionalAuthState } from '@/lib/identity/AuthContext';
-import { ActiveWorkspaceIdStore } from '@/lib/storage';
-import { useStoreValue } from '@/lib/storage/useStoreValue';
+import { useOptionalAuthState } from '@/lib/identity';
+import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
 import { saveFeatureFlagChoice } from './api';
 import { storeSavedFlags } from './cache';

@@ -386,11 +386,6 @@ export const KNOWN_SETS: KnownSet[] = [
     },
   },
   {
-    file: 'components/frame/TabRail.tsx',
-    calls: ['t(label.key, label.label)'],
-    collect: (project) => objectsIn(project, 'components/frame/TabRail.tsx', 'key', 'label'),
-  },
-  {
     file: 'components/navigation/NavigationBar.tsx',
     calls: ['t(item.titleKey, item.title)'],
     collect: (project) => objectsIn(project, 'components/navigation/tabs.ts', 'titleKey', 'title'),

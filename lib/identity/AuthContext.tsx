@@ -1,7 +1,6 @@
 import { createContext, useContext, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { logoutRequest } from '@/lib/accounts/requests';
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
+import { logoutRequest, type LogoutRequest, type StoredAccount } from '@/lib/accounts';
 
 import type { IdentityUser } from './accountId';
 import type { AccountRestriction, ServiceUser } from './postInitAuth';

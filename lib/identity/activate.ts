@@ -1,4 +1,4 @@
-import { clearAllAccounts, getStoredAccounts } from '@/lib/accounts/store';
+import { clearAllAccounts, getStoredAccounts } from '@/lib/accounts';
 import { purgeOfflineCaches } from '@/lib/query';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 

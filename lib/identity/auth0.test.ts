@@ -1,9 +1,16 @@
 import { fakeJwt } from './testing/env';
 import 'fake-indexeddb/auto';
 
-import { FetchError } from '@/lib/api/errors';
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
-import { resetAuthTelemetryForTests, setAuthTelemetrySink, type AuthTelemetryEvent } from '@/lib/accounts/telemetry';
+import { FetchError } from '@/lib/api';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  resetAuthTelemetryForTests,
+  setAuthTelemetrySink,
+  type AuthTelemetryEvent,
+} from '@/lib/accounts';
 
 import { auth0LoginParams, createAuth0TokenGetter, startAuth0Login, TOKEN_TIMEOUT_MS, type Auth0Client } from './auth0';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration, identityIssuer } from './config';

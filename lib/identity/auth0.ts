@@ -1,7 +1,15 @@
-import { getActiveAccountId, getStoredAccounts, mostRecentlyUsedAccount, removeAccount, setActiveAccountId } from '@/lib/accounts/store';
-import { LOGOUT_SOURCES, type RefreshFailureSource } from '@/lib/accounts/requests';
-import { authFailureContext, reportSessionEnd } from '@/lib/accounts/telemetry';
-import { isFetchError } from '@/lib/api/errors';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  mostRecentlyUsedAccount,
+  removeAccount,
+  setActiveAccountId,
+  LOGOUT_SOURCES,
+  type RefreshFailureSource,
+  authFailureContext,
+  reportSessionEnd,
+} from '@/lib/accounts';
+import { isFetchError } from '@/lib/api';
 import { ENV } from '@/lib/config';
 
 import { accountIdFor } from './accountId';

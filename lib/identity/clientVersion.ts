@@ -1,6 +1,5 @@
 import { ENV } from '@/lib/config';
-import { keysToCamelCase } from '@/lib/api/keys';
-import { versionedPath } from '@/lib/api/paths';
+import { keysToCamelCase, versionedPath } from '@/lib/api';
 
 // The public client-version record, read without a token or credentials: the identity configuration needs only
 // its provider fields.

@@ -3,7 +3,7 @@ import 'fake-indexeddb/auto';
 
 import { queryClient, queryCacheStorage, CACHE_STORAGE_KEY } from '@/lib/query';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
-import { getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
+import { getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts';
 
 import { activateIdentityConfiguration } from './activate';
 import {

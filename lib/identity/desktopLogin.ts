@@ -1,5 +1,5 @@
 import { ENV } from '@/lib/config';
-import { getAppSchemeForStage } from '@/lib/platform/scheme';
+import { getAppSchemeForStage } from '@/lib/platform';
 
 // The hand-off that opens the provider's page in the system browser and waits for the app-scheme callback lives
 // with the desktop bridge; the token paths reach it only through this opener.

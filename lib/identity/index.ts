@@ -25,3 +25,42 @@ export { setRouteReplacer } from './navigation';
 export { checkSiteReachable, type CookieAccount } from './cookie/api';
 export { CookieAuthError, CookieCoordinationError, isTerminalCookieError, isTransientAuthError } from './cookie/errors';
 export { getCookieAccounts, getCookieToken, isCookieLoggedOut, logoutCookieAccount, updateCookieProfile } from './cookie/coordination';
+export { openDesktopBrowserLogin, desktopBrowserRedirectUri } from './desktopLogin';
+export { RESTRICTION_CODES, accountStateOf } from './postInitAuth';
+export { resetFlagsForTests } from './flags';
+export { createAuth0TokenGetter, baseAuthorizationParams, startAuth0Login, type Auth0Client } from './auth0';
+export { snapshotKey, AUTH0_SDK_PREFIX } from './auth0Session';
+export { cleanUpForeignIssuers } from './issuerCleanup';
+export {
+  LEGACY_AUTH_KEY,
+  MIGRATION_KEY,
+  resetCookieStateForTests,
+  cancelCookieLogin,
+  cookieAccountId,
+  listCookieAccounts,
+  PREVIOUS_ACCOUNT_KEY,
+  retryCookieLogouts,
+  watchCookieLogin,
+  type ReservationView,
+  SESSION_STARTED_EVENT,
+  markerKeys,
+} from './cookie/coordination';
+export { timeMarker } from './encoding';
+export { reloadAt, replaceRoute, setPageLoader } from './navigation';
+export { decryptText, encryptText, resetTokenStoreForTests } from './tokenStore';
+export {
+  resetCookieSessionForTests,
+  initializeCookieSession,
+  removeCookieAccount,
+  startCookieLogin,
+  startCookieSession,
+  type CookieLoginOptions,
+  type CookieStart,
+} from './cookie/session';
+export { publishSignInStatus, signInStatusOf } from './signInState';
+export { COORDINATION_MESSAGES } from './cookie/errors';
+export { tabGet, tabSet } from './tabStorage';
+export { resetWorkOSForTests, loginWorkOS, workosSessionGeneration, type WorkOSLoginProvider } from './workos';
+export * from './operations';
+export { OTHER_ACCOUNT_UNREAD_INTERVAL_MS, useOtherAccountUnreadCounts } from './otherAccountQueries';
+export { routeWithoutAuthParams, authErrorReturnRoute, rememberAuthErrorReturnRoute } from './errorRoute';

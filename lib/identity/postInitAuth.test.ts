@@ -1,7 +1,7 @@
 import './testing/env';
 import 'fake-indexeddb/auto';
 
-import { getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
+import { getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts';
 import { UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
 
 import { resetIdentityConfigurationForTests, setIdentityConfiguration } from './config';

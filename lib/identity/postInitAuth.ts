@@ -1,5 +1,5 @@
 import { apiFetch, isFetchError, versionedPath } from '@/lib/api';
-import { getActiveAccount, getActiveAccountId, upsertAccount } from '@/lib/accounts/store';
+import { getActiveAccount, getActiveAccountId, upsertAccount } from '@/lib/accounts';
 import { UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
 
 import { identityGeneration } from './config';

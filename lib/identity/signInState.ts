@@ -1,4 +1,4 @@
-import { setSignInStatus, type SignInStatus } from '@/lib/routes/signInState';
+import { setSignInStatus, type SignInStatus } from '@/lib/routes';
 
 import type { AuthState } from './AuthContext';
 

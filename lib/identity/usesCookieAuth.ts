@@ -1,5 +1,5 @@
 import { ENV } from '@/lib/config';
-import { currentClientKind } from '@/lib/routes/signInState';
+import { currentClientKind } from '@/lib/routes';
 
 import { getIdentityConfiguration, type IdentityConfiguration } from './config';
 

@@ -1,7 +1,7 @@
 import React, { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 
-import { getActiveAccountId } from '@/lib/accounts/store';
-import { queryClient } from '@/lib/query/client';
+import { getActiveAccountId } from '@/lib/accounts';
+import { queryClient } from '@/lib/query';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
 
 import type { StreamHandlers } from './registry';

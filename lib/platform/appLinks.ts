@@ -1,5 +1,3 @@
-import { router } from 'expo-router';
-
 import { ENV } from '@/lib/config';
 import { loadDesktopOpener } from '@/lib/desktop';
 
@@ -110,11 +108,23 @@ export function resolveNonAppWebUrl(link: string): string | null {
   return trimSlashes(ENV.appUrl) + path;
 }
 
+// In-app navigation. The root layout installs the router, so that lib/ never loads it.
+export interface AppNavigator {
+  push(href: string): void;
+  replace(href: string): void;
+}
+
+let appNavigator: AppNavigator | undefined;
+
+export function setAppNavigator(navigator: AppNavigator | undefined): void {
+  appNavigator = navigator;
+}
+
 export function openAppLink(link: string, options: { replace?: boolean } = {}): boolean {
   const href = resolveAppHref(link);
-  if (href === null) return false;
-  if (options.replace) router.replace(href as never);
-  else router.push(href as never);
+  if (href === null || !appNavigator) return false;
+  if (options.replace) appNavigator.replace(href);
+  else appNavigator.push(href);
   return true;
 }
 

@@ -3,4 +3,4 @@ export * from './routes';
 export * from './scheme';
 export * from './appLinks';
 export * from './coldStart';
-export { AppTextLink, type AppTextLinkProps } from './AppTextLink';
+export { isMacDesktop, MACOS_TITLEBAR_HEIGHT } from './macDesktop';

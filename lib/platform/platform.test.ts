@@ -16,10 +16,12 @@ import {
   parseAppLink,
   resolveAppHref,
   resolveNonAppWebUrl,
+  setAppNavigator,
   tryOpenNativeApp,
 } from '.';
 
 jest.mock('expo-router', () => ({ router: { push: jest.fn(), replace: jest.fn() }, Link: () => null }));
+setAppNavigator(router);
 // jest runs without dynamic import; the loaders hand over the same modules synchronously.
 jest.mock('@/lib/desktop', () => ({
   ...jest.requireActual('@/lib/desktop'),
@@ -125,6 +127,7 @@ describe('app links', () => {
     expect(openAppLink('https://elsewhere.example/')).toBe(false);
     expect(router.push).toHaveBeenCalledTimes(1);
   });
+
 });
 
 describe('external URLs', () => {

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { useOptionalAuthState } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity';
 
 import { membersPresenceQuery } from './queries';
 import { useRegisteredIds } from './registrations';

@@ -3,7 +3,7 @@ import React, { createContext, useCallback, useContext, useEffect, useMemo, useR
 import { View } from 'react-native';
 
 import { getActiveAccount, upsertAccount } from '@/lib/accounts';
-import { useOptionalAuthState } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity';
 
 import { postAvailabilitySetting, postHeartbeat } from './api';
 import { applyHeartbeat } from './cache';

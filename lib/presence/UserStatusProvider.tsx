@@ -1,7 +1,7 @@
 import { focusManager, onlineManager, useQuery } from '@tanstack/react-query';
 import React, { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { useOptionalAuthState } from '@/lib/identity/AuthContext';
+import { useOptionalAuthState } from '@/lib/identity';
 
 import type { StatusBatch } from './api';
 import { displayedStatusesQuery, STATUS_REFRESH_MS } from './queries';

@@ -3,7 +3,7 @@ import { act, render } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { setActiveAccountId } from '@/lib/accounts';
-import { AuthValueProvider, type AuthContextValue } from '@/lib/identity/AuthContext';
+import { AuthValueProvider, type AuthContextValue } from '@/lib/identity';
 
 import { MembersStateProvider, useUserAvailability } from './MembersStateProvider';
 import { UserStatusProvider, useUserStatus } from './UserStatusProvider';

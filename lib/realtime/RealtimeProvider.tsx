@@ -1,8 +1,7 @@
 import React, { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 
 import { reportSocketState, setConnectionProbe } from '@/lib/connectivity';
-import { ActiveWorkspaceIdStore } from '@/lib/storage';
-import { useStoreValue } from '@/lib/storage/useStoreValue';
+import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
 import type { RealtimeConnection } from './connection';
 import type { ERealtimeConnectionStatus } from './protocol';

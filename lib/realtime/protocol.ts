@@ -1,4 +1,4 @@
-import { keysToCamelCase, keysToSnakeCase } from '@/lib/api/keys';
+import { keysToCamelCase, keysToSnakeCase } from '@/lib/api';
 
 // The gateway's wire format: one JSON envelope {v, type, payload} per text message, both ways.
 

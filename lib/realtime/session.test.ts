@@ -1,4 +1,4 @@
-import { FetchError } from '@/lib/api/errors';
+import { FetchError } from '@/lib/api';
 
 import { getWebSocketUrl } from './socket';
 import { connected, FakeSocket, flush, last, setup, tick, installFakeGateway } from './testing/fakeGateway';

@@ -1,4 +1,4 @@
-import { isFetchError } from '@/lib/api/errors';
+import { isFetchError } from '@/lib/api';
 
 import {
   createOutboundEnvelope,

@@ -1,7 +1,7 @@
 import { Platform } from 'react-native';
 import { proxy, useSnapshot } from 'valtio';
 
-import { isInDesktopShell } from '@/lib/platform/shell';
+import { isInDesktopShell } from '@/lib/platform';
 
 // What the start route needs to know of the sign-in state. The mounted identity provider publishes it here; until
 // then nobody is signed in.

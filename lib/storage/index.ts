@@ -28,3 +28,5 @@ export {
 export * from './named';
 export { localText, sessionText, textAreaOf, type TextArea } from './text';
 export { setSessionStorageForTests } from './items';
+export { backend } from './backend';
+export { useStoreValue } from './useStoreValue';

@@ -4,9 +4,8 @@ import React, { useEffect } from 'react';
 import { MacDesktopFrame } from '@/components/Layout/MacDesktopFrame';
 import { AppShell } from '@/components/navigation/AppShell';
 import { hiddenTabRouteGateFor, ROOM_TAB_SEGMENT_INDEX } from '@/components/navigation/hiddenTabRouteGate';
-import { TAB_NAMES } from '@/lib/routes/constants';
-import { schedulePreloadChildRouteBundles } from '@/lib/routes/bundles';
-import { useTheme } from '@/lib/theme/useTheme';
+import { schedulePreloadChildRouteBundles, TAB_NAMES } from '@/lib/routes';
+import { useTheme } from '@/lib/theme';
 
 export default function TabsLayout() {
   const theme = useTheme();

@@ -1,14 +1,14 @@
 import React, { useEffect } from 'react';
 import { AppRegistry } from 'react-native';
 
-import { NetworkStatusPopup } from '@/components/kit/NetworkStatus';
+import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
 import { apiFetch, versionedPath } from '@/lib/api';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { useNotificationSSE } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider, useRealtime, type SendCommandResult } from '@/lib/realtime';
 import { ActiveWorkspaceIdStore, UserStore } from '@/lib/storage';
-import { ThemeProvider } from '@/lib/theme/ThemeProvider';
+import { ThemeProvider } from '@/lib/theme';
 
 // A signed-in page with the gateway (reporting connectivity), the notification stream and the wide-screen
 // connectivity pop-up, as the protected layout mounts them. Tests steer it through window.__realtime.

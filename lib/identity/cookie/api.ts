@@ -1,4 +1,4 @@
-import { resolveApiUrl, versionedPath } from '@/lib/api/paths';
+import { resolveApiUrl, versionedPath } from '@/lib/api';
 
 import { CookieAuthError, type CookieOperation } from './errors';
 

@@ -1,5 +1,4 @@
-import { getStoredAccounts } from '@/lib/accounts/store';
-import type { StoredAccount } from '@/lib/accounts/types';
+import { getStoredAccounts, type StoredAccount } from '@/lib/accounts';
 import {
   ACTIVE_ACCOUNT_TOKEN_PREFIX,
   COOKIE_AUTH_MIGRATION,

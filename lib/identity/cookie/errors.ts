@@ -1,4 +1,4 @@
-import { isFetchError } from '@/lib/api/errors';
+import { isFetchError } from '@/lib/api';
 
 // Failures of the service's cookie sign-in calls, and of the coordination between tabs.
 

@@ -1,6 +1,6 @@
 import '../testing/env';
 
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts/store';
+import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId } from '@/lib/accounts';
 
 import { resetIdentityConfigurationForTests, setIdentityConfiguration } from '../config';
 import { installLocks, MemoryLockManager } from '../testing/locks';

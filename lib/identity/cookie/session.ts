@@ -1,12 +1,24 @@
-import { apiFetch } from '@/lib/api/apiFetch';
-import { isFetchError } from '@/lib/api/errors';
-import { setAccountStateHandler, setForceRefreshTokenHandler, setLogoutHandler, setTokenGetter } from '@/lib/api/handlers';
-import { versionedPath } from '@/lib/api/paths';
-import { getActiveAccountId, getStoredAccounts, saveAccounts, setActiveAccountId, upsertAccount } from '@/lib/accounts/store';
-import { logoutRequest } from '@/lib/accounts/requests';
-import type { LogoutRequest, StoredAccount } from '@/lib/accounts/types';
+import {
+  apiFetch,
+  isFetchError,
+  setAccountStateHandler,
+  setForceRefreshTokenHandler,
+  setLogoutHandler,
+  setTokenGetter,
+  versionedPath,
+} from '@/lib/api';
+import {
+  getActiveAccountId,
+  getStoredAccounts,
+  saveAccounts,
+  setActiveAccountId,
+  upsertAccount,
+  logoutRequest,
+  type LogoutRequest,
+  type StoredAccount,
+} from '@/lib/accounts';
 import { clearSharedStoresOnLogout, UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
-import { t } from '@/lib/i18n/shim';
+import { t } from '@/lib/i18n';
 
 import { setAddAccountInProgress, setJustLoggedIn } from '../flags';
 import { safeReturnTo } from '../returnTo';

@@ -1,2 +1,0 @@
-// Older import path of the translation function.
-export { t } from './i18n';

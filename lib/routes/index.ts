@@ -1,0 +1,23 @@
+export * from './constants';
+export * from './signInState';
+export * from './smartBanner';
+export * from './title';
+export {
+  installRouteChunks,
+  preloadRouteBundle,
+  schedulePreloadChildRouteBundles,
+  schedulePreloadHotRouteBundles,
+} from './bundles';
+export {
+  childPatterns,
+  createRoutePreloader,
+  HOT_ROUTE_PATTERNS,
+  layoutKeysFor,
+  matchRoutePattern,
+  schedulePreloadMarkdownParser,
+  setMarkdownParserPreloader,
+  TABS_LAYOUT_KEY,
+  type ChunkLoader,
+  type Href,
+  type RoutePreloader,
+} from './preload';
