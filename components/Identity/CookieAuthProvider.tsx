@@ -15,8 +15,6 @@ import { t } from '@/lib/i18n';
 import { IdentityQueryPersistProvider, purgeOfflineCaches, queryClient } from '@/lib/query';
 import { COOKIE_LOGOUT_PREFIX, MULTI_ACCOUNTS, UserStore } from '@/lib/storage';
 import {
-  publishSignInStatus,
-  signInStatusOf,
   AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
@@ -430,7 +428,6 @@ function CookieSession({ start, restart, children }: { start: CookieStart; resta
     },
   });
 
-  useEffect(() => publishSignInStatus(signInStatusOf(authState)), [authState]);
 
   return (
     <AuthProviders state={authState} actions={actions}>

@@ -6,8 +6,6 @@ import {
   type SignInSnapshot,
   getAccountIdFromUser,
   type IdentityUser,
-  publishSignInStatus,
-  signInStatusOf,
   AuthProviders,
   DEFAULT_REMOVAL_REQUEST,
   INITIAL_SESSION_FLAGS,
@@ -346,7 +344,6 @@ export function TokenPathProvider({ ops, children }: { ops: TokenPathOps; childr
     },
   });
 
-  useEffect(() => publishSignInStatus(signInStatusOf(authState)), [authState]);
 
   return (
     <AuthProviders state={authState} actions={actions}>

@@ -57,7 +57,6 @@ export {
   type CookieLoginOptions,
   type CookieStart,
 } from './cookie/session';
-export { publishSignInStatus, signInStatusOf } from './signInState';
 export { COORDINATION_MESSAGES } from './cookie/errors';
 export { tabGet, tabSet } from './tabStorage';
 export { resetWorkOSForTests, loginWorkOS, workosSessionGeneration, type WorkOSLoginProvider } from './workos';

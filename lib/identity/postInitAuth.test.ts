@@ -7,7 +7,6 @@ import { UserStore, WelcomeConfettiPendingStore } from '@/lib/storage';
 import { resetIdentityConfigurationForTests, setIdentityConfiguration } from './config';
 import { resetFlagsForTests, setAddAccountInProgress } from './flags';
 import { postInitAuth } from './postInitAuth';
-import { signInStatusOf } from './signInState';
 import { consumeLoginReplay, markLoginReplay, REPLAY_WINDOW_MS } from './loginReplay';
 import { resetTokenStoreForTests, storeToken } from './tokenStore';
 import { queryClient } from '@/lib/query';
@@ -146,16 +145,3 @@ describe('login replay', () => {
   });
 });
 
-describe('sign-in status for the start route', () => {
-  const base = { isAuthenticated: false, isInitialized: false, isLoading: false, error: null, initError: null, networkError: null };
-  test.each([
-    [{ isAuthenticated: true, isInitialized: true }, 'signedIn'],
-    [{ isAuthenticated: true }, 'loading'],
-    [{ isLoading: true }, 'loading'],
-    [{ isAuthenticated: true, networkError: new Error('x') }, 'error'],
-    [{ error: new Error('x') }, 'error'],
-    [{ isInitialized: true }, 'signedOut'],
-  ])('%j is %s', (state, expected) => {
-    expect(signInStatusOf({ ...base, ...state } as never)).toBe(expected);
-  });
-});

@@ -1,5 +1,5 @@
 export * from './constants';
-export * from './signInState';
+export * from './clientKind';
 export * from './smartBanner';
 export * from './title';
 export {

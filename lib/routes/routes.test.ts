@@ -1,5 +1,4 @@
 import { createRoutePreloader } from './preload';
-import { decideIndexRoute } from './signInState';
 import { buildSmartBannerInitScript, scriptSafeJson, shouldShowSmartBanner } from './smartBanner';
 import { formatDocumentTitle } from './title';
 
@@ -64,18 +63,6 @@ test.each([
   [undefined, 'Corvessa'],
 ])('formatDocumentTitle(%j) is %j', (name, expected) => {
   expect(formatDocumentTitle(name)).toBe(expected);
-});
-
-test.each([
-  ['loading', 'browser', 'spinner'],
-  ['error', 'desktopShell', 'signInError'],
-  ['signedIn', 'desktopShell', 'home'],
-  ['signedIn', 'browser', 'home'],
-  ['signedOut', 'browser', 'landing'],
-  ['signedOut', 'desktopShell', 'login'],
-  ['signedOut', 'phoneApp', 'login'],
-] as const)('start route: %s in %s gives %s', (status, client, decision) => {
-  expect(decideIndexRoute(status, client)).toBe(decision);
 });
 
 describe('store banner', () => {
