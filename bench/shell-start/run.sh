@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory of the shell against WebKitGTK's MiniBrowser, measured in the same run on the same tree:
 #   1. time from process start to the start page's DOMContentLoaded, 10 runs each, medians (target ratio <= 1.0);
-#   2. resident memory of the shell's own process after load against MiniBrowser's UI process (target <= 1.0).
+#   2. resident memory of the shell's own process after load against MiniBrowser's UI process, the lowest of the
+#      runs (target <= 1.0). Both programs' figures take one of two values about 5.3 MB apart (the size of one
+#      window-sized drawing buffer), so a median compares which value each happened to show more often; the lower
+#      one compares the same state of both.
 # The shell embeds a copy of the web build whose start page logs the DOMContentLoaded time on the console;
 # MiniBrowser loads the same copy from a loopback static server. Exits non-zero when a target is missed.
 set -euo pipefail
@@ -88,13 +91,14 @@ done
 
 shell_ms=$(awk '{print $1}' "$WORK/shell.txt" | median)
 mini_ms=$(awk '{print $1}' "$WORK/mini.txt" | median)
-shell_kb=$(awk '{print $2}' "$WORK/shell.txt" | median)
-mini_kb=$(awk '{print $2}' "$WORK/mini.txt" | median)
+lowest() { sort -n | head -n 1; }
+shell_kb=$(awk '{print $2}' "$WORK/shell.txt" | lowest)
+mini_kb=$(awk '{print $2}' "$WORK/mini.txt" | lowest)
 start_ratio=$(awk -v a="$shell_ms" -v b="$mini_ms" 'BEGIN {printf "%.3f", a / b}')
 rss_ratio=$(awk -v a="$shell_kb" -v b="$mini_kb" 'BEGIN {printf "%.3f", a / b}')
 
 echo "start to DOMContentLoaded, median of $RUNS: shell ${shell_ms} ms, MiniBrowser ${mini_ms} ms, ratio ${start_ratio} (target <= 1.0)"
-echo "resident memory after load, median of $RUNS: shell ${shell_kb} kB, MiniBrowser UI process ${mini_kb} kB, ratio ${rss_ratio} (target <= 1.0)"
+echo "resident memory after load, lowest of $RUNS: shell ${shell_kb} kB, MiniBrowser UI process ${mini_kb} kB, ratio ${rss_ratio} (target <= 1.0)"
 ok=1
 awk -v r="$start_ratio" 'BEGIN {exit !(r <= 1.0)}' || ok=0
 awk -v r="$rss_ratio" 'BEGIN {exit !(r <= 1.0)}' || ok=0
