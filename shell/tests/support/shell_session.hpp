@@ -146,6 +146,13 @@ class Process {
   }
   ~Process() { stop(); }
   pid_t pid() const { return pid_; }
+  // False once the process has ended (it is reaped then).
+  bool running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+  }
   void stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
@@ -182,11 +189,17 @@ class XDisplay {
     if (number.empty()) throw std::runtime_error("Xvfb did not start");
     name_ = ":" + number;
     if (window_manager) {
-      wm_ = Process({"openbox"}, {{"DISPLAY", name_}});
-      // A window manager that has taken over names itself on the root window.
+      // A window manager that has taken over names itself on the root window. On a loaded machine openbox now and
+      // then ends during its start without taking over; it is started again then.
       const std::string check = "DISPLAY=" + name_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-      if (!wait_until([&] { return command_output(check).find("window id") != std::string::npos; }))
-        throw std::runtime_error("openbox did not start");
+      const auto took_over = [&] { return command_output(check).find("window id") != std::string::npos; };
+      bool up = false;
+      for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+        wm_ = Process({"openbox"}, {{"DISPLAY", name_}});
+        wait_until([&] { return took_over() || !wm_.running(); }, std::chrono::seconds(10));
+        up = took_over();
+      }
+      if (!up) throw std::runtime_error("openbox did not start");
     }
   }
   const std::string& name() const { return name_; }
