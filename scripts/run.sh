@@ -50,11 +50,13 @@ fi
 start_group env PORT="$PORT" npx tsx local-service/src/main.ts
 service=${groups[0]}
 
-for _ in $(seq 1 200); do
+ready=0
+for _ in $(seq 1 300); do
   if ! kill -0 "$service" 2>/dev/null; then echo "make run: the local service failed to start" >&2; exit 1; fi
-  if curl -fsS -o /dev/null "$URL/api/v1/client-version" 2>/dev/null; then break; fi
+  if curl -fsS -o /dev/null "$URL/api/v1/client-version" 2>/dev/null; then ready=1; break; fi
   sleep 0.1
 done
+if [ "$ready" -ne 1 ]; then echo "make run: the local service did not answer on $URL within 30 s" >&2; exit 1; fi
 echo "Local service: $URL (the web client in a browser: $URL/)"
 
 if [ -x "$SHELL_BIN" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
