@@ -134,7 +134,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
       sendError(res, 404, { error: 'The web client is not built; run `make web`', code: 'not_built' });
       return;
     }
-    await sendStatic(res, result, runtimeEnv(req), method === 'HEAD');
+    await sendStatic(res, result, runtimeEnv(req), method === 'HEAD', req.headers['accept-encoding']);
   };
 
   const server = createServer((req, res) => {
