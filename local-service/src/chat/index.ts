@@ -1,0 +1,32 @@
+import type { IdentityState } from '../auth/identity';
+import { SEEDED_WORKSPACE } from '../routes/workspaces';
+import type { ServiceContext } from '../server';
+
+import { registerChatControlRoutes } from './controlRoutes';
+import type { ChatContext } from './guard';
+import { registerMessageRoutes } from './messageRoutes';
+import { SEEDED_PEOPLE, seedWorkspace } from './seed';
+import { ChatStore } from './store';
+
+// The chat core: rooms, messages and read state of the seeded workspace, in memory. Everyone who signs in is a
+// member of the workspace; the seeded team (signed in as SIGNED_IN_EMAIL) carries the history.
+
+export { SIGNED_IN_EMAIL, SEEDED_PEOPLE } from './seed';
+
+export function registerChatRoutes({ state, router }: ServiceContext, identity: IdentityState): ChatContext {
+  let store: ChatStore;
+  const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
+  const reseed = () => {
+    store = new ChatStore(SEEDED_WORKSPACE.id, people);
+    seedWorkspace(store);
+  };
+  // Runs after the identity's own reset, which forgets everyone.
+  state.onReset(() => {
+    for (const person of SEEDED_PEOPLE) identity.addKnownPerson(person);
+    reseed();
+  });
+  const chat: ChatContext = { store: () => store, identity };
+  registerMessageRoutes(router, chat);
+  registerChatControlRoutes(router, chat, reseed);
+  return chat;
+}
