@@ -81,3 +81,26 @@ export function decodeCursor<T>(cursor: string | null, check: (value: unknown) =
   }
   throw new BadRequest('cursor is not valid');
 }
+
+export type RoomHandler = (ctx: RouteContext, room: Room, userId: string, store: ChatStore) => void | Promise<void>;
+export type PersonHandler = (ctx: RouteContext, userId: string, store: ChatStore) => void | Promise<void>;
+
+/** A route for a signed-in person in a room they may use. */
+export const roomHandler = (chat: ChatContext, need: 'see' | 'member', handle: RoomHandler) => (ctx: RouteContext) => {
+  const person = signedIn(chat, ctx);
+  if (!person) return;
+  const room = roomOf(chat, ctx, person.userId, need);
+  if (!room) return;
+  return handle(ctx, room, person.userId, chat.store());
+};
+
+export const personHandler = (chat: ChatContext, handle: PersonHandler) => (ctx: RouteContext) => {
+  const person = signedIn(chat, ctx);
+  if (person) return handle(ctx, person.userId, chat.store());
+};
+
+export function isManager(ctx: RouteContext, room: Room, userId: string, store: ChatStore): boolean {
+  if (store.canManage(room, userId)) return true;
+  sendError(ctx.res, 403, { error: 'Only owners and admins can do this.', code: 'forbidden' });
+  return false;
+}

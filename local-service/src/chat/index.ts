@@ -4,7 +4,10 @@ import type { ServiceContext } from '../server';
 
 import { registerChatControlRoutes } from './controlRoutes';
 import type { ChatContext } from './guard';
+import { registerLayoutRoutes } from './layoutRoutes';
+import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
+import { registerRoomRoutes } from './roomRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
 
@@ -27,6 +30,10 @@ export function registerChatRoutes({ state, router }: ServiceContext, identity: 
   });
   const chat: ChatContext = { store: () => store, identity };
   registerMessageRoutes(router, chat);
+  // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
+  registerLayoutRoutes(router, chat);
+  registerRoomRoutes(router, chat);
+  registerMemberRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   return chat;
 }

@@ -434,9 +434,10 @@ const dmPriya: SeedRoom = {
     { day: -4, time: '18:05', by: 'alex', text: 'Great moderating today. The participants were really relaxed.' },
     { day: -4, time: '18:20', by: 'priya', text: 'Thanks! Your notes were really detailed, they made the write-up easy.' },
     { day: -1, time: '10:22', by: 'priya', text: 'Sent you the dark-mode screenshots. Could you forward them to Jonas for the press kit?' },
-    { day: -1, time: '10:40', by: 'alex', text: 'Done ✅', react: { '❤️': ['priya'] } },
+    { day: -1, time: '10:40', by: 'alex', key: 'done', text: 'Done ✅', react: { '❤️': ['priya'] } },
     { day: -1, time: '10:41', by: 'priya', text: '🙏' },
   ],
+  readUpTo: { alex: 'done' },
 };
 
 const dmJonas: SeedRoom = {
