@@ -36,6 +36,8 @@ export interface ServiceContext {
   origin: () => string;
   // WebSocket endpoints by exact path.
   upgrades: Map<string, UpgradeHandler>;
+  // Whether a chat room of that id exists; the chat core sets it, the gateway asks before a room subscription.
+  chatRoomExists: (roomId: string) => boolean;
 }
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
@@ -51,7 +53,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
   let port = options.port ?? 3000;
   const origin = () => `http://${HOST}:${port}`;
   const allowedOrigins = () => new Set([origin(), `http://localhost:${port}`, SHELL_ORIGIN]);
-  const context: ServiceContext = { state, router, origin, upgrades: new Map() };
+  const context: ServiceContext = { state, router, origin, upgrades: new Map(), chatRoomExists: () => false };
   registerRoutes(context);
 
   // The client is pointed at the origin it was loaded from (127.0.0.1 or localhost), so its API calls stay

@@ -16,7 +16,8 @@ import { ChatStore } from './store';
 
 export { SIGNED_IN_EMAIL, SEEDED_PEOPLE } from './seed';
 
-export function registerChatRoutes({ state, router }: ServiceContext, identity: IdentityState): ChatContext {
+export function registerChatRoutes(context: ServiceContext, identity: IdentityState): ChatContext {
+  const { state, router } = context;
   let store: ChatStore;
   const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
   const reseed = () => {
@@ -29,6 +30,7 @@ export function registerChatRoutes({ state, router }: ServiceContext, identity: 
     reseed();
   });
   const chat: ChatContext = { store: () => store, identity };
+  context.chatRoomExists = (roomId) => store.rooms.has(roomId.toLowerCase());
   registerMessageRoutes(router, chat);
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
