@@ -132,7 +132,7 @@ export function messageText(message: ChatMessage): string {
 export function roomNameProblem(name: string): string | undefined {
   const trimmed = name.trim();
   if ([...trimmed].length > MAX_ROOM_NAME_LENGTH) return `Name must be less than ${MAX_ROOM_NAME_LENGTH} characters`;
-  const invisible = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\u2800]/u;
+  const invisible = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Default_Ignorable_Code_Point}\p{Noncharacter_Code_Point}\u2800]/u;
   for (const char of trimmed) {
     if (char === '\u200c' || char === '\u200d' || char === '\ufe0e' || char === '\ufe0f') continue;
     const cp = char.codePointAt(0)!;

@@ -331,3 +331,59 @@ test('the model catalog for the workspace', async () => {
   expect(body.model_catalog).toMatchObject({ default: 'brontell-pro', options: expect.arrayContaining([expect.objectContaining({ value: 'brontell-pro', kind: 'auto' })]) });
   expect((await alex.get('/models/catalog?reasoning_level=extreme')).status).toBe(400);
 });
+
+describe('creating and finding rooms', () => {
+  test('a channel with a first message is listed first; a bad name is refused', async () => {
+    const created = await alex.post('/channels', { message: 'Kick-off notes', name: 'press', is_thread: false, visibility: 'WORKSPACE', membership_policy: 'SUBSCRIBERS_ONLY' });
+    expect(created.status).toBe(200);
+    expect(created.body).toMatchObject({ name: 'press', type: 'CHANNEL', is_member: true, ownership_level: 'OWNER', visibility: 'WORKSPACE' });
+    expect((await alex.get('/channels/list?scope=channels')).body.rooms[0]).toMatchObject({ id: created.body.id, last_message_preview: 'Kick-off notes' });
+    expect((await alex.post('/channels', { name: 'x'.repeat(31) })).status).toBe(400);
+    expect((await alex.post('/channels', { name: 'press', visibility: 'EVERYONE' })).status).toBe(400);
+  });
+
+  test('a DM is found by its people, in any order, and creating it again gives the same room', async () => {
+    expect((await alex.post('/channels/find-dm', { user_ids: [PRIYA.userId] })).body).toEqual({ exists: true, channel_id: room('dm-alex-priya') });
+    expect((await alex.post('/channels/find-dm', { user_ids: [PRIYA.userId, JONAS.userId] })).body.channel_id).toBe(room('dm-alex-jonas-priya'));
+    expect((await alex.post('/channels/find-dm', { user_ids: [CORVESSA_ID] })).body).toEqual({ exists: false, channel_id: null });
+    expect((await alex.post('/channels', { dm_user_ids: [JONAS.userId] })).body.id).toBe(room('dm-alex-jonas'));
+    expect((await alex.post('/channels/find-dm', { user_ids: ['not-a-person'] })).status).toBe(400);
+  });
+
+  test('the landing thread and DM are kept per person until used, and stay out of the lists', async () => {
+    const thread = (await alex.put('/channels/landing-thread')).body;
+    expect(thread).toMatchObject({ channel_id: thread.id, type: 'LANDING_THREAD', name: 'Untitled New Thread' });
+    expect((await alex.put('/channels/landing-thread')).body.id).toBe(thread.id);
+    const dm = (await alex.put('/channels/landing-dm')).body;
+    expect(dm).toMatchObject({ type: 'LANDING_DM', name: 'Untitled New Message' });
+    const listed = (await alex.get('/channels/list?scope=all&limit=100')).body.rooms.map((r: { id: string }) => r.id);
+    expect(listed).not.toContain(thread.id);
+    expect(listed).not.toContain(dm.id);
+  });
+});
+
+describe('managing members', () => {
+  test('a member added in a batch can read; roles change; a removed member is refused again', async () => {
+    const grace = await as('grace@example.com');
+    const design = room('design');
+    const batch = await alex.post(`/channels/${design}/members/batch`, { members: [{ email: 'grace@example.com', role: 'MEMBER' }, { email: 'new@elsewhere.test' }, { email: ALEX.email }] });
+    expect(batch.body).toMatchObject({ added_count: 1, invited_count: 1, error_count: 1 });
+    expect((await grace.get(`/messages/${design}/history?limit=5`)).status).toBe(200);
+    const graceId = (await grace.get(`/channels/${design}/members/search?q=grace`)).body.members[0].user_id;
+    expect((await grace.patch(`/channels/${design}/members/${ALEX.userId}`, { role: 'GUEST' })).status).toBe(403);
+    expect((await alex.patch(`/channels/${design}/members/${graceId}`, { role: 'ADMIN' })).status).toBe(204);
+    expect((await alex.post(`/channels/${design}/members/by-ids`, { ids: [graceId] })).body.members[graceId].role).toBe('ADMIN');
+    expect((await alex.post(`/channels/${design}/invitations/cancel`, { email: 'new@elsewhere.test' })).status).toBe(204);
+    expect((await alex.delete(`/channels/${design}/members/${graceId}`)).status).toBe(204);
+    expect((await grace.get(`/messages/${design}/history?limit=5`)).status).toBe(403);
+  });
+
+  test('the only owner cannot leave; leaving the team channel takes it out of the list', async () => {
+    const priya = await as(PRIYA.email);
+    expect((await priya.get(`/channels/${room('design')}/members/can-leave`)).body).toEqual({ can_leave: false, reason: 'sole_owner' });
+    expect((await alex.delete(`/channels/${room('general')}/members/${ALEX.userId}`)).status).toBe(204);
+    expect(names((await alex.get('/channels/list?scope=channels')).body.rooms)).toEqual(['design']);
+    expect((await alex.post(`/channels/${room('general')}/join`)).status).toBe(204);
+    expect(names((await alex.get('/channels/list?scope=channels')).body.rooms)).toEqual(['design', 'general']);
+  });
+});
