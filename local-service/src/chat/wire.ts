@@ -22,7 +22,8 @@ export function replyMetadataOf(room: Room, rootId: string): Record<string, unkn
 
 export function messageToWire(store: ChatStore, room: Room, message: ChatMessage): Record<string, unknown> {
   const author = store.person(message.userId);
-  const reactions: Record<string, { count: number; users: string[] }> = {};
+  // Emoji come from clients: a map without a prototype takes any key as its own.
+  const reactions: Record<string, { count: number; users: string[] }> = Object.create(null);
   for (const [emoji, users] of message.reactions) reactions[emoji] = { count: users.length, users: [...users] };
   const wire: Record<string, unknown> = {
     id: message.id,
