@@ -84,7 +84,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     const pathname = url.pathname;
     const corsAllowed = applyCors(req, res);
     res.on('finish', () => {
-      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, status: res.statusCode, at: Date.now() });
+      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, query: url.search, status: res.statusCode, at: Date.now() });
     });
 
     if (method === 'OPTIONS') {

@@ -90,6 +90,10 @@ describe('message history of a room of 120', () => {
     expect(older.conversation.next_before_message_id).toBeNull();
     expect(newer.conversation.next_after_message_id).toBeNull();
     expect([...idsOf(older), ...ids, ...idsOf(newer)]).toEqual(message_ids);
+    const { requests } = await (await fetch(`${service.url}/__local/requests`)).json();
+    expect(requests.filter((r: { query: string }) => r.query.includes('direction=around'))).toEqual([
+      expect.objectContaining({ method: 'GET', path: `/api/v1/messages/${room_id}/history`, status: 200, query: expect.stringContaining(`anchor_message_id=${target}`) }),
+    ]);
   });
 
   test('an anchor in upper case pages like its lower-case form', async () => {
