@@ -42,6 +42,16 @@ export interface ServiceContext {
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
 
+// The credentials this service takes in URLs (one-time tickets, sign-in state and codes) stay out of the log.
+const CREDENTIAL_PARAMS = new Set(['ticket', 'state', 'session_id', 'code', 'code_verifier', 'refresh_token']);
+
+function loggedQuery(url: URL): string {
+  if (!url.search) return '';
+  const params = new URLSearchParams(url.search);
+  for (const key of new Set(params.keys())) if (CREDENTIAL_PARAMS.has(key)) params.set(key, 'redacted');
+  return `?${params.toString()}`;
+}
+
 function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname.startsWith(prefix)) || pathname === '/api';
 }
@@ -84,7 +94,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     const pathname = url.pathname;
     const corsAllowed = applyCors(req, res);
     res.on('finish', () => {
-      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, query: url.search, status: res.statusCode, at: Date.now() });
+      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, query: loggedQuery(url), status: res.statusCode, at: Date.now() });
     });
 
     if (method === 'OPTIONS') {
