@@ -151,28 +151,36 @@ export function registerRoomRoutes(router: Router, chat: ChatContext): void {
     inRoom('member', async (ctx, room, userId, store) => {
       const body = objectBody(await readJson(ctx.req));
       if (!isManager(ctx, room, userId, store)) return;
+      // Every field is checked before any is changed, so a refused update changes nothing.
+      const changes: (() => void)[] = [];
       if (body.name !== undefined) {
         if (typeof body.name !== 'string') throw new BadRequest('name must be text');
         const problem = roomNameProblem(body.name);
         if (problem) throw new BadRequest(problem);
-        room.name = body.name.trim();
+        const name = body.name.trim();
+        changes.push(() => (room.name = name));
       }
       if (body.description !== undefined) {
         if (typeof body.description !== 'string') throw new BadRequest('description must be text');
-        room.description = body.description;
+        const description = body.description;
+        changes.push(() => (room.description = description));
       }
       if (body.replies_enabled !== undefined) {
         if (body.replies_enabled !== null && typeof body.replies_enabled !== 'boolean') throw new BadRequest('replies_enabled must be a boolean or null');
-        room.repliesEnabled = body.replies_enabled as boolean | null;
+        const replies = body.replies_enabled as boolean | null;
+        changes.push(() => (room.repliesEnabled = replies));
       }
       if (body.visibility !== undefined) {
         if (!VISIBILITIES.includes(body.visibility as Visibility)) throw new BadRequest(`visibility must be one of ${VISIBILITIES.join(', ')}`);
-        room.visibility = body.visibility as Visibility;
+        const visibility = body.visibility as Visibility;
+        changes.push(() => (room.visibility = visibility));
       }
       if (body.membership_policy !== undefined) {
         if (!MEMBERSHIP_POLICIES.includes(body.membership_policy as MembershipPolicy)) throw new BadRequest('membership_policy is not known');
-        room.membershipPolicy = body.membership_policy as MembershipPolicy;
+        const policy = body.membership_policy as MembershipPolicy;
+        changes.push(() => (room.membershipPolicy = policy));
       }
+      for (const change of changes) change();
       sendEmpty(ctx.res);
     }),
   );

@@ -387,3 +387,13 @@ describe('managing members', () => {
     expect(names((await alex.get('/channels/list?scope=channels')).body.rooms)).toEqual(['design', 'general']);
   });
 });
+
+test('a meta update changes the fields it names, or nothing when one is refused', async () => {
+  const path = `/channels/${room('design')}/meta`;
+  expect((await alex.put(path, { name: 'design-system', replies_enabled: null })).status).toBe(204);
+  expect((await alex.get(path)).body.meta).toMatchObject({ name: 'design-system', replies_enabled: null });
+  expect((await alex.put(path, { name: 'brand', visibility: 'EVERYONE' })).status).toBe(400);
+  expect((await alex.get(path)).body.meta.name).toBe('design-system');
+  const grace = await as('grace@example.com');
+  expect((await grace.put(`/channels/${room('general')}/meta`, { name: 'mine' })).status).toBe(403);
+});
