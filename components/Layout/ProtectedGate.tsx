@@ -1,4 +1,4 @@
-import { Redirect, usePathname, useGlobalSearchParams } from 'expo-router';
+import { Redirect, usePathname, useGlobalSearchParams, useSegments } from 'expo-router';
 import React, { useEffect, type ReactNode } from 'react';
 import { View } from 'react-native';
 
@@ -23,28 +23,49 @@ export function loginRedirectFor(pathname: string, search: string, desktop: bool
   return `/login?returnTo=${encodeURIComponent(routeWithoutAuthParams(pathname, search))}`;
 }
 
-function currentSearch(params: Record<string, string | string[] | undefined>): string {
-  if (typeof window !== 'undefined') return window.location.search;
+/** The query of the route the router is on: its search parameters without those its path segments name. */
+export function routeQueryOf(params: Record<string, string | string[] | undefined>, segments: readonly string[]): string {
+  const named = new Set(segments.map((s) => /^\[(?:\.\.\.)?([^\]]+)\]$/.exec(s)?.[1]).filter((n): n is string => !!n));
   const query = new URLSearchParams();
-  for (const [k, v] of Object.entries(params)) if (typeof v === 'string') query.set(k, v);
+  for (const [k, v] of Object.entries(params)) {
+    if (named.has(k)) continue;
+    if (typeof v === 'string') query.append(k, v);
+    else if (Array.isArray(v)) v.forEach((item) => query.append(k, item));
+  }
   const text = query.toString();
   return text ? `?${text}` : '';
+}
+
+/** Pathname and query of the route being gated. A pre-rendered page can render before the router knows its
+ * dynamic segments (the path still reads "[roomId]"); then the address bar holds the route. Otherwise the router
+ * leads: on a client-side navigation the address bar still shows the page being left. */
+export function gatedRoute(
+  router: { pathname: string; query: string },
+  address: { pathname: string; search: string } | undefined,
+): { pathname: string; search: string } {
+  if (address && (router.pathname.includes('[') || router.pathname === address.pathname)) return address;
+  return { pathname: router.pathname, search: router.query };
+}
+
+function useGatedRoute(): { pathname: string; search: string } {
+  const pathname = usePathname();
+  const params = useGlobalSearchParams();
+  const segments = useSegments();
+  const address = typeof window !== 'undefined' ? { pathname: window.location.pathname, search: window.location.search } : undefined;
+  return gatedRoute({ pathname, query: routeQueryOf(params, segments) }, address);
 }
 
 export function ProtectedGate({ children }: { children?: ReactNode }) {
   const auth = useAuthContext();
   const theme = useTheme();
-  const pathname = usePathname();
-  const params = useGlobalSearchParams();
+  const route = useGatedRoute();
   let content: ReactNode;
   if (auth.isLoading && !auth.isAuthenticated) content = <Spinner />;
   else if (auth.error) content = <AuthErrorScreen />;
   else if (!auth.isAuthenticated) {
     // A signed-out visitor starts over: an invitation comes back with the login's return route if it matters.
     forgetGatedInvite();
-    // In a browser the address bar is the truth; the router may not have caught up with a pre-rendered page yet.
-    const here = typeof window !== 'undefined' ? window.location.pathname : pathname;
-    content = <Redirect href={loginRedirectFor(here, currentSearch(params), inDesktopShell()) as never} />;
+    content = <Redirect href={loginRedirectFor(route.pathname, route.search, inDesktopShell()) as never} />;
   }
   else content = <InnerGate key={auth.activeAccountId ?? 'none'}>{children}</InnerGate>;
   return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{content}</View>;
@@ -52,10 +73,8 @@ export function ProtectedGate({ children }: { children?: ReactNode }) {
 
 /** The current route with its query: the address bar in a browser, the router's location elsewhere. */
 function useCurrentRoute(): string {
-  const pathname = usePathname();
-  const params = useGlobalSearchParams();
-  if (typeof window !== 'undefined') return window.location.pathname + window.location.search;
-  return pathname + currentSearch(params);
+  const { pathname, search } = useGatedRoute();
+  return pathname + search;
 }
 
 function storedUserUnverified(): boolean {
