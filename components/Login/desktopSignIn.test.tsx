@@ -178,3 +178,31 @@ describe('every ending of a desktop sign-in gives the buttons back', () => {
     errors.mockRestore();
   });
 });
+
+describe('a service out of reach at sign-in', () => {
+  it('says so on the buttons, opens nothing, and signs in once the service answers again', async () => {
+    let reachable = false;
+    setClientVersionFetcherForTests(async () => {
+      if (!reachable) throw new TypeError('Failed to fetch');
+      return { authProvider: 'workos', workosClientId: CLIENT_ID };
+    });
+    render(wrap(<IdentitySwitch><SignInCard /></IdentitySwitch>));
+    await screen.findByText("Can't reach Corvessa right now. You can sign in as soon as it's back.", undefined, { timeout: 5000 });
+    expect(enabled()).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Continue with Email' }));
+    await act(async () => undefined);
+    expect(openUrl).not.toHaveBeenCalled();
+    expect(signingIn()).toBeNull();
+
+    reachable = true;
+    await act(async () => void window.dispatchEvent(new Event('online')));
+    await waitFor(() => expect(enabled()).toBe(true), { timeout: 5000 });
+    expect(screen.queryByText("Can't reach Corvessa right now. You can sign in as soon as it's back.")).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Continue with Email' }));
+    await waitFor(() => expect(openUrl).toHaveBeenCalledTimes(1));
+    const start = new URL(openUrl.mock.calls[0][0]);
+    const authorize = new URL(new URLSearchParams(start.hash.slice(1)).get('desktop_authorize')!);
+    expect(authorize.pathname).toBe('/user_management/authorize');
+    expect(authorize.searchParams.get('client_id')).toBe(CLIENT_ID);
+  });
+});

@@ -4,7 +4,7 @@ import { Alert, Platform } from 'react-native';
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
 import { isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop-flows';
-import { useAuthActions, inDesktopShell, safeReturnTo } from '@/lib/identity';
+import { useAuthActions, inDesktopShell, safeReturnTo, useIdentitySignInConfigured } from '@/lib/identity';
 import { resolveInviteShared } from '@/lib/workspaces';
 
 import type { ResolvedInvite } from './invites';
@@ -27,6 +27,7 @@ function showFailure(message: string) {
 export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceToken }: LoginActionsOptions) {
   const auth = useAuthActions();
   const isOnline = useConnectivity() !== 'offline';
+  const isConfigured = useIdentitySignInConfigured();
   const [activeMethod, setActiveMethod] = useState<LoginMethod | null>(null);
   const [resolved, setResolved] = useState<ResolvedInvite | null>(null);
   const resolvedFor = useRef<string | null>(null);
@@ -133,7 +134,8 @@ export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceTok
   return {
     activeMethod,
     isOnline,
-    isDisabled: activeMethod !== null || desktopPending || !isOnline,
+    isConfigured,
+    isDisabled: activeMethod !== null || desktopPending || !isOnline || !isConfigured,
     resolved,
     signInWithGoogle,
     signInWithApple,
