@@ -33,7 +33,7 @@ jest.mock('expo-router', () => {
     useRouter: () => mockRouter,
     usePathname: () => globalThis.location.pathname,
     useGlobalSearchParams: () => ({}),
-    useSegments: () => globalThis.location.pathname.split('/').filter(Boolean),
+    useRootNavigationState: () => undefined,
     Redirect: ({ href }: { href: string }) => <RNText>{`redirect:${href}`}</RNText>,
   };
 });

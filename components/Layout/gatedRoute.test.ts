@@ -1,38 +1,52 @@
-import { gatedRoute, loginRedirectFor, routeQueryOf } from './ProtectedGate';
+import { gatedRoute, hrefOfNavigationState, loginRedirectFor } from './ProtectedGate';
+
+const room = (params: object) => ({ name: '[roomId]', params });
 
 describe('the return target of a signed-out visit', () => {
   it.each([
-    ['a room route drops its own segment', { roomId: 'room-42' }, ['(protected)', '(tabs)', 'h', '[roomId]'], ''],
-    ['query parameters stay', { roomId: 'room-42', thread: 't-1' }, ['(protected)', '(tabs)', 'h', '[roomId]'], '?thread=t-1'],
-    ['catch-all segments drop too', { path: ['a', 'b'], x: '1' }, ['(public)', 'f', '[...path]'], '?x=1'],
-    ['repeated parameters keep every value', { tag: ['a', 'b'] }, ['(protected)', 'settings'], '?tag=a&tag=b'],
-    ['no parameters', {}, ['(protected)', '(tabs)', 'n'], ''],
-  ])('%s', (_, params, segments, expected) => {
-    expect(routeQueryOf(params, segments)).toBe(expected);
+    [
+      'mounted navigators',
+      { routes: [{ name: '(protected)', state: { routes: [{ name: '(tabs)', state: { routes: [{ name: 'h', state: { index: 1, routes: [{ name: 'index' }, room({ roomId: 'room-42' })] } }] } }] } }] },
+      '/h/room-42',
+    ],
+    [
+      'a navigation into navigators not mounted yet (a deep link arriving on /login)',
+      {
+        routes: [
+          {
+            name: '__root',
+            state: {
+              index: 1,
+              routes: [
+                { name: '(auth)/login', params: { returnTo: '/login' } },
+                { name: '(protected)', params: { screen: '(tabs)', params: { screen: 'h', params: { screen: '[roomId]', params: { roomId: 'room-42' } } } } },
+              ],
+            },
+          },
+        ],
+      },
+      '/h/room-42',
+    ],
+    [
+      'the query of the route',
+      { routes: [{ name: '(protected)', state: { routes: [{ name: '(tabs)', state: { routes: [{ name: 'settings', state: { routes: [{ name: 'billing', params: { x: '1' } }] } }] } }] } }] },
+      '/settings/billing?x=1',
+    ],
+    ['an id that needs escaping', { routes: [{ name: '(protected)', params: { screen: '(tabs)', params: { screen: 'h', params: { screen: '[roomId]', params: { roomId: 'a b/c' } } } } }] }, '/h/a%20b%2Fc'],
+    ['a catch-all segment', { routes: [{ name: '(public)', state: { routes: [{ name: 'f/[...path]', params: { path: ['a', 'b'], y: '2' } }] } }] }, '/f/a/b?y=2'],
+    ['a pre-rendered page whose dynamic segment has no value yet', { routes: [{ name: '(protected)', state: { routes: [{ name: '(tabs)', state: { routes: [{ name: 'h', state: { routes: [room({})] } }] } }] } }] }, undefined],
+    ['no state yet', undefined, undefined],
+  ])('%s', (_, state, expected) => {
+    expect(hrefOfNavigationState(state as never)).toBe(expected);
   });
 
   it.each([
-    [
-      'a client-side navigation from /login follows the router, not the address bar it is leaving',
-      { pathname: '/h/room-42', query: '' },
-      { pathname: '/login', search: '?returnTo=%2Flogin' },
-      { pathname: '/h/room-42', search: '' },
-    ],
-    [
-      'a pre-rendered page whose router still shows the template follows the address bar',
-      { pathname: '/h/[roomId]', query: '' },
-      { pathname: '/h/room-42', search: '?x=1' },
-      { pathname: '/h/room-42', search: '?x=1' },
-    ],
-    [
-      'a page opened directly keeps the query of the address bar',
-      { pathname: '/settings/billing', query: '' },
-      { pathname: '/settings/billing', search: '?x=1' },
-      { pathname: '/settings/billing', search: '?x=1' },
-    ],
-    ['without a window the router is all there is', { pathname: '/n/replies', query: '?a=1' }, undefined, { pathname: '/n/replies', search: '?a=1' }],
-  ])('%s', (_, router, address, expected) => {
-    expect(gatedRoute(router, address)).toEqual(expected);
+    ['the router leads on a client-side navigation', '/h/room-42', { pathname: '/login', search: '?returnTo=%2Flogin' }, { pathname: '/h/room-42', search: '' }],
+    ['the router keeps its query', '/settings/billing?x=1', { pathname: '/settings/billing', search: '?x=1' }, { pathname: '/settings/billing', search: '?x=1' }],
+    ['without a router address the address bar is used', undefined, { pathname: '/h/room-42', search: '?x=1' }, { pathname: '/h/room-42', search: '?x=1' }],
+    ['with neither, the start', undefined, undefined, { pathname: '/', search: '' }],
+  ])('%s', (_, href, address, expected) => {
+    expect(gatedRoute(href, address)).toEqual(expected);
   });
 
   it.each([
