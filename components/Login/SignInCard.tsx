@@ -80,7 +80,7 @@ export function SignInCard(props: LoginActionsOptions) {
         <ErrorText center>{t('login.offline', 'Connect to the internet to sign in.')}</ErrorText>
       ) : !actions.isConfigured ? (
         <ErrorText center role="status">
-          {t('login.serviceUnreachable', "Can't reach Corvessa right now. You can sign in as soon as it's back.")}
+          {t('login.serviceUnreachable', "Can't reach Corvessa. Trying again…")}
         </ErrorText>
       ) : null}
       <Text center intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph') }}>

@@ -187,7 +187,7 @@ describe('a service out of reach at sign-in', () => {
       return { authProvider: 'workos', workosClientId: CLIENT_ID };
     });
     render(wrap(<IdentitySwitch><SignInCard /></IdentitySwitch>));
-    await screen.findByText("Can't reach Corvessa right now. You can sign in as soon as it's back.", undefined, { timeout: 5000 });
+    await screen.findByText("Can't reach Corvessa. Trying again…", undefined, { timeout: 5000 });
     expect(enabled()).toBe(false);
     fireEvent.click(screen.getByRole('button', { name: 'Continue with Email' }));
     await act(async () => undefined);
@@ -197,7 +197,7 @@ describe('a service out of reach at sign-in', () => {
     reachable = true;
     await act(async () => void window.dispatchEvent(new Event('online')));
     await waitFor(() => expect(enabled()).toBe(true), { timeout: 5000 });
-    expect(screen.queryByText("Can't reach Corvessa right now. You can sign in as soon as it's back.")).toBeNull();
+    expect(screen.queryByText("Can't reach Corvessa. Trying again…")).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Continue with Email' }));
     await waitFor(() => expect(openUrl).toHaveBeenCalledTimes(1));
     const start = new URL(openUrl.mock.calls[0][0]);

@@ -5,7 +5,7 @@ import { assert, assertEqual, test, type TestContext } from './harness';
 
 // The login page's own paths: the return target of a signed-out navigation, and a service out of reach.
 
-const UNREACHABLE = "Can't reach Corvessa right now. You can sign in as soon as it's back.";
+const UNREACHABLE = "Can't reach Corvessa. Trying again…";
 const SHOTS = process.env.LOGIN_FLOW_SHOTS;
 
 async function shot(page: Page, name: string): Promise<void> {

@@ -164,7 +164,7 @@ test('signed out, a second launch with a room link goes to the login page with t
   });
 });
 
-const UNREACHABLE = "Can't reach Corvessa right now. You can sign in as soon as it's back.";
+const UNREACHABLE = "Can't reach Corvessa. Trying again…";
 const emailDisabled = (shell: ShellSession) => shell.execute(`return document.querySelector('${SIGN_IN_BUTTON}')?.getAttribute('aria-disabled') === 'true';`);
 
 test('the service down at start: the login page says so and opens nothing; once it starts, sign-in works', async (shell) => {
