@@ -56,7 +56,8 @@ export function IdentitySwitch({ children }: { children?: ReactNode }) {
     return subscribeIdentityConfiguration((config) => void apply(config));
   }, [apply]);
 
-  // A configuration that cannot sign in came from a service out of reach: ask again until it answers.
+  // A configuration that cannot sign in (the service was out of reach and nothing usable was stored): ask the
+  // service again until it names one.
   const unusable = phase.kind === 'ready' && !isUsableIdentityConfiguration(phase.config);
   useEffect(() => {
     if (!unusable) return undefined;
