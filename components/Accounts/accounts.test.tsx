@@ -33,6 +33,7 @@ jest.mock('expo-router', () => {
     useRouter: () => mockRouter,
     usePathname: () => globalThis.location.pathname,
     useGlobalSearchParams: () => ({}),
+    useRootNavigationState: () => undefined,
     Redirect: ({ href }: { href: string }) => <RNText>{`redirect:${href}`}</RNText>,
   };
 });

@@ -32,6 +32,12 @@ import { freshAuth0Page, probe, Probe, wrap } from './testUtils';
 // eslint-disable-next-line import/first, import/no-restricted-paths -- the spy goes on the module that the index re-exports
 import * as activate from '@/lib/identity/activate';
 
+// The Auth0 path runs in a deployment that names its tenant; without one nothing can sign in.
+jest.mock('@/lib/config', () => {
+  const actual = jest.requireActual('@/lib/config');
+  return { ...actual, ENV: { ...actual.ENV, auth0Domain: 'tenant.example', auth0ClientId: 'tenantClient0000000000000000000' } };
+});
+
 
 
 function jwt(sub: string) {

@@ -3,8 +3,11 @@ import React, { useCallback, useEffect, useRef, useState, type ReactNode } from 
 import { Loader } from '@/components/kit';
 import { beginAuthRestore } from '@/lib/accounts';
 import { t } from '@/lib/i18n';
+import { subscribeConnectivity } from '@/lib/connectivity';
 import {
   activateIdentityConfiguration,
+  isUsableIdentityConfiguration,
+  startIdentityConfigurationRetry,
   inDesktopShell,
   cachedIdentityConfiguration,
   readIdentityConfiguration,
@@ -52,6 +55,28 @@ export function IdentitySwitch({ children }: { children?: ReactNode }) {
     void apply();
     return subscribeIdentityConfiguration((config) => void apply(config));
   }, [apply]);
+
+  // A configuration that cannot sign in (the service was out of reach and nothing usable was stored): ask the
+  // service again until it names one.
+  const unusable = phase.kind === 'ready' && !isUsableIdentityConfiguration(phase.config);
+  useEffect(() => {
+    if (!unusable) return undefined;
+    return startIdentityConfigurationRetry({
+      read: readIdentityConfiguration,
+      onFound: (config) => void apply(config),
+      subscribeOnline: (callback) => {
+        const unsubscribe = subscribeConnectivity((status) => {
+          if (status !== 'offline') callback();
+        });
+        if (typeof window === 'undefined') return unsubscribe;
+        window.addEventListener('online', callback);
+        return () => {
+          unsubscribe();
+          window.removeEventListener('online', callback);
+        };
+      },
+    });
+  }, [apply, unusable]);
 
   if (phase.kind === 'failed') {
     return (

@@ -1,4 +1,4 @@
-import { Redirect, usePathname, useGlobalSearchParams } from 'expo-router';
+import { Redirect, usePathname, useRootNavigationState } from 'expo-router';
 import React, { useEffect, type ReactNode } from 'react';
 import { View } from 'react-native';
 
@@ -23,28 +23,89 @@ export function loginRedirectFor(pathname: string, search: string, desktop: bool
   return `/login?returnTo=${encodeURIComponent(routeWithoutAuthParams(pathname, search))}`;
 }
 
-function currentSearch(params: Record<string, string | string[] | undefined>): string {
-  if (typeof window !== 'undefined') return window.location.search;
+interface NavigationRoute {
+  name: string;
+  params?: object;
+  state?: NavigationStateLike;
+}
+interface NavigationStateLike {
+  index?: number;
+  routes: NavigationRoute[];
+}
+
+// Keys by which the navigation library nests a route (beside `screen`) that its navigator has not mounted yet.
+const NESTING_KEYS = new Set(['screen', 'params', 'initial', 'path', 'state', 'merge', 'pop']);
+
+/** The address of the route the navigation state is going to, also when the navigators below the gate have not
+ * mounted yet (their route then sits in the parent's params as screen and params). Undefined when a dynamic
+ * segment has no value, as in a pre-rendered page before the router has read its address. */
+export function hrefOfNavigationState(state: NavigationStateLike | undefined): string | undefined {
+  if (!state?.routes?.length) return undefined;
+  const names: string[] = [];
+  const params = new Map<string, unknown>();
+  let route: NavigationRoute | undefined = state.routes[state.index ?? state.routes.length - 1];
+  for (let depth = 0; route && depth < 32; depth += 1) {
+    const own = (route.params ?? {}) as Record<string, unknown>;
+    const nests = typeof own.screen === 'string';
+    for (const [key, value] of Object.entries(own)) if (!(nests && NESTING_KEYS.has(key)) && value !== undefined) params.set(key, value);
+    names.push(...route.name.split('/'));
+    if (route.state?.routes?.length) route = route.state.routes[route.state.index ?? route.state.routes.length - 1];
+    else if (nests) route = { name: own.screen as string, params: (own.params ?? {}) as object };
+    else route = undefined;
+  }
+  const path: string[] = [];
+  for (const name of names) {
+    // Groups, index screens and the router's own root ("__root") take no part of the address.
+    if (name === '' || name === 'index' || name.startsWith('__') || /^\(.*\)$/.test(name)) continue;
+    const dynamic = /^\[(\.\.\.)?([^\]]+)\]$/.exec(name);
+    if (!dynamic) {
+      path.push(name);
+      continue;
+    }
+    const value = params.get(dynamic[2]);
+    params.delete(dynamic[2]);
+    const parts = Array.isArray(value) ? value.map(String) : value === undefined || value === '' ? [] : [String(value)];
+    if (parts.length === 0) return undefined;
+    path.push(...parts.map((part) => encodeURIComponent(part)));
+  }
   const query = new URLSearchParams();
-  for (const [k, v] of Object.entries(params)) if (typeof v === 'string') query.set(k, v);
-  const text = query.toString();
-  return text ? `?${text}` : '';
+  for (const [key, value] of params) {
+    if (Array.isArray(value)) value.forEach((v) => query.append(key, String(v)));
+    else if (typeof value === 'string' || typeof value === 'number' || typeof value === 'boolean') query.append(key, String(value));
+  }
+  const search = query.toString();
+  return `/${path.join('/')}${search ? `?${search}` : ''}`;
+}
+
+/** Pathname and query of the route being gated: where the router is going (on a client-side navigation the
+ * address bar still shows the page being left), else the address bar. */
+export function gatedRoute(routerHref: string | undefined, address: { pathname: string; search: string } | undefined): { pathname: string; search: string } {
+  if (routerHref !== undefined) {
+    const at = routerHref.indexOf('?');
+    return at < 0 ? { pathname: routerHref, search: '' } : { pathname: routerHref.slice(0, at), search: routerHref.slice(at) };
+  }
+  return address ?? { pathname: '/', search: '' };
+}
+
+function useGatedRoute(): { pathname: string; search: string } {
+  const state = useRootNavigationState() as NavigationStateLike | undefined;
+  // Re-rendered with the route: the root state alone may be memoised across nested changes.
+  usePathname();
+  const address = typeof window !== 'undefined' ? { pathname: window.location.pathname, search: window.location.search } : undefined;
+  return gatedRoute(hrefOfNavigationState(state), address);
 }
 
 export function ProtectedGate({ children }: { children?: ReactNode }) {
   const auth = useAuthContext();
   const theme = useTheme();
-  const pathname = usePathname();
-  const params = useGlobalSearchParams();
+  const route = useGatedRoute();
   let content: ReactNode;
   if (auth.isLoading && !auth.isAuthenticated) content = <Spinner />;
   else if (auth.error) content = <AuthErrorScreen />;
   else if (!auth.isAuthenticated) {
     // A signed-out visitor starts over: an invitation comes back with the login's return route if it matters.
     forgetGatedInvite();
-    // In a browser the address bar is the truth; the router may not have caught up with a pre-rendered page yet.
-    const here = typeof window !== 'undefined' ? window.location.pathname : pathname;
-    content = <Redirect href={loginRedirectFor(here, currentSearch(params), inDesktopShell()) as never} />;
+    content = <Redirect href={loginRedirectFor(route.pathname, route.search, inDesktopShell()) as never} />;
   }
   else content = <InnerGate key={auth.activeAccountId ?? 'none'}>{children}</InnerGate>;
   return <View style={{ flex: 1, backgroundColor: theme.panel.main }}>{content}</View>;
@@ -52,10 +113,8 @@ export function ProtectedGate({ children }: { children?: ReactNode }) {
 
 /** The current route with its query: the address bar in a browser, the router's location elsewhere. */
 function useCurrentRoute(): string {
-  const pathname = usePathname();
-  const params = useGlobalSearchParams();
-  if (typeof window !== 'undefined') return window.location.pathname + window.location.search;
-  return pathname + currentSearch(params);
+  const { pathname, search } = useGatedRoute();
+  return pathname + search;
 }
 
 function storedUserUnverified(): boolean {

@@ -76,7 +76,13 @@ export function SignInCard(props: LoginActionsOptions) {
           onPress={() => void actions.signInWithEmail()}
         />
       </View>
-      {!actions.isOnline ? <ErrorText center>{t('login.offline', 'Connect to the internet to sign in.')}</ErrorText> : null}
+      {!actions.isOnline ? (
+        <ErrorText center>{t('login.offline', 'Connect to the internet to sign in.')}</ErrorText>
+      ) : !actions.isConfigured ? (
+        <ErrorText center role="status">
+          {t('login.serviceUnreachable', "Can't reach Corvessa. Trying again…")}
+        </ErrorText>
+      ) : null}
       <Text center intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph') }}>
         {t('login.finePrint.start', 'By continuing you agree to our ')}
         <Text intent="secondary" style={{ fontSize: px(sharedTokens.fontSize.xxsmallplus), lineHeight: lineHeightPx('xxsmallplus', 'xsmallParagraph'), textDecorationLine: 'underline' }} accessibilityRole="link" onPress={() => void Linking.openURL(TERMS_URL)}>

@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { Alert, Platform } from 'react-native';
 
 import { useConnectivity } from '@/lib/connectivity';
 import { t } from '@/lib/i18n';
-import { useAuthActions, safeReturnTo } from '@/lib/identity';
+import { isDesktopLoginPending, subscribeToDesktopLogin } from '@/lib/desktop-flows';
+import { useAuthActions, inDesktopShell, safeReturnTo, useIdentitySignInConfigured } from '@/lib/identity';
 import { resolveInviteShared } from '@/lib/workspaces';
 
 import type { ResolvedInvite } from './invites';
@@ -26,6 +27,7 @@ function showFailure(message: string) {
 export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceToken }: LoginActionsOptions) {
   const auth = useAuthActions();
   const isOnline = useConnectivity() !== 'offline';
+  const isConfigured = useIdentitySignInConfigured();
   const [activeMethod, setActiveMethod] = useState<LoginMethod | null>(null);
   const [resolved, setResolved] = useState<ResolvedInvite | null>(null);
   const resolvedFor = useRef<string | null>(null);
@@ -59,15 +61,33 @@ export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceTok
 
   const destinationOf = (invite: ResolvedInvite | null) => (invite?.destination ? safeReturnTo(invite.destination) : safeReturn);
 
+  // Each press is one attempt; an attempt that ends after a newer one began, or after the card went away, leaves
+  // the buttons alone.
+  const attempt = useRef(0);
+  useEffect(
+    () => () => {
+      attempt.current += 1;
+    },
+    [],
+  );
+  const desktopPending = useSyncExternalStore(subscribeToDesktopLogin, isDesktopLoginPending, () => false);
+
   const run = useCallback(
     async (method: LoginMethod, action: () => Promise<void>, failure: string) => {
+      const mine = ++attempt.current;
       setActiveMethod(method);
+      let failed = false;
       try {
         await action();
       } catch {
-        setActiveMethod(null);
-        showFailure(failure);
+        failed = true;
+      } finally {
+        // In a browser a sign-in that went through leaves the page by redirect, and the method stays marked
+        // until then. In the shell every ending of the browser sign-in comes back here: done, cancelled, timed
+        // out or failed (the failure was already shown as a toast).
+        if (mine === attempt.current && (failed || inDesktopShell())) setActiveMethod(null);
       }
+      if (failed && mine === attempt.current) showFailure(failure);
     },
     [],
   );
@@ -114,7 +134,8 @@ export function useLoginActions({ returnTo, inviteToken, loginOnly, workspaceTok
   return {
     activeMethod,
     isOnline,
-    isDisabled: activeMethod !== null || !isOnline,
+    isConfigured,
+    isDisabled: activeMethod !== null || desktopPending || !isOnline || !isConfigured,
     resolved,
     signInWithGoogle,
     signInWithApple,

@@ -136,6 +136,15 @@ async function loginButtonsReady(shell: ShellSession): Promise<boolean> {
   )) as boolean;
 }
 
+async function withService(run: (service: Service) => Promise<void>): Promise<void> {
+  const service = await startService();
+  try {
+    await run(service);
+  } finally {
+    await service.close();
+  }
+}
+
 async function signedIn(shell: ShellSession, run: () => Promise<void>): Promise<void> {
   const service = await startService();
   try {
@@ -166,6 +175,76 @@ test('signed in, a second launch with a scheme link navigates the running window
     assertEqual(await shell.pathname(), '/h/room-42', 'the window stays on the linked room');
     mkdirSync(ARTIFACTS, { recursive: true });
     shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
+  });
+});
+
+test('start-up sets up every desktop bridge: no setup failure on the console', async (shell) => {
+  await withService(async () => {
+    await clientReady(shell);
+    // The console is written as it comes: once a line logged now is in, so is everything from the start.
+    await shell.execute('console.error("e2e-console-probe");');
+    await waitFor(async () => shell.output().includes('e2e-console-probe'), 10000, 'the page console in the program output');
+    const failures = shell.output().split('\n').filter((line) => /setup failed|no reply from the shell/i.test(line));
+    assertEqual(failures, [], 'set-up failures on the console');
+  });
+});
+
+test('signed out, a second launch with a room link goes to the login page with the room as return target; signing in lands in the room', async (shell) => {
+  await withService(async (service) => {
+    await clientReady(shell);
+    const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
+    assertEqual(launch.status, 0, `second launch (${launch.stderr})`);
+    await waitFor(async () => (await shell.execute('return location.pathname + location.search;')) === '/login?returnTo=%2Fh%2Froom-42', 15000, '/login?returnTo=%2Fh%2Froom-42');
+    await signIn(shell, service.browser);
+    await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window in the room');
+    await sleep(1000);
+    assertEqual(await shell.pathname(), '/h/room-42', 'the window stays in the room');
+  });
+});
+
+const UNREACHABLE = "Can't reach Corvessa. Trying again…";
+const emailDisabled = (shell: ShellSession) => shell.execute(`return document.querySelector('${SIGN_IN_BUTTON}')?.getAttribute('aria-disabled') === 'true';`);
+
+test('the service down at start: the login page says so and opens nothing; once it starts, sign-in works', async (shell) => {
+  await waitFor(async () => shell.execute(`return document.body.innerText.includes(${JSON.stringify(UNREACHABLE)});`), 40000, 'the unreachable state');
+  assert(await emailDisabled(shell), 'the sign-in buttons are disabled');
+  await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+  await sleep(1500);
+  assertEqual(shell.openedInBrowser(), [], 'nothing opened in the browser');
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await sleep(800);
+  shell.screenshot(path.join(ARTIFACTS, 'shell-login-unreachable.png'));
+  await withService(async (service) => {
+    // No connection event here: the back-off poll finds the service (2 s doubling, at most 30 s apart).
+    await waitFor(async () => !(await emailDisabled(shell)), 45000, 'the sign-in buttons enabled');
+    await signIn(shell, service.browser);
+  });
+});
+
+test('a desktop sign-in cancelled or failed gives the buttons back at once', async (shell) => {
+  await withService(async () => {
+    await clientReady(shell);
+    await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+    await waitFor(async () => shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");'), 15000, 'the sign-in prompt');
+    assert(await shell.execute('return document.body.innerText.includes("Signing in...");'), 'the pressed button reads "Signing in..."');
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await sleep(800); // the picture only: Xvfb shows the view's last paint
+    shell.screenshot(path.join(ARTIFACTS, 'shell-login-signing-in.png'));
+    await shell.execute(`document.querySelector('[aria-label="Cancel sign-in"]').click();`);
+    await waitFor(async () => !(await emailDisabled(shell)), 5000, 'the buttons back after cancelling');
+    assert(!(await shell.execute('return document.body.innerText.includes("Signing in...");')), 'no button reads "Signing in..."');
+
+    // The browser hands back an error for the next attempt.
+    await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+    const start = await waitFor(async () => shell.openedInBrowser()[1], 15000, 'the second start page');
+    const authorize = new URL(new URLSearchParams(new URL(start).hash.slice(1)).get('desktop_authorize') ?? '');
+    const state = authorize.searchParams.get('state');
+    const launch = shell.secondLaunch([`${SCHEME}://auth/callback?state=${state}&error=access_denied`]);
+    assertEqual(launch.status, 0, 'second launch with the failed callback');
+    await waitFor(async () => shell.execute('return document.body.innerText.includes("Could not complete browser sign-in. Please try again.");'), 15000, 'the failure toast');
+    await waitFor(async () => !(await emailDisabled(shell)), 5000, 'the buttons back after the failure');
+    await sleep(800);
+    shell.screenshot(path.join(ARTIFACTS, 'shell-login-failed.png'));
   });
 });
 
@@ -282,7 +361,7 @@ async function main(): Promise<number> {
   let failed = 0;
   for (const t of chosen) {
     const started = Date.now();
-    const shell = new ShellSession(BINARY);
+    const shell = new ShellSession(BINARY, { CORVESSA_SHELL_CONSOLE: '1' });
     let service: Service | undefined;
     try {
       if (t.service) service = await startService();

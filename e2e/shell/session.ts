@@ -1,5 +1,5 @@
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -147,7 +147,10 @@ export class ShellSession {
     let last = '';
     for (let attempt = 0; attempt < 3 && !this.session; attempt++) {
       const port = await freePort();
-      this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env(), stdio: 'ignore', detached: true });
+      // The program inherits the driver's output: with CORVESSA_SHELL_CONSOLE set, the page's console lands there.
+      const log = openSync(this.logFile(), 'a');
+      this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: this.env(), stdio: ['ignore', log, log], detached: true });
+      closeSync(log);
       this.base = `http://127.0.0.1:${port}`;
       await waitFor(async () => (await fetch(`${this.base}/status`)).ok, 10000, 'WebKitWebDriver');
       const caps = { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: this.binary, args: ['--automation'] } } } };
@@ -171,6 +174,15 @@ export class ShellSession {
       30000,
       'the start page',
     );
+  }
+
+  logFile(): string {
+    return path.join(this.home.root, 'program.log');
+  }
+
+  // What the driver and the program wrote so far (the page's console among it, when asked for).
+  output(): string {
+    return existsSync(this.logFile()) ? readFileSync(this.logFile(), 'utf8') : '';
   }
 
   async command(method: string, pathname: string, body?: unknown): Promise<unknown> {

@@ -23,6 +23,12 @@ import {
 } from './config';
 import { readToken, resetTokenStoreForTests, storeToken } from './tokenStore';
 
+// The Auth0 path runs in a deployment that names its tenant; without one nothing can sign in.
+jest.mock('@/lib/config', () => {
+  const actual = jest.requireActual('@/lib/config');
+  return { ...actual, ENV: { ...actual.ENV, auth0Domain: 'tenant.example', auth0ClientId: 'tenantClient0000000000000000000' } };
+});
+
 beforeEach(() => {
   localStorage.clear();
   sessionStorage.clear();

@@ -27,6 +27,12 @@ export function isValidIdentityConfiguration(value: unknown): value is IdentityC
   return provider === 'workos' && typeof workosClientId === 'string' && WORKOS_CLIENT_ID.test(workosClientId);
 }
 
+/** Whether sign-in can start with this configuration: Auth0 needs its tenant and client id to be set. */
+export function isUsableIdentityConfiguration(config: IdentityConfiguration): boolean {
+  if (!isValidIdentityConfiguration(config)) return false;
+  return config.provider === 'workos' || (ENV.auth0Domain !== '' && ENV.auth0ClientId !== '');
+}
+
 function normalise(config: IdentityConfiguration): IdentityConfiguration {
   return config.provider === 'workos' ? { provider: 'workos', workosClientId: config.workosClientId } : { provider: 'auth0' };
 }
@@ -39,6 +45,9 @@ export function sameIdentityProvider(a: IdentityConfiguration, b: IdentityConfig
 let current: IdentityConfiguration = AUTH0_CONFIGURATION;
 let initialized = false;
 let generation = 0;
+
+// What the login page shows: a configuration in force that cannot sign anybody in.
+export const identitySignIn = proxy({ unusable: false });
 
 export function getIdentityConfiguration(): IdentityConfiguration {
   return current;
@@ -61,6 +70,7 @@ export function setIdentityConfiguration(config: IdentityConfiguration): void {
   if (!sameIdentityProvider(current, next)) generation += 1;
   current = next;
   initialized = true;
+  identitySignIn.unusable = !isUsableIdentityConfiguration(next);
 }
 
 function trimSlash(url: string): string {
@@ -145,8 +155,10 @@ export function subscribeIdentityConfiguration(listener: (config: IdentityConfig
 }
 
 // Every sign-in start asks first; on false the switch remounts the right provider and the start is dropped.
+// Without a usable configuration nothing is started: a provider page without its tenant or client id is no page.
 export async function ensureIdentityProviderCurrent(): Promise<boolean> {
   const fresh = await readIdentityConfiguration();
+  if (!isUsableIdentityConfiguration(fresh)) return false;
   if (sameIdentityProvider(fresh, current)) return true;
   announcement.found = ref({ ...fresh });
   return false;
@@ -156,6 +168,7 @@ export function resetIdentityConfigurationForTests(): void {
   current = AUTH0_CONFIGURATION;
   initialized = false;
   generation = 0;
+  identitySignIn.unusable = false;
   inFlight = undefined;
   announcement = proxy<{ found: IdentityConfiguration | null }>({ found: null });
 }

@@ -1,6 +1,7 @@
 // The identity layer's public surface. The sign-in providers themselves are components/Identity (IdentitySwitch).
 export * from './config';
 export { activateIdentityConfiguration } from './activate';
+export { startIdentityConfigurationRetry, useIdentitySignInConfigured, nextRetryDelay, CONFIG_RETRY_FIRST_MS, CONFIG_RETRY_MAX_MS } from './configRetry';
 export { accountIdFor, getAccountIdFromUser, subjectOfAccountId, type IdentityUser } from './accountId';
 export * from './AuthContext';
 export { safeReturnTo } from './returnTo';
