@@ -12,8 +12,9 @@ import { resolveAvatarUri } from '@/lib/api';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
-import { useTheme, halfSpace, px, space } from '@/lib/theme';
+import { useTheme, px, space } from '@/lib/theme';
 
+import { HelpMenuButton } from './HelpMenu';
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';
 import { useOptimisticActiveTab } from './tabSwitch';
@@ -22,6 +23,7 @@ import {
   BOTTOM_NAV_HEIGHT,
   MORE_ITEM,
   NAV_LOGO_HEIGHT,
+  NEW_CONVERSATION_AVAILABLE,
   SIDEBAR_TAB_GAP,
   emitTabReset,
   fitSidebarTabs,
@@ -53,7 +55,10 @@ function useTabSelect() {
 function useNavbarLists(small: boolean) {
   const liveChat = useEnableLiveChat();
   const scheduledTasksV2 = useEnableScheduledTasksV2();
-  return useMemo(() => getVisibleNavbarItems(small, { liveChat, scheduledTasksV2 }), [liveChat, scheduledTasksV2, small]);
+  return useMemo(
+    () => getVisibleNavbarItems(small, { liveChat, scheduledTasksV2, newConversation: NEW_CONVERSATION_AVAILABLE }),
+    [liveChat, scheduledTasksV2, small],
+  );
 }
 
 function menuOf(items: NavbarTabItem[], select: (i: NavbarTabItem) => void): MenuItem[] {
@@ -162,11 +167,7 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
         ) : null}
       </View>
       <View style={{ alignItems: 'center', gap: space(4) }}>
-        <Tooltip content={t('components.navbar.help', 'Help')} position="right">
-          <Pressable accessibilityRole="button" accessibilityLabel={t('components.navbar.help', 'Help')} style={{ padding: halfSpace(1) }}>
-            <Icon name="help" size="medium" intent="secondary" />
-          </Pressable>
-        </Tooltip>
+        <HelpMenuButton />
         <ProfileButton />
       </View>
     </View>

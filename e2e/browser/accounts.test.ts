@@ -64,7 +64,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   const bar = await page.getByRole('navigation').first().boundingBox();
   assert(bar && bar.y + bar.height >= 799 && bar.width >= 639 && Math.round(bar.height) === 70, `a 70 px bar along the bottom, got ${JSON.stringify(bar)}`);
   const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
-  assertEqual(tabs.slice(0, 5), ['Home', 'Activity', 'New', 'Library', 'More'], 'bottom bar tabs');
+  assertEqual(tabs, ['Home', 'Activity', 'Library', 'More'], 'bottom bar tabs');
   await shot(page, 'home-small');
 });
 
