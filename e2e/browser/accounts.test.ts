@@ -114,13 +114,13 @@ test('a removed chunk reloads the page once, then shows the error screen', async
   await Promise.all([page.waitForEvent('load'), page.getByText('Retry').click()]);
 });
 
-test('"Log out all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
+test('"Log out of all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
   const page = await signedInAtHome(ctx);
   await page.getByLabel('Profile').click();
   await page.getByText('Manage profiles').hover();
-  await page.getByText('Log out all profiles').waitFor();
+  await page.getByText('Log out of all profiles').waitFor();
   await shot(page, 'profile-menu');
-  await page.getByText('Log out all profiles').click();
+  await page.getByText('Log out of all profiles').click();
   await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
   await emailButton(page).waitFor({ timeout: 20000 });
   await page.waitForTimeout(1500);
