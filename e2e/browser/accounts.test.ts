@@ -138,5 +138,10 @@ test('"Log out of all profiles" returns to /login and leaves no saved query cach
         };
       }),
   );
-  assertEqual(saved, null, 'saved query cache');
+  // The login page may start its own signed-out cache (its download links); none of the user's data is left.
+  if (saved !== null) {
+    const record = JSON.parse(String(saved)) as { buster: string; clientState: { queries: unknown[]; mutations: unknown[] } };
+    assert(record.buster.endsWith('-anonymous'), `saved cache of a signed-in subject: ${record.buster}`);
+    assertEqual([record.clientState.queries, record.clientState.mutations], [[], []], 'saved queries and mutations');
+  }
 });
