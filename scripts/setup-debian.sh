@@ -8,7 +8,7 @@ PACKAGES=(
   libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev
   libspdlog-dev libfmt-dev libasio-dev libnotify-dev libnotify-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool xclip openbox imagemagick dbus dbus-x11 python3-dbusmock
+  xvfb xauth xdotool desktop-file-utils xdg-utils xclip openbox imagemagick dbus dbus-x11 python3-dbusmock
   minisign curl ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   nodejs npm chromium
 )

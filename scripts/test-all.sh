@@ -100,6 +100,9 @@ if [ -f package.json ]; then
   if [ -d e2e/browser ]; then run_counted e2e-browser npm run --silent e2e; fi
 fi
 
+# `make run`'s script: what it starts ends with it, a taken port is refused, a second build has nothing to do.
+run_counted run-script bash scripts/tests/run-script.test.sh
+
 if [ -d e2e/shell ] && [ -x e2e/shell/run.sh ]; then
   run_counted e2e-shell bash e2e/shell/run.sh
 fi

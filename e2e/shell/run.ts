@@ -1,3 +1,4 @@
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 
@@ -22,11 +23,15 @@ const APP_URL = 'http://127.0.0.1:3000';
 
 interface ShellTest {
   name: string;
-  run(shell: ShellSession): Promise<void>;
+  run(shell: ShellSession, service?: Service): Promise<void>;
+  // As `make run` does it: the local service up and `setUp` done before the program starts.
+  service?: boolean;
+  setUp?(shell: ShellSession): void;
 }
 
 const tests: ShellTest[] = [];
-const test = (name: string, run: ShellTest['run']) => tests.push({ name, run });
+const test = (name: string, run: ShellTest['run'], options: Pick<ShellTest, 'service' | 'setUp'> = {}) =>
+  tests.push({ name, run, ...options });
 
 function assert(condition: unknown, message: string): asserts condition {
   if (!condition) throw new Error(message);
@@ -68,13 +73,9 @@ async function startService(): Promise<Service> {
   };
 }
 
-// The desktop sign-in end to end: the shell's button opens the start page through the opener (recorded by the
-// session's system browser), Chromium completes the browser leg, and the callback link arrives as a second launch.
-async function signIn(shell: ShellSession, browser: Browser): Promise<void> {
-  await clientReady(shell);
-  await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
-
-  const start = await waitFor(async () => shell.openedInBrowser()[0], 20000, 'the start page in the system browser');
+// The browser leg, as the system browser does it: Chromium opens the start page the shell handed over, the local
+// service's sign-in page takes an e-mail, and the page ends on the link back to the program.
+async function browserLeg(shell: ShellSession, browser: Browser, start: string): Promise<string> {
   const startUrl = new URL(start);
   assertEqual(startUrl.origin + startUrl.pathname, `${APP_URL}/login`, 'start page');
   const fragment = new URLSearchParams(startUrl.hash.slice(1));
@@ -91,11 +92,48 @@ async function signIn(shell: ShellSession, browser: Browser): Promise<void> {
   const link = await page.locator(`a[href^="${SCHEME}://auth/callback?state="]`).first().getAttribute('href', { timeout: 20000 });
   assert(link, 'the callback link');
   await page.close();
+  return link;
+}
 
-  const launch = shell.secondLaunch([link]);
-  assertEqual(launch.status, 0, `second launch with the callback (${launch.stderr})`);
+// The desktop sign-in end to end: the shell's button opens the start page through the opener (recorded by the
+// session's system browser), Chromium completes the browser leg, and `deliver` hands the link back to the program.
+async function signIn(shell: ShellSession, browser: Browser, deliver = (link: string) => shell.secondLaunch([link])): Promise<void> {
+  await clientReady(shell);
+  await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+  const start = await waitFor(async () => shell.openedInBrowser()[0], 20000, 'the start page in the system browser');
+  const link = await browserLeg(shell, browser, start);
+  const launch = deliver(link);
+  assertEqual(launch.status, 0, `the callback handed to the program (${launch.stderr})`);
   await waitFor(async () => (await shell.pathname()).startsWith('/h'), 30000, 'the window on /h');
   await waitFor(async () => !(await shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");')), 10000, 'the prompt closed');
+}
+
+// `make run`'s own install step, into this session's XDG folders.
+function installDesktopEntry(shell: ShellSession): void {
+  const install = spawnSync('bash', [path.join(ROOT, 'scripts', 'desktop-entry.sh'), 'install', BINARY], { env: shell.env(), encoding: 'utf8' });
+  assertEqual(install.status, 0, `desktop entry install (${install.stderr})`);
+  for (const scheme of ['chat.corvessa', 'corvessa-preview', 'corvessachat']) {
+    const query = spawnSync('xdg-mime', ['query', 'default', `x-scheme-handler/${scheme}`], { env: shell.env(), encoding: 'utf8' });
+    assertEqual(query.stdout.trim(), 'chat.corvessa.desktop', `the handler of ${scheme} links`);
+  }
+}
+
+// What the browser does with a link of another program's scheme: it asks the desktop to open it.
+function xdgOpen(shell: ShellSession, link: string): { status: number | null; stderr: string } {
+  const env = shell.env();
+  for (const key of ['XDG_CURRENT_DESKTOP', 'DESKTOP_SESSION', 'BROWSER']) delete env[key];
+  const r = spawnSync('xdg-open', [link], { env, timeout: 20000, encoding: 'utf8' });
+  return { status: r.status, stderr: r.stderr };
+}
+
+const LOGIN_BUTTONS = ['Continue with Google', 'Continue with Apple', 'Continue with Email'];
+
+// Each sign-in button by its own label and not disabled (a running sign-in relabels the pressed one).
+async function loginButtonsReady(shell: ShellSession): Promise<boolean> {
+  return (await shell.execute(
+    `return arguments[0].every((label) => { const b = document.querySelector('[aria-label="' + label + '"]'); return b && b.getAttribute('aria-disabled') !== 'true'; });`,
+    [LOGIN_BUTTONS],
+  )) as boolean;
 }
 
 async function signedIn(shell: ShellSession, run: () => Promise<void>): Promise<void> {
@@ -207,6 +245,31 @@ test('the whole desktop sign-in: the browser leg in Chromium, the callback as a 
   });
 });
 
+test(
+  'sign-in through the desktop entry: the browser hands the callback to xdg-open, which starts the program again',
+  async (shell, service) => {
+    await signIn(shell, service!.browser, (link) => xdgOpen(shell, link));
+  },
+  { service: true, setUp: installDesktopEntry },
+);
+
+test(
+  'cancelling a desktop sign-in while it waits for the browser gives the buttons back at once',
+  async (shell) => {
+    await clientReady(shell);
+    await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+    await waitFor(async () => shell.openedInBrowser().length === 1, 20000, 'the start page in the system browser');
+    await waitFor(async () => shell.execute('return !!document.querySelector(\'[aria-label="Cancel sign-in"]\');'), 10000, 'the sign-in prompt');
+    assert(!(await loginButtonsReady(shell)), 'the buttons are held while the sign-in runs');
+    await shell.execute('document.querySelector(\'[aria-label="Cancel sign-in"]\').click();');
+    await waitFor(async () => !(await shell.execute('return document.body.innerText.includes("Continue sign-in in your browser");')), 5000, 'the prompt closed');
+    await waitFor(() => loginButtonsReady(shell), 2000, 'every sign-in button enabled with its own label');
+    await shell.execute(`document.querySelector('${SIGN_IN_BUTTON}').click();`);
+    await waitFor(async () => shell.openedInBrowser().length === 2, 20000, 'a new sign-in opened in the system browser');
+  },
+  { service: true },
+);
+
 async function main(): Promise<number> {
   const filter = process.argv[2];
   const chosen = tests.filter((t) => !filter || t.name.includes(filter));
@@ -220,9 +283,12 @@ async function main(): Promise<number> {
   for (const t of chosen) {
     const started = Date.now();
     const shell = new ShellSession(BINARY);
+    let service: Service | undefined;
     try {
+      if (t.service) service = await startService();
+      t.setUp?.(shell);
       await shell.start();
-      await t.run(shell);
+      await t.run(shell, service);
       passed += 1;
       console.log(`  ✓ ${t.name} (${Date.now() - started} ms)`);
     } catch (error) {
@@ -230,6 +296,7 @@ async function main(): Promise<number> {
       console.log(`  ✗ ${t.name}\n      ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`);
     } finally {
       await shell.stop();
+      await service?.close();
     }
   }
   console.log(`e2e-shell: ${passed} passed, ${failed} failed`);

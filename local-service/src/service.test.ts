@@ -1,10 +1,12 @@
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { get } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import { isLoopback } from './http';
 import { startLocalService, type LocalService } from './server';
-import { injectRuntimeEnv, resolveStatic, safeSegments } from './static';
+import { chooseEncoding, injectRuntimeEnv, resolveStatic, safeSegments } from './static';
 
 let dist: string;
 let service: LocalService;
@@ -24,6 +26,8 @@ beforeAll(async () => {
     'settings/billing.html': page('billing'),
     '_expo/static/js/web/entry-0123456789abcdef0123456789abcdef.js': 'console.log(1)',
     'manifest.json': '{}',
+    'assets/mark.png': 'PNG-bytes-stand-in',
+    'assets/body.js': 'let x = "a";\n'.repeat(2000),
     '.well-known/apple-app-site-association': '{}',
   };
   for (const [file, text] of Object.entries(files)) {
@@ -94,6 +98,79 @@ describe('static route fallback', () => {
   });
 });
 
+// Raw bytes and headers, undecoded (fetch would decode them itself).
+function rawGet(url: string, acceptEncoding?: string, method = 'GET'): Promise<{ headers: Record<string, unknown>; body: Buffer }> {
+  return new Promise((resolve, reject) => {
+    const req = get(url, { method, headers: acceptEncoding === undefined ? {} : { 'Accept-Encoding': acceptEncoding } }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on('data', (c: Buffer) => chunks.push(c));
+      res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+  });
+}
+
+const decode = { br: brotliDecompressSync, gzip: gunzipSync, none: (b: Buffer) => b };
+
+describe('compressed static files', () => {
+  test.each([
+    ['br', 'br'],
+    ['gzip, deflate, br', 'br'],
+    ['gzip', 'gzip'],
+    ['br;q=0, gzip', 'gzip'],
+    ['gzip;q=1, br;q=0.5', 'gzip'],
+    ['*', 'br'],
+    ['deflate', undefined],
+    ['identity', undefined],
+    ['', undefined],
+    [undefined, undefined],
+  ])('Accept-Encoding %p chooses %p', (header, expected) => {
+    expect(chooseEncoding(header)).toBe(expected);
+  });
+
+  test.each([
+    ['/assets/body.js', 'br', 'br'],
+    ['/assets/body.js', 'gzip', 'gzip'],
+    ['/assets/body.js', undefined, 'none'],
+    ['/login', 'br', 'br'],
+    ['/manifest.json', 'gzip', 'gzip'],
+  ] as const)('%s with %p is sent as %s, its length the bytes sent', async (urlPath, accept, coding) => {
+    const plain = await (await fetch(`${service.url}${urlPath}`, { headers: { 'Accept-Encoding': 'identity' } })).arrayBuffer();
+    const { headers, body } = await rawGet(`${service.url}${urlPath}`, accept);
+    expect(headers['content-encoding']).toBe(coding === 'none' ? undefined : coding);
+    expect(headers.vary).toBe('Accept-Encoding');
+    expect(Number(headers['content-length'])).toBe(body.length);
+    expect(decode[coding](body).equals(Buffer.from(plain))).toBe(true);
+    if (urlPath === '/assets/body.js' && coding !== 'none') expect(body.length).toBeLessThan(plain.byteLength / 10);
+  });
+
+  test('pages keep their injected settings when compressed; HEAD gives the same length without a body', async () => {
+    const { body } = await rawGet(`${service.url}/h/zzz`, 'br');
+    expect(brotliDecompressSync(body).toString()).toMatch(/^<!DOCTYPE html><html><head><script>window\.__RUNTIME_ENV__=\{"EXPO_PUBLIC_API_URL"/);
+    const head = await rawGet(`${service.url}/h/zzz`, 'br', 'HEAD');
+    expect(head.body.length).toBe(0);
+    expect(Number(head.headers['content-length'])).toBe(body.length);
+  });
+
+  test('images and fonts that are compressed already go as they are', async () => {
+    const { headers, body } = await rawGet(`${service.url}/assets/mark.png`, 'br, gzip');
+    expect(headers['content-encoding']).toBeUndefined();
+    expect(headers.vary).toBeUndefined();
+    expect(body.toString()).toBe('PNG-bytes-stand-in');
+  });
+
+  test('a file that changes is compressed again', async () => {
+    const file = path.join(dist, 'assets', 'body.js');
+    const first = brotliDecompressSync((await rawGet(`${service.url}/assets/body.js`, 'br')).body).toString();
+    writeFileSync(file, 'let y = 2;\n'.repeat(500));
+    const later = new Date(Date.now() + 5000);
+    utimesSync(file, later, later);
+    const second = brotliDecompressSync((await rawGet(`${service.url}/assets/body.js`, 'br')).body).toString();
+    expect(first).toContain('let x');
+    expect(second).toBe('let y = 2;\n'.repeat(500));
+  });
+});
+
 describe('API conventions', () => {
   test('client-version answers with its record under data', async () => {
     const res = await fetch(`${service.url}/api/v1/client-version`);
@@ -137,6 +214,13 @@ describe('API conventions', () => {
     const log = await (await fetch(`${service.url}/__local/requests`)).json();
     expect(log.counters).toEqual({ 'GET /api/v1/client-version': 3 });
     expect(log.requests.map((r: { status: number }) => r.status)).toEqual([422, 422, 200]);
+  });
+
+  test('the request log keeps query strings without the credentials some URLs carry', async () => {
+    await fetch(`${service.url}/api/v1/client-version?platform=web&ticket=t1`);
+    await fetch(`${service.url}/login?session_id=s1&return_to=%2Fh`);
+    const log = await (await fetch(`${service.url}/__local/requests`)).json();
+    expect(log.requests.map((r: { query: string }) => r.query)).toEqual(['?platform=web&ticket=redacted', '?session_id=redacted&return_to=%2Fh']);
   });
 
   test.each([

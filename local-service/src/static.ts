@@ -1,6 +1,8 @@
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import type { ServerResponse } from 'node:http';
+import { promisify } from 'node:util';
+import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
 
 import { scriptSafeJson } from '../../lib/routes/smartBanner';
 
@@ -126,22 +128,93 @@ export function injectRuntimeEnv(html: string, env: Record<string, string>): str
   return html.slice(0, at) + script + html.slice(at);
 }
 
+// Compressed like a deployment's front end would: brotli or gzip by Accept-Encoding for the text-like types;
+// images and fonts that are compressed already go as they are.
+const INCOMPRESSIBLE = /^(image\/(png|jpeg|gif|webp)|font\/woff2?)$/;
+
+export function isCompressible(type: string): boolean {
+  return !INCOMPRESSIBLE.test(type.split(';')[0].trim());
+}
+
+export type ContentEncoding = 'br' | 'gzip';
+
+// The coding the client weighs highest (brotli on a tie); none when it accepts neither.
+export function chooseEncoding(acceptEncoding: string | undefined): ContentEncoding | undefined {
+  if (!acceptEncoding) return undefined;
+  const weights = new Map<string, number>();
+  for (const part of acceptEncoding.split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!name) continue;
+    let q = 1;
+    for (const param of params) {
+      const [key, value] = param.trim().split('=');
+      if (key === 'q') q = Number(value);
+    }
+    if (Number.isFinite(q)) weights.set(name.trim(), q);
+  }
+  const weight = (coding: ContentEncoding) => weights.get(coding) ?? weights.get('*') ?? 0;
+  const br = weight('br');
+  const gz = weight('gzip');
+  if (br <= 0 && gz <= 0) return undefined;
+  return br >= gz ? 'br' : 'gzip';
+}
+
+const brotli = promisify(brotliCompress);
+const gzipAsync = promisify(gzip);
+
+// Quality 9 keeps the first request of a large script well under a second; 11 costs seconds per megabyte.
+export const BROTLI_QUALITY = 9;
+
+function compress(body: Buffer, encoding: ContentEncoding): Promise<Buffer> {
+  return encoding === 'br'
+    ? brotli(body, { params: { [zlib.BROTLI_PARAM_QUALITY]: BROTLI_QUALITY, [zlib.BROTLI_PARAM_SIZE_HINT]: body.length } })
+    : gzipAsync(body, { level: 9 });
+}
+
+// Each file is compressed once per coding and version (path, mtime, size; for pages also the injected settings,
+// which depend on the address the client used). Bounded, oldest dropped, since pages vary with the Host header.
+const CACHE_LIMIT = 512;
+const compressed = new Map<string, Promise<Buffer>>();
+
+function compressedBody(key: string, body: Buffer, encoding: ContentEncoding): Promise<Buffer> {
+  let entry = compressed.get(key);
+  if (!entry) {
+    entry = compress(body, encoding);
+    compressed.set(key, entry);
+    entry.catch(() => compressed.delete(key));
+    if (compressed.size > CACHE_LIMIT) compressed.delete(compressed.keys().next().value as string);
+  }
+  return entry;
+}
+
 export async function sendStatic(
   res: ServerResponse,
   result: StaticResult,
   env: Record<string, string>,
   headOnly: boolean,
+  acceptEncoding?: string,
 ): Promise<void> {
   const type = contentType(result.file);
+  const stat = await fs.stat(result.file);
   let body: Buffer = await fs.readFile(result.file);
   const isHtml = type.startsWith('text/html');
+  const injected = isHtml ? JSON.stringify(env) : '';
   if (isHtml) body = Buffer.from(injectRuntimeEnv(body.toString('utf8'), env), 'utf8');
   const hashed = /-[0-9a-f]{32}\.js$/.test(result.file);
-  res.writeHead(result.status, {
+  const headers: Record<string, string | number> = {
     'Content-Type': type,
-    'Content-Length': body.length,
     'Cache-Control': isHtml ? 'no-cache' : hashed ? 'public, max-age=31536000, immutable' : 'public, max-age=300',
     'X-Content-Type-Options': 'nosniff',
-  });
+  };
+  if (isCompressible(type)) {
+    headers.Vary = 'Accept-Encoding';
+    const encoding = chooseEncoding(acceptEncoding);
+    if (encoding) {
+      body = await compressedBody(`${result.file}\0${stat.mtimeMs}\0${stat.size}\0${encoding}\0${injected}`, body, encoding);
+      headers['Content-Encoding'] = encoding;
+    }
+  }
+  headers['Content-Length'] = body.length;
+  res.writeHead(result.status, headers);
   res.end(headOnly ? undefined : body);
 }
