@@ -1,8 +1,10 @@
 import { Redirect, useRouter } from 'expo-router';
-import React, { useState, type ReactNode } from 'react';
+import React, { useEffect, useState, type ReactNode } from 'react';
 import { Pressable, ScrollView, View, type ViewStyle } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
+import { HeaderLeadingButton, SSmHeader } from '@/components/Layout/Header';
+import { requestProfileMenu } from '@/components/navigation/profileMenuRequest';
 import { Icon, type IconName } from '@/components/kit/icons';
 import { openExternalUrl } from '@/components/overlays';
 import { Body, Caption, Title } from '@/components/kit';
@@ -11,7 +13,7 @@ import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
 import { useUserStateContext } from '@/lib/presence';
-import { SETTINGS_ROUTE } from '@/lib/routes';
+import { HOME_ROUTE, SETTINGS_ROUTE } from '@/lib/routes';
 import { useScreenSm, useColorModeContext, EColorMode, px, useTheme } from '@/lib/theme';
 
 import { logOutAllProfiles } from './logOutAllProfiles';
@@ -129,7 +131,8 @@ export function ProfileScreen() {
   const manage = useManageAccounts();
   const unreadCounts = useOtherAccountUnreadCounts(auth.accounts.filter((a) => a.id !== auth.activeAccountId).map((a) => a.id));
 
-  if (!small) return <Redirect href="/" />;
+  // Wide windows keep these actions in the rail's profile menu: the page hands over to it rather than just leaving.
+  if (!small) return <WideProfileRedirect />;
 
   const logOutAll = async () => {
     try {
@@ -139,12 +142,21 @@ export function ProfileScreen() {
     }
   };
 
+  const goBack = () => {
+    if (router.canGoBack()) router.back();
+    else router.replace(HOME_ROUTE as never);
+  };
+
   return (
-    <ScrollView style={{ flex: 1, backgroundColor: theme.panel.body }} contentContainerStyle={{ padding: px(theme.spacing[4]), gap: px(theme.spacing[5]) }}>
+    <View style={{ flex: 1, backgroundColor: theme.panel.body }}>
       <PageTitle name={t('profile.pageTitle', 'Profile')} />
-      <Title size="xlarge" weight="semibold" accessibilityRole="header">
-        {t('profile:title', 'Profile')}
-      </Title>
+      <SSmHeader bordered>
+        <HeaderLeadingButton leftIcon="chevron-left" label={t('profile:back', 'Back')} hideLabel accessibilityLabel={t('profile:back', 'Back')} onPress={goBack} />
+        <Title size="medium" weight="semibold" accessibilityRole="header" numberOfLines={1} style={{ flex: 1 }}>
+          {t('profile:title', 'Profile')}
+        </Title>
+      </SSmHeader>
+      <ScrollView style={{ flex: 1 }} contentContainerStyle={{ padding: px(theme.spacing[4]), gap: px(theme.spacing[5]) }}>
       <Section title={t('profile:profiles', 'Profiles')}>
         <ProfileList manage={manage} unreadCounts={unreadCounts} />
         <View style={{ height: px(theme.borderWidth.thin), backgroundColor: theme.border.subtle, marginVertical: px(theme.spacing[2]) }} />
@@ -159,9 +171,15 @@ export function ProfileScreen() {
         <AvailabilityRow />
         <ActionRow icon="settings" label={t('profile:settings', 'Settings')} onPress={() => router.push(SETTINGS_ROUTE as never)} />
         <ActionRow icon="help" label={t('profile:contactSupport', 'Contact support')} onPress={() => void openExternalUrl(ENV.supportUrl)} />
-        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Log out')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
+        <ActionRow icon="log-out" intent="error" label={t('profile:logout', 'Logout')} onPress={() => void auth.logout(logoutRequest('profileMenuSignOut'))} />
       </Section>
+      </ScrollView>
       <ManageProfilesModal isOpen={managing} onClose={() => setManaging(false)} unreadCounts={unreadCounts} />
-    </ScrollView>
+    </View>
   );
+}
+
+function WideProfileRedirect() {
+  useEffect(() => requestProfileMenu(), []);
+  return <Redirect href="/" />;
 }

@@ -94,7 +94,8 @@ describe('optional-update pop-up', () => {
 
   it.each([
     ['top centre on small screens', 600, { top: '8px', left: '0px', right: '0px' }],
-    ['bottom left otherwise', 1280, { bottom: '16px', left: '16px' }],
+    // beside the 72 px navigation rail, so its help and profile buttons stay uncovered
+    ['bottom left beside the rail otherwise', 1280, { bottom: '16px', left: '88px' }],
   ])('sits %s', async (_, width, place) => {
     setMedia({ width });
     serve({ web: '1.250.0' });

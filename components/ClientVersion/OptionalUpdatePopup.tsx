@@ -4,7 +4,7 @@ import { Platform, useWindowDimensions, View, type ViewStyle } from 'react-nativ
 
 import KitIcon from '@/components/kit/icons/Icon';
 import { SButton, Text } from '@/components/kit';
-import { useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
+import { cornerPopupOffset, useNetworkPopupHeight } from '@/components/Layout/NetworkStatus';
 import { floatingCardStyle } from '@/components/kit/ToastHost';
 import { isVersionBelow, openUpdateLinks, optionalUpdateQuery, useCurrentAppVersion } from '@/lib/client-version';
 import { t } from '@/lib/i18n';
@@ -51,7 +51,7 @@ export function useOptionalUpdate() {
   };
 }
 
-/** "Update available": top centre on small screens, bottom left otherwise (above the network pop-up); browsers only. */
+/** "Update available": top centre on small screens, bottom left beside the rail otherwise (above the network pop-up); browsers only. */
 export function OptionalUpdatePopup() {
   const theme = useTheme();
   const small = useScreenSm();
@@ -61,7 +61,7 @@ export function OptionalUpdatePopup() {
   if (!available) return null;
 
   const gap = px(theme.spacing[2]);
-  const edge = px(theme.spacing[4]);
+  const corner = cornerPopupOffset(theme);
   // As wide as the small container, never wider than the window less a margin each side.
   const boxWidth: ViewStyle =
     Platform.OS === 'web'
@@ -69,7 +69,7 @@ export function OptionalUpdatePopup() {
       : { width: Math.max(0, Math.min(px(theme.containerWidth.small), width - 2 * gap)) };
   const frame: ViewStyle = small
     ? { top: gap, left: 0, right: 0, alignItems: 'center' }
-    : { bottom: networkPopupHeight > 0 ? edge + networkPopupHeight + gap : edge, left: edge };
+    : { bottom: networkPopupHeight > 0 ? corner.bottom + networkPopupHeight + gap : corner.bottom, left: corner.left };
 
   return (
     <View

@@ -44,12 +44,21 @@ export function BorderedHeader(props: HeaderProps) {
 
 export const SSmHeader = (props: HeaderProps) => <Header {...props} />;
 
+// A button keeps to the top of its own box; the wrapper lets the header's row centre it.
 export function HeaderLeadingButton(props: SButtonProps) {
-  return <SButton variant="ghost" size="small" {...props} style={[{ marginLeft: -space(2) }, props.style]} />;
+  return (
+    <View>
+      <SButton variant="ghost" size="small" {...props} style={[{ marginLeft: -space(2) }, props.style]} />
+    </View>
+  );
 }
 
 export function HeaderTrailingButton(props: SButtonProps) {
-  return <SButton variant="ghost" size="small" {...props} style={[{ marginRight: -space(2) }, props.style]} />;
+  return (
+    <View>
+      <SButton variant="ghost" size="small" {...props} style={[{ marginRight: -space(2) }, props.style]} />
+    </View>
+  );
 }
 
 export const LOAD_MORE_FOOTER_HEIGHT = 48;

@@ -84,6 +84,15 @@ function publishCornerHeight(height: number) {
   corner.height = height;
 }
 
+/**
+ * Where the bottom-left pop-ups sit on wide screens: beside the navigation rail rather than on it, so the rail's
+ * help and profile buttons at the bottom stay in reach while a pop-up shows.
+ */
+export function cornerPopupOffset(theme: ReturnType<typeof useTheme>): { left: number; bottom: number } {
+  const edge = px(theme.spacing[4]);
+  return { left: px(theme.layout.navRailWidth) + edge, bottom: edge };
+}
+
 /** The height the network pop-up takes in the bottom-left corner, 0 while it is not drawn. */
 export function useNetworkPopupHeight(): number {
   return useSnapshot(corner, { sync: true }).height;
@@ -133,10 +142,9 @@ export function NetworkStatusPopup() {
       style={[
         {
           position: Platform.OS === 'web' ? ('fixed' as 'absolute') : 'absolute',
-          left: 16,
-          bottom: 16,
+          ...cornerPopupOffset(theme),
           width: px(theme.containerWidth.small),
-          maxWidth: '100%',
+          maxWidth: Platform.OS === 'web' ? (`calc(100vw - ${cornerPopupOffset(theme).left + px(theme.spacing[4])}px)` as unknown as number) : '100%',
           zIndex: theme.zIndex.dropdown + 1,
           flexDirection: 'row',
           alignItems: 'flex-start',

@@ -64,6 +64,14 @@ describe('network status pop-up', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('sits in the bottom-left corner beside the navigation rail, not over it', () => {
+    render(wrap(<NetworkStatusPopup />));
+    act(() => connectivity.setDeviceOnline(false));
+    const style = getComputedStyle(screen.getByRole('alert'));
+    // the rail is 72 px wide; the pop-up keeps the corner margin from its edge
+    expect([style.position, style.left, style.bottom]).toEqual(['fixed', '88px', '16px']);
+  });
+
   it('a dismissed status shows no "Back online." and a new status shows again', () => {
     render(wrap(<NetworkStatusPopup />));
     act(() => connectivity.setDeviceOnline(false));

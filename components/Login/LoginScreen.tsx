@@ -1,10 +1,9 @@
 import { Redirect, useLocalSearchParams, useRouter } from 'expo-router';
 import React, { useEffect, useRef, useState } from 'react';
-import { Linking, Pressable, ScrollView, View } from 'react-native';
+import { ScrollView, View } from 'react-native';
 
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Icon } from '@/components/kit/icons';
-import { Body, Loader } from '@/components/kit';
+import { Loader } from '@/components/kit';
 import {
   rememberAuthErrorReturnRoute,
   useAuthContext,
@@ -15,13 +14,12 @@ import {
 } from '@/lib/identity';
 import { t } from '@/lib/i18n';
 import { COMPOSE_ROUTE } from '@/lib/routes';
-import { useTheme, halfSpace, space } from '@/lib/theme';
+import { useTheme, space } from '@/lib/theme';
 import { resolveInviteShared } from '@/lib/workspaces';
 
 import { inviteRedemptionAttempted, markInviteRedemptionAttempted, workspaceTokenFromReturnTo } from './invites';
+import { AppDownloadLink } from './LandingDownloads';
 import { SignInCard } from './SignInCard';
-
-const DESKTOP_DOWNLOAD_URL = '/download';
 
 const param = (v: string | string[] | undefined) => (typeof v === 'string' && v !== '' ? v : undefined);
 const sameEmail = (a?: string | null, b?: string | null) => !!a && !!b && a.trim().toLowerCase() === b.trim().toLowerCase();
@@ -50,16 +48,6 @@ function removeInviteFromUrl() {
   const url = new URL(window.location.href);
   url.searchParams.delete('invite');
   window.history.replaceState(window.history.state, '', url.pathname + url.search + url.hash);
-}
-
-export function DesktopDownloadLink() {
-  const theme = useTheme();
-  return (
-    <Pressable accessibilityRole="link" onPress={() => void Linking.openURL(DESKTOP_DOWNLOAD_URL)} style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(1), alignSelf: 'center' }}>
-      <Icon name="download" size="small" color={theme.secondary} />
-      <Body intent="secondary">{t('login.downloadDesktop', 'Download desktop app')}</Body>
-    </Pressable>
-  );
 }
 
 /** The "/login" route: signed-out people sign in here; signed-in ones are sent on. */
@@ -155,7 +143,7 @@ export function LoginScreen() {
       <View style={{ alignItems: 'center' }}>
         <SignInCard returnTo={returnTo} inviteToken={invite} loginOnly={loginOnly} workspaceToken={workspaceToken ?? token} />
       </View>
-      {desktop ? null : <DesktopDownloadLink />}
+      {desktop ? null : <AppDownloadLink />}
     </ScrollView>
   );
 }

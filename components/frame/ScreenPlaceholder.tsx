@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { StyleSheet, Text, View } from 'react-native';
 
 import { t } from '@/lib/i18n';
@@ -9,14 +10,16 @@ import { px, useFrameTheme } from './useFrameTheme';
 export interface ScreenPlaceholderProps {
   titleKey: string;
   title: string;
+  /** Whatever of the screen already works, shown under the note. */
+  children?: ReactNode;
 }
 
 // What a route shows until its feature screen is built: its page title and a short note.
-export function ScreenPlaceholder({ titleKey, title }: ScreenPlaceholderProps) {
+export function ScreenPlaceholder({ titleKey, title, children }: ScreenPlaceholderProps) {
   const theme = useFrameTheme();
   const name = t(titleKey, title);
   return (
-    <View style={[styles.root, { backgroundColor: theme.panel.main, padding: px(theme.spacing[8]) }]}>
+    <View style={[styles.root, { backgroundColor: theme.panel.main, padding: px(theme.spacing[8]), gap: px(theme.spacing[4]) }]}>
       <PageTitle name={name} />
       <View
         style={[
@@ -47,6 +50,7 @@ export function ScreenPlaceholder({ titleKey, title }: ScreenPlaceholderProps) {
           {t('frame.placeholder.body', 'This part of Corvessa is not available in this version yet.')}
         </Text>
       </View>
+      {children}
     </View>
   );
 }

@@ -5,15 +5,18 @@ import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native'
 import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
 import { Icon } from '@/components/kit/icons';
 import { UserAvatar, Small } from '@/components/kit';
-import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
+import { DropdownMenu, Tooltip, openExternalUrl, type MenuItem } from '@/components/overlays';
 import { getAccountAvatarUri, getAccountDisplayName } from '@/lib/accounts';
 import { useOtherAccountUnreadCounts, useAuthContext } from '@/lib/identity';
 import { resolveAvatarUri } from '@/lib/api';
+import { ENV } from '@/lib/config';
 import { useEnableLiveChat, useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
-import { useTheme, halfSpace, px, space } from '@/lib/theme';
+import { useTheme, px, space } from '@/lib/theme';
 
+import { HelpMenuButton } from './HelpMenu';
+import { clearProfileMenuRequest, useProfileMenuRequested } from './profileMenuRequest';
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
 import { useLeftSidePanelContext } from './LeftSidePanel';
 import { useOptimisticActiveTab } from './tabSwitch';
@@ -22,6 +25,7 @@ import {
   BOTTOM_NAV_HEIGHT,
   MORE_ITEM,
   NAV_LOGO_HEIGHT,
+  NEW_CONVERSATION_AVAILABLE,
   SIDEBAR_TAB_GAP,
   emitTabReset,
   fitSidebarTabs,
@@ -53,7 +57,10 @@ function useTabSelect() {
 function useNavbarLists(small: boolean) {
   const liveChat = useEnableLiveChat();
   const scheduledTasksV2 = useEnableScheduledTasksV2();
-  return useMemo(() => getVisibleNavbarItems(small, { liveChat, scheduledTasksV2 }), [liveChat, scheduledTasksV2, small]);
+  return useMemo(
+    () => getVisibleNavbarItems(small, { liveChat, scheduledTasksV2, newConversation: NEW_CONVERSATION_AVAILABLE }),
+    [liveChat, scheduledTasksV2, small],
+  );
 }
 
 function menuOf(items: NavbarTabItem[], select: (i: NavbarTabItem) => void): MenuItem[] {
@@ -103,13 +110,28 @@ function ProfileButton({ size = 'xsmallplus', small }: { size?: 'xsmall' | 'xsma
   const router = useRouter();
   const unreadCounts = useOtherAccountUnreadCounts(auth.accounts.filter((a) => a.id !== auth.activeAccountId).map((a) => a.id));
   const [managing, setManaging] = useState(false);
-  const items = useAccountSwitcher({ onSettings: () => router.push(SETTINGS_ROUTE as never), onManageProfiles: () => setManaging(true), unreadCounts });
+  const [menuOpen, setMenuOpen] = useState(false);
+  // A hand-over from the profile page keeps the menu open until the user closes it.
+  const requested = useProfileMenuRequested();
+  const open = menuOpen || requested;
+  const setOpen = (next: boolean) => {
+    setMenuOpen(next);
+    if (!next) clearProfileMenuRequest();
+  };
+  const items = useAccountSwitcher({
+    onSettings: () => router.push(SETTINGS_ROUTE as never),
+    onSupport: () => void openExternalUrl(ENV.supportUrl),
+    onManageProfiles: () => setManaging(true),
+    unreadCounts,
+  });
   const active = auth.accounts.find((a) => a.id === auth.activeAccountId);
   const name = active ? getAccountDisplayName(active) : (auth.user?.name ?? auth.user?.email ?? undefined);
   return (
     <>
       <DropdownMenu
         items={items}
+        open={open}
+        onOpenChange={setOpen}
         side="right"
         align="end"
         small={small}
@@ -162,11 +184,7 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
         ) : null}
       </View>
       <View style={{ alignItems: 'center', gap: space(4) }}>
-        <Tooltip content={t('components.navbar.help', 'Help')} position="right">
-          <Pressable accessibilityRole="button" accessibilityLabel={t('components.navbar.help', 'Help')} style={{ padding: halfSpace(1) }}>
-            <Icon name="help" size="medium" intent="secondary" />
-          </Pressable>
-        </Tooltip>
+        <HelpMenuButton />
         <ProfileButton />
       </View>
     </View>

@@ -1,7 +1,7 @@
 import { INITIAL_HIDE_ON_SCROLL, nextHideOnScroll, type ScrollSample } from './hideOnScroll';
-import { activeNavbarTab, fitSidebarTabs, getVisibleNavbarItems, MORE_ITEM_KEY, type NavbarLists } from './tabs';
+import { activeNavbarTab, fitSidebarTabs, getVisibleNavbarItems, MORE_ITEM_KEY, NEW_CONVERSATION_AVAILABLE, type NavbarLists } from './tabs';
 
-const flags = { liveChat: true, scheduledTasksV2: false };
+const flags = { liveChat: true, scheduledTasksV2: false, newConversation: true };
 const keys = (lists: NavbarLists) => ({ tabs: lists.tabs.map((i) => i.key), dropdown: lists.dropdown.map((i) => i.key) });
 
 describe('navigation items', () => {
@@ -15,6 +15,15 @@ describe('navigation items', () => {
 
   it('keeps at most four small-screen tabs and sends the rest to "more"', () => {
     expect(keys(getVisibleNavbarItems(true, flags))).toEqual({ tabs: ['h', 'n', 'compose', 'l'], dropdown: ['sessions', 'scheduled', 'bookmarks'] });
+  });
+
+  it('leaves "New" out of both bars until the new-conversation screen exists', () => {
+    expect(NEW_CONVERSATION_AVAILABLE).toBe(false);
+    expect(keys(getVisibleNavbarItems(false, { ...flags, newConversation: false }))).toEqual({
+      tabs: ['h', 'l', 'n', 'scheduled', 'sessions'],
+      dropdown: ['bookmarks', 'live'],
+    });
+    expect(keys(getVisibleNavbarItems(true, { ...flags, newConversation: false }))).toEqual({ tabs: ['h', 'n', 'l'], dropdown: ['sessions', 'scheduled', 'bookmarks'] });
   });
 
   it('turns scheduled into tasks under the scheduled-tasks-v2 flag', () => {
@@ -35,7 +44,7 @@ describe('navigation items', () => {
 });
 
 describe('fitSidebarTabs', () => {
-  const lists = getVisibleNavbarItems(false, { liveChat: false, scheduledTasksV2: false });
+  const lists = getVisibleNavbarItems(false, { liveChat: false, scheduledTasksV2: false, newConversation: true });
   const heights = { h: 40, compose: 40, l: 40, n: 40, scheduled: 40, sessions: 40, [MORE_ITEM_KEY]: 40 };
   // Six tabs plus "more": 7 × 40 + 6 × 16 = 376.
   it.each([

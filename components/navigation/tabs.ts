@@ -115,9 +115,13 @@ export const NAVBAR_TABS_SM: readonly NavbarTabItem[] = [
 
 export const MORE_ITEM: NavbarTabItem = { key: MORE_ITEM_KEY, titleKey: 'components.navbar.more', title: 'More', icon: 'menu', href: '/more' };
 
+// "New" opens the composer of a new conversation; until that screen exists the item is left out of both bars.
+export const NEW_CONVERSATION_AVAILABLE = false;
+
 export interface NavbarFlags {
   liveChat: boolean;
   scheduledTasksV2: boolean;
+  newConversation: boolean;
 }
 
 export interface NavbarLists {
@@ -132,6 +136,7 @@ export function getVisibleNavbarItems(small: boolean, flags: NavbarFlags): Navba
   const source = small ? NAVBAR_TABS_SM : NAVBAR_TABS_LG;
   const items = source
     .filter((item) => item.key !== 'live' || flags.liveChat)
+    .filter((item) => item.key !== 'compose' || flags.newConversation)
     .map((item) =>
       item.key === 'scheduled' && flags.scheduledTasksV2
         ? { ...item, titleKey: 'rooms:tasks', title: 'Tasks', icon: 'workflow' as IconName, href: SCHEDULED_TASKS_ROUTE, resetHref: SCHEDULED_TASKS_ROUTE }

@@ -88,7 +88,7 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
         {
           kind: 'default',
           key: 'logOutAllProfiles',
-          label: t('profile:logOutAllProfiles', 'Log out all profiles'),
+          label: t('profile:logOutOfAllProfiles', 'Log out of all profiles'),
           icon: 'log-out',
           onSelect: () => void logOutAll(),
         },
@@ -110,8 +110,8 @@ export function useAccountSwitcher({ statusItem, availabilityItem, onSettings, o
     },
   ];
   if (onSettings) appItems.push({ kind: 'default', key: 'settings', label: t('profile:settings', 'Settings'), icon: 'settings', onSelect: onSettings });
-  if (onSupport) appItems.push({ kind: 'default', key: 'support', label: t('profile:support', 'Support'), icon: 'help', onSelect: onSupport });
-  appItems.push({ kind: 'default', key: 'logout', label: t('profile:logout', 'Log out'), icon: 'log-out', onSelect: () => void auth.logout(logoutRequest('profileMenuSignOut')) });
+  if (onSupport) appItems.push({ kind: 'default', key: 'support', label: t('profile:contactSupport', 'Contact support'), icon: 'help', onSelect: onSupport });
+  appItems.push({ kind: 'default', key: 'logout', label: t('profile:logout', 'Logout'), icon: 'log-out', onSelect: () => void auth.logout(logoutRequest('profileMenuSignOut')) });
   items.push({ kind: 'section', key: 'app', items: appItems });
   return items;
 }

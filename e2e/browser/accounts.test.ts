@@ -64,7 +64,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   const bar = await page.getByRole('navigation').first().boundingBox();
   assert(bar && bar.y + bar.height >= 799 && bar.width >= 639 && Math.round(bar.height) === 70, `a 70 px bar along the bottom, got ${JSON.stringify(bar)}`);
   const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
-  assertEqual(tabs.slice(0, 5), ['Home', 'Activity', 'New', 'Library', 'More'], 'bottom bar tabs');
+  assertEqual(tabs, ['Home', 'Activity', 'Library', 'More'], 'bottom bar tabs');
   await shot(page, 'home-small');
 });
 
@@ -114,13 +114,13 @@ test('a removed chunk reloads the page once, then shows the error screen', async
   await Promise.all([page.waitForEvent('load'), page.getByText('Retry').click()]);
 });
 
-test('"Log out all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
+test('"Log out of all profiles" returns to /login and leaves no saved query cache', async (ctx) => {
   const page = await signedInAtHome(ctx);
   await page.getByLabel('Profile').click();
   await page.getByText('Manage profiles').hover();
-  await page.getByText('Log out all profiles').waitFor();
+  await page.getByText('Log out of all profiles').waitFor();
   await shot(page, 'profile-menu');
-  await page.getByText('Log out all profiles').click();
+  await page.getByText('Log out of all profiles').click();
   await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
   await emailButton(page).waitFor({ timeout: 20000 });
   await page.waitForTimeout(1500);
@@ -138,5 +138,10 @@ test('"Log out all profiles" returns to /login and leaves no saved query cache',
         };
       }),
   );
-  assertEqual(saved, null, 'saved query cache');
+  // The login page may start its own signed-out cache (its download links); none of the user's data is left.
+  if (saved !== null) {
+    const record = JSON.parse(String(saved)) as { buster: string; clientState: { queries: unknown[]; mutations: unknown[] } };
+    assert(record.buster.endsWith('-anonymous'), `saved cache of a signed-in subject: ${record.buster}`);
+    assertEqual([record.clientState.queries, record.clientState.mutations], [[], []], 'saved queries and mutations');
+  }
 });

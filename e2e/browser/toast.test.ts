@@ -98,7 +98,8 @@ test('a newer browser build shows "Update available" until "Later"', async (ctx)
   const popup = page.getByRole('dialog', { name: 'Update available' });
   await popup.waitFor({ timeout: 15000 });
   const wide = await settledBox(popup);
-  assert(wide && Math.round(wide.x) === 16 && Math.round(wide.y + wide.height) === 800 - 16 && Math.round(wide.width) === 440, `bottom left, got ${JSON.stringify(wide)}`);
+  // Bottom left, beside the 72 px navigation rail rather than over its help and profile buttons.
+  assert(wide && Math.round(wide.x) === 72 + 16 && Math.round(wide.y + wide.height) === 800 - 16 && Math.round(wide.width) === 440, `bottom left, got ${JSON.stringify(wide)}`);
   await page.waitForTimeout(2500);
   await shot(page, 'update-popup-wide');
 

@@ -2,6 +2,8 @@ import React from 'react';
 import { renderHook, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
+import { persistShouldDehydrateQuery } from '@/lib/query';
+
 import { useAppDownloads, useDesktopDownloads } from './downloads';
 
 const UA = {
@@ -79,4 +81,14 @@ it('a macOS visitor gets no primary download from a manifest without a macOS ent
   await waitFor(() => expect(result.current.allDownloads).toHaveLength(1));
   expect(result.current.primaryDownload).toBeUndefined();
   expect(result.current.showDownloads).toBe(true);
+});
+
+// The public records are fetched again on every start: a signed-out page leaves nothing in the offline cache.
+it('a fetched manifest is never saved with the offline cache', async () => {
+  setUA(UA.windows);
+  serve({});
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const { result } = renderHook(() => useDesktopDownloads(), { wrapper: ({ children }) => <QueryClientProvider client={client}>{children}</QueryClientProvider> });
+  await waitFor(() => expect(result.current.primaryDownload?.url).toBe('https://dl.test/C-setup.exe'));
+  expect(client.getQueryCache().getAll().map((query) => [query.queryKey, persistShouldDehydrateQuery(query)])).toEqual([[['client-info', 'desktop-download-links'], false]]);
 });

@@ -38,4 +38,5 @@ export const desktopDownloadsQuery = () =>
     queryFn: getDesktopDownloads,
     staleTime: DESKTOP_DOWNLOADS_STALE_MS,
     refetchOnWindowFocus: false,
+    meta: { persist: false },
   });

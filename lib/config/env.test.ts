@@ -57,6 +57,22 @@ describe('getEnvConfig', () => {
   });
 
   test.each([
+    ['unset: both follow the API origin', { EXPO_PUBLIC_API_URL: 'http://svc:4100/' }, {}, 'http://svc:4100', 'http://svc:4100/support'],
+    ['no API origin anywhere: the local service', {}, {}, 'http://127.0.0.1:3000', 'http://127.0.0.1:3000/support'],
+    ['a preview origin: the page\'s own origin', {}, { EXPO_PUBLIC_PREVIEW_ORIGIN: 'https://pr', EXPO_PUBLIC_API_URL: 'http://bt' }, '', '/support'],
+    [
+      'set: their own values win',
+      { EXPO_PUBLIC_API_URL: 'http://svc', EXPO_PUBLIC_UPDATE_SERVER_URL: 'https://dl', EXPO_PUBLIC_SUPPORT_URL: 'mailto:help@x' },
+      {},
+      'https://dl',
+      'mailto:help@x',
+    ],
+  ])('update server and support address: %s', (_name, runtime, buildTime, updateServerUrl, supportUrl) => {
+    configure(runtime, buildTime);
+    expect(getEnvConfig()).toMatchObject({ updateServerUrl, supportUrl });
+  });
+
+  test.each([
     [{ EXPO_PUBLIC_ARTIFACT_DATA_ENABLED: 'true' }, {}, true],
     [{}, { EXPO_PUBLIC_ARTIFACT_DATA_ENABLED: 'true' }, true],
     [{ EXPO_PUBLIC_ARTIFACT_DATA_ENABLED: '' }, { EXPO_PUBLIC_ARTIFACT_DATA_ENABLED: 'true' }, false],

@@ -57,13 +57,13 @@ const STRING_FIELDS: { field: StringField; key: string; fallback: string }[] = [
   { field: 'auth0Audience', key: 'EXPO_PUBLIC_AUTH0_AUDIENCE', fallback: '' },
   // The identity provider's API origin for the PKCE token path; the local service plays it by default.
   { field: 'workosApiUrl', key: 'EXPO_PUBLIC_WORKOS_API_URL', fallback: LOCAL_SERVICE_ORIGIN },
-  // The update server that publishes the desktop update manifest; the local service plays it by default.
-  { field: 'updateServerUrl', key: 'EXPO_PUBLIC_UPDATE_SERVER_URL', fallback: LOCAL_SERVICE_ORIGIN },
+  // The update server that publishes the desktop update manifest; unset, the service at `apiUrl` plays it.
+  { field: 'updateServerUrl', key: 'EXPO_PUBLIC_UPDATE_SERVER_URL', fallback: '' },
   { field: 'stripePublishableKey', key: 'EXPO_PUBLIC_STRIPE_PUBLISHABLE_KEY', fallback: '' },
   { field: 'apiVersion', key: 'EXPO_PUBLIC_API_VERSION', fallback: 'v1' },
   { field: 'sentryDsn', key: 'EXPO_PUBLIC_SENTRY_DSN', fallback: '' },
-  // Where "Contact support" leads (a web page or a mailto: address).
-  { field: 'supportUrl', key: 'EXPO_PUBLIC_SUPPORT_URL', fallback: `${LOCAL_SERVICE_ORIGIN}/support` },
+  // Where "Contact support" leads (a web page or a mailto: address); unset, the service's own support page.
+  { field: 'supportUrl', key: 'EXPO_PUBLIC_SUPPORT_URL', fallback: '' },
   // Landing-page analytics: without a measurement id, a script and a consent script nothing is ever loaded.
   { field: 'analyticsMeasurementId', key: 'EXPO_PUBLIC_ANALYTICS_MEASUREMENT_ID', fallback: '' },
   { field: 'analyticsScriptUrl', key: 'EXPO_PUBLIC_ANALYTICS_SCRIPT_URL', fallback: '' },
@@ -143,6 +143,11 @@ export function getEnvConfig(): EnvConfig {
     strings[field] = firstNonEmpty(runtime, buildTime, key, fallback);
   }
   if (hasPreviewOrigin) strings.apiUrl = '';
+  // Settings that default to the service follow wherever `apiUrl` points (the page's own origin when it is empty),
+  // so a deployment configured by its API origin alone never reaches for another host.
+  const serviceOrigin = strings.apiUrl.replace(/\/+$/, '');
+  if (!strings.updateServerUrl) strings.updateServerUrl = serviceOrigin;
+  if (!strings.supportUrl) strings.supportUrl = `${serviceOrigin}/support`;
 
   const appStage = strings.appStage;
   const config: EnvConfig = {

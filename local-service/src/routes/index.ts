@@ -3,6 +3,7 @@ import type { ServiceContext } from '../server';
 
 import { registerClientVersionRoutes } from './client-version';
 import { registerControlRoutes } from './control';
+import { registerDownloadRoutes } from './downloads';
 import { registerNotificationRoutes } from './notifications';
 import { registerRealtimeRoutes } from './realtime';
 import { registerIdentityRoutes } from './auth-index';
@@ -18,6 +19,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerControlRoutes(context);
   registerClientVersionRoutes(context);
   registerSupportRoutes(context);
+  registerDownloadRoutes(context);
   registerRealtimeRoutes(context);
   registerNotificationRoutes(context);
   const identity = registerIdentityRoutes(context);

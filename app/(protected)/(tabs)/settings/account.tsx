@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { AccountSettingsScreen } from '@/components/Settings/AccountSettingsScreen';
 
 export default function SettingsAccountRoute() {
-  return <ScreenPlaceholder titleKey="settings.account.title" title="Account" />;
+  return <AccountSettingsScreen />;
 }
