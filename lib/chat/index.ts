@@ -1,0 +1,13 @@
+export {
+  MESSAGE_PAGE_LIMIT,
+  SHARE_CHAT_KINDS,
+  fetchHistoryPage,
+  listKey as chatMessagesListKey,
+  rawPageKey as chatMessagesRawPageKey,
+  setShareChatPageFetcher,
+  type HistoryView,
+  type RawHistoryPage,
+  type ShareChatPageFetcher,
+  type ShareChatPageRequest,
+} from './history';
+export { initialPageParam, useChatMessages, type UseChatMessagesOptions } from './useChatMessages';
