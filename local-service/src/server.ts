@@ -36,9 +36,21 @@ export interface ServiceContext {
   origin: () => string;
   // WebSocket endpoints by exact path.
   upgrades: Map<string, UpgradeHandler>;
+  // Whether a chat room of that id exists; the chat core sets it, the gateway asks before a room subscription.
+  chatRoomExists: (roomId: string) => boolean;
 }
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
+
+// The credentials this service takes in URLs (one-time tickets, sign-in state and codes) stay out of the log.
+const CREDENTIAL_PARAMS = new Set(['ticket', 'state', 'session_id', 'code', 'code_verifier', 'refresh_token']);
+
+function loggedQuery(url: URL): string {
+  if (!url.search) return '';
+  const params = new URLSearchParams(url.search);
+  for (const key of new Set(params.keys())) if (CREDENTIAL_PARAMS.has(key)) params.set(key, 'redacted');
+  return `?${params.toString()}`;
+}
 
 function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname.startsWith(prefix)) || pathname === '/api';
@@ -51,7 +63,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
   let port = options.port ?? 3000;
   const origin = () => `http://${HOST}:${port}`;
   const allowedOrigins = () => new Set([origin(), `http://localhost:${port}`, SHELL_ORIGIN]);
-  const context: ServiceContext = { state, router, origin, upgrades: new Map() };
+  const context: ServiceContext = { state, router, origin, upgrades: new Map(), chatRoomExists: () => false };
   registerRoutes(context);
 
   // The client is pointed at the origin it was loaded from (127.0.0.1 or localhost), so its API calls stay
@@ -82,7 +94,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     const pathname = url.pathname;
     const corsAllowed = applyCors(req, res);
     res.on('finish', () => {
-      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, status: res.statusCode, at: Date.now() });
+      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, query: loggedQuery(url), status: res.statusCode, at: Date.now() });
     });
 
     if (method === 'OPTIONS') {

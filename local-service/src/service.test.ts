@@ -139,6 +139,13 @@ describe('API conventions', () => {
     expect(log.requests.map((r: { status: number }) => r.status)).toEqual([422, 422, 200]);
   });
 
+  test('the request log keeps query strings without the credentials some URLs carry', async () => {
+    await fetch(`${service.url}/api/v1/client-version?platform=web&ticket=t1`);
+    await fetch(`${service.url}/login?session_id=s1&return_to=%2Fh`);
+    const log = await (await fetch(`${service.url}/__local/requests`)).json();
+    expect(log.requests.map((r: { query: string }) => r.query)).toEqual(['?platform=web&ticket=redacted', '?session_id=redacted&return_to=%2Fh']);
+  });
+
   test.each([
     [{ path: 'relative', status: 500 }],
     [{ path: '/api/x', status: 99 }],

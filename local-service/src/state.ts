@@ -3,6 +3,8 @@
 export interface RequestRecord {
   method: string;
   path: string;
+  // the query string with its "?", or empty
+  query: string;
   status: number;
   at: number;
 }

@@ -70,6 +70,20 @@ export class IdentityState {
     this.usersMode = null;
   }
 
+  /** A person known before anyone signs in (the seeded team), with a fixed user id. */
+  addKnownPerson(known: { userId: string; email: string; name: string }): Person {
+    const person: Person = {
+      subject: `user_${known.userId.replace(/-/g, '').slice(0, 24)}`,
+      userId: known.userId,
+      email: known.email.trim().toLowerCase(),
+      name: known.name,
+      emailVerified: true,
+      upserts: 0,
+    };
+    this.people.set(person.subject, person);
+    return person;
+  }
+
   personByEmail(email: string): Person {
     const normal = email.trim().toLowerCase();
     for (const person of this.people.values()) if (person.email === normal) return person;

@@ -1,3 +1,4 @@
+import { registerChatRoutes } from '../chat';
 import type { ServiceContext } from '../server';
 
 import { registerClientVersionRoutes } from './client-version';
@@ -25,4 +26,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
+  registerChatRoutes(context, identity);
 }

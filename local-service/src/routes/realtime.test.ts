@@ -6,6 +6,8 @@ import WebSocket from 'ws';
 
 import { startLocalService, type LocalService } from '../server';
 
+import { seededRoomId } from '../chat/seed';
+
 import { TicketBook } from './realtime';
 
 let service: LocalService;
@@ -71,6 +73,14 @@ function open(t: string): Promise<Client> {
   });
 }
 
+async function waitFor(condition: () => Promise<boolean>, timeoutMs = 2000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > end) throw new Error('condition not met in time');
+    await new Promise((r) => setImmediate(r));
+  }
+}
+
 async function control(): Promise<{ sockets: { subscriptions: string[] }[]; commands: { name: string; stream_key: string; args: unknown }[] }> {
   return (await fetch(`${service.url}/__local/realtime`)).json();
 }
@@ -124,6 +134,15 @@ describe('gateway socket', () => {
     client.send('unsubscribe', { stream_key: 'channel:general::chat' });
     await new Promise((r) => setTimeout(r, 50));
     expect((await control()).sockets[0].subscriptions).toEqual([]);
+    client.ws.close();
+  });
+
+  test("a chat room's stream can be subscribed once the room exists", async () => {
+    const client = await open(await ticket());
+    const key = `channel:${seededRoomId('general')}::chat`;
+    client.send('subscribe', { stream_key: key });
+    await waitFor(async () => (await control()).sockets[0]?.subscriptions.includes(key) ?? false);
+    expect(client.messages.filter((m) => m.type === 'error')).toEqual([]);
     client.ws.close();
   });
 

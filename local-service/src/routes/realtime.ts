@@ -73,7 +73,8 @@ function envelope(type: string, payload: unknown): string {
 const STREAM_KEY = /^([a-z-]+):([^:]+)::([a-z_]+)$/;
 const STREAM_KINDS = new Set(['channel', 'agent-session', 'share']);
 
-export function registerRealtimeRoutes({ state, router, upgrades, origin }: ServiceContext): void {
+export function registerRealtimeRoutes(context: ServiceContext): void {
+  const { state, router, upgrades, origin } = context;
   const tickets = new TicketBook<Ticket>();
   const sockets = new Set<GatewaySocket>();
   let rooms = new Set<string>();
@@ -108,7 +109,7 @@ export function registerRealtimeRoutes({ state, router, upgrades, origin }: Serv
     const match = STREAM_KEY.exec(key);
     if (!match) return { code: 'bad_request', message: `Invalid stream key: ${key}` };
     if (!STREAM_KINDS.has(match[1])) return { code: 'unknown_stream_type', message: `Unknown stream type: ${match[1]}` };
-    if (match[1] === 'channel' && !rooms.has(match[2])) return { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
+    if (match[1] === 'channel' && !rooms.has(match[2]) && !context.chatRoomExists(match[2])) return { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
     return undefined;
   };
 

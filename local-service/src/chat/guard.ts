@@ -1,0 +1,106 @@
+import type { IdentityState, Person } from '../auth/identity';
+import { BadRequest, sendError } from '../http';
+import type { RouteContext } from '../router';
+import { personOfRequest } from '../routes/account-gates';
+
+import type { ChatMessage, Room } from './model';
+import type { ChatStore } from './store';
+
+// Who is asking and what they may open: every chat route goes through these before it reads anything.
+
+export interface ChatContext {
+  store: () => ChatStore;
+  identity: IdentityState;
+}
+
+export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {
+  const person = personOfRequest(chat.identity, ctx.req);
+  if (!person) sendError(ctx.res, 401, { error: 'Please log in again.', code: 'invalid_token' });
+  return person;
+}
+
+export const ROOM_ERRORS = {
+  not_found: { status: 404, body: { error: 'This conversation does not exist.', code: 'channel_not_found' } },
+  forbidden: { status: 403, body: { error: 'You do not have access to this conversation.', code: 'forbidden' } },
+  not_member: { status: 403, body: { error: 'Join this channel to read and write in it.', code: 'not_a_member' } },
+} as const;
+
+/** The room when the person may use it (`need` "see" also lets through channels the team can find). */
+export function roomOf(chat: ChatContext, ctx: RouteContext, userId: string, need: 'see' | 'member' = 'member'): Room | undefined {
+  const found = chat.store().access(ctx.params.roomId ?? '', userId, need);
+  if ('room' in found && !('error' in found)) return found.room;
+  const { status, body } = ROOM_ERRORS[(found as { error: keyof typeof ROOM_ERRORS }).error];
+  sendError(ctx.res, status, body);
+  return undefined;
+}
+
+export function messageOf(ctx: RouteContext, room: Room, messageId: string | undefined): ChatMessage | undefined {
+  const message = messageId ? room.messages.get(messageId.toLowerCase()) : undefined;
+  if (!message) sendError(ctx.res, 404, { error: 'Message not found.', code: 'message_not_found' });
+  return message;
+}
+
+export function intParam(value: string | null, fallback: number, min: number, max: number, name: string): number {
+  if (value === null || value === '') return fallback;
+  const n = Number(value);
+  if (!Number.isInteger(n) || n < min || n > max) throw new BadRequest(`${name} must be a whole number from ${min} to ${max}`);
+  return n;
+}
+
+export function boolParam(value: string | null, name: string): boolean | undefined {
+  if (value === null || value === '') return undefined;
+  if (value === 'true') return true;
+  if (value === 'false') return false;
+  throw new BadRequest(`${name} must be true or false`);
+}
+
+export function objectBody(body: unknown): Record<string, unknown> {
+  if (body === undefined) return {};
+  if (typeof body !== 'object' || body === null || Array.isArray(body)) throw new BadRequest('The body must be a JSON object');
+  return body as Record<string, unknown>;
+}
+
+export function requiredString(body: Record<string, unknown>, key: string): string {
+  const value = body[key];
+  if (typeof value !== 'string' || value.trim() === '') throw new BadRequest(`${key} is required`);
+  return value;
+}
+
+// Opaque list cursors: the position as JSON, base64url-encoded.
+export function encodeCursor(value: unknown): string {
+  return Buffer.from(JSON.stringify(value)).toString('base64url');
+}
+
+export function decodeCursor<T>(cursor: string | null, check: (value: unknown) => value is T): T | undefined {
+  if (cursor === null || cursor === '') return undefined;
+  try {
+    const value: unknown = JSON.parse(Buffer.from(cursor, 'base64url').toString('utf8'));
+    if (check(value)) return value;
+  } catch {
+    // fall through to the refusal
+  }
+  throw new BadRequest('cursor is not valid');
+}
+
+export type RoomHandler = (ctx: RouteContext, room: Room, userId: string, store: ChatStore) => void | Promise<void>;
+export type PersonHandler = (ctx: RouteContext, userId: string, store: ChatStore) => void | Promise<void>;
+
+/** A route for a signed-in person in a room they may use. */
+export const roomHandler = (chat: ChatContext, need: 'see' | 'member', handle: RoomHandler) => (ctx: RouteContext) => {
+  const person = signedIn(chat, ctx);
+  if (!person) return;
+  const room = roomOf(chat, ctx, person.userId, need);
+  if (!room) return;
+  return handle(ctx, room, person.userId, chat.store());
+};
+
+export const personHandler = (chat: ChatContext, handle: PersonHandler) => (ctx: RouteContext) => {
+  const person = signedIn(chat, ctx);
+  if (person) return handle(ctx, person.userId, chat.store());
+};
+
+export function isManager(ctx: RouteContext, room: Room, userId: string, store: ChatStore): boolean {
+  if (store.canManage(room, userId)) return true;
+  sendError(ctx.res, 403, { error: 'Only owners and admins can do this.', code: 'forbidden' });
+  return false;
+}

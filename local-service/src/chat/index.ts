@@ -1,0 +1,41 @@
+import type { IdentityState } from '../auth/identity';
+import { SEEDED_WORKSPACE } from '../routes/workspaces';
+import type { ServiceContext } from '../server';
+
+import { registerChatControlRoutes } from './controlRoutes';
+import type { ChatContext } from './guard';
+import { registerLayoutRoutes } from './layoutRoutes';
+import { registerMemberRoutes } from './memberRoutes';
+import { registerMessageRoutes } from './messageRoutes';
+import { registerRoomRoutes } from './roomRoutes';
+import { SEEDED_PEOPLE, seedWorkspace } from './seed';
+import { ChatStore } from './store';
+
+// The chat core: rooms, messages and read state of the seeded workspace, in memory. Everyone who signs in is a
+// member of the workspace; the seeded team (signed in as SIGNED_IN_EMAIL) carries the history.
+
+export { SIGNED_IN_EMAIL, SEEDED_PEOPLE } from './seed';
+
+export function registerChatRoutes(context: ServiceContext, identity: IdentityState): ChatContext {
+  const { state, router } = context;
+  let store: ChatStore;
+  const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
+  const reseed = () => {
+    store = new ChatStore(SEEDED_WORKSPACE.id, people);
+    seedWorkspace(store);
+  };
+  // Runs after the identity's own reset, which forgets everyone.
+  state.onReset(() => {
+    for (const person of SEEDED_PEOPLE) identity.addKnownPerson(person);
+    reseed();
+  });
+  const chat: ChatContext = { store: () => store, identity };
+  context.chatRoomExists = (roomId) => store.rooms.has(roomId.toLowerCase());
+  registerMessageRoutes(router, chat);
+  // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
+  registerLayoutRoutes(router, chat);
+  registerRoomRoutes(router, chat);
+  registerMemberRoutes(router, chat);
+  registerChatControlRoutes(router, chat, reseed);
+  return chat;
+}
