@@ -2,6 +2,8 @@ export {
   MESSAGE_PAGE_LIMIT,
   SHARE_CHAT_KINDS,
   fetchHistoryPage,
+  idPageOf,
+  setRawPage,
   listKey as chatMessagesListKey,
   rawPageKey as chatMessagesRawPageKey,
   setShareChatPageFetcher,
