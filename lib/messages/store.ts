@@ -226,6 +226,20 @@ export function addStreamingMessageId(storeId: string, threadRootId: string | nu
   if (next !== ids.streamingMessageIds) ids.streamingMessageIds = next;
 }
 
+/** The ephemeral ids held under a thread key, when any list was made for it. */
+export function getEphemeralIdsByKey(key: string): EphemeralIds | undefined {
+  return ephemeral.get(key);
+}
+
+export function setLocalMessageIdsByKey(key: string, ids: string[]): void {
+  let held = ephemeral.get(key);
+  if (!held) {
+    held = proxy<EphemeralIds>({ localMessageIds: [], streamingMessageIds: [] });
+    ephemeral.set(key, held);
+  }
+  held.localMessageIds = ids;
+}
+
 export function clearEphemeralIds(storeId: string, threadRootId?: string | null): void {
   const ids = ephemeral.get(ephemeralIdsKey(storeId, threadRootId));
   if (!ids) return;
