@@ -57,4 +57,5 @@ test('without a store of its own, the error line goes into the message store und
   cacheExpiredSendError(`channel:${room}::chat`, expired('local-2'));
   expect(getOrCreateEphemeralIds(room).localMessageIds).toEqual(['local-2', 'local-2_error', 'local-3']);
   expect(getMessage(room, 'local-2_error')).toMatchObject({ category: 'error', ...CORVESSA_USER_MESSAGE_FIELDS });
+  expect(getMessage(room, 'local-2_error')!.timestamp).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+00:00$/);
 });

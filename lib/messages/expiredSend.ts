@@ -1,6 +1,6 @@
 import { EErrorCode } from '@/lib/realtime';
 
-import { CORVESSA_USER_MESSAGE_FIELDS } from './ids';
+import { clientMessageTimestamp, CORVESSA_USER_MESSAGE_FIELDS } from './ids';
 import { insertToSorted1dList } from './sortedIds';
 import { getEphemeralIdsByKey, getMessage, setLocalMessageIdsByKey, setMessage } from './store';
 import type { Message } from './types';
@@ -52,7 +52,7 @@ export function generateErrorMessage({ originalMessageId, message, threadRootId,
     content: [{ type: 'text', text: message, streamIndex: 0 }],
     role: 'system',
     type: 'text',
-    timestamp: now.toISOString(),
+    timestamp: clientMessageTimestamp(now),
     editedAt: null,
     category: 'error',
     streamIndex: 0,

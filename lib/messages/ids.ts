@@ -60,6 +60,11 @@ export function errorMessageId(originalMessageId?: string | null): string {
   return originalMessageId ? `${originalMessageId}${ERROR_MESSAGE_SUFFIX}` : UNKNOWN_ERROR_MESSAGE_ID;
 }
 
+/** The creation time of a client-made message: UTC, written "+00:00" as the service writes it. */
+export function clientMessageTimestamp(date: Date = new Date()): string {
+  return date.toISOString().replace(/Z$/, '+00:00');
+}
+
 // ---- the product's own agent
 
 export const CORVESSA_ID = '00000000-0000-0000-0000-000000000001';

@@ -19,6 +19,7 @@ export {
   PLACEHOLDER_MESSAGE_ID,
   RESPONSE_SLOT_SUFFIX,
   UNKNOWN_ERROR_MESSAGE_ID,
+  clientMessageTimestamp,
   compareMessageIds,
   errorMessageId,
   getUUIDv7Timestamp,
