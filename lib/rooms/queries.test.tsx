@@ -5,7 +5,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { getMessage } from '@/lib/messages';
 
 import { RoomQueryKeys } from './keys';
-import { starredContinuationKey, useChannelList, useRepliesLayout, useSetPreference } from './queries';
+import { starredContinuationKey, useChannelList, useRepliesLayout, useSetPreference, useUpsertLandingDM } from './queries';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
 
@@ -117,5 +117,24 @@ describe('useRepliesLayout', () => {
     expect(getMessage('room-layout', 'reply-1')).toMatchObject({ replyMembership: { lastReadMessageId: 'reply-1' }, replyMetadata: { totalReplyCount: 1 } });
     expect(getMessage('room-layout', 'root-1')).toBeDefined();
     expect(result.current.hasNextPage).toBe(false);
+  });
+});
+
+describe('useUpsertLandingDM', () => {
+  it('reads the landing DM on mount and gives the kept one without asking again; none kept asks and refreshes', async () => {
+    let channelId: string | null = null;
+    reply = () => ({ channel_id: channelId });
+    const { client, wrapper } = setup();
+    const { result } = renderHook(() => useUpsertLandingDM('ws'), { wrapper });
+    await waitFor(() => expect(result.current.landingDm).toEqual({ channelId: null }));
+    expect(seen.map((s) => [s.method, s.url.pathname])).toEqual([['PUT', '/api/v1/channels/landing-dm']]);
+
+    channelId = 'dm-1';
+    client.setQueryData(RoomQueryKeys.meta('dm-1'), { id: 'dm-1' });
+    await act(async () => expect(await result.current.upsert()).toEqual({ channelId: 'dm-1' }));
+    expect(seen).toHaveLength(2);
+    expect(client.getQueryState(RoomQueryKeys.meta('dm-1'))?.isInvalidated).toBe(true);
+    await act(async () => expect(await result.current.upsert()).toEqual({ channelId: 'dm-1' }));
+    expect(seen).toHaveLength(2);
   });
 });

@@ -190,20 +190,23 @@ export type { LayoutData as RepliesLayoutData };
 
 // ---- landing direct message, existing DMs, ownership
 
-/** The user's landing direct message, kept per workspace; the upsert asks the service only when none is kept. */
-export function useUpsertLandingDM(workspaceId: string | null | undefined) {
+/**
+ * The user's landing direct message, kept per workspace: never stale, but read again whenever a screen using it
+ * mounts. The upsert gives the kept one when it has a room, else asks the service and keeps the reply.
+ */
+export function useUpsertLandingDM(workspaceId: string | null | undefined, options: { enabled?: boolean } = {}) {
   const queryClient = useQueryClient();
   const key = RoomQueryKeys.landingDm(workspaceId ?? '');
   const kept = useQuery({
     queryKey: key,
-    queryFn: () => queryClient.getQueryData<LandingDm>(key) ?? null,
+    queryFn: upsertLandingDm,
     staleTime: Infinity,
     refetchOnMount: 'always',
-    enabled: !!workspaceId,
+    enabled: (options.enabled ?? true) && !!workspaceId,
   });
   const mutation = useMutation({
     mutationFn: async (): Promise<LandingDm> => {
-      const held = queryClient.getQueryData<LandingDm | null>(key);
+      const held = queryClient.getQueryData<LandingDm>(key);
       if (held?.channelId) return held;
       const reply = await upsertLandingDm();
       queryClient.setQueryData(key, reply);
@@ -212,7 +215,7 @@ export function useUpsertLandingDM(workspaceId: string | null | undefined) {
       return reply;
     },
   });
-  return { landingDm: kept.data ?? undefined, upsert: mutation.mutateAsync, ...mutation };
+  return { landingDm: kept.data, upsert: mutation.mutateAsync, mutation };
 }
 
 export function useFindExistingDM() {
