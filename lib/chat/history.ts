@@ -102,15 +102,28 @@ export function idPageOf(raw: RawHistoryPage): MessageIdPage {
   return page;
 }
 
-/** Fetches one page, keeps it raw, fills the store, and gives its ids. */
+// The newest page is fetched again under the first page's key: what the kept page held stays in it, so a reload
+// still finds every listed message among the saved pages.
+function withKeptMessages(kept: RawHistoryPage | undefined, raw: RawHistoryPage): RawHistoryPage {
+  if (!kept?.messages?.length) return raw;
+  const fresh = new Set(raw.messages.map((m) => m.id));
+  const older = kept.messages.filter((m) => !fresh.has(m.id));
+  if (older.length === 0) return raw;
+  const messages = [...older, ...raw.messages].sort((a, b) => compareMessageIds(a.id, b.id));
+  return { ...raw, messages };
+}
+
+/** Fetches one page, keeps it raw, fills the store, and gives its ids (of the fetched page only). */
 export async function fetchHistoryPage(
   queryClient: QueryClient,
   view: HistoryView,
   param: MessagePageParam,
   signal?: AbortSignal,
+  options: { keepSavedMessages?: boolean } = {},
 ): Promise<{ page: MessageIdPage; raw: RawHistoryPage }> {
   const raw = await fetchRaw(view, param, signal);
-  setRawPage(queryClient, view, param, raw);
+  const saved = options.keepSavedMessages ? withKeptMessages(queryClient.getQueryData<RawHistoryPage>(rawPageKey(view, param)), raw) : raw;
+  setRawPage(queryClient, view, param, saved);
   upsertServerMessages(view.storeId, messagesOf(raw));
   return { page: idPageOf(raw), raw };
 }

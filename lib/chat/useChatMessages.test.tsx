@@ -113,7 +113,9 @@ describe('useChatMessages', () => {
     expect(hasMessage(ROOM, ids[100])).toBe(false);
     ids.push(id(123));
     await act(() => result.current.fetchLatestData());
-    await waitFor(() => expect(hasMessage(ROOM, ids[80])).toBe(true));
+    // The newest page was fetched again under the first page's key: every listed message is still among the raw pages.
+    await waitFor(() => expect(result.current.messageIds.filter((m) => !hasMessage(ROOM, m))).toEqual([]));
+    expect(result.current.messageIds).toHaveLength(53);
   });
 
   it('a guarded first-page refetch replaces the pages only while still wanted', async () => {

@@ -126,7 +126,7 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
   const fetchLatestData = useCallback(async () => {
     if (!view) return;
     const param: MessagePageParam = { direction: 'before' };
-    const { page } = await fetchHistoryPage(queryClient, view, param);
+    const { page } = await fetchHistoryPage(queryClient, view, param, undefined, { keepSavedMessages: true });
     queryClient.setQueryData<PagesData>(listKey(view), (old) => {
       if (!old?.pages?.length || !Array.isArray(old.pageParams)) return { pages: [page], pageParams: [param] };
       const known = new Set(old.pages.flatMap((p) => p.messageIds));
