@@ -41,8 +41,16 @@ export function timeOfId(id: string): number | undefined {
 /** Random bits for ids: from the system for live messages, from a fixed stream for the seed. */
 export type RandomSource = (bytes: Uint8Array) => void;
 
+// Drawn from a pool filled a few kilobytes at a time: one system call per id made seeding large rooms slow.
+const pool = new Uint8Array(8192);
+let poolAt = pool.length;
 export const systemRandom: RandomSource = (bytes) => {
-  randomFillSync(bytes);
+  if (poolAt + bytes.length > pool.length) {
+    randomFillSync(pool);
+    poolAt = 0;
+  }
+  bytes.set(pool.subarray(poolAt, poolAt + bytes.length));
+  poolAt += bytes.length;
 };
 
 // A small fixed-seed generator (mulberry32): the seeded history gets the same ids on every start of the same day.

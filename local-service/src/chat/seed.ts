@@ -69,17 +69,17 @@ function reactionStamp(ms: number): string {
   return new Date(ms).toISOString().replace(/Z$/, '417+00:00');
 }
 
-export function seedRoom(store: ChatStore, spec: SeedRoom, base: number): Room {
+export function seedRoom(store: ChatStore, plan: SeedRoom, base: number): Room {
   const room = store.addRoom({
-    ...spec.room,
-    id: seededRoomId(spec.key),
-    createdBy: userIdOf(spec.room.createdBy),
-    members: spec.room.members.map(([who, role]) => [userIdOf(who), role]),
-    at: base + Math.min(...spec.lines.map((l) => l.day)) * DAY_MS,
+    ...plan.room,
+    id: seededRoomId(plan.key),
+    createdBy: userIdOf(plan.room.createdBy),
+    members: plan.room.members.map(([who, role]) => [userIdOf(who), role]),
+    at: base + Math.min(...plan.lines.map((l) => l.day)) * DAY_MS,
   });
   store.useIdSource(room, seededRandom(`${room.id}:${base}`));
   const byKey = new Map<string, ChatMessage>();
-  const timed = spec.lines.map((line, index) => ({ line, at: lineTime(base, line, index) })).sort((a, b) => a.at - b.at);
+  const timed = plan.lines.map((line, index) => ({ line, at: lineTime(base, line, index) })).sort((a, b) => a.at - b.at);
   for (const { line, at } of timed) {
     const root = line.thread ? byKey.get(line.thread) : undefined;
     const question = line.answers ? byKey.get(line.answers) : undefined;
@@ -103,23 +103,23 @@ export function seedRoom(store: ChatStore, spec: SeedRoom, base: number): Room {
     const last = room.roomView[room.roomView.length - 1] ?? null;
     room.readPositions.set(userId, last);
   }
-  for (const [who, key] of Object.entries(spec.readUpTo ?? {})) room.readPositions.set(userIdOf(who as Who), byKey.get(key!)!.id);
+  for (const [who, key] of Object.entries(plan.readUpTo ?? {})) room.readPositions.set(userIdOf(who as Who), byKey.get(key!)!.id);
   for (const [rootId, thread] of room.threads) {
     const last = thread.ids[thread.ids.length - 1];
     for (const membership of room.replyMemberships.get(rootId)?.values() ?? []) membership.lastReadMessageId = last;
   }
-  for (const [who, threads] of Object.entries(spec.threadReadUpTo ?? {})) {
+  for (const [who, threads] of Object.entries(plan.threadReadUpTo ?? {})) {
     for (const [rootKey, replyKey] of Object.entries(threads!)) {
       store.replyMembership(room, byKey.get(rootKey)!.id, userIdOf(who as Who), true)!.lastReadMessageId = byKey.get(replyKey)!.id;
     }
   }
-  for (const [who, section] of Object.entries(spec.section ?? {})) store.setSection(userIdOf(who as Who), room.id, section);
+  for (const [who, section] of Object.entries(plan.section ?? {})) store.setSection(userIdOf(who as Who), room.id, section);
   return room;
 }
 
 export function seedWorkspace(store: ChatStore, now = Date.now()): void {
   const base = startOfDay(now);
-  for (const spec of SEEDED_HISTORY) seedRoom(store, spec, base);
+  for (const plan of SEEDED_HISTORY) seedRoom(store, plan, base);
 }
 
 export interface BulkSeed {

@@ -121,23 +121,23 @@ export class ChatStore {
 
   // ---- rooms and membership
 
-  addRoom(spec: NewRoom): Room {
-    const at = spec.at ?? Date.now();
+  addRoom(input: NewRoom): Room {
+    const at = input.at ?? Date.now();
     const room: Room = {
-      id: spec.id ?? randomUUID(),
+      id: input.id ?? randomUUID(),
       workspaceId: this.workspaceId,
-      kind: spec.kind,
-      name: spec.name,
-      description: spec.description ?? '',
-      visibility: spec.visibility ?? 'MEMBERS_ONLY',
-      membershipPolicy: spec.membershipPolicy ?? 'SUBSCRIBERS_ONLY',
-      repliesEnabled: spec.repliesEnabled ?? null,
+      kind: input.kind,
+      name: input.name,
+      description: input.description ?? '',
+      visibility: input.visibility ?? 'MEMBERS_ONLY',
+      membershipPolicy: input.membershipPolicy ?? 'SUBSCRIBERS_ONLY',
+      repliesEnabled: input.repliesEnabled ?? null,
       defaultAgent: DEFAULT_AGENT_MODEL,
-      landing: spec.landing ?? null,
+      landing: input.landing ?? null,
       createdOn: at,
       updatedOn: at,
-      createdBy: spec.createdBy,
-      members: new Map(spec.members.map(([userId, role]) => [userId, { role, joinedAt: at }])),
+      createdBy: input.createdBy,
+      members: new Map(input.members.map(([userId, role]) => [userId, { role, joinedAt: at }])),
       left: new Set(),
       invitations: new Set(),
       all: [],
