@@ -136,6 +136,7 @@ describe('work session progress', () => {
       text('   '),
     ];
     expect(getLiveWorkSessionProgress(content)).toBe('Writing the summary');
+    expect(getLiveWorkSessionProgress(message({ content }))).toBe('Writing the summary');
     expect(getLiveWorkSessionProgress([text('a', { msgType: 'step_start' }), text('b')])).toBeUndefined();
   });
 

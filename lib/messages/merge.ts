@@ -184,10 +184,11 @@ export function getWorkSessionId(message: Message | undefined): string | undefin
 export const LIVE_PROGRESS_MAX_CHARS = 1024;
 
 /** The last progress line of a live session: plain text items outside steps, trimmed and cut to 1024 characters. */
-export function getLiveWorkSessionProgress(content: readonly ContentItem[] | undefined): string | undefined {
+export function getLiveWorkSessionProgress(source: readonly ContentItem[] | Pick<Message, 'content'> | null | undefined): string | undefined {
+  const content = Array.isArray(source) ? source : ((source as Pick<Message, 'content'> | null | undefined)?.content ?? []);
   let last: string | undefined;
   let inStep = false;
-  for (const item of content ?? []) {
+  for (const item of content) {
     if (item.liveOnly) continue;
     if (inStep) {
       if (item.msgType === 'step_end' || item.msgType === 'step_failed') inStep = false;

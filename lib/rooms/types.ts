@@ -1,5 +1,7 @@
 import type { Message, ReplyMembership, ReplyMetadata } from '@/lib/messages';
 
+export { ENotificationLevel } from '@/lib/messages';
+
 // Room records and their enumerations, with the wire values the service uses.
 
 export enum ERoomType {
