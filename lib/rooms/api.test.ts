@@ -103,6 +103,12 @@ describe('getRoomMember', () => {
     expect(results[149]).toEqual({ userId: USER(149) });
   });
 
+  it('lookups made in promise continuations of the same tick join the batch', async () => {
+    const later = Promise.resolve().then(() => getRoomMember('r1', USER(2)));
+    await Promise.all([getRoomMember('r1', USER(1)), later]);
+    expect(byIds().map((c) => (c.body as { ids: string[] }).ids)).toEqual([[USER(1), USER(2)]]);
+  });
+
   it('a user id that is not a UUID gives null and sends nothing', async () => {
     await expect(getRoomMember('r1', 'system')).resolves.toBeNull();
     await new Promise((resolve) => setTimeout(resolve, 5));

@@ -14,6 +14,16 @@ interface Lookup {
   reject(error: unknown): void;
 }
 
+// After the promise jobs of the current tick, as batching loaders schedule it: lookups made in continuations of
+// this tick still join the batch.
+const resolved = Promise.resolve();
+function afterThisTick(fn: () => void): void {
+  const nextTick = typeof process === 'object' && process !== null ? (process as { nextTick?: (cb: () => void) => void }).nextTick : undefined;
+  if (typeof nextTick === 'function') void resolved.then(() => nextTick(fn));
+  else if (typeof setImmediate === 'function') setImmediate(fn);
+  else setTimeout(fn, 0);
+}
+
 let queue: Lookup[] = [];
 let scheduled = false;
 
@@ -56,8 +66,7 @@ export function getRoomMember(roomId: string, userId: string): Promise<RoomMembe
     queue.push({ roomId, userId, resolve, reject });
     if (!scheduled) {
       scheduled = true;
-      // After the current task: every lookup of this tick, promise continuations included, joins the batch.
-      setTimeout(flush, 0);
+      afterThisTick(flush);
     }
   });
 }
