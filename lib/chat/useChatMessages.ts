@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 import { useInfiniteQuery, useQueryClient, type InfiniteData, type QueryClient } from '@tanstack/react-query';
 
 import { RQ_PERSIST_MAX_AGE_MS } from '@/lib/query';
@@ -8,6 +8,7 @@ import {
   chatTargetStoreId,
   dedupePagesKeepingFirst,
   flattenPageIds,
+  getRemovalRev,
   hasMessage,
   setMessage,
   type ChatTarget,
@@ -107,17 +108,22 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
 
   const data = query.data as PagesData | undefined;
 
-  // The store is not saved; after a restore (or a cleared room) it is filled again from the saved raw pages.
+  // The store is not saved; after a restore (or a cleared room) it is filled again from the saved raw pages. A raw
+  // page is read again only after entries left the store, so loading page after page stays linear.
+  const refilled = useRef(new WeakMap<object, number>());
   useEffect(() => {
     if (!view || !data?.pages) return;
-    const ids = new Set(flattenPageIds(data));
+    const removalRev = getRemovalRev(view.storeId);
+    let listed: Set<string> | undefined;
     data.pageParams.forEach((param) => {
       const raw = queryClient.getQueryData<RawHistoryPage>(rawPageKey(view, param));
-      if (!raw) return;
+      if (!raw || refilled.current.get(raw) === removalRev) return;
+      listed ??= new Set(flattenPageIds(data));
       const root = rootOf(raw);
       for (const message of messagesOf(raw)) {
-        if ((ids.has(message.id) || message === root) && !hasMessage(view.storeId, message.id)) setMessage(view.storeId, message);
+        if ((listed.has(message.id) || message === root) && !hasMessage(view.storeId, message.id)) setMessage(view.storeId, message);
       }
+      refilled.current.set(raw, removalRev);
     });
   }, [data, view, queryClient]);
 

@@ -54,6 +54,16 @@ export function getPersistentRevState(storeId: string): { readonly rev: number }
   return revisionOf(storeId);
 }
 
+// Entries leave a store only through removals: readers that refill a store from elsewhere check this count.
+const removals = new Map<string, number>();
+
+/** Rises whenever entries are removed from the store (or it is cleared). */
+export function getRemovalRev(storeId: string): number {
+  return removals.get(storeId) ?? 0;
+}
+
+const noteRemoval = (storeId: string) => removals.set(storeId, getRemovalRev(storeId) + 1);
+
 const bump = (storeId: string) => {
   revisionOf(storeId).rev += 1;
 };
@@ -184,12 +194,15 @@ export function removeMessages(storeId: string, ids: readonly string[]): void {
   const store = stores.get(storeId);
   if (!store) return;
   let changed = false;
+  let removed = false;
   for (const id of ids) {
     const before = store[id];
     if (!before) continue;
     delete store[id];
+    removed = true;
     if (!before.isEphemeral) changed = true;
   }
+  if (removed) noteRemoval(storeId);
   if (changed) bump(storeId);
 }
 
@@ -257,7 +270,10 @@ export function clearStreamingMessages(storeId: string): void {
   const store = stores.get(storeId);
   for (const key of ephemeralKeysOf(storeId)) {
     const ids = ephemeral.get(key)!;
-    if (store) for (const id of ids.streamingMessageIds) delete store[id];
+    if (store && ids.streamingMessageIds.length > 0) {
+      for (const id of ids.streamingMessageIds) delete store[id];
+      noteRemoval(storeId);
+    }
     if (ids.streamingMessageIds.length > 0) ids.streamingMessageIds = [];
   }
 }
@@ -269,6 +285,7 @@ export function clearRoom(storeId: string): void {
     const ids = Object.keys(store);
     const hadStored = ids.some((id) => !store[id].isEphemeral);
     for (const id of ids) delete store[id];
+    if (ids.length > 0) noteRemoval(storeId);
     if (hadStored) bump(storeId);
   }
   for (const key of ephemeralKeysOf(storeId)) {
