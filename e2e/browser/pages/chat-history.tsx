@@ -38,7 +38,7 @@ function History() {
   const busy = history.isFetchingPreviousPage || history.isFetchingNextPage || history.isFetching;
   return (
     <main>
-      <p id="state">{history.isLoading ? 'loading' : history.isError ? 'error' : busy ? 'fetching' : 'idle'}</p>
+      <p id="state">{history.isError ? 'error' : history.isLoading || !history.data ? 'loading' : busy ? 'fetching' : 'idle'}</p>
       <p id="previous">{String(history.hasPreviousPage)}</p>
       <p id="next">{String(history.hasNextPage)}</p>
       <p id="stored">{stored}</p>
