@@ -2,9 +2,10 @@ import React from 'react';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
-import { channelChatTarget, clearRoom, getMessage, hasMessage, MessageQueryKeys } from '@/lib/messages';
+import { channelChatTarget, clearRoom, getMessage, hasMessage, MessageQueryKeys, shareChatTarget } from '@/lib/messages';
 import { RoomQueryKeys } from '@/lib/rooms';
 
+import { setShareChatPageFetcher, type ShareChatPageRequest } from './history';
 import { useChatMessages } from './useChatMessages';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -147,5 +148,28 @@ describe('useChatMessages', () => {
     const entry = layout.pages[0].threads[1];
     expect(entry).toMatchObject({ channelName: 'general', channelType: 'channel', replyMembership: { lastReadMessageId: ids[10] } });
     expect(entry.rootMessage).not.toHaveProperty('replyMembership');
+  });
+});
+
+describe('useChatMessages for a shared file’s chat', () => {
+  afterEach(() => setShareChatPageFetcher(undefined));
+
+  it('reads pages of 50 chat messages through the share area, with no room meta, into the share chat’s store', async () => {
+    const asked: ShareChatPageRequest[] = [];
+    setShareChatPageFetcher(async (request) => {
+      asked.push(request);
+      return { messages: [{ id: ids[0], role: 'user', content: [], timestamp: '2024-07-01T10:00:00Z' }] };
+    });
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const target = shareChatTarget('share-1', 3);
+    const { result } = renderHook(() => useChatMessages({ target }), {
+      wrapper: ({ children }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>,
+    });
+    await waitFor(() => expect(result.current.messageIds).toEqual([ids[0]]));
+    expect(asked).toEqual([expect.objectContaining({ shareId: 'share-1', revision: 3, limit: 50, kinds: ['chat'], direction: 'before' })]);
+    expect(requests).toHaveLength(0);
+    expect(result.current.storeId).toBe('share-chat:share-1');
+    expect(hasMessage('share-chat:share-1', ids[0])).toBe(true);
+    expect(result.current.hasPreviousPage).toBe(false);
   });
 });
