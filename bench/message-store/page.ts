@@ -1,12 +1,14 @@
 // Runs inside the page: the message store's writes against plain object writes of the same records, and the saved
 // size of a room's history pages.
 import { dehydrate } from '@tanstack/react-query';
+import { subscribe } from 'valtio';
 
 import { idPageOf, setRawPage, type HistoryView, type RawHistoryPage } from '@/lib/chat';
 import {
   applyMessageReactions,
   channelChatTarget,
   clearRoom,
+  getOrCreateMessageStore,
   MessageQueryKeys,
   upsertServerMessages,
   type Message,
@@ -58,8 +60,10 @@ interface Timing {
   plainMergeMs: number;
 }
 
-function once(messages: Message[], merges: number, round: number): Timing {
-  const storeId = `bench-${messages.length}-${round}`;
+function once(messages: Message[], merges: number, round: number, watched = false): Timing {
+  const storeId = `bench-${messages.length}-${round}-${watched ? 'w' : 'u'}`;
+  // A screen watching the room, as a message list does.
+  const unsubscribe = watched ? subscribe(getOrCreateMessageStore(storeId), () => undefined) : () => undefined;
   const pages: Message[][] = [];
   for (let i = 0; i < messages.length; i += PAGE) pages.push(messages.slice(i, i + PAGE));
   // The merges: reactions on every other target, edits on the rest, spread over the room.
@@ -77,6 +81,7 @@ function once(messages: Message[], merges: number, round: number): Timing {
     else upsertServerMessages(storeId, [{ ...target, content: [{ type: 'text', text: `edited ${k}` }], editedAt: editAt(k) }]);
   }
   const storeMergeMs = performance.now() - start;
+  unsubscribe();
   clearRoom(storeId);
 
   const plain: Record<string, Message> = {};
@@ -99,10 +104,10 @@ export interface StoreResult extends Timing {
   merges: number;
 }
 
-function measure(count: number, merges: number, rounds: number): StoreResult {
+function measure(count: number, merges: number, rounds: number, watched = false): StoreResult {
   const messages = Array.from({ length: count }, (_, i) => message(i));
-  once(messages, merges, -1);
-  const runs = Array.from({ length: rounds }, (_, r) => once(messages, merges, r));
+  once(messages, merges, -1, watched);
+  const runs = Array.from({ length: rounds }, (_, r) => once(messages, merges, r, watched));
   return {
     messages: count,
     merges,
@@ -148,6 +153,7 @@ function persistedSize(count: number): SizeResult {
 
 (window as unknown as { runBench: unknown }).runBench = (rounds: number) => ({
   small: measure(10000, 1000, rounds),
+  watched: measure(10000, 1000, rounds, true),
   large: measure(40000, 1000, Math.max(3, Math.floor(rounds / 2))),
   size: persistedSize(5000),
 });

@@ -25,6 +25,7 @@ interface Timing {
 
 interface Result {
   small: Timing;
+  watched: Timing;
   large: Timing;
   size: { messages: number; savedBytes: number; messagesJsonBytes: number };
 }
@@ -60,6 +61,8 @@ async function main(): Promise<void> {
       return { upsert, merge };
     };
     const small = report(r.small);
+    console.log('message-store: the same with a subscriber watching the room:');
+    const watched = report(r.watched);
     const large = report(r.large);
     const growth = large.upsert / small.upsert;
     const mergeGrowth = large.merge / small.merge;
@@ -73,6 +76,7 @@ async function main(): Promise<void> {
     const misses: string[] = [];
     if (small.upsert > MAX_UPSERT_US) misses.push(`upsert ${small.upsert.toFixed(2)} µs > ${MAX_UPSERT_US}`);
     if (small.merge > MAX_MERGE_US) misses.push(`merge ${small.merge.toFixed(2)} µs > ${MAX_MERGE_US}`);
+    if (watched.upsert > MAX_UPSERT_US || watched.merge > MAX_MERGE_US) misses.push('a watched room is over the per-message targets');
     if (growth > MAX_GROWTH || mergeGrowth > MAX_GROWTH) misses.push('cost per message grows with the room');
     if (sizeRatio > MAX_SIZE_RATIO) misses.push(`saved size ratio ${sizeRatio.toFixed(2)} > ${MAX_SIZE_RATIO}`);
     console.log(`message-store: targets ${misses.length === 0 ? 'met' : `NOT met (${misses.join('; ')})`}`);
