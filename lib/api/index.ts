@@ -35,3 +35,4 @@ export {
   type ConnectivitySource,
   type ConnectivityStatus,
 } from './connectivity-port';
+export { stringifyQuery, withQuery, type QueryParams, type QueryValue } from './queryString';

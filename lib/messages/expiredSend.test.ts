@@ -1,5 +1,7 @@
 import { cacheExpiredSendError, type ExpiredSendMessageStore, type LocalMessage } from './expiredSend';
+import { CORVESSA_USER_MESSAGE_FIELDS } from './ids';
 import { SEND_REQUEST_EXPIRED_MESSAGE } from './sendExpiry';
+import { addLocalMessageId, getMessage, getOrCreateEphemeralIds, setMessage } from './store';
 
 function memoryStore(messages: LocalMessage[], localIds: Record<string, string[]>) {
   const byId = new Map(messages.map((m) => [m.id, m]));
@@ -45,4 +47,15 @@ test.each([
   const { store, ids } = memoryStore(messages as LocalMessage[], { 'r1:root': ['m1', 'm2'] });
   cacheExpiredSendError(key, data, store);
   expect(ids.get('r1:root')).toEqual(['m1', 'm2']);
+});
+
+test('without a store of its own, the error line goes into the message store under the agent as author', () => {
+  const room = 'room-expired';
+  setMessage(room, { id: 'local-2', role: 'user', content: [], timestamp: '2024-07-01T10:00:00Z', isEphemeral: true });
+  addLocalMessageId(room, null, 'local-3');
+  addLocalMessageId(room, null, 'local-2');
+  cacheExpiredSendError(`channel:${room}::chat`, expired('local-2'));
+  expect(getOrCreateEphemeralIds(room).localMessageIds).toEqual(['local-2', 'local-2_error', 'local-3']);
+  expect(getMessage(room, 'local-2_error')).toMatchObject({ category: 'error', ...CORVESSA_USER_MESSAGE_FIELDS });
+  expect(getMessage(room, 'local-2_error')!.timestamp).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+00:00$/);
 });

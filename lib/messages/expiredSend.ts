@@ -1,7 +1,12 @@
 import { EErrorCode } from '@/lib/realtime';
 
-// Turns a "send_request_expired" error into an error line under the unsent message. The message store lives with
-// the chat module, which installs it here through this narrow port.
+import { clientMessageTimestamp, CORVESSA_USER_MESSAGE_FIELDS } from './ids';
+import { insertToSorted1dList } from './sortedIds';
+import { getEphemeralIdsByKey, getMessage, setLocalMessageIdsByKey, setMessage } from './store';
+import type { Message } from './types';
+
+// Turns a "send_request_expired" error into an error line under the unsent message, through a narrow port over
+// the message store (tests install their own).
 
 export interface LocalMessage {
   id: string;
@@ -18,13 +23,21 @@ export interface ExpiredSendMessageStore {
   setLocalMessageIds(threadKey: string, ids: string[]): void;
 }
 
-let store: ExpiredSendMessageStore | undefined;
+export const messageStorePort: ExpiredSendMessageStore = {
+  getMessage: (storeId, messageId) => getMessage(storeId, messageId) as LocalMessage | undefined,
+  getLocalMessageIds: (threadKey) => getEphemeralIdsByKey(threadKey)?.localMessageIds,
+  setMessage: (storeId, message) => setMessage(storeId, message as unknown as Message),
+  setLocalMessageIds: setLocalMessageIdsByKey,
+};
+
+let store: ExpiredSendMessageStore | undefined = messageStorePort;
 
 export function setExpiredSendMessageStore(next: ExpiredSendMessageStore | undefined): void {
   store = next;
 }
 
-export const SYSTEM_USER = { userId: 'system', userName: 'Corvessa', userEmail: '' } as const;
+/** The product's own author of the messages the client makes. */
+export const SYSTEM_USER = CORVESSA_USER_MESSAGE_FIELDS;
 
 export interface ErrorMessageInput {
   originalMessageId: string;
@@ -39,7 +52,7 @@ export function generateErrorMessage({ originalMessageId, message, threadRootId,
     content: [{ type: 'text', text: message, streamIndex: 0 }],
     role: 'system',
     type: 'text',
-    timestamp: now.toISOString(),
+    timestamp: clientMessageTimestamp(now),
     editedAt: null,
     category: 'error',
     streamIndex: 0,
@@ -52,13 +65,6 @@ export function generateErrorMessage({ originalMessageId, message, threadRootId,
 }
 
 const CHANNEL_CHAT_KEY = /^channel:(.+)::chat$/;
-
-function insertSorted(ids: readonly string[], id: string): string[] {
-  if (ids.includes(id)) return [...ids];
-  const next = [...ids, id];
-  next.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  return next;
-}
 
 export function cacheExpiredSendError(streamKey: string, data: unknown, messages: ExpiredSendMessageStore | undefined = store): void {
   if (!messages || data === null || typeof data !== 'object') return;
@@ -80,5 +86,5 @@ export function cacheExpiredSendError(streamKey: string, data: unknown, messages
     threadRootId: original.threadRootId,
   });
   messages.setMessage(roomId, line);
-  for (const key of holding) messages.setLocalMessageIds(key, insertSorted(messages.getLocalMessageIds(key) ?? [], line.id));
+  for (const key of holding) messages.setLocalMessageIds(key, insertToSorted1dList(messages.getLocalMessageIds(key) ?? [], line.id));
 }

@@ -8,3 +8,4 @@ export {
 } from './refresher';
 export { READ_STATE_CHANGED, readStateStreamHandlers } from './realtime';
 export { STREAM_HANDLERS } from './streamHandlers';
+export { READ_STATE_MUTATION_KEY, readStateWriteInFlight } from './inFlight';

@@ -1,0 +1,129 @@
+import type { QueryClient } from '@tanstack/react-query';
+
+import { RQ_PERSIST_MAX_AGE_MS } from '@/lib/query';
+import {
+  getMessages,
+  getReplyMessages,
+  MessageQueryKeys,
+  compareMessageIds,
+  upsertServerMessages,
+  type ChatTarget,
+  type Message,
+  type MessageIdPage,
+  type MessagePageParam,
+  type MessagesPage,
+  type ReplyMessagesPage,
+} from '@/lib/messages';
+
+// One page of a conversation's history: fetched, kept raw in the persisted cache, written to the message store,
+// and reduced to its ids for the list query.
+
+export const MESSAGE_PAGE_LIMIT = 50;
+export const SHARE_CHAT_KINDS = ['chat'] as const;
+
+export interface ShareChatPageRequest {
+  shareId: string;
+  revision?: number | string | null;
+  limit: number;
+  kinds: readonly string[];
+  direction: MessagePageParam['direction'];
+  anchorMessageId?: string;
+  signal?: AbortSignal;
+}
+
+export type ShareChatPageFetcher = (request: ShareChatPageRequest) => Promise<MessagesPage>;
+
+let shareChatFetcher: ShareChatPageFetcher | undefined;
+
+/** The share area installs how a shared file's chat is read. */
+export function setShareChatPageFetcher(fetcher: ShareChatPageFetcher | undefined): void {
+  shareChatFetcher = fetcher;
+}
+
+export interface HistoryView {
+  target: ChatTarget;
+  storeId: string;
+  threadRootId?: string | null;
+  repliesView: boolean;
+}
+
+export type RawHistoryPage = MessagesPage | ReplyMessagesPage;
+
+export function rawPageKey(view: HistoryView, param: MessagePageParam) {
+  return MessageQueryKeys.rawMessagesV2(view.storeId, view.threadRootId, view.repliesView, param.direction, param.anchorMessageId);
+}
+
+export function listKey(view: HistoryView) {
+  return MessageQueryKeys.roomMessagesV2(view.storeId, view.threadRootId, view.repliesView);
+}
+
+function fetchRaw(view: HistoryView, param: MessagePageParam, signal?: AbortSignal): Promise<RawHistoryPage> {
+  const { target } = view;
+  const common = { limit: MESSAGE_PAGE_LIMIT, direction: param.direction, anchorMessageId: param.anchorMessageId, signal };
+  if (target.kind === 'share') {
+    if (!shareChatFetcher) return Promise.reject(new Error('Shared chats cannot be read here'));
+    return shareChatFetcher({ ...common, shareId: target.shareId, revision: target.revision, kinds: SHARE_CHAT_KINDS });
+  }
+  if (view.threadRootId) return getReplyMessages({ ...common, roomId: target.channelId, threadRootId: view.threadRootId });
+  return getMessages({ ...common, roomId: target.channelId, repliesView: view.repliesView });
+}
+
+/** The thread root of a raw reply page, when it has one. */
+export function rootOf(raw: RawHistoryPage | undefined): Message | undefined {
+  const root = (raw as ReplyMessagesPage | undefined)?.replyRootMessage;
+  return root && typeof (root as Message).id === 'string' ? (root as Message) : undefined;
+}
+
+/** The messages of a raw page in store order: a thread's root first, then the replies. */
+export function messagesOf(raw: RawHistoryPage): Message[] {
+  const root = rootOf(raw);
+  return root ? [root, ...raw.messages] : raw.messages;
+}
+
+export function setRawPage(queryClient: QueryClient, view: HistoryView, param: MessagePageParam, raw: RawHistoryPage): void {
+  const key = rawPageKey(view, param);
+  queryClient
+    .getQueryCache()
+    .build(queryClient, queryClient.defaultQueryOptions({ queryKey: key, gcTime: RQ_PERSIST_MAX_AGE_MS, meta: { persist: true, staleOnHydrate: false } }));
+  queryClient.setQueryData(key, raw);
+}
+
+export function idPageOf(raw: RawHistoryPage): MessageIdPage {
+  const ids = raw.messages.map((message) => message.id);
+  for (let i = 1; i < ids.length; i += 1) {
+    if (compareMessageIds(ids[i - 1], ids[i]) > 0) {
+      ids.sort(compareMessageIds);
+      break;
+    }
+  }
+  const page: MessageIdPage = { messageIds: ids };
+  if (raw.nextBeforeMessageId) page.nextBeforeMessageId = raw.nextBeforeMessageId;
+  if (raw.nextAfterMessageId) page.nextAfterMessageId = raw.nextAfterMessageId;
+  return page;
+}
+
+// The newest page is fetched again under the first page's key: what the kept page held stays in it, so a reload
+// still finds every listed message among the saved pages.
+function withKeptMessages(kept: RawHistoryPage | undefined, raw: RawHistoryPage): RawHistoryPage {
+  if (!kept?.messages?.length) return raw;
+  const fresh = new Set(raw.messages.map((m) => m.id));
+  const older = kept.messages.filter((m) => !fresh.has(m.id));
+  if (older.length === 0) return raw;
+  const messages = [...older, ...raw.messages].sort((a, b) => compareMessageIds(a.id, b.id));
+  return { ...raw, messages };
+}
+
+/** Fetches one page, keeps it raw, fills the store, and gives its ids (of the fetched page only). */
+export async function fetchHistoryPage(
+  queryClient: QueryClient,
+  view: HistoryView,
+  param: MessagePageParam,
+  signal?: AbortSignal,
+  options: { keepSavedMessages?: boolean } = {},
+): Promise<{ page: MessageIdPage; raw: RawHistoryPage }> {
+  const raw = await fetchRaw(view, param, signal);
+  const saved = options.keepSavedMessages ? withKeptMessages(queryClient.getQueryData<RawHistoryPage>(rawPageKey(view, param)), raw) : raw;
+  setRawPage(queryClient, view, param, saved);
+  upsertServerMessages(view.storeId, messagesOf(raw));
+  return { page: idPageOf(raw), raw };
+}

@@ -1,0 +1,184 @@
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { useInfiniteQuery, useQueryClient, type InfiniteData, type QueryClient } from '@tanstack/react-query';
+
+import { RQ_PERSIST_MAX_AGE_MS } from '@/lib/query';
+import {
+  chatTargetCapabilities,
+  chatTargetRoomMetaId,
+  chatTargetStoreId,
+  dedupePagesKeepingFirst,
+  flattenPageIds,
+  getRemovalRev,
+  hasMessage,
+  setMessage,
+  type ChatTarget,
+  type Message,
+  type MessageIdPage,
+  type MessageIdPages,
+  type MessagePageParam,
+} from '@/lib/messages';
+import { readStateWriteInFlight } from '@/lib/read-state';
+import { syncThreadInRepliesLayout, useEnableReplies, type RepliesLayoutThread, type RoomMeta } from '@/lib/rooms';
+
+import { fetchHistoryPage, listKey, messagesOf, rawPageKey, rootOf, type HistoryView, type RawHistoryPage } from './history';
+
+// The paged history of one conversation view (a room, or a thread of it, with or without the replies view). The
+// list query holds only ids; the messages live in the store, and the raw pages in the persisted cache.
+
+type PagesData = InfiniteData<MessageIdPage, MessagePageParam> & MessageIdPages;
+
+export interface UseChatMessagesOptions {
+  target: ChatTarget | null | undefined;
+  threadRootId?: string | null;
+  /** The message the route opened at. */
+  anchorMessageId?: string | null;
+  enabled?: boolean;
+}
+
+const dedupe = (data: PagesData): PagesData => dedupePagesKeepingFirst(data);
+
+export function initialPageParam(anchorMessageId?: string | null): MessagePageParam {
+  return anchorMessageId ? { direction: 'around', anchorMessageId } : { direction: 'before' };
+}
+
+function channelTypeOf(meta: RoomMeta | undefined): RepliesLayoutThread['channelType'] {
+  if (meta?.isLive) return 'live';
+  if (meta?.isDm) return 'direct_message';
+  return 'channel';
+}
+
+// A thread's root names the user's read position: the replies layout learns it.
+function syncRepliesLayout(queryClient: QueryClient, view: HistoryView, raw: RawHistoryPage, meta: RoomMeta | undefined): void {
+  const root = rootOf(raw);
+  if (!view.threadRootId || !root || view.target.kind !== 'channel') return;
+  const membership = root.replyMembership;
+  if (!membership?.lastReadMessageId) return;
+  const { replyMetadata, replyMembership: _m, ...rootMessage } = root;
+  const entry: RepliesLayoutThread = {
+    replyRootId: view.threadRootId,
+    workspaceId: meta?.workspaceId,
+    channelId: view.target.channelId,
+    channelName: meta?.name,
+    channelType: channelTypeOf(meta),
+    rootMessage: rootMessage as Message,
+    latestMessages: raw.messages.slice(-3),
+    replyMembership: membership,
+    replyMetadata,
+  };
+  syncThreadInRepliesLayout(queryClient, entry, () => !readStateWriteInFlight(queryClient));
+}
+
+export function useChatMessages({ target, threadRootId, anchorMessageId, enabled = true }: UseChatMessagesOptions) {
+  const queryClient = useQueryClient();
+  const storeId = target ? chatTargetStoreId(target) : undefined;
+  const capabilities = target ? chatTargetCapabilities(target) : undefined;
+  const replies = useEnableReplies(target ? chatTargetRoomMetaId(target) : undefined, { enabled: !!capabilities?.hasRoomMeta });
+  const repliesSettingLoading = !!capabilities?.hasRoomMeta && replies.isLoading;
+  const repliesView = !threadRootId && !!capabilities?.enableReplies && replies.enabled;
+
+  const view = useMemo<HistoryView | undefined>(
+    () => (target && storeId ? { target, storeId, threadRootId: threadRootId || null, repliesView } : undefined),
+    [target, storeId, threadRootId, repliesView],
+  );
+  const key = view ? listKey(view) : ['messages', 'messages', 'none'];
+  const meta = replies.meta;
+
+  const query = useInfiniteQuery({
+    queryKey: key,
+    queryFn: async ({ pageParam, signal }: { pageParam: MessagePageParam; signal: AbortSignal }) => {
+      const { page, raw } = await fetchHistoryPage(queryClient, view!, pageParam, signal);
+      syncRepliesLayout(queryClient, view!, raw, meta);
+      return page;
+    },
+    initialPageParam: initialPageParam(anchorMessageId),
+    getPreviousPageParam: (first: MessageIdPage): MessagePageParam | undefined =>
+      first?.nextBeforeMessageId ? { anchorMessageId: first.nextBeforeMessageId, direction: 'before' } : undefined,
+    getNextPageParam: (last: MessageIdPage): MessagePageParam | undefined =>
+      last?.nextAfterMessageId ? { anchorMessageId: last.nextAfterMessageId, direction: 'after' } : undefined,
+    select: dedupe,
+    enabled: enabled && !!view && !repliesSettingLoading,
+    staleTime: Infinity,
+    gcTime: RQ_PERSIST_MAX_AGE_MS,
+    refetchOnMount: false,
+    refetchOnWindowFocus: false,
+    refetchOnReconnect: false,
+    // The pages are the conversation's own record: a restore keeps them as saved.
+    meta: { persist: true, staleOnHydrate: false },
+  });
+
+  const data = query.data as PagesData | undefined;
+
+  // The store is not saved; after a restore (or a cleared room) it is filled again from the saved raw pages. A raw
+  // page is read again only after entries left the store, so loading page after page stays linear.
+  const refilled = useRef(new WeakMap<object, number>());
+  useEffect(() => {
+    if (!view || !data?.pages) return;
+    const removalRev = getRemovalRev(view.storeId);
+    let listed: Set<string> | undefined;
+    data.pageParams.forEach((param) => {
+      const raw = queryClient.getQueryData<RawHistoryPage>(rawPageKey(view, param));
+      if (!raw || refilled.current.get(raw) === removalRev) return;
+      listed ??= new Set(flattenPageIds(data));
+      const root = rootOf(raw);
+      for (const message of messagesOf(raw)) {
+        if ((listed.has(message.id) || message === root) && !hasMessage(view.storeId, message.id)) setMessage(view.storeId, message);
+      }
+      refilled.current.set(raw, removalRev);
+    });
+  }, [data, view, queryClient]);
+
+  const messageIds = useMemo(() => flattenPageIds(data), [data]);
+
+  const fetchLatestData = useCallback(async () => {
+    if (!view) return;
+    const param: MessagePageParam = { direction: 'before' };
+    const { page } = await fetchHistoryPage(queryClient, view, param, undefined, { keepSavedMessages: true });
+    queryClient.setQueryData<PagesData>(listKey(view), (old) => {
+      if (!old?.pages?.length || !Array.isArray(old.pageParams)) return { pages: [page], pageParams: [param] };
+      const known = new Set(old.pages.flatMap((p) => p.messageIds));
+      const fresh = page.messageIds.filter((id) => !known.has(id));
+      if (fresh.length === 0) return old;
+      const appended: MessageIdPage = { messageIds: fresh };
+      if (page.nextAfterMessageId) appended.nextAfterMessageId = page.nextAfterMessageId;
+      return { pages: [...old.pages, appended], pageParams: [...old.pageParams, param] };
+    });
+  }, [view, queryClient]);
+
+  const refetchInitialDataGuarded = useCallback(
+    async (stillWanted: () => boolean = () => true): Promise<boolean> => {
+      if (!view) return false;
+      const param = initialPageParam(anchorMessageId);
+      const { page } = await fetchHistoryPage(queryClient, view, param);
+      if (!stillWanted()) return false;
+      queryClient.setQueryData<PagesData>(listKey(view), { pages: [page], pageParams: [param] });
+      return true;
+    },
+    [view, queryClient, anchorMessageId],
+  );
+
+  const refetchInitialData = useCallback(() => refetchInitialDataGuarded(), [refetchInitialDataGuarded]);
+
+  return {
+    storeId,
+    repliesView,
+    data,
+    messageIds,
+    fetchNextPage: query.fetchNextPage,
+    fetchPreviousPage: query.fetchPreviousPage,
+    hasNextPage: query.hasNextPage,
+    hasPreviousPage: query.hasPreviousPage,
+    isFetchingNextPage: query.isFetchingNextPage,
+    isFetchingPreviousPage: query.isFetchingPreviousPage,
+    isFetching: query.isFetching,
+    isStale: query.isStale,
+    isLoading: query.isLoading || repliesSettingLoading,
+    isError: query.isError,
+    isRefetchError: query.isRefetchError,
+    isFetchPreviousPageError: query.isFetchPreviousPageError,
+    isFetchNextPageError: query.isFetchNextPageError,
+    error: query.error,
+    fetchLatestData,
+    refetchInitialData,
+    refetchInitialDataGuarded,
+  };
+}
