@@ -3,6 +3,7 @@ import React from 'react';
 import { View } from 'react-native';
 
 import { Caption, SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
+import { NEW_CONVERSATION_AVAILABLE } from '@/components/navigation/tabs';
 import { t } from '@/lib/i18n';
 import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
 import { useTheme, halfSpace, px, space } from '@/lib/theme';
@@ -49,7 +50,11 @@ export function HomeEmptyState() {
       icon="chat"
       title={t('home.empty.title', 'No conversations yet')}
       description={t('home.empty.text', 'Start a thread with your team or an agent, and it will show up here.')}
-      actions={<SButton intent="primary" size="small" leftIcon="edit" label={t('home.empty.action', 'New message')} onPress={() => router.push(COMPOSE_TAB_ROUTE as never)} />}
+      actions={
+        NEW_CONVERSATION_AVAILABLE ? (
+          <SButton intent="primary" size="small" leftIcon="edit" label={t('home.empty.action', 'New message')} onPress={() => router.push(COMPOSE_TAB_ROUTE as never)} />
+        ) : undefined
+      }
     />
   );
 }

@@ -65,10 +65,12 @@ test('the help button opens its menu, and "Contact support" opens the support pa
   await opened.getByRole('heading', { name: 'Corvessa support' }).waitFor();
 });
 
-test('"New" is not offered until the new-conversation screen exists, on either bar', async (ctx) => {
+test('"New" is not offered until the new-conversation screen exists: not on either bar, not on the empty home', async (ctx) => {
   const page = await signedIn(ctx);
   await rail(page).getByRole('tab', { name: 'Home' }).waitFor({ timeout: 20000 });
   assertEqual(await rail(page).getByRole('tab', { name: 'New' }).count(), 0, '"New" on the rail');
+  await page.getByText('No conversations yet').first().waitFor({ timeout: 10000 });
+  assertEqual(await page.getByRole('button', { name: 'New message' }).count(), 0, '"New message" on the empty home');
   await page.setViewportSize(PHONE);
   await rail(page).getByRole('tab', { name: 'Library' }).waitFor({ timeout: 10000 });
   assertEqual(await rail(page).getByRole('tab', { name: 'New' }).count(), 0, '"New" on the bottom bar');
