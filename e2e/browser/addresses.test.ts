@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core';
+import type { Page, Route } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
 import { assertEqual, test, type TestContext } from './harness';
@@ -136,8 +136,9 @@ async function leaveAndComeBack(page: Page, route: RouteCase, other: RouteCase):
   }
 }
 
-// Each table runs in a few pages of one signed-in browser at once, each page going through its share in order.
-const PAGES = 3;
+// Each share of the table runs in two pages of one signed-in browser at once, each page taking every other route.
+const PAGES = 2;
+const SHARE = 11;
 
 async function checkEveryRoute({ baseUrl, newPage }: TestContext, routes: RouteCase[]): Promise<void> {
   const first = await newPage();
@@ -149,21 +150,20 @@ async function checkEveryRoute({ baseUrl, newPage }: TestContext, routes: RouteC
       for (const route of routes.filter((_, i) => i % PAGES === index)) {
         await page.goto(`${baseUrl}${route.path}`, { waitUntil: 'commit' });
         await expectAt(page, route, 'opened directly');
-        await leaveAndComeBack(page, route, homeTabs.includes(tabOf(route.path)) ? ACTIVITY : HOME);
-        // Where the switch left no way back, the page is opened again for its reload.
-        if (addressOf(page) !== route.path) await page.goto(`${baseUrl}${route.path}`, { waitUntil: 'commit' });
         await page.reload({ waitUntil: 'commit' });
         await expectAt(page, route, 'reloaded');
+        await leaveAndComeBack(page, route, homeTabs.includes(tabOf(route.path)) ? ACTIVITY : HOME);
       }
     }),
   );
 }
 
-test('every page of the tabs keeps its own address opened directly, reloaded, and through switches to another tab and back', (ctx) =>
-  checkEveryRoute(ctx, TAB_ROUTES));
-
-test('every settings page keeps its own address opened directly, reloaded, and through switches to another tab and back', (ctx) =>
-  checkEveryRoute(ctx, SETTINGS_ROUTES));
+const ALL_ROUTES = [...TAB_ROUTES, ...SETTINGS_ROUTES];
+for (let at = 0; at < ALL_ROUTES.length; at += SHARE) {
+  const share = ALL_ROUTES.slice(at, at + SHARE);
+  test(`${share[0].path} to ${share[share.length - 1].path}: each page keeps its address opened directly, reloaded, and through switches to another tab and back`, (ctx) =>
+    checkEveryRoute(ctx, share));
+}
 
 test('on a phone the bottom bar and its curtain keep each page on its own address', async ({ baseUrl, newPage }) => {
   const page = await newPage();
@@ -186,5 +186,26 @@ test('on a phone the bottom bar and its curtain keep each page on its own addres
     await page.reload({ waitUntil: 'commit' });
     await expectAt(page, route, 'reloaded on a phone');
     await leaveAndComeBack(page, route, tabOf(route.path) === 'h' ? activity : home);
+  }
+});
+
+test('while the sign-in check is slow the address keeps the page, and a reload then shows the same page', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl);
+  const route: RouteCase = { path: '/settings/account', title: 'Account' };
+  // Hold the session's token refresh: the protected layout shows its spinner, its stack not mounted yet.
+  const held: Route[] = [];
+  let release = false;
+  await page.route(/\/api\/v1\/auth\/refresh/, (r) => (release ? void r.continue() : void held.push(r)));
+  for (const step of ['opened directly', 'reloaded']) {
+    release = false;
+    if (step === 'reloaded') await page.reload({ waitUntil: 'commit' });
+    else await page.goto(`${baseUrl}${route.path}`, { waitUntil: 'commit' });
+    await page.waitForFunction(() => document.querySelector('[role=progressbar]') !== null, undefined, { timeout: 15000 });
+    await page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
+    assertEqual(addressOf(page), route.path, `address while the sign-in check runs (${step})`);
+    release = true;
+    held.splice(0).forEach((r) => void r.continue());
+    await expectAt(page, route, `${step} after the sign-in check`);
   }
 });
