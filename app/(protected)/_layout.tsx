@@ -11,6 +11,7 @@ import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } fro
 import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
 import { WelcomeToast } from '@/components/Layout/WelcomeToast';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
+import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
@@ -71,6 +72,8 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
 
 export default function ProtectedLayout() {
   const theme = useTheme();
+  // While the gate shows its spinner the stack below is not mounted: the address keeps its page meanwhile.
+  useHeldRouteState();
   return (
     <ProtectedGate>
       <ProtectedProviders>

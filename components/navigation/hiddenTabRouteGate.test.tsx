@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import React from 'react';
 import { Text } from 'react-native';
 
-import { createHiddenTabRouteGate, hiddenTabRouteGateFor, tabOfRouteName, useTabRouteInfo } from './hiddenTabRouteGate';
+import { createHiddenTabRouteGate, hiddenTabRouteGateFor, tabOfRouteName, tabScreenLayout, useTabRouteInfo } from './hiddenTabRouteGate';
 
 interface Route {
   segments: string[];
@@ -85,6 +85,42 @@ describe('hidden tab route gate', () => {
     expect(tabOfRouteName('evidence/[roomId]/[sourceId]')).toBe('evidence');
     expect(hiddenTabRouteGateFor('evidence/[roomId]/[sourceId]')).toBe(hiddenTabRouteGateFor('evidence'));
     expect(hiddenTabRouteGateFor('h')).not.toBe(hiddenTabRouteGateFor('n'));
+  });
+
+  describe('tab screen layout', () => {
+    // The activities stack, its "replies" child a layout of its own, as the navigator wraps each of its screens.
+    const activities = tabScreenLayout('n', ['replies']);
+    const screen = (routeName: string, probe: string) => <>{activities({ route: { name: routeName }, children: <Probe name={probe} /> })}</>;
+    // A nested layout renders a navigator, which reads no tab route information itself.
+    const layout = (routeName: string, marker: string) => <>{activities({ route: { name: routeName }, children: <Text testID={marker}>stack</Text> })}</>;
+    const both = () => (
+      <>
+        {layout('replies', 'replies-layout')}
+        {screen('index', 'activity-page')}
+      </>
+    );
+
+    it('never holds back a nested layout, even in the render before the router names its tab', () => {
+      // The tab's first render: the router's route information still names the page it came from.
+      mockRoute = { segments: ['(protected)'], pathname: '/', params: {} };
+      const view = render(both());
+      // A navigator held back here would drop its route from the address: /n/replies would show as /n.
+      expect(shown('replies-layout')).toBe('stack');
+      expect(shown('activity-page')).toBeNull();
+
+      mockRoute = at('/n/replies');
+      view.rerender(both());
+      expect(shown('replies-layout')).toBe('stack');
+      expect(shown('activity-page')).toBe('/n/replies {}');
+    });
+
+    it('keeps a page of a hidden tab on the route its tab was left at', () => {
+      mockRoute = at('/n/r/room-3', { roomId: 'room-3' });
+      const view = render(screen('r/[roomId]', 'room'));
+      mockRoute = at('/h/room-42', { roomId: 'room-42' });
+      view.rerender(screen('r/[roomId]', 'room'));
+      expect(shown('room')).toBe('/n/r/room-3 {"roomId":"room-3"}');
+    });
   });
 
   it('refuses to give route information outside a tab screen', () => {

@@ -66,3 +66,23 @@ export function hiddenTabRouteGateFor(routeName: string): ComponentType<HiddenTa
   if (!gate) gates.set(tab, (gate = createHiddenTabRouteGate(tab)));
   return gate;
 }
+
+export interface TabScreenLayoutArgs {
+  route: { name: string };
+  children: ReactNode;
+}
+
+/**
+ * The screen layout of a tab's navigator: every page of `tab` behind the tab's gate, while a nested layout (named in
+ * `nestedLayouts`) is passed through and gates its own pages. A gate holds its screen back for the render in which
+ * its tab first shows (the router's route information catches up a render later); holding back a navigator there
+ * would keep its route out of the state the address bar is written from, which then shows the tab's own path with
+ * the page's params as a query (/settings for /settings/account, /h?roomId=… for /h/…).
+ */
+export function tabScreenLayout(tab: string, nestedLayouts: readonly string[] = []): (args: TabScreenLayoutArgs) => React.ReactElement {
+  const Gate = hiddenTabRouteGateFor(tab);
+  // Called by the navigator as a plain function around each screen, not rendered as a component.
+  return function tabScreenLayoutFor({ route, children }) {
+    return nestedLayouts.includes(route.name) ? <>{children}</> : <Gate>{children}</Gate>;
+  };
+}

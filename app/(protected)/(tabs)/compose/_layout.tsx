@@ -1,5 +1,5 @@
-import { Stack } from 'expo-router';
+import { TabStack } from '@/components/navigation/TabStack';
 
 export default function Layout() {
-  return <Stack screenOptions={{ headerShown: false }} />;
+  return <TabStack tab="compose" />;
 }

@@ -1,5 +1,8 @@
-import { Stack } from 'expo-router';
+import { TabStack } from '@/components/navigation/TabStack';
+
+// "replies" is a layout of its own: its stack gates its pages.
+const NESTED_LAYOUTS = ['replies'] as const;
 
 export default function Layout() {
-  return <Stack screenOptions={{ headerShown: false }} />;
+  return <TabStack tab="n" nestedLayouts={NESTED_LAYOUTS} />;
 }
