@@ -30,6 +30,7 @@ import {
   emitTabReset,
   fitSidebarTabs,
   getVisibleNavbarItems,
+  tabSelectTarget,
   type NavbarTabItem,
   type SidebarMeasurements,
 } from './tabs';
@@ -41,13 +42,11 @@ function useTabSelect() {
   const { openSidebar } = useLeftSidePanelContext();
   return useCallback(
     (item: NavbarTabItem) => {
-      const inside = pathname === item.href || pathname.startsWith(`${item.href}/`);
+      const { target, inside, navigate } = tabSelectTarget(item, pathname);
       if (inside && item.resetKey) emitTabReset(item.resetKey);
-      const target = inside && item.resetHref ? item.resetHref : item.href;
       preloadRouteBundle(target as never).catch(() => undefined);
       openSidebar();
-      const [targetPath] = target.split('?');
-      if (targetPath === pathname) router.setParams({});
+      if (navigate) router.navigate(target as never);
       else router.replace(target as never);
     },
     [openSidebar, pathname, router],

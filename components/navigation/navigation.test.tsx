@@ -1,5 +1,5 @@
 import { INITIAL_HIDE_ON_SCROLL, nextHideOnScroll, type ScrollSample } from './hideOnScroll';
-import { activeNavbarTab, fitSidebarTabs, getVisibleNavbarItems, MORE_ITEM_KEY, NEW_CONVERSATION_AVAILABLE, type NavbarLists } from './tabs';
+import { activeNavbarTab, fitSidebarTabs, getVisibleNavbarItems, MORE_ITEM_KEY, NEW_CONVERSATION_AVAILABLE, tabSelectTarget, type NavbarLists, type NavbarTabItem } from './tabs';
 
 const flags = { liveChat: true, scheduledTasksV2: false, newConversation: true };
 const keys = (lists: NavbarLists) => ({ tabs: lists.tabs.map((i) => i.key), dropdown: lists.dropdown.map((i) => i.key) });
@@ -128,5 +128,18 @@ describe('route fade requests', () => {
     fadeInNextRoute();
     expect(takeFadeRequest()).toBe(false);
     setCurtainCovering(false);
+  });
+});
+
+describe('tab presses', () => {
+  const activities: NavbarTabItem = { key: 'n', titleKey: 'k', title: 'Activity', icon: 'folder', href: '/n', resetHref: '/n?tab=all' };
+  const library: NavbarTabItem = { key: 'l', titleKey: 'k', title: 'Library', icon: 'folder', href: '/l' };
+  it.each([
+    ['another tab is replaced', library, '/n/replies', { target: '/l', inside: false, navigate: false }],
+    ['a deeper page of the tab goes to its reset address by replace', activities, '/n/replies', { target: '/n?tab=all', inside: true, navigate: false }],
+    ['the same page with another query is navigated to', activities, '/n', { target: '/n?tab=all', inside: true, navigate: true }],
+    ['the tab root without a reset address is navigated to', library, '/l', { target: '/l', inside: true, navigate: true }],
+  ])('%s', (_name, item, pathname, expected) => {
+    expect(tabSelectTarget(item, pathname)).toEqual(expected);
   });
 });

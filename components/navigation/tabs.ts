@@ -211,3 +211,14 @@ export function subscribeTabReset(key: string, listener: () => void): () => void
   set.add(listener);
   return () => set!.delete(listener);
 }
+
+/**
+ * Where a tab press goes from `pathname` and how: a press inside the tab goes to its reset address when it has one;
+ * the route is replaced, except that a target differing from the current page only in its query is navigated to.
+ */
+export function tabSelectTarget(item: NavbarTabItem, pathname: string): { target: string; inside: boolean; navigate: boolean } {
+  const inside = pathname === item.href || pathname.startsWith(`${item.href}/`);
+  const target = inside && item.resetHref ? item.resetHref : item.href;
+  const [targetPath] = target.split('?');
+  return { target, inside, navigate: targetPath === pathname };
+}
