@@ -1,4 +1,5 @@
 import { startLocalService, type LocalService } from '../server';
+import { chatClient } from '../testing/chatClient';
 import { openGateway, type GatewayClient } from '../testing/gatewayClient';
 import { signInForAccessToken } from '../testing/signIn';
 
@@ -173,5 +174,32 @@ describe('access and errors', () => {
 
   test('the switch is a loopback control and checks its code', async () => {
     expect((await post('/__local/chat/gateway/errors', { code: 'teapot' })).status).toBe(400);
+  });
+});
+
+describe('changes made over HTTP', () => {
+  test('an edit, a reaction and a deletion are announced on the room stream', async () => {
+    const token = await signInForAccessToken(service.url, ALEX.email);
+    const api = chatClient(service.url, token);
+    const watcher = await socketOf(PRIYA.email);
+    const sender = await openGateway(service.url, token);
+    open.push(sender);
+    await subscribe(watcher);
+    await subscribe(sender);
+    sender.command(KEY, 'send_message', { message: 'Typo hre', original_message_id: 'h1', send_request_id: 'h1' });
+    const message = await watcher.until((c) => named(c.events(KEY), 'new_message')[0], 'the message');
+
+    expect((await api.patch(`/messages/${GENERAL}/edit/${message.id}`, { message_text: 'Typo here' })).status).toBe(204);
+    expect((await api.post(`/messages/${GENERAL}/${message.id}/reactions`, { emoji: '👍', action: 'add' })).status).toBe(200);
+    expect((await api.delete(`/messages/${GENERAL}/delete?message_id=${message.id}`)).status).toBe(204);
+    const events = await watcher.until((c) => {
+      const list = c.events(KEY).filter((e) => e.event !== 'new_message');
+      return list.length === 3 && list;
+    }, 'three announcements');
+    expect(events).toEqual([
+      { event: 'message_edited', channel_id: GENERAL, message_id: message.id, thread_root_id: null, content: [{ type: 'text', text: 'Typo here', stream_index: 0 }], edited_at: expect.any(String) },
+      { event: 'reaction_update', channel_id: GENERAL, message_id: message.id, reactions: { '👍': { count: 1, users: [ALEX.userId] } }, timestamp: expect.stringMatching(/\.\d{6}\+00:00$/) },
+      { event: 'message_deleted', channel_id: GENERAL, message_id: message.id, thread_root_id: null },
+    ]);
   });
 });

@@ -36,6 +36,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   const chat: ChatContext = { store: () => store, identity };
   context.gateway.identify = (req) => personOfRequest(identity, req)?.userId;
   realtime = registerChatGateway(context.gateway, router, chat);
+  chat.announce = realtime.announce;
   registerMessageRoutes(router, chat);
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
