@@ -32,12 +32,17 @@ async function socketOf(email?: string): Promise<GatewayClient> {
   return client;
 }
 
-// Subscribes and waits for the answer to a ping sent after it: the socket's messages are handled in order.
-async function subscribe(client: GatewayClient, key = KEY): Promise<void> {
+// Waits for the answer to a new ping: the gateway handles a socket's messages in order and writes in order, so
+// everything sent to the socket before has arrived by then.
+async function flush(client: GatewayClient): Promise<void> {
   const pongs = client.received.filter((m) => m.type === 'pong').length;
-  client.send('subscribe', { stream_key: key });
   client.send('ping');
   await client.until((c) => c.received.filter((m) => m.type === 'pong').length > pongs, 'pong');
+}
+
+async function subscribe(client: GatewayClient, key = KEY): Promise<void> {
+  client.send('subscribe', { stream_key: key });
+  await flush(client);
 }
 
 async function stored(roomId: string): Promise<{ id: string; content: { text: string }[]; original_message_id: string | null; thread_root_id: string | null }[]> {
@@ -74,8 +79,7 @@ describe('sending on a room stream', () => {
       const list = named(c.events(KEY), 'new_message');
       return list.length > 0 && list;
     }, 'the broadcast');
-    other.send('ping');
-    await other.until((c) => c.received.some((m) => m.type === 'pong'), 'pong');
+    await flush(other);
     expect(named(other.events(KEY), 'new_message')).toEqual(seen);
     expect(seen).toHaveLength(1);
     expect(named(other.events(KEY), 'message_accepted')).toEqual([]);
@@ -119,8 +123,7 @@ describe('typing', () => {
       { event: 'typing_started', user_id: ALEX.userId, user_name: ALEX.name, timestamp: expect.any(String), channel_id: GENERAL, thread_root_id: null },
       { event: 'typing_stopped', user_id: ALEX.userId, channel_id: GENERAL, thread_root_id: null },
     ]);
-    typer.send('ping');
-    await typer.until((c) => c.received.some((m) => m.type === 'pong'), 'pong');
+    await flush(typer);
     expect(typer.events(KEY)).toEqual([]);
   });
 });
@@ -170,6 +173,21 @@ describe('access and errors', () => {
     sender.command(KEY, command, args);
     const [error] = await sender.until((c) => c.errors().length > 0 && c.errors(), 'the error');
     expect(error).toMatchObject({ code, message: expect.any(String), details: { stream_key: KEY, command } });
+  });
+
+  test('someone who leaves the room hears no more of it, though still subscribed', async () => {
+    const sender = await socketOf(ALEX.email);
+    const priyaToken = await signInForAccessToken(service.url, PRIYA.email);
+    const leaver = await openGateway(service.url, priyaToken);
+    open.push(leaver);
+    await subscribe(sender);
+    await subscribe(leaver);
+    expect((await chatClient(service.url, priyaToken).delete(`/channels/${GENERAL}/members/${PRIYA.userId}`)).status).toBe(204);
+    sender.command(KEY, 'send_message', { message: 'after she left', original_message_id: 'l1', send_request_id: 'l1' });
+    sender.command(KEY, 'typing_started', { channel_id: GENERAL, thread_root_id: null });
+    await sender.until((c) => named(c.events(KEY), 'new_message').length === 1, 'the broadcast');
+    await flush(leaver);
+    expect(leaver.events(KEY)).toEqual([]);
   });
 
   test('the switch is a loopback control and checks its code', async () => {

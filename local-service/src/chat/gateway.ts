@@ -44,8 +44,10 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
   let forced: ForcedError[] = [];
   let acceptedFirst = true;
 
+  // Only to members: someone who left the room since subscribing hears no more of it.
+  const isMemberPeer = (room: Room) => (peer: GatewayPeer) => peer.userId !== null && chat.store().isMember(room, peer.userId);
   const announce = (room: Room, data: Record<string, unknown>) => {
-    gateway.publish(chatStreamKey(room.id), data);
+    gateway.publish(chatStreamKey(room.id), data, isMemberPeer(room));
   };
   const announceThread = (room: Room, message: ChatMessage) => {
     if (isRoot(message)) return;
@@ -154,7 +156,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
           const data: Record<string, unknown> = { event: name, user_id: peer.userId, channel_id: room.id, thread_root_id: stringOrNull(args.thread_root_id) };
           if (name === 'typing_started') Object.assign(data, { user_name: person?.name ?? null, timestamp: new Date().toISOString() });
           // Everyone else: the typer's own tabs leave themselves out anyway.
-          gateway.publish(chatStreamKey(room.id), data, (other) => other.userId !== peer.userId);
+          gateway.publish(chatStreamKey(room.id), data, (other) => other.userId !== peer.userId && isMemberPeer(room)(other));
           return;
         }
         case 'cancel_message': {
