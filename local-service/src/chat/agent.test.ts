@@ -2,7 +2,7 @@ import { startLocalService, type LocalService } from '../server';
 import { openGateway, type GatewayClient } from '../testing/gatewayClient';
 import { signInForAccessToken } from '../testing/signIn';
 
-import { growingPrefixes } from './agentAnswers';
+import { AGENT_ANSWERS, growingPrefixes } from './agentAnswers';
 import { chatStreamKey } from './gateway';
 import { CORVESSA_ID } from './model';
 import { SEEDED_PEOPLE, seededRoomId } from './seed';
@@ -85,11 +85,7 @@ describe('the scripted agent', () => {
       expect(e).toMatchObject({ channel_id: DM, thread_root_id: question.id, agent_session: { session_id: answer.agent_session.session_id, generation: 1 } });
     }
     expect(events[0].original_message_id).toBe(question.original_message_id);
-    // The answer exercises rendering: a fenced code block, a table, a list and a cited source.
-    expect(complete.full_response).toMatch(/```[a-z]+\n[\s\S]+?\n```/);
-    expect(complete.full_response).toMatch(/\n\|[^\n]+\|\n\|---/);
-    expect(complete.full_response).toMatch(/\n(1\.|-) \*\*/);
-    expect(complete.full_response).toMatch(/\]\(https:\/\/[^)]+__qm_citation=1\)/);
+    expect(AGENT_ANSWERS).toContain(complete.full_response);
   });
 
   test('in a channel it answers a message that mentions it in the stored form, not one that only names it', async () => {
@@ -140,6 +136,17 @@ describe('the scripted agent', () => {
     expect((await agentSettings({ interval_ms: -1 })).status).toBe(400);
     const ok = await (await agentSettings({ chunks: 40, interval_ms: 10 })).json();
     expect(ok.agent).toMatchObject({ chunks: 40, interval_ms: 10 });
+  });
+});
+
+describe('the answers', () => {
+  // Each exercises rendering: a fenced code block, a table, a list and a cited source.
+  test.each(AGENT_ANSWERS.map((text, i) => [i, text]))('answer %i carries code, a table, a list and a citation', (_i, text) => {
+    expect(text).toMatch(/```[a-z]+\n[\s\S]+?\n```/);
+    expect(text).toMatch(/\n\|[^\n]+\|\n\|---/);
+    expect(text).toMatch(/\n(1\.|-) \*\*/);
+    const cited = /\]\((https:\/\/[^)]+)\)/.exec(text)![1];
+    expect(new URL(cited).searchParams.get('__qm_citation')).toBe('1');
   });
 });
 

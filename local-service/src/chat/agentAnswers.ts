@@ -1,7 +1,11 @@
 // The scripted agent's answers. Each carries a list, a table, a fenced code block and a cited source, so that a
 // streamed answer exercises the client's markdown rendering end to end. Citation links carry the citation mark.
 
-const cite = (url: string) => `${url}${url.includes('?') ? '&' : '?'}__qm_citation=1`;
+const cite = (url: string) => {
+  const marked = new URL(url);
+  marked.searchParams.set('__qm_citation', '1');
+  return marked.toString();
+};
 
 export const AGENT_ANSWERS: readonly string[] = [
   [
