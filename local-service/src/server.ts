@@ -3,6 +3,7 @@ import type { AddressInfo } from 'node:net';
 import type { Duplex } from 'node:stream';
 import path from 'node:path';
 
+import { GatewayStreams } from './gateway';
 import { BadRequest, isLoopback, sendEmpty, sendError } from './http';
 import { Router } from './router';
 import { registerRoutes } from './routes';
@@ -36,8 +37,8 @@ export interface ServiceContext {
   origin: () => string;
   // WebSocket endpoints by exact path.
   upgrades: Map<string, UpgradeHandler>;
-  // Whether a chat room of that id exists; the chat core sets it, the gateway asks before a room subscription.
-  chatRoomExists: (roomId: string) => boolean;
+  // The realtime gateway's streams: the chat core registers its room streams there.
+  gateway: GatewayStreams;
 }
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
@@ -63,7 +64,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
   let port = options.port ?? 3000;
   const origin = () => `http://${HOST}:${port}`;
   const allowedOrigins = () => new Set([origin(), `http://localhost:${port}`, SHELL_ORIGIN]);
-  const context: ServiceContext = { state, router, origin, upgrades: new Map(), chatRoomExists: () => false };
+  const context: ServiceContext = { state, router, origin, upgrades: new Map(), gateway: new GatewayStreams() };
   registerRoutes(context);
 
   // The client is pointed at the origin it was loaded from (127.0.0.1 or localhost), so its API calls stay

@@ -11,6 +11,8 @@ import type { ChatStore } from './store';
 export interface ChatContext {
   store: () => ChatStore;
   identity: IdentityState;
+  // Sends an event to the room's realtime stream (changes made over HTTP are announced there too).
+  announce?: (room: Room, data: Record<string, unknown>) => void;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

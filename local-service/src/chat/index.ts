@@ -1,8 +1,10 @@
 import type { IdentityState } from '../auth/identity';
+import { personOfRequest } from '../routes/account-gates';
 import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
 import { registerChatControlRoutes } from './controlRoutes';
+import { registerChatGateway, type ChatRealtime } from './gateway';
 import type { ChatContext } from './guard';
 import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
@@ -19,8 +21,10 @@ export { SIGNED_IN_EMAIL, SEEDED_PEOPLE } from './seed';
 export function registerChatRoutes(context: ServiceContext, identity: IdentityState): ChatContext {
   const { state, router } = context;
   let store: ChatStore;
+  let realtime: ChatRealtime | undefined;
   const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
   const reseed = () => {
+    realtime?.reset();
     store = new ChatStore(SEEDED_WORKSPACE.id, people);
     seedWorkspace(store);
   };
@@ -30,7 +34,9 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
     reseed();
   });
   const chat: ChatContext = { store: () => store, identity };
-  context.chatRoomExists = (roomId) => store.rooms.has(roomId.toLowerCase());
+  context.gateway.identify = (req) => personOfRequest(identity, req)?.userId;
+  realtime = registerChatGateway(context.gateway, router, chat);
+  chat.announce = realtime.announce;
   registerMessageRoutes(router, chat);
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);

@@ -17,7 +17,7 @@ import {
 } from './guard';
 import { isRoot, type ChatMessage, type Room } from './model';
 import { pageOf, PAGE_LIMIT_MAX, type Direction } from './store';
-import { displayName, messageToWire } from './wire';
+import { displayName, messageToWire, replyMetadataOf } from './wire';
 
 // The messages API under /api/v1/messages: history pages, one message, edits, deletes, reactions, bookmarks and
 // feedback. Literal paths are registered before the ":messageId" ones they would otherwise match.
@@ -161,6 +161,9 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       }
       store.deleteMessage(room, message);
       sendEmpty(ctx.res);
+      chat.announce?.(room, { event: 'message_deleted', channel_id: room.id, message_id: message.id, thread_root_id: message.threadRootId });
+      const metadata = message.threadRootId ? replyMetadataOf(room, message.threadRootId) : undefined;
+      if (metadata) chat.announce?.(room, { event: 'reply_metadata_update', channel_id: room.id, thread_root_id: message.threadRootId, ...metadata });
     }),
   );
 
@@ -180,6 +183,14 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       message.content = [{ type: 'text', text, stream_index: 0 }];
       message.editedAt = Date.now();
       sendEmpty(ctx.res);
+      chat.announce?.(room, {
+        event: 'message_edited',
+        channel_id: room.id,
+        message_id: message.id,
+        thread_root_id: message.threadRootId,
+        content: message.content.map((item) => ({ ...item })),
+        edited_at: new Date(message.editedAt).toISOString(),
+      });
     }),
   );
 
@@ -202,6 +213,7 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       chat.store().react(message, userId, emoji, body.action);
       const wire = messageToWire(chat.store(), room, message);
       sendJson(ctx.res, 200, { reactions: wire.reactions, timestamp: message.reactionsUpdatedAt });
+      chat.announce?.(room, { event: 'reaction_update', channel_id: room.id, message_id: message.id, reactions: wire.reactions, timestamp: message.reactionsUpdatedAt });
     }),
   );
 

@@ -63,6 +63,8 @@ export interface ChatMessage {
   reactions: Map<string, string[]>;
   // time of the last reaction change, with microsecond digits
   reactionsUpdatedAt: string | null;
+  // for an agent's answer: the run that wrote it, in its wire form
+  agentSession?: Record<string, unknown>;
 }
 
 export interface ThreadState {

@@ -29,7 +29,7 @@ async function newest(roomId: string, limit = 50, repliesView = true) {
 const names = (rooms: { name: string }[]) => rooms.map((r) => r.name).sort();
 
 describe('room list', () => {
-  const dms = ['Jonas Berg', 'Jonas Berg, Priya Nair', 'Priya Nair'];
+  const dms = ['Corvessa', 'Jonas Berg', 'Jonas Berg, Priya Nair', 'Priya Nair'];
   const threads = ['Competitor pricing notes', 'Release notes draft'];
   test.each([
     ['all', 'all', ['design', 'general', ...dms, ...threads], ['launch-plan']],
@@ -345,7 +345,7 @@ describe('creating and finding rooms', () => {
   test('a DM is found by its people, in any order, and creating it again gives the same room', async () => {
     expect((await alex.post('/channels/find-dm', { user_ids: [PRIYA.userId] })).body).toEqual({ exists: true, channel_id: room('dm-alex-priya') });
     expect((await alex.post('/channels/find-dm', { user_ids: [PRIYA.userId, JONAS.userId] })).body.channel_id).toBe(room('dm-alex-jonas-priya'));
-    expect((await alex.post('/channels/find-dm', { user_ids: [CORVESSA_ID] })).body).toEqual({ exists: false, channel_id: null });
+    expect((await alex.post('/channels/find-dm', { user_ids: [CORVESSA_ID] })).body).toEqual({ exists: true, channel_id: room('dm-alex-agent') });
     expect((await alex.post('/channels', { dm_user_ids: [JONAS.userId] })).body.id).toBe(room('dm-alex-jonas'));
     expect((await alex.post('/channels/find-dm', { user_ids: ['not-a-person'] })).status).toBe(400);
   });

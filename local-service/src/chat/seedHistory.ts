@@ -485,6 +485,38 @@ const groupDm: SeedRoom = {
   ],
 };
 
+// The direct message with the agent, where every message gets an answer.
+const dmAgent: SeedRoom = {
+  key: 'dm-alex-agent',
+  room: {
+    kind: 'DM',
+    name: 'Alex Rivera, Corvessa',
+    createdBy: 'alex',
+    members: [
+      ['alex', 'MEMBER'],
+      ['agent', 'MEMBER'],
+    ],
+  },
+  lines: [
+    { day: -5, time: '09:12', by: 'alex', key: 'standup', text: 'Give me three questions for a 10-minute stand-up that does not turn into a status report.' },
+    {
+      day: -5,
+      time: '09:12',
+      by: 'agent',
+      answers: 'standup',
+      text: [
+        'Try these three, in this order:',
+        '',
+        '1. **What did you finish that someone else is waiting on?**',
+        '2. **What are you stuck on, and who could unblock it today?**',
+        '3. **What will you have to show by tomorrow?**',
+        '',
+        'Anything longer than a sentence goes to a follow-up after the stand-up.',
+      ].join('\n'),
+    },
+  ],
+};
+
 const pricingThread: SeedRoom = {
   key: 'thread-competitor-pricing',
   room: {
@@ -613,6 +645,7 @@ export const SEEDED_HISTORY: readonly SeedRoom[] = [
   dmPriya,
   dmJonas,
   groupDm,
+  dmAgent,
   pricingThread,
   releaseNotesThread,
 ];

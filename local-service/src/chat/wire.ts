@@ -44,6 +44,7 @@ export function messageToWire(store: ChatStore, room: Room, message: ChatMessage
     is_broadcast: message.isBroadcast,
     reactions,
   };
+  if (message.agentSession) wire.agent_session = { ...message.agentSession };
   if (isRoot(message)) {
     const metadata = replyMetadataOf(room, message.id);
     if (metadata) wire.reply_metadata = metadata;

@@ -6,7 +6,8 @@ import WebSocket from 'ws';
 
 import { startLocalService, type LocalService } from '../server';
 
-import { seededRoomId } from '../chat/seed';
+import { seededRoomId, SIGNED_IN_EMAIL } from '../chat/seed';
+import { signInForAccessToken } from '../testing/signIn';
 
 import { TicketBook } from './realtime';
 
@@ -31,8 +32,8 @@ beforeEach(async () => {
 const post = (p: string, body: unknown = {}) =>
   fetch(`${service.url}${p}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
 
-async function ticket(workspace = 'ws-demo'): Promise<string> {
-  const reply = await fetch(`${service.url}/api/v1/workspaces/${workspace}/realtime/ticket`);
+async function ticket(workspace = 'ws-demo', token?: string): Promise<string> {
+  const reply = await fetch(`${service.url}/api/v1/workspaces/${workspace}/realtime/ticket`, { headers: token ? { Authorization: `Bearer ${token}` } : {} });
   expect(reply.status).toBe(200);
   return ((await reply.json()) as { ticket: string }).ticket;
 }
@@ -137,8 +138,8 @@ describe('gateway socket', () => {
     client.ws.close();
   });
 
-  test("a chat room's stream can be subscribed once the room exists", async () => {
-    const client = await open(await ticket());
+  test("a chat room's stream can be subscribed once the room exists, by a member", async () => {
+    const client = await open(await ticket('ws-demo', await signInForAccessToken(service.url, SIGNED_IN_EMAIL)));
     const key = `channel:${seededRoomId('general')}::chat`;
     client.send('subscribe', { stream_key: key });
     await waitFor(async () => (await control()).sockets[0]?.subscriptions.includes(key) ?? false);

@@ -3,6 +3,7 @@ import type { IncomingMessage } from 'node:http';
 
 import { WebSocketServer, type RawData, type WebSocket } from 'ws';
 
+import type { GatewayPeer } from '../gateway';
 import { BadRequest, readJson, sendJson } from '../http';
 import type { ServiceContext } from '../server';
 
@@ -16,6 +17,7 @@ const DEMO_ROOMS = ['general', 'random', 'agents'];
 
 interface Ticket {
   workspaceId: string;
+  userId: string | null;
   expiresAt: number;
 }
 
@@ -23,8 +25,10 @@ interface GatewaySocket {
   id: number;
   ws: WebSocket;
   workspaceId: string;
+  userId: string | null;
   subscriptions: Set<string>;
   openedAt: number;
+  peer: GatewayPeer;
 }
 
 export interface RecordedCommand {
@@ -74,7 +78,7 @@ const STREAM_KEY = /^([a-z-]+):([^:]+)::([a-z_]+)$/;
 const STREAM_KINDS = new Set(['channel', 'agent-session', 'share']);
 
 export function registerRealtimeRoutes(context: ServiceContext): void {
-  const { state, router, upgrades, origin } = context;
+  const { state, router, upgrades, origin, gateway } = context;
   const tickets = new TicketBook<Ticket>();
   const sockets = new Set<GatewaySocket>();
   let rooms = new Set<string>();
@@ -103,14 +107,37 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
   const sendErrorTo = (socket: GatewaySocket, code: string, message: string, details: Record<string, unknown> = {}) =>
     sendTo(socket, 'error', { code, message, details });
 
-  // Which streams a socket may subscribe to; rooms must exist.
-  const refusal = (key: unknown): { code: string; message: string } | undefined => {
+  gateway.publish = (streamKey, data, to) => {
+    let delivered = 0;
+    for (const socket of sockets) {
+      if (!socket.subscriptions.has(streamKey) || (to && !to(socket.peer))) continue;
+      sendTo(socket, 'event', { stream_key: streamKey, data });
+      delivered += 1;
+    }
+    return delivered;
+  };
+
+  // Which streams a socket may subscribe to: the demo rooms are open, other streams ask their area's handler.
+  const refusal = (socket: GatewaySocket, key: unknown): { code: string; message: string } | undefined => {
     if (typeof key !== 'string') return { code: 'bad_request', message: 'stream_key is required' };
     const match = STREAM_KEY.exec(key);
     if (!match) return { code: 'bad_request', message: `Invalid stream key: ${key}` };
     if (!STREAM_KINDS.has(match[1])) return { code: 'unknown_stream_type', message: `Unknown stream type: ${match[1]}` };
-    if (match[1] === 'channel' && !rooms.has(match[2]) && !context.chatRoomExists(match[2])) return { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
+    if (match[1] === 'channel' && rooms.has(match[2])) return undefined;
+    const handler = gateway.handlerOf(match[1], match[3]);
+    if (handler) return handler.subscribe(socket.peer, match[2], key);
+    if (match[1] === 'channel') return { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
     return undefined;
+  };
+
+  // Commands on a demo room are only recorded; a stream with a handler runs them.
+  const runCommand = (socket: GatewaySocket, name: string, key: string, args: unknown) => {
+    const match = STREAM_KEY.exec(key);
+    if (!match || (match[1] === 'channel' && rooms.has(match[2]))) return;
+    const handler = gateway.handlerOf(match[1], match[3]);
+    if (!handler) return;
+    const argObject = args && typeof args === 'object' && !Array.isArray(args) ? (args as Record<string, unknown>) : {};
+    handler.command(socket.peer, match[2], key, name, argObject);
   };
 
   const onMessage = (socket: GatewaySocket, raw: RawData) => {
@@ -132,7 +159,7 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
         if (answerPings) sendTo(socket, 'pong', {});
         return;
       case 'subscribe': {
-        const refused = refusal(key);
+        const refused = refusal(socket, key);
         if (refused) sendErrorTo(socket, refused.code, refused.message, { stream_key: key });
         else socket.subscriptions.add(key as string);
         return;
@@ -153,6 +180,7 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
           args: payload.args ?? {},
           at: Date.now(),
         });
+        runCommand(socket, payload.name, key, payload.args);
         return;
       default:
         sendErrorTo(socket, 'invalid_message', `Unknown message type: ${String(message.type)}`);
@@ -167,7 +195,22 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
       return;
     }
     wss.handleUpgrade(req, duplex, head, (ws) => {
-      const socket: GatewaySocket = { id: nextId++, ws, workspaceId: ticket.workspaceId, subscriptions: new Set(), openedAt: Date.now() };
+      const id = nextId++;
+      const socket: GatewaySocket = {
+        id,
+        ws,
+        workspaceId: ticket.workspaceId,
+        userId: ticket.userId,
+        subscriptions: new Set(),
+        openedAt: Date.now(),
+        peer: {
+          id,
+          workspaceId: ticket.workspaceId,
+          userId: ticket.userId,
+          send: (type, payload) => sendTo(socket, type, payload),
+          sendError: (code, message, details) => sendErrorTo(socket, code, message, details),
+        },
+      };
       sockets.add(socket);
       connectionsTotal += 1;
       ws.on('message', (raw) => onMessage(socket, raw));
@@ -176,15 +219,17 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
     });
   });
 
-  router.get('/api/v1/workspaces/:workspaceId/realtime/ticket', ({ res, params }) => {
-    const ticket = tickets.issue({ workspaceId: params.workspaceId, expiresAt: Date.now() + TICKET_TTL_MS });
+  // A ticket asked for with a session belongs to its person; the room streams let only members in.
+  router.get('/api/v1/workspaces/:workspaceId/realtime/ticket', ({ req, res, params }) => {
+    const userId = gateway.identify(req) ?? null;
+    const ticket = tickets.issue({ workspaceId: params.workspaceId, userId, expiresAt: Date.now() + TICKET_TTL_MS });
     sendJson(res, 200, { ticket });
   });
 
   // ---- control
 
   const describe = () => ({
-    sockets: Array.from(sockets, (s) => ({ id: s.id, workspace_id: s.workspaceId, subscriptions: Array.from(s.subscriptions) })),
+    sockets: Array.from(sockets, (s) => ({ id: s.id, workspace_id: s.workspaceId, user_id: s.userId, subscriptions: Array.from(s.subscriptions) })),
     connections_total: connectionsTotal,
     tickets_issued: tickets.issued,
     commands,
