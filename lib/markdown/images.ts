@@ -95,7 +95,7 @@ export function replaceMarkdownImageUrls(markdown: string, replacements: Readonl
 }
 
 // Candidate images that have no resolved URL yet show the transparent placeholder.
-export function blockUnresolvedMarkdownImageUrls(markdown: string, resolved: ReadonlyMap<string, string>): string {
+export function blockUnresolvedMarkdownImageUrls(markdown: string, resolved: { has(url: string): boolean }): string {
   return forEachImage(markdown, (url) => {
     if (resolved.has(url)) return undefined;
     return isInternalFsImageUrl(url) || parseAttachmentImageLink(url) ? TRANSPARENT_PIXEL_GIF : undefined;
