@@ -8,7 +8,8 @@ interface Katex {
 }
 let katexLoad: Promise<Katex> | undefined;
 
-// KaTeX is a chunk of its own, loaded on the first formula.
+// KaTeX is a chunk of its own, loaded on the first formula. It writes MathML, which the web view draws without
+// KaTeX's style sheet and fonts.
 function loadKatex(): Promise<Katex> {
   katexLoad ??= import('katex').then((m) => ((m as unknown as { default?: Katex }).default ?? (m as unknown as Katex)));
   return katexLoad;
@@ -20,7 +21,7 @@ export function MathView({ tex, display, color }: { tex: string; display: boolea
     let live = true;
     loadKatex()
       .then((katex) => {
-        const out = katex.renderToString(tex, { displayMode: display, throwOnError: false, trust: false, strict: 'ignore', output: 'htmlAndMathml', maxExpand: 1000 });
+        const out = katex.renderToString(tex, { displayMode: display, throwOnError: false, trust: false, strict: 'ignore', output: 'mathml', maxExpand: 1000 });
         if (live) setHtml(sanitizeHtml(out));
       })
       .catch(() => {

@@ -2,7 +2,7 @@ import React from 'react';
 import { AppRegistry, View } from 'react-native';
 
 import { Markdown } from '@/components/Markdown';
-import { ThemeProvider } from '@/lib/theme';
+import { ThemeProvider, useTheme } from '@/lib/theme';
 
 // Renders the messages given in window.__MESSAGES__ through the message markdown view, one block each.
 declare global {
@@ -13,10 +13,11 @@ declare global {
   }
 }
 
-function Page() {
+function Messages() {
+  const theme = useTheme();
   const messages = window.__MESSAGES__ ?? [];
   return (
-    <ThemeProvider scheme={window.__DARK__ ? 'dark' : 'light'}>
+    <View style={{ backgroundColor: theme.background, minHeight: '100%' as never }}>
       <View nativeID="messages" style={{ gap: 16, padding: 16, maxWidth: 768 }}>
         {messages.map((content, i) => (
           <View key={i} nativeID={`m${i}`}>
@@ -30,6 +31,14 @@ function Page() {
           </View>
         ))}
       </View>
+    </View>
+  );
+}
+
+function Page() {
+  return (
+    <ThemeProvider scheme={window.__DARK__ ? 'dark' : 'light'}>
+      <Messages />
     </ThemeProvider>
   );
 }
