@@ -2,7 +2,7 @@ import React from 'react';
 import { Text, View } from 'react-native';
 
 import { openAppLink } from '@/lib/platform';
-import { parseMentionLink, prepareMessageMarkdown, renderImagesAsText, type CitationNumberMap, type Segment } from '@/lib/markdown';
+import { parseMentionLink, preprocessMarkdownCached, prepareMessageMarkdown, renderImagesAsText, type CitationNumberMap, type Segment } from '@/lib/markdown';
 import { px, sharedTokens, space, useTheme } from '@/lib/theme';
 
 import { CodeBlock } from './CodeBlock';
@@ -81,7 +81,9 @@ export function Markdown({
   };
 
   if (singleLinePreview) {
-    const tokens = lexMarkdown(prepared.flat.replace(/\s*\n\s*/g, ' '));
+    const flat = preprocessMarkdownCached(prepared.cleansed, prepared.citationNumberMap);
+    const oneLine = flat.split('\n').map((line) => line.trim()).filter(Boolean).join(' ');
+    const tokens = lexMarkdown(oneLine);
     const inline = tokens.flatMap((token) => ('tokens' in token && token.tokens ? token.tokens : [token]));
     return (
       <Text

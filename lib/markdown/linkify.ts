@@ -1,4 +1,4 @@
-const MAX_DESTINATION_SCAN = 2048;
+const MAX_DESTINATION_SCAN = 512;
 const TRAILING_PUNCTUATION = new Set(['.', ',', ';', ':', '!', '?', '"', "'", '*', '_', '~']);
 
 function isUrlChar(ch: string): boolean {

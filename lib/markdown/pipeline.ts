@@ -7,8 +7,8 @@ import { splitSegments, type Segment } from './segments';
 export interface PreparedMessage {
   segments: Segment[];
   citationNumberMap: CitationNumberMap;
-  // The cleansed and preprocessed text as one piece, for single-line previews.
-  flat: string;
+  // The cleansed text before segmenting, for single-line previews.
+  cleansed: string;
 }
 
 // Steps after grounding: cleanse, split fence lines from trailing citations, unwrap math fences, segment, number
@@ -22,5 +22,5 @@ export function prepareMessageMarkdown(content: string, citationNumberMap?: Cita
       ? { ...segment, content: stripCitationLinksFromMarkdownCode(segment.content) }
       : { ...segment, content: preprocessMarkdownCached(segment.content, map) },
   );
-  return { segments, citationNumberMap: map, flat: preprocessMarkdownCached(cleansed, map) };
+  return { segments, citationNumberMap: map, cleansed };
 }
