@@ -2,6 +2,7 @@ import React from 'react';
 import { AppRegistry, View } from 'react-native';
 
 import { Markdown } from '@/components/Markdown';
+import { setTokenGetter } from '@/lib/api';
 import { ThemeProvider, useTheme } from '@/lib/theme';
 
 // Renders the messages given in window.__MESSAGES__ through the message markdown view, one block each.
@@ -10,7 +11,13 @@ declare global {
     __MESSAGES__?: string[];
     __DARK__?: boolean;
     __LINKS__?: string[];
+    __TOKEN__?: string;
   }
+}
+
+if (window.__TOKEN__) {
+  const token = window.__TOKEN__;
+  setTokenGetter(async () => token);
 }
 
 function Messages() {
