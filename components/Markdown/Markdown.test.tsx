@@ -53,3 +53,20 @@ describe('Markdown', () => {
     expect(screen.getAllByText('Copy')).toHaveLength(2);
   });
 });
+
+describe('selection menu', () => {
+  it('offers Ask Corvessa with the selected text, and Copy', () => {
+    const ask = jest.fn();
+    render(<Markdown content="alpha beta gamma" onAskCorvessa={ask} />);
+    const text = screen.getByText('alpha beta gamma');
+    const range = document.createRange();
+    range.selectNodeContents(text.firstChild as Node);
+    range.getBoundingClientRect = () => ({ top: 40, left: 10, width: 50, height: 10 }) as DOMRect;
+    window.getSelection()?.removeAllRanges();
+    window.getSelection()?.addRange(range);
+    fireEvent.mouseUp(text);
+    expect(screen.getByText('Copy')).toBeTruthy();
+    fireEvent.click(screen.getByText('Ask Corvessa'));
+    expect(ask).toHaveBeenCalledWith('alpha beta gamma');
+  });
+});

@@ -9,6 +9,7 @@ import { CodeBlock } from './CodeBlock';
 import { lexMarkdown } from './lexer';
 import { handleMarkdownLink } from './linkPress';
 import { renderBlocks, renderInline, type RenderContext } from './render';
+import { SelectionMenu } from './SelectionMenu';
 import { useAuthenticatedMarkdownImages } from './useAuthenticatedMarkdownImages';
 
 export interface MarkdownProps {
@@ -49,12 +50,16 @@ export function Markdown({
   isStreaming = false,
   muted = false,
   selectable = true,
+  onAskCorvessa,
   citationNumberMap,
   onTaskListItemPress,
   onLinkPress,
   withoutImages = false,
 }: MarkdownProps) {
   const theme = useTheme();
+  const [container, setContainer] = React.useState<HTMLElement | null>(null);
+  // A stable callback, so the ref is not detached and re-attached on every render.
+  const containerRef = React.useCallback((node: View | null) => setContainer(node as unknown as HTMLElement | null), []);
   const source = React.useMemo(() => (withoutImages ? renderImagesAsText(content) : content), [content, withoutImages]);
   const withImages = useAuthenticatedMarkdownImages(source, !withoutImages);
   const prepared = React.useMemo(() => prepareMessageMarkdown(withImages, citationNumberMap), [withImages, citationNumberMap]);
@@ -98,10 +103,11 @@ export function Markdown({
 
   const { segments } = prepared;
   return (
-    <View style={{ gap: space(2), minWidth: 0 }} testID="markdown">
+    <View ref={containerRef} style={{ gap: space(2), minWidth: 0, position: 'relative' }} testID="markdown">
       {segments.map((segment) => (
         <SegmentView key={`${segment.type}-${segment.start}`} segment={segment} ctx={ctx} />
       ))}
+      {selectable ? <SelectionMenu container={container} onAskCorvessa={onAskCorvessa} /> : null}
     </View>
   );
 }

@@ -73,6 +73,15 @@ test('a message with code, a table, maths and a diagram renders each part in lig
     assert(facts.text.includes('Bo \u00B7 Cy'), 'a line break in a table row is a middle dot');
     assert(facts.rows === 3 && facts.checkboxes === 2, `table rows ${facts.rows}, task boxes ${facts.checkboxes}`);
     assert(facts.coloured >= 4, `code is highlighted (${facts.coloured} colours)`);
+    // Selecting words of the message offers Copy over the selection.
+    const paragraph = page.locator('#m0').getByText('passed with', { exact: false }).first();
+    const box = await paragraph.boundingBox();
+    assert(box, 'the paragraph is on screen');
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 160, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await page.locator('#m0 [role="menu"]').getByText('Copy').waitFor({ timeout: 5000 });
     if (process.env.MARKDOWN_SHOTS) await page.screenshot({ path: path.join(process.env.MARKDOWN_SHOTS, `markdown-${dark ? 'dark' : 'light'}.png`), fullPage: true });
     await page.close();
   }
