@@ -1,0 +1,163 @@
+import React from 'react';
+import { Pressable, ScrollView, Text, View } from 'react-native';
+
+import { t } from '@/lib/i18n';
+import { CODE_BODY_MAX_HEIGHT, CODE_WRAP_MAX_LINE_CHARS, MERMAID_BODY_MAX_HEIGHT } from '@/lib/markdown';
+import { px, sharedTokens, space, useTheme, type Theme } from '@/lib/theme';
+
+import { highlightCode } from './highlight';
+import { MermaidView } from './MermaidView';
+
+function tokenColor(theme: Theme, kind: string | undefined): string | undefined {
+  const dark = theme.colorScheme === 'dark';
+  const step = dark ? 70 : 60;
+  switch (kind) {
+    case 'comment':
+    case 'prolog':
+    case 'doctype':
+      return theme.secondary;
+    case 'keyword':
+    case 'important':
+    case 'atrule':
+      return theme.color.purple[step];
+    case 'string':
+    case 'char':
+    case 'attr-value':
+    case 'inserted':
+      return theme.color.green[step];
+    case 'number':
+    case 'boolean':
+    case 'constant':
+      return theme.color.yellow[dark ? 60 : 70];
+    case 'function':
+    case 'class-name':
+    case 'builtin':
+      return theme.color.blue[step];
+    case 'tag':
+    case 'deleted':
+    case 'selector':
+      return theme.color.red[step];
+    default:
+      return undefined;
+  }
+}
+
+export function canWrap(code: string): boolean {
+  let run = 0;
+  for (let i = 0; i < code.length; i += 1) {
+    if (code.charCodeAt(i) === 10) run = 0;
+    else if (++run > CODE_WRAP_MAX_LINE_CHARS) return false;
+  }
+  return true;
+}
+
+function HeaderButton({ label, onPress, active }: { label: string; onPress: () => void; active?: boolean }) {
+  const theme = useTheme();
+  return (
+    <Pressable accessibilityRole="button" onPress={onPress} style={{ paddingHorizontal: space(2), paddingVertical: 2, borderRadius: px(sharedTokens.borderRadius.xsmall), backgroundColor: active ? theme.color.gray[10] : undefined }}>
+      <Text style={{ color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.normal }}>{label}</Text>
+    </Pressable>
+  );
+}
+
+async function copyText(text: string): Promise<boolean> {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function CodeBlock({ code, language, isStreaming, withoutImages }: { code: string; language: string; isStreaming: boolean; withoutImages: boolean }) {
+  const theme = useTheme();
+  const [wrapped, setWrapped] = React.useState(false);
+  const [copied, setCopied] = React.useState(false);
+  const [showSource, setShowSource] = React.useState(false);
+  const scroll = React.useRef<ScrollView>(null);
+  const pieces = React.useMemo(() => highlightCode(code, language), [code, language]);
+  const wrapAllowed = React.useMemo(() => canWrap(code), [code]);
+  const isMermaid = language.toLowerCase() === 'mermaid' && !isStreaming && !withoutImages;
+
+  React.useEffect(() => {
+    if (isStreaming) scroll.current?.scrollToEnd({ animated: false });
+  }, [code, isStreaming]);
+
+  const frame = { borderWidth: 1, borderColor: theme.color.gray[10], borderRadius: px(sharedTokens.borderRadius.small), overflow: 'hidden' as const, backgroundColor: theme.color.gray[0] };
+  const header = (buttons: React.ReactNode) => (
+    <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: space(2), paddingVertical: space(1), borderBottomWidth: 1, borderColor: theme.color.gray[10], gap: space(1) }}>
+      <Text style={{ flex: 1, color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.monospace }}>{language || t('components.markdown.code', 'code')}</Text>
+      {buttons}
+    </View>
+  );
+  const copyButton = (
+    <HeaderButton
+      label={copied ? t('components.markdown.copied', 'Copied') : t('components.markdown.copy', 'Copy')}
+      onPress={() => {
+        void copyText(code).then((ok) => {
+          if (!ok) return;
+          setCopied(true);
+          setTimeout(() => setCopied(false), 1500);
+        });
+      }}
+    />
+  );
+
+  if (isMermaid) {
+    return (
+      <View style={frame}>
+        {header(
+          <>
+            <HeaderButton label={t('components.markdown.rendered', 'Rendered')} active={!showSource} onPress={() => setShowSource(false)} />
+            <HeaderButton label={t('components.markdown.source', 'Source')} active={showSource} onPress={() => setShowSource(true)} />
+            {copyButton}
+          </>,
+        )}
+        <ScrollView style={{ maxHeight: MERMAID_BODY_MAX_HEIGHT }} contentContainerStyle={{ padding: space(3) }}>
+          {showSource ? <CodeText pieces={[{ text: code }]} wrapped theme={theme} /> : <MermaidView source={code} />}
+        </ScrollView>
+      </View>
+    );
+  }
+
+  const body = <CodeText pieces={pieces} wrapped={wrapped} theme={theme} />;
+  return (
+    <View style={frame}>
+      {header(
+        <>
+          {wrapAllowed ? <HeaderButton label={t('components.markdown.wrap', 'Wrap')} active={wrapped} onPress={() => setWrapped((w) => !w)} /> : null}
+          {copyButton}
+        </>,
+      )}
+      <ScrollView ref={scroll} style={{ maxHeight: CODE_BODY_MAX_HEIGHT }} contentContainerStyle={{ padding: space(3) }}>
+        {wrapped ? body : <ScrollView horizontal>{body}</ScrollView>}
+      </ScrollView>
+    </View>
+  );
+}
+
+function CodeText({ pieces, wrapped, theme }: { pieces: { text: string; kind?: string }[]; wrapped: boolean; theme: Theme }) {
+  return (
+    <Text
+      selectable
+      style={{
+        color: theme.text,
+        fontFamily: sharedTokens.fontFamily.monospace,
+        fontSize: px(sharedTokens.fontSize.xsmallplus),
+        lineHeight: Math.round(px(sharedTokens.fontSize.xsmallplus) * sharedTokens.lineHeight.code),
+        ...({ whiteSpace: wrapped ? 'pre-wrap' : 'pre', wordBreak: wrapped ? 'break-word' : 'normal' } as object),
+      }}
+    >
+      {pieces.map((piece, i) => {
+        const color = tokenColor(theme, piece.kind);
+        return color ? (
+          <Text key={i} style={{ color }}>
+            {piece.text}
+          </Text>
+        ) : (
+          piece.text
+        );
+      })}
+    </Text>
+  );
+}

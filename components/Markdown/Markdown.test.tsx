@@ -1,0 +1,72 @@
+import React from 'react';
+import { fireEvent, render, screen } from '@testing-library/react';
+
+import { Markdown } from './Markdown';
+
+jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
+jest.mock('@/components/overlays', () => ({ confirmExternalLink: jest.fn() }));
+// The lazy chunks are not under test here: formulas and diagrams stay as their source.
+// marked ships as an ES module, which jest does not transform; its UMD build is the same code.
+jest.mock('marked', () => jest.requireActual(`${process.cwd()}/node_modules/marked/lib/marked.umd.js`));
+jest.mock('katex', () => ({ renderToString: () => '<span class="katex">math</span>' }));
+jest.mock('mermaid', () => ({ default: { initialize: jest.fn(), render: jest.fn(() => new Promise(() => undefined)) } }));
+
+describe('Markdown', () => {
+  it('draws raw HTML as text and allowed links as pressable ones', () => {
+    const onLinkPress = jest.fn(() => true);
+    const { container } = render(<Markdown content={'<b>x</b> <x-tag onclick="y">z</x-tag> [ok](https://a.com) [bad](javascript:alert(1))'} onLinkPress={onLinkPress} />);
+    expect(container.querySelector('[onclick]')).toBeNull();
+    expect(container.textContent).toContain('<x-tag onclick="y">z</x-tag>');
+    expect(screen.getAllByRole('link')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('link'));
+    expect(onLinkPress).toHaveBeenCalledWith('https://a.com');
+    expect(screen.getByText('bad')).toBeTruthy();
+  });
+
+  it('numbers citations and draws them as links', () => {
+    const content = 'Fact [A](https://a.com/x?__qm_citation=1) and [B](https://a.com/x?__qm_citation=1).';
+    render(<Markdown content={content} />);
+    expect(screen.getAllByRole('link').map((l) => l.textContent)).toEqual(['[1]', '[1]']);
+  });
+
+  it('reports task list presses with the item index', () => {
+    const onTask = jest.fn();
+    render(<Markdown content={'- [ ] one\n- [x] two'} onTaskListItemPress={onTask} />);
+    const boxes = screen.getAllByRole('checkbox');
+    fireEvent.click(boxes[1]);
+    expect(onTask).toHaveBeenCalledWith(1, false);
+  });
+
+  it('without images draws an image as a plain link, and a preview as one line', () => {
+    const { container } = render(<Markdown content={'![pic](https://a.com/p.png)'} withoutImages />);
+    expect(container.querySelector('img')).toBeNull();
+    expect(screen.getByRole('link').textContent).toBe('pic');
+    const preview = render(<Markdown content={'# Title\n\nfirst\n\nsecond'} singleLinePreview />);
+    expect(preview.container.textContent).toBe('Title first second');
+  });
+
+  it('draws code with a language header and the wrap toggle only for short lines', () => {
+    render(<Markdown content={'```py\nprint(1)\n```\n\n```\n' + 'x'.repeat(501) + '\n```'} />);
+    expect(screen.getByText('py')).toBeTruthy();
+    expect(screen.getByText('code')).toBeTruthy();
+    expect(screen.getAllByText('Wrap')).toHaveLength(1);
+    expect(screen.getAllByText('Copy')).toHaveLength(2);
+  });
+});
+
+describe('selection menu', () => {
+  it('offers Ask Corvessa with the selected text, and Copy', () => {
+    const ask = jest.fn();
+    render(<Markdown content="alpha beta gamma" onAskCorvessa={ask} />);
+    const text = screen.getByText('alpha beta gamma');
+    const range = document.createRange();
+    range.selectNodeContents(text.firstChild as Node);
+    range.getBoundingClientRect = () => ({ top: 40, left: 10, width: 50, height: 10 }) as DOMRect;
+    window.getSelection()?.removeAllRanges();
+    window.getSelection()?.addRange(range);
+    fireEvent.mouseUp(text);
+    expect(screen.getByText('Copy')).toBeTruthy();
+    fireEvent.click(screen.getByText('Ask Corvessa'));
+    expect(ask).toHaveBeenCalledWith('alpha beta gamma');
+  });
+});

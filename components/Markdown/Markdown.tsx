@@ -1,0 +1,113 @@
+import React from 'react';
+import { Text, View } from 'react-native';
+
+import { openAppLink } from '@/lib/platform';
+import { parseMentionLink, preprocessMarkdownCached, prepareMessageMarkdown, renderImagesAsText, type CitationNumberMap, type Segment } from '@/lib/markdown';
+import { px, sharedTokens, space, useTheme } from '@/lib/theme';
+
+import { CodeBlock } from './CodeBlock';
+import { lexMarkdown } from './lexer';
+import { handleMarkdownLink } from './linkPress';
+import { renderBlocks, renderInline, type RenderContext } from './render';
+import { SelectionMenu } from './SelectionMenu';
+import { useAuthenticatedMarkdownImages } from './useAuthenticatedMarkdownImages';
+
+export interface MarkdownProps {
+  content: string;
+  compact?: boolean;
+  singleLinePreview?: boolean;
+  isStreaming?: boolean;
+  muted?: boolean;
+  selectable?: boolean;
+  onAskCorvessa?: (selectedText: string) => void;
+  citationNumberMap?: CitationNumberMap;
+  roomId?: string;
+  onTaskListItemPress?: (index: number, checked: boolean) => void;
+  // Returns true when the screen handled the link itself.
+  onLinkPress?: (url: string) => boolean | void;
+  withoutImages?: boolean;
+}
+
+function pressMention(url: string): boolean {
+  const mention = parseMentionLink(url);
+  if (!mention) return false;
+  if (mention.type === 'channel') openAppLink(`/r/${encodeURIComponent(mention.id)}`);
+  return true;
+}
+
+function SegmentView({ segment, ctx }: { segment: Segment; ctx: RenderContext }) {
+  const tokens = React.useMemo(() => lexMarkdown(segment.content), [segment.content]);
+  if (segment.type === 'code') {
+    return <CodeBlock code={segment.content} language={segment.language} isStreaming={ctx.isStreaming} withoutImages={ctx.withoutImages} />;
+  }
+  return <View style={{ gap: ctx.compact ? space(1) : space(2) }}>{renderBlocks(tokens, ctx, `s${segment.start}-`)}</View>;
+}
+
+export function Markdown({
+  content,
+  compact = false,
+  singleLinePreview = false,
+  isStreaming = false,
+  muted = false,
+  selectable = true,
+  onAskCorvessa,
+  citationNumberMap,
+  onTaskListItemPress,
+  onLinkPress,
+  withoutImages = false,
+}: MarkdownProps) {
+  const theme = useTheme();
+  const [container, setContainer] = React.useState<HTMLElement | null>(null);
+  // A stable callback, so the ref is not detached and re-attached on every render.
+  const containerRef = React.useCallback((node: View | null) => setContainer(node as unknown as HTMLElement | null), []);
+  const source = React.useMemo(() => (withoutImages ? renderImagesAsText(content) : content), [content, withoutImages]);
+  const withImages = useAuthenticatedMarkdownImages(source, !withoutImages);
+  const prepared = React.useMemo(() => prepareMessageMarkdown(withImages, citationNumberMap), [withImages, citationNumberMap]);
+
+  const onLink = React.useCallback(
+    (url: string) => {
+      if (onLinkPress?.(url) === true) return;
+      if (pressMention(url)) return;
+      handleMarkdownLink(url);
+    },
+    [onLinkPress],
+  );
+
+  const ctx: RenderContext = {
+    theme,
+    muted,
+    compact,
+    selectable,
+    isStreaming,
+    withoutImages,
+    onLink,
+    onTaskToggle: onTaskListItemPress,
+    taskCounter: { next: 0 },
+  };
+
+  if (singleLinePreview) {
+    const flat = preprocessMarkdownCached(prepared.cleansed, prepared.citationNumberMap);
+    const oneLine = flat.split('\n').map((line) => line.trim()).filter(Boolean).join(' ');
+    const tokens = lexMarkdown(oneLine);
+    const inline = tokens.flatMap((token) => ('tokens' in token && token.tokens ? token.tokens : [token]));
+    return (
+      <Text
+        numberOfLines={1}
+        ellipsizeMode="tail"
+        style={{ color: muted ? theme.secondary : theme.text, fontFamily: sharedTokens.fontFamily.normal, fontSize: px(sharedTokens.fontSize.small) }}
+      >
+        {renderInline(inline, { ...ctx, withoutImages: true, isStreaming: false })}
+      </Text>
+    );
+  }
+
+  const { segments } = prepared;
+  return (
+    <View ref={containerRef} style={{ gap: space(2), minWidth: 0, position: 'relative' }} testID="markdown">
+      {segments.map((segment) => (
+        <SegmentView key={`${segment.type}-${segment.start}`} segment={segment} ctx={ctx} />
+      ))}
+      {selectable ? <SelectionMenu container={container} onAskCorvessa={onAskCorvessa} /> : null}
+    </View>
+  );
+}

@@ -1,0 +1,3 @@
+export { Markdown, type MarkdownProps } from './Markdown';
+export { handleMarkdownLink, type FilesPanelRequest, type OpenFilesPanel } from './linkPress';
+export { useAuthenticatedMarkdownImages } from './useAuthenticatedMarkdownImages';
