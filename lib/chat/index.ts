@@ -13,3 +13,15 @@ export {
   type ShareChatPageRequest,
 } from './history';
 export { initialPageParam, useChatMessages, type UseChatMessagesOptions } from './useChatMessages';
+export * from './events';
+export {
+  answerQuestionArgs,
+  cancelMessageArgs,
+  deviceTimeZone,
+  regenerateMessageArgs,
+  sendMessageArgs,
+  typingArgs,
+  type SendMessageInput,
+  type SendMessageResult,
+} from './commands';
+export { HANDLER_REMOVAL_DELAY_MS, toChatEvent, useChatSubscription, type UseChatSubscriptionOptions } from './useChatSubscription';
