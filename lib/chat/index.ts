@@ -25,3 +25,16 @@ export {
   type SendMessageResult,
 } from './commands';
 export { HANDLER_REMOVAL_DELAY_MS, toChatEvent, useChatSubscription, type UseChatSubscriptionOptions } from './useChatSubscription';
+export { AI_CHUNK_FLUSH_INTERVAL_MS, ChunkCoalescer } from './chunkCoalescer';
+export { buildResponseSlot, buildSlotContent, type StreamItem } from './responseSlot';
+export { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, acceptedChannelId } from './controllerState';
+export {
+  ChatRealtimeController,
+  TYPING_TIMEOUT_MS,
+  responseScopeOf,
+  type ChatControllerDeps,
+  type ChatToast,
+  type ChatUser,
+  type SendRequest,
+  type Typer,
+} from './controller';

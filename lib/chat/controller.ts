@@ -1,0 +1,686 @@
+import { compareAgentSessions, isValidAgentSession, type AgentSession } from '@/lib/agent-sessions';
+import {
+  EErrorCode,
+} from '@/lib/realtime';
+import {
+  EMessageCategory,
+  EMessageRole,
+  EMessageType,
+  addLocalMessageId,
+  addStreamingMessageId,
+  applyMessageReactions,
+  applyReplyRootWorkSessionUpdate,
+  clientMessageTimestamp,
+  ephemeralIdsKey,
+  errorMessageId,
+  generateErrorMessage,
+  getEphemeralIdsByKey,
+  getMessage,
+  getOrCreateMessageStore,
+  isCorvessaUser,
+  removeFromSorted1dList,
+  removeMessages,
+  responseSlotId,
+  setMessage,
+  updateMessage,
+  type ContentItem,
+  type Message,
+} from '@/lib/messages';
+
+import { ChunkCoalescer } from './chunkCoalescer';
+import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks, acceptedChannelId } from './controllerState';
+import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
+import { buildResponseSlot, buildSlotContent, type StreamItem } from './responseSlot';
+
+// One conversation's chat controller, outside React: it applies the chat events of the stream to the message store
+// and the id pages, shows AI answers while they stream, and keeps the typers and the answers in progress.
+
+export const TYPING_TIMEOUT_MS = 5000;
+
+export interface ChatUser {
+  id: string;
+  name?: string;
+  email?: string;
+}
+
+export interface Typer {
+  userId: string;
+  userName?: string;
+  timestamp?: unknown;
+  roomId?: string;
+  threadRootId: string;
+}
+
+export interface ChatToast {
+  type: 'error' | 'warning';
+  title: string;
+  message: string;
+  action?: { label: string; onPress: () => void };
+}
+
+export type Translate = (key: string, english: string) => string;
+
+export interface ChatControllerDeps {
+  storeId: string;
+  streamKey: string;
+  /** The conversation's room, for a room's stream. */
+  roomId?: string;
+  /** The thread this controller shows; none for the room itself. */
+  threadRootId: string | null;
+  repliesOn(): boolean;
+  currentUser(): ChatUser | null | undefined;
+  /** Writes the id pages of the room (null) or of a thread. */
+  insertId(threadRootId: string | null, id: string): void;
+  removeId(threadRootId: string | null, id: string): void;
+  toast(toast: ChatToast): void;
+  t: Translate;
+  redirectToChannel(channelId: string): void;
+  redirectToDms(): void;
+  openTasks(): void;
+  invalidateArtifacts(): void;
+  refreshShareHeads?(message: Message): void;
+  now?: () => number;
+}
+
+export interface SendRequest {
+  message: string;
+  originalMessageId: string;
+  threadRootId?: string | null;
+}
+
+type Data = ChatEvent & Record<string, unknown>;
+type Chunk = Data;
+
+const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
+
+/** The thread a message answers in: its threadRootId when that is not its own id. */
+export function responseScopeOf(message: Pick<Message, 'id' | 'threadRootId'>): string | undefined {
+  return message.threadRootId && message.threadRootId !== message.id ? message.threadRootId : undefined;
+}
+
+export class ChatRealtimeController {
+  private readonly now: () => number;
+  private readonly phases = new Map<string, EResponsePhase>();
+  private readonly sessions = new Map<string, AgentSession>();
+  private readonly active = new Set<string>();
+  readonly cancelled: TimedMarks;
+  readonly accepted: TimedMarks;
+  readonly errorKeys: TimedMarks;
+  private readonly coalescer: ChunkCoalescer<Chunk>;
+  private queue: Data[] = [];
+  private ready = false;
+  private refetching = false;
+  private readonly typers = new Map<string, { typer: Typer; timer: ReturnType<typeof setTimeout> }>();
+  private pruneTimer: ReturnType<typeof setInterval> | undefined;
+  private readonly listeners = new Set<() => void>();
+  private snapshot: { activeAiResponses: ReadonlySet<string>; typers: readonly Typer[] } = { activeAiResponses: new Set(), typers: [] };
+
+  constructor(private readonly deps: ChatControllerDeps) {
+    this.now = deps.now ?? Date.now;
+    this.cancelled = new TimedMarks(this.now);
+    this.accepted = new TimedMarks(this.now);
+    this.errorKeys = new TimedMarks(this.now);
+    this.coalescer = new ChunkCoalescer<Chunk>((trigger, chunk) => this.applyChunk(trigger, chunk), {
+      now: this.now,
+      setTimeout: (fn, ms) => setTimeout(fn, ms),
+      clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    });
+    this.pruneTimer = setInterval(() => this.prune(), PRUNE_INTERVAL_MS);
+  }
+
+  dispose(): void {
+    if (this.pruneTimer) clearInterval(this.pruneTimer);
+    this.pruneTimer = undefined;
+    this.coalescer.clear();
+    for (const { timer } of this.typers.values()) clearTimeout(timer);
+    this.typers.clear();
+    this.listeners.clear();
+  }
+
+  prune(): void {
+    this.accepted.prune(MARK_TTL_MS);
+    this.cancelled.prune(MARK_TTL_MS);
+    this.errorKeys.prune(MARK_TTL_MS);
+  }
+
+  // ---- what screens read
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = () => this.snapshot;
+
+  private changed(): void {
+    this.snapshot = { activeAiResponses: new Set(this.active), typers: [...this.typers.values()].map((entry) => entry.typer) };
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  /** The typers of this conversation. */
+  typingUsers(): Typer[] {
+    const thread = this.deps.threadRootId ?? '';
+    return this.snapshot.typers.filter((typer) => typer.roomId === this.deps.storeId && typer.threadRootId === thread);
+  }
+
+  isReady(): boolean {
+    return this.ready;
+  }
+
+  // ---- readiness and replay
+
+  beginRefetch(): void {
+    this.ready = false;
+    this.refetching = true;
+  }
+
+  /** The focus refetch ended: the slots from before it are stale. */
+  endRefetch(): void {
+    this.refetching = false;
+    this.clearThreadStreaming();
+    this.markReady();
+  }
+
+  markReady(): void {
+    this.refetching = false;
+    if (this.ready) return;
+    this.ready = true;
+    // Sessions are seeded before the queue so that events older than what the history holds are dropped.
+    this.seedSessions();
+    const queued = this.queue;
+    this.queue = [];
+    for (const data of queued) this.route(data);
+  }
+
+  private seedSessions(): void {
+    const store = getOrCreateMessageStore(this.deps.storeId);
+    for (const message of Object.values(store)) {
+      const trigger = str(message.triggeringMessageId);
+      const session = message.agentSession;
+      if (!trigger || !isValidAgentSession(session)) continue;
+      const newest = this.sessions.get(trigger);
+      if (!newest || compareAgentSessions(session, newest) > 0) this.sessions.set(trigger, session);
+    }
+  }
+
+  private clearThreadStreaming(): void {
+    const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, this.deps.threadRootId));
+    for (const id of ids?.streamingMessageIds ?? []) this.coalescer.drop(id.replace(/_response_slot$/, ''));
+    if (ids && ids.streamingMessageIds.length > 0) {
+      removeMessages(this.deps.storeId, ids.streamingMessageIds);
+      ids.streamingMessageIds = [];
+    }
+  }
+
+  /** After a reconnect: every answer in progress is forgotten; the fetched history shows what was stored. */
+  resetStreaming(): void {
+    for (const key of this.streamingKeys()) {
+      const ids = getEphemeralIdsByKey(key);
+      if (!ids || ids.streamingMessageIds.length === 0) continue;
+      removeMessages(this.deps.storeId, ids.streamingMessageIds);
+      ids.streamingMessageIds = [];
+    }
+    this.phases.clear();
+    this.coalescer.clear();
+    this.active.clear();
+    this.cancelled.clear();
+    this.changed();
+  }
+
+  /** Seeds the answers in progress from the slots the thread already shows. */
+  seedActiveFromSlots(): void {
+    const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, this.deps.threadRootId));
+    if (!ids || ids.streamingMessageIds.length === 0) return;
+    for (const id of ids.streamingMessageIds) {
+      const trigger = str(getMessage(this.deps.storeId, id)?.triggeringMessageId);
+      if (trigger) this.active.add(trigger);
+    }
+    this.changed();
+  }
+
+  private streamingKeys(): string[] {
+    const keys = [ephemeralIdsKey(this.deps.storeId, null)];
+    const store = getOrCreateMessageStore(this.deps.storeId);
+    const threads = new Set<string>();
+    if (this.deps.threadRootId) threads.add(this.deps.threadRootId);
+    for (const message of Object.values(store)) if (message.isEphemeral && message.threadRootId) threads.add(message.threadRootId);
+    for (const thread of threads) keys.push(ephemeralIdsKey(this.deps.storeId, thread));
+    return keys;
+  }
+
+  // ---- events
+
+  handleEvent = (data: ChatEvent): void => {
+    const event = data as Data;
+    if ((HISTORY_EVENTS.has(event.event) || STREAM_EVENTS.has(event.event)) && (!this.ready || this.refetching)) {
+      this.enqueue(event);
+      return;
+    }
+    this.route(event);
+  };
+
+  private enqueue(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (event.event === E.AiChunkBroadcast && trigger && event.content) {
+      const incoming = event.agentSession as AgentSession | undefined;
+      const sameTrigger = this.queue.filter((q) => q.triggeringMessageId === trigger);
+      const blocking = sameTrigger.some((q) => q.agentSession && (!incoming || compareAgentSessions(incoming, q.agentSession as AgentSession) < 0));
+      if (blocking) return;
+      this.queue = this.queue.filter((q) => !(q.event === E.AiChunkBroadcast && q.triggeringMessageId === trigger));
+    }
+    this.queue.push(event);
+  }
+
+  private route(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (trigger && !this.passesSessionGate(trigger, event)) return;
+    switch (event.event) {
+      case E.NewMessage:
+        return this.onNewMessage(event as unknown as Message);
+      case E.MessageAccepted:
+        return this.onAccepted(event);
+      case E.StatusUpdate:
+        return this.onStatus(event);
+      case E.AiChunkBroadcast:
+        return this.onChunk(event);
+      case E.AiComplete:
+        return this.onComplete(event);
+      case E.AiCancelled:
+        return this.onCancelled(event);
+      case E.Error:
+        return this.onError(event);
+      case E.TypingStarted:
+        return this.onTypingStarted(event);
+      case E.TypingStopped:
+        return this.dropTyper(str(event.userId));
+      case E.RedirectToChannel:
+        return this.redirect(event.channelId);
+      case E.ReactionUpdate:
+        return applyMessageReactions(this.deps.storeId, String(event.messageId), event.reactions as Message['reactions'], event.timestamp as string);
+      case E.MessageEdited:
+        return updateMessage(this.deps.storeId, String(event.messageId), { content: event.content as ContentItem[], editedAt: event.editedAt as string });
+      case E.MessageDeleted:
+        return this.onDeleted(String(event.messageId));
+      case E.ReplyMetadataUpdate:
+        return this.onReplyMetadata(event);
+      case E.ReplyRootMessageWorkSessionUpdated:
+        if (this.deps.roomId && event.channelId !== this.deps.roomId) return;
+        return applyReplyRootWorkSessionUpdate(this.deps.storeId, String(event.threadRootId), {
+          replyRootMessageWorkSession: event.replyRootMessageWorkSession as Message['replyRootMessageWorkSession'],
+          replyRootMessageWorkSessionRevision: event.revision as number,
+        });
+      case E.ToolUse:
+      case E.ToolResult:
+      case E.Pong:
+      case E.Connected:
+      case E.Updates:
+        return;
+      default:
+        console.warn('Unhandled WebSocket event:', event);
+    }
+  }
+
+  private passesSessionGate(trigger: string, event: Data): boolean {
+    const session = event.agentSession;
+    const newest = this.sessions.get(trigger);
+    if (session !== undefined && session !== null) {
+      if (!isValidAgentSession(session)) return false;
+      if (newest && compareAgentSessions(session, newest) < 0) return false;
+      // A new run (first seen, or a later generation) starts the trigger afresh; later output of one run does not
+      // lift a cancellation.
+      if (!newest || (session.generation as number) > (newest.generation as number) || session.sessionId !== newest.sessionId) {
+        this.coalescer.reset(trigger);
+        this.phases.delete(trigger);
+        this.cancelled.delete(trigger);
+      }
+      this.sessions.set(trigger, session);
+      if (event.event === E.AiChunkBroadcast) this.phases.delete(trigger);
+      return true;
+    }
+    return !(STREAM_EVENTS.has(event.event) && newest);
+  }
+
+  // ---- stored messages
+
+  private onNewMessage(message: Message): void {
+    if (message.content?.some((item) => typeof item?.attachmentId === 'string' && item.attachmentId !== '')) this.deps.invalidateArtifacts();
+    if (message.scheduledBy) {
+      this.addAiMessage({ ...message, role: EMessageRole.Assistant });
+      return;
+    }
+    if (message.role === EMessageRole.Assistant) {
+      const trigger = str(message.triggeringMessageId);
+      const scope = responseScopeOf(message);
+      if (!trigger || !scope) {
+        console.warn('Assistant message is missing response identifiers:', message);
+        return;
+      }
+      this.coalescer.flush(trigger);
+      this.coalescer.forgetFlushTime(trigger);
+      this.removeSlot(trigger);
+      this.removeLocal(errorMessageId(str(message.originalMessageId) ?? trigger));
+      if (this.active.delete(trigger)) this.changed();
+      this.deps.refreshShareHeads?.(message);
+      this.addAiMessage(message);
+      return;
+    }
+    const original = str(message.originalMessageId);
+    if (original) {
+      this.removeLocal(original);
+      this.removeLocal(errorMessageId(original));
+    }
+    this.addUserMessage(message);
+  }
+
+  private addUserMessage(message: Message): void {
+    const repliesOn = this.deps.repliesOn();
+    const scope = responseScopeOf(message);
+    setMessage(this.deps.storeId, message);
+    if (repliesOn && scope) this.deps.insertId(scope, message.id);
+    if (!repliesOn || message.isBroadcast || !scope) this.deps.insertId(null, message.id);
+  }
+
+  private addAiMessage(message: Message): void {
+    const scope = responseScopeOf(message);
+    if (!scope) {
+      if (!message.scheduledTaskId) {
+        console.warn('AI message received without threadRootId', message);
+        return;
+      }
+      setMessage(this.deps.storeId, message);
+      this.deps.insertId(null, message.id);
+      return;
+    }
+    setMessage(this.deps.storeId, message);
+    if (this.deps.repliesOn()) {
+      this.deps.insertId(scope, message.id);
+      if (message.isBroadcast && message.triggeringMessageId === scope) this.deps.insertId(null, message.id);
+    } else {
+      this.deps.insertId(null, message.id);
+    }
+  }
+
+  private onDeleted(id: string): void {
+    const stored = getMessage(this.deps.storeId, id);
+    const meta = stored?.replyMetadata;
+    if (stored && !stored.isEphemeral && (meta?.totalReplyCount ?? 0) > 0) {
+      const agentOnly = meta?.uniqueParticipantCount === 1 && isCorvessaUser(meta?.firstParticipantIds?.[0]);
+      if (!agentOnly) {
+        updateMessage(this.deps.storeId, id, { isDeleted: true });
+        return;
+      }
+    }
+    removeMessages(this.deps.storeId, [id]);
+    this.deps.removeId(null, id);
+    this.deps.removeId(id, id);
+    const scope = stored ? responseScopeOf(stored) : undefined;
+    if (scope) this.deps.removeId(scope, id);
+  }
+
+  private onReplyMetadata(event: Data): void {
+    const root = str(event.threadRootId);
+    if (!root) return;
+    updateMessage(this.deps.storeId, root, {
+      replyMetadata: {
+        totalReplyCount: event.totalReplyCount as number,
+        firstParticipantIds: event.firstParticipantIds as string[],
+        uniqueParticipantCount: event.uniqueParticipantCount as number,
+        lastActivityAt: event.lastActivityAt as string,
+        aiSummary: event.aiSummary,
+        isAiReplyingThreadRootMsg: event.isAiReplyingThreadRootMsg as boolean,
+        displayReplyMetadata: event.displayReplyMetadata,
+      },
+    });
+  }
+
+  private onAccepted(event: Data): void {
+    const original = str(event.originalMessageId);
+    if (original) {
+      if (this.accepted.has(original)) return;
+      this.accepted.add(original);
+    }
+    const redirect = event.redirectToChannel as { channelId?: unknown } | undefined;
+    if (redirect && redirect.channelId !== undefined) this.redirect(redirect.channelId);
+  }
+
+  private redirect(channelId: unknown): void {
+    const id = acceptedChannelId(channelId);
+    if (!id) {
+      console.warn('Ignoring a redirect to a channel id that is not a UUID:', channelId);
+      return;
+    }
+    this.deps.redirectToChannel(id);
+  }
+
+  // ---- answers in progress
+
+  private setActive(trigger: string, on: boolean): void {
+    const had = this.active.has(trigger);
+    if (on === had) return;
+    if (on) this.active.add(trigger);
+    else this.active.delete(trigger);
+    this.changed();
+  }
+
+  private slotThread(threadRootId: string | null): string | null {
+    return this.deps.repliesOn() ? threadRootId : null;
+  }
+
+  private putSlot(trigger: string, threadRootId: string | null, category: EMessageCategory, chunk?: Data): void {
+    const id = responseSlotId(trigger);
+    const previous = getMessage(this.deps.storeId, id);
+    const content = chunk
+      ? Array.isArray(chunk.messagesUntilNow)
+        ? buildSlotContent(chunk.messagesUntilNow as StreamItem[])
+        : [{ type: EMessageType.Text, text: String(chunk.content ?? ''), streamIndex: 0 }]
+      : [];
+    const slot = buildResponseSlot(
+      {
+        triggeringMessageId: trigger,
+        threadRootId,
+        category,
+        content,
+        agentSession: chunk?.agentSession as AgentSession | undefined,
+        agentSessionSummary: chunk?.agentSessionSummary as Message['agentSessionSummary'],
+        now: new Date(this.now()),
+      },
+      previous,
+    );
+    setMessage(this.deps.storeId, slot);
+    addStreamingMessageId(this.deps.storeId, this.slotThread(threadRootId), id);
+  }
+
+  private removeSlot(trigger: string): void {
+    const id = responseSlotId(trigger);
+    const held = getMessage(this.deps.storeId, id);
+    for (const thread of new Set([null, this.deps.threadRootId, held?.threadRootId ?? null])) {
+      const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, thread));
+      if (ids?.streamingMessageIds.includes(id)) ids.streamingMessageIds = removeFromSorted1dList(ids.streamingMessageIds, id);
+    }
+    if (held) removeMessages(this.deps.storeId, [id]);
+  }
+
+  private onStatus(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger || this.cancelled.has(trigger)) return;
+    const phase = this.phases.get(trigger) ?? EResponsePhase.None;
+    const thread = str(event.threadRootId) ?? null;
+    const status = event.status;
+    if (status === 'pending' || status === 'thinking') {
+      const next = status === 'pending' ? EResponsePhase.StatusUpdate_Pending : EResponsePhase.StatusUpdate_Thinking;
+      if (phase > next) return;
+      this.removeLocal(errorMessageId(str(event.originalMessageId) ?? trigger));
+      this.putSlot(trigger, thread, status === 'pending' ? EMessageCategory.PendingStatus : EMessageCategory.Status);
+      this.phases.set(trigger, next);
+      this.setActive(trigger, true);
+    } else if (status === 'idle') {
+      this.coalescer.drop(trigger);
+      this.removeSlot(trigger);
+      this.setActive(trigger, false);
+      this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
+    }
+  }
+
+  private onChunk(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    if (!event.content && !Array.isArray(event.messagesUntilNow)) return;
+    this.coalescer.push(trigger, event);
+  }
+
+  private applyChunk(trigger: string, chunk: Data): boolean {
+    if (this.cancelled.has(trigger)) return false;
+    if ((this.phases.get(trigger) ?? EResponsePhase.None) > EResponsePhase.MessageContent_Chunk) return false;
+    this.putSlot(trigger, str(chunk.threadRootId) ?? null, EMessageCategory.Response, chunk);
+    this.phases.set(trigger, EResponsePhase.MessageContent_Chunk);
+    this.setActive(trigger, true);
+    return true;
+  }
+
+  private onComplete(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    this.coalescer.flush(trigger);
+    this.coalescer.forgetFlushTime(trigger);
+    if (this.cancelled.has(trigger)) return;
+    if (!event.fullResponse) this.removeSlot(trigger);
+    this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
+    this.setActive(trigger, false);
+  }
+
+  private onCancelled(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    this.coalescer.drop(trigger);
+    this.cancelled.add(trigger);
+    this.removeSlot(trigger);
+    this.phases.delete(trigger);
+    this.setActive(trigger, false);
+  }
+
+  // ---- errors
+
+  private onError(event: Data): void {
+    const text = typeof event.error === 'string' ? event.error : '';
+    const code = typeof event.code === 'string' ? event.code : '';
+    const { t } = this.deps;
+    // The messages module turns an expired queued send of a room into its error line.
+    if (code === EErrorCode.SendRequestExpired && this.deps.streamKey.startsWith('channel:')) return;
+    if (event.redirect === 'dms') {
+      this.deps.redirectToDms();
+      this.deps.toast({ type: 'error', title: t('chats:failedToSendMessage', 'Failed to send message'), message: text });
+      return;
+    }
+    const original = str(event.originalMessageId);
+    const trigger = str(event.triggeringMessageId);
+    const thread = str(event.threadRootId) ?? null;
+    const note = generateErrorMessage({ originalMessageId: original ?? 'unknown', message: text, threadRootId: thread, now: new Date(this.now()) });
+    const line = { ...note, id: errorMessageId(original), triggeringMessageId: trigger ?? original ?? '' } as unknown as Message;
+    setMessage(this.deps.storeId, line);
+    if (this.deps.repliesOn() && thread) {
+      addLocalMessageId(this.deps.storeId, thread, line.id);
+      if (trigger === thread) addLocalMessageId(this.deps.storeId, null, line.id);
+    } else {
+      addLocalMessageId(this.deps.storeId, null, line.id);
+    }
+    if (trigger) this.setActive(trigger, false);
+
+    const key = [trigger ?? original ?? '', code, text].join('|');
+    if (this.errorKeys.has(key)) return;
+    this.errorKeys.add(key);
+    if (code === 'rate_limited') {
+      this.deps.toast({
+        type: 'warning',
+        title: t('chats:slowDown', 'Slow down'),
+        message: t('chats:maximumMessagesPerMinute', 'Maximum 60 messages per minute. Please wait a moment.'),
+      });
+    } else if (code === 'agent_task_limit') {
+      this.deps.toast({
+        type: 'warning',
+        title: t('chats:taskLimitReached', 'Task limit reached'),
+        message: text,
+        action: { label: t('chats:tasks', 'Tasks'), onPress: () => this.deps.openTasks() },
+      });
+    } else if (code === EErrorCode.InvalidCommand) {
+      this.deps.toast({ type: 'error', title: t('chats:invalidRequest', 'Invalid request'), message: text });
+    } else {
+      this.deps.toast({ type: 'error', title: t('chats:failedToSendMessage', 'Failed to send message'), message: text });
+    }
+  }
+
+  /** Before a regenerate: the trigger's errors may show again. */
+  forgetErrors(trigger: string): void {
+    this.errorKeys.deleteWhere((key) => key.startsWith(`${trigger}|`));
+  }
+
+  // ---- typing
+
+  private onTypingStarted(event: Data): void {
+    const userId = str(event.userId);
+    if (!userId || userId === this.deps.currentUser()?.id) return;
+    const held = this.typers.get(userId);
+    if (held) clearTimeout(held.timer);
+    const typer: Typer = {
+      userId,
+      userName: str(event.userName),
+      timestamp: event.timestamp,
+      roomId: str(event.channelId),
+      threadRootId: str(event.threadRootId) ?? '',
+    };
+    this.typers.set(userId, { typer, timer: setTimeout(() => this.dropTyper(userId), TYPING_TIMEOUT_MS) });
+    this.changed();
+  }
+
+  private dropTyper(userId: string | undefined): void {
+    if (!userId) return;
+    const held = this.typers.get(userId);
+    if (!held) return;
+    clearTimeout(held.timer);
+    this.typers.delete(userId);
+    this.changed();
+  }
+
+  // ---- local messages
+
+  /** The user's message shown at once, until the stored copy arrives. */
+  addOptimistic(request: SendRequest): void {
+    const user = this.deps.currentUser();
+    if (!user) {
+      console.warn('Cannot add user message: currentUser is null. Message will not be shown optimistically.');
+      return;
+    }
+    const thread = request.threadRootId ?? null;
+    const message: Message = {
+      id: request.originalMessageId,
+      content: [{ type: EMessageType.Text, text: request.message, streamIndex: 0 }],
+      role: EMessageRole.User,
+      type: EMessageType.Text,
+      timestamp: clientMessageTimestamp(new Date(this.now())),
+      editedAt: null,
+      userId: user.id,
+      userName: user.name,
+      userEmail: user.email,
+      category: EMessageCategory.Response,
+      triggeringMessageId: '',
+      threadRootId: thread,
+      isDeleted: false,
+      isEphemeral: true,
+    };
+    setMessage(this.deps.storeId, message);
+    addLocalMessageId(this.deps.storeId, this.deps.repliesOn() && thread ? thread : null, message.id);
+  }
+
+  private removeLocal(id: string): void {
+    const held = getMessage(this.deps.storeId, id);
+    for (const thread of new Set([null, this.deps.threadRootId, held?.threadRootId ?? null])) {
+      const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, thread));
+      if (ids?.localMessageIds.includes(id)) ids.localMessageIds = removeFromSorted1dList(ids.localMessageIds, id);
+    }
+    if (held?.isEphemeral) removeMessages(this.deps.storeId, [id]);
+  }
+
+  /** Test and debugging view of the phase of a trigger. */
+  phaseOf(trigger: string): EResponsePhase {
+    return this.phases.get(trigger) ?? EResponsePhase.None;
+  }
+}
