@@ -38,3 +38,4 @@ export {
   type SendRequest,
   type Typer,
 } from './controller';
+export { ANSWER_CONFIRMATION_TIMEOUT_MS, AnswerQuestions, type AnswerQuestionDeps } from './answerQuestion';
