@@ -39,3 +39,13 @@ export {
   type Typer,
 } from './controller';
 export { ANSWER_CONFIRMATION_TIMEOUT_MS, AnswerQuestions, type AnswerQuestionDeps } from './answerQuestion';
+export {
+  contentKey,
+  continuesAgentSession,
+  greetingPlaceholder,
+  mergeChatMessages,
+  settledContextOf,
+  type MergeInput,
+  type MergeResult,
+  type SettledContext,
+} from './mergedList';
