@@ -167,6 +167,10 @@ export class ChatRealtimeController {
     return this.ready;
   }
 
+  isRefetching(): boolean {
+    return this.refetching;
+  }
+
   // ---- readiness and replay
 
   beginRefetch(): void {

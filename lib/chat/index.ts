@@ -49,3 +49,6 @@ export {
   type MergeResult,
   type SettledContext,
 } from './mergedList';
+export { homeRoomRoute, homeTabRoute, setChatToaster, showChatToast } from './chatRoutes';
+export { useChatRealtime, type ChatSendRequest, type UseChatRealtimeOptions } from './useChatRealtime';
+export { useMergedChatMessages, type UseMergedChatMessagesOptions } from './useMergedChatMessages';
