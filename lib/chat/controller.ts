@@ -1,26 +1,18 @@
 import { compareAgentSessions, isValidAgentSession, type AgentSession } from '@/lib/agent-sessions';
-import {
-  EErrorCode,
-} from '@/lib/realtime';
+import { EErrorCode } from '@/lib/realtime';
 import {
   EMessageCategory,
   EMessageRole,
-  EMessageType,
   addLocalMessageId,
-  addStreamingMessageId,
   applyMessageReactions,
   applyReplyRootWorkSessionUpdate,
-  clientMessageTimestamp,
   ephemeralIdsKey,
   errorMessageId,
   generateErrorMessage,
   getEphemeralIdsByKey,
   getMessage,
   getOrCreateMessageStore,
-  isCorvessaUser,
-  removeFromSorted1dList,
   removeMessages,
-  responseSlotId,
   setMessage,
   updateMessage,
   type ContentItem,
@@ -30,18 +22,27 @@ import {
 import { ChunkCoalescer } from './chunkCoalescer';
 import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks, acceptedChannelId } from './controllerState';
 import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
-import { buildResponseSlot, buildSlotContent, type StreamItem } from './responseSlot';
+import {
+  addAiMessage,
+  addOptimistic,
+  addUserMessage,
+  applyReplyMetadata,
+  deleteMessage,
+  putSlot,
+  removeLocal,
+  removeSlot,
+  responseScopeOf,
+  type ChatUser,
+  type SendRequest,
+  type WriteContext,
+} from './conversationWrites';
+
+export { responseScopeOf, type ChatUser, type SendRequest };
 
 // One conversation's chat controller, outside React: it applies the chat events of the stream to the message store
 // and the id pages, shows AI answers while they stream, and keeps the typers and the answers in progress.
 
 export const TYPING_TIMEOUT_MS = 5000;
-
-export interface ChatUser {
-  id: string;
-  name?: string;
-  email?: string;
-}
 
 export interface Typer {
   userId: string;
@@ -60,18 +61,10 @@ export interface ChatToast {
 
 export type Translate = (key: string, english: string) => string;
 
-export interface ChatControllerDeps {
-  storeId: string;
+export interface ChatControllerDeps extends Omit<WriteContext, 'now'> {
   streamKey: string;
   /** The conversation's room, for a room's stream. */
   roomId?: string;
-  /** The thread this controller shows; none for the room itself. */
-  threadRootId: string | null;
-  repliesOn(): boolean;
-  currentUser(): ChatUser | null | undefined;
-  /** Writes the id pages of the room (null) or of a thread. */
-  insertId(threadRootId: string | null, id: string): void;
-  removeId(threadRootId: string | null, id: string): void;
   toast(toast: ChatToast): void;
   t: Translate;
   redirectToChannel(channelId: string): void;
@@ -82,24 +75,14 @@ export interface ChatControllerDeps {
   now?: () => number;
 }
 
-export interface SendRequest {
-  message: string;
-  originalMessageId: string;
-  threadRootId?: string | null;
-}
-
 type Data = ChatEvent & Record<string, unknown>;
 type Chunk = Data;
 
 const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
 
-/** The thread a message answers in: its threadRootId when that is not its own id. */
-export function responseScopeOf(message: Pick<Message, 'id' | 'threadRootId'>): string | undefined {
-  return message.threadRootId && message.threadRootId !== message.id ? message.threadRootId : undefined;
-}
-
 export class ChatRealtimeController {
   private readonly now: () => number;
+  private readonly ctx: WriteContext;
   private readonly phases = new Map<string, EResponsePhase>();
   private readonly sessions = new Map<string, AgentSession>();
   private readonly active = new Set<string>();
@@ -117,6 +100,7 @@ export class ChatRealtimeController {
 
   constructor(private readonly deps: ChatControllerDeps) {
     this.now = deps.now ?? Date.now;
+    this.ctx = { ...deps, now: this.now };
     this.cancelled = new TimedMarks(this.now);
     this.accepted = new TimedMarks(this.now);
     this.errorKeys = new TimedMarks(this.now);
@@ -304,9 +288,9 @@ export class ChatRealtimeController {
       case E.MessageEdited:
         return updateMessage(this.deps.storeId, String(event.messageId), { content: event.content as ContentItem[], editedAt: event.editedAt as string });
       case E.MessageDeleted:
-        return this.onDeleted(String(event.messageId));
+        return deleteMessage(this.ctx, String(event.messageId));
       case E.ReplyMetadataUpdate:
-        return this.onReplyMetadata(event);
+        return applyReplyMetadata(this.ctx, event);
       case E.ReplyRootMessageWorkSessionUpdated:
         if (this.deps.roomId && event.channelId !== this.deps.roomId) return;
         return applyReplyRootWorkSessionUpdate(this.deps.storeId, String(event.threadRootId), {
@@ -349,7 +333,7 @@ export class ChatRealtimeController {
   private onNewMessage(message: Message): void {
     if (message.content?.some((item) => typeof item?.attachmentId === 'string' && item.attachmentId !== '')) this.deps.invalidateArtifacts();
     if (message.scheduledBy) {
-      this.addAiMessage({ ...message, role: EMessageRole.Assistant });
+      addAiMessage(this.ctx, { ...message, role: EMessageRole.Assistant });
       return;
     }
     if (message.role === EMessageRole.Assistant) {
@@ -361,81 +345,24 @@ export class ChatRealtimeController {
       }
       this.coalescer.flush(trigger);
       this.coalescer.forgetFlushTime(trigger);
-      this.removeSlot(trigger);
-      this.removeLocal(errorMessageId(str(message.originalMessageId) ?? trigger));
+      removeSlot(this.ctx, trigger);
+      removeLocal(this.ctx, errorMessageId(str(message.originalMessageId) ?? trigger));
       if (this.active.delete(trigger)) this.changed();
       this.deps.refreshShareHeads?.(message);
-      this.addAiMessage(message);
+      addAiMessage(this.ctx, message);
       return;
     }
     const original = str(message.originalMessageId);
     if (original) {
-      this.removeLocal(original);
-      this.removeLocal(errorMessageId(original));
+      removeLocal(this.ctx, original);
+      removeLocal(this.ctx, errorMessageId(original));
     }
-    this.addUserMessage(message);
+    addUserMessage(this.ctx, message);
   }
 
-  private addUserMessage(message: Message): void {
-    const repliesOn = this.deps.repliesOn();
-    const scope = responseScopeOf(message);
-    setMessage(this.deps.storeId, message);
-    if (repliesOn && scope) this.deps.insertId(scope, message.id);
-    if (!repliesOn || message.isBroadcast || !scope) this.deps.insertId(null, message.id);
-  }
 
-  private addAiMessage(message: Message): void {
-    const scope = responseScopeOf(message);
-    if (!scope) {
-      if (!message.scheduledTaskId) {
-        console.warn('AI message received without threadRootId', message);
-        return;
-      }
-      setMessage(this.deps.storeId, message);
-      this.deps.insertId(null, message.id);
-      return;
-    }
-    setMessage(this.deps.storeId, message);
-    if (this.deps.repliesOn()) {
-      this.deps.insertId(scope, message.id);
-      if (message.isBroadcast && message.triggeringMessageId === scope) this.deps.insertId(null, message.id);
-    } else {
-      this.deps.insertId(null, message.id);
-    }
-  }
 
-  private onDeleted(id: string): void {
-    const stored = getMessage(this.deps.storeId, id);
-    const meta = stored?.replyMetadata;
-    if (stored && !stored.isEphemeral && (meta?.totalReplyCount ?? 0) > 0) {
-      const agentOnly = meta?.uniqueParticipantCount === 1 && isCorvessaUser(meta?.firstParticipantIds?.[0]);
-      if (!agentOnly) {
-        updateMessage(this.deps.storeId, id, { isDeleted: true });
-        return;
-      }
-    }
-    removeMessages(this.deps.storeId, [id]);
-    this.deps.removeId(null, id);
-    this.deps.removeId(id, id);
-    const scope = stored ? responseScopeOf(stored) : undefined;
-    if (scope) this.deps.removeId(scope, id);
-  }
 
-  private onReplyMetadata(event: Data): void {
-    const root = str(event.threadRootId);
-    if (!root) return;
-    updateMessage(this.deps.storeId, root, {
-      replyMetadata: {
-        totalReplyCount: event.totalReplyCount as number,
-        firstParticipantIds: event.firstParticipantIds as string[],
-        uniqueParticipantCount: event.uniqueParticipantCount as number,
-        lastActivityAt: event.lastActivityAt as string,
-        aiSummary: event.aiSummary,
-        isAiReplyingThreadRootMsg: event.isAiReplyingThreadRootMsg as boolean,
-        displayReplyMetadata: event.displayReplyMetadata,
-      },
-    });
-  }
 
   private onAccepted(event: Data): void {
     const original = str(event.originalMessageId);
@@ -466,43 +393,8 @@ export class ChatRealtimeController {
     this.changed();
   }
 
-  private slotThread(threadRootId: string | null): string | null {
-    return this.deps.repliesOn() ? threadRootId : null;
-  }
 
-  private putSlot(trigger: string, threadRootId: string | null, category: EMessageCategory, chunk?: Data): void {
-    const id = responseSlotId(trigger);
-    const previous = getMessage(this.deps.storeId, id);
-    const content = chunk
-      ? Array.isArray(chunk.messagesUntilNow)
-        ? buildSlotContent(chunk.messagesUntilNow as StreamItem[])
-        : [{ type: EMessageType.Text, text: String(chunk.content ?? ''), streamIndex: 0 }]
-      : [];
-    const slot = buildResponseSlot(
-      {
-        triggeringMessageId: trigger,
-        threadRootId,
-        category,
-        content,
-        agentSession: chunk?.agentSession as AgentSession | undefined,
-        agentSessionSummary: chunk?.agentSessionSummary as Message['agentSessionSummary'],
-        now: new Date(this.now()),
-      },
-      previous,
-    );
-    setMessage(this.deps.storeId, slot);
-    addStreamingMessageId(this.deps.storeId, this.slotThread(threadRootId), id);
-  }
 
-  private removeSlot(trigger: string): void {
-    const id = responseSlotId(trigger);
-    const held = getMessage(this.deps.storeId, id);
-    for (const thread of new Set([null, this.deps.threadRootId, held?.threadRootId ?? null])) {
-      const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, thread));
-      if (ids?.streamingMessageIds.includes(id)) ids.streamingMessageIds = removeFromSorted1dList(ids.streamingMessageIds, id);
-    }
-    if (held) removeMessages(this.deps.storeId, [id]);
-  }
 
   private onStatus(event: Data): void {
     const trigger = str(event.triggeringMessageId);
@@ -513,13 +405,13 @@ export class ChatRealtimeController {
     if (status === 'pending' || status === 'thinking') {
       const next = status === 'pending' ? EResponsePhase.StatusUpdate_Pending : EResponsePhase.StatusUpdate_Thinking;
       if (phase > next) return;
-      this.removeLocal(errorMessageId(str(event.originalMessageId) ?? trigger));
-      this.putSlot(trigger, thread, status === 'pending' ? EMessageCategory.PendingStatus : EMessageCategory.Status);
+      removeLocal(this.ctx, errorMessageId(str(event.originalMessageId) ?? trigger));
+      putSlot(this.ctx, trigger, thread, status === 'pending' ? EMessageCategory.PendingStatus : EMessageCategory.Status);
       this.phases.set(trigger, next);
       this.setActive(trigger, true);
     } else if (status === 'idle') {
       this.coalescer.drop(trigger);
-      this.removeSlot(trigger);
+      removeSlot(this.ctx, trigger);
       this.setActive(trigger, false);
       this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
     }
@@ -535,7 +427,7 @@ export class ChatRealtimeController {
   private applyChunk(trigger: string, chunk: Data): boolean {
     if (this.cancelled.has(trigger)) return false;
     if ((this.phases.get(trigger) ?? EResponsePhase.None) > EResponsePhase.MessageContent_Chunk) return false;
-    this.putSlot(trigger, str(chunk.threadRootId) ?? null, EMessageCategory.Response, chunk);
+    putSlot(this.ctx, trigger, str(chunk.threadRootId) ?? null, EMessageCategory.Response, chunk);
     this.phases.set(trigger, EResponsePhase.MessageContent_Chunk);
     this.setActive(trigger, true);
     return true;
@@ -547,7 +439,7 @@ export class ChatRealtimeController {
     this.coalescer.flush(trigger);
     this.coalescer.forgetFlushTime(trigger);
     if (this.cancelled.has(trigger)) return;
-    if (!event.fullResponse) this.removeSlot(trigger);
+    if (!event.fullResponse) removeSlot(this.ctx, trigger);
     this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
     this.setActive(trigger, false);
   }
@@ -557,7 +449,7 @@ export class ChatRealtimeController {
     if (!trigger) return;
     this.coalescer.drop(trigger);
     this.cancelled.add(trigger);
-    this.removeSlot(trigger);
+    removeSlot(this.ctx, trigger);
     this.phases.delete(trigger);
     this.setActive(trigger, false);
   }
@@ -646,41 +538,11 @@ export class ChatRealtimeController {
 
   // ---- local messages
 
+
+
   /** The user's message shown at once, until the stored copy arrives. */
   addOptimistic(request: SendRequest): void {
-    const user = this.deps.currentUser();
-    if (!user) {
-      console.warn('Cannot add user message: currentUser is null. Message will not be shown optimistically.');
-      return;
-    }
-    const thread = request.threadRootId ?? null;
-    const message: Message = {
-      id: request.originalMessageId,
-      content: [{ type: EMessageType.Text, text: request.message, streamIndex: 0 }],
-      role: EMessageRole.User,
-      type: EMessageType.Text,
-      timestamp: clientMessageTimestamp(new Date(this.now())),
-      editedAt: null,
-      userId: user.id,
-      userName: user.name,
-      userEmail: user.email,
-      category: EMessageCategory.Response,
-      triggeringMessageId: '',
-      threadRootId: thread,
-      isDeleted: false,
-      isEphemeral: true,
-    };
-    setMessage(this.deps.storeId, message);
-    addLocalMessageId(this.deps.storeId, this.deps.repliesOn() && thread ? thread : null, message.id);
-  }
-
-  private removeLocal(id: string): void {
-    const held = getMessage(this.deps.storeId, id);
-    for (const thread of new Set([null, this.deps.threadRootId, held?.threadRootId ?? null])) {
-      const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, thread));
-      if (ids?.localMessageIds.includes(id)) ids.localMessageIds = removeFromSorted1dList(ids.localMessageIds, id);
-    }
-    if (held?.isEphemeral) removeMessages(this.deps.storeId, [id]);
+    addOptimistic(this.ctx, request);
   }
 
   /** Test and debugging view of the phase of a trigger. */
