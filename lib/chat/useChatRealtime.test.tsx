@@ -40,7 +40,7 @@ beforeEach(() => {
   });
 });
 
-async function mount() {
+async function mount(whileLoading?: (socket: Awaited<ReturnType<typeof connected>>['socket']) => void) {
   const gateway = await connected();
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const Gateway = gatewayWrapper(gateway.conn);
@@ -49,7 +49,8 @@ async function mount() {
     () => ({ realtime: useChatRealtime({ target }), list: useMergedChatMessages({ target }) }),
     { wrapper: ({ children }) => <QueryClientProvider client={client}><Gateway>{children}</Gateway></QueryClientProvider> },
   );
-  await waitFor(() => expect(hook.result.current.list.messageIds).toEqual([id(1)]));
+  if (whileLoading) act(() => whileLoading(gateway.socket));
+  await waitFor(() => expect(hook.result.current.list.messageIds).toContain(id(1)));
   return { ...gateway, hook };
 }
 
@@ -101,5 +102,14 @@ describe('useChatRealtime with the merged list', () => {
     });
     expect(shown(hook)).toEqual(['earlier']);
     expect(hook.result.current.realtime.activeAiResponses.size).toBe(0);
+  });
+
+  it('applies events that arrive while the history loads after it, in order', async () => {
+    const { hook } = await mount((socket) => {
+      pushEvent(socket, KEY, { event: 'new_message', ...stored(70, 'live one') });
+      pushEvent(socket, KEY, { event: 'message_edited', message_id: id(70), content: [{ type: 'text', text: 'live edited' }], edited_at: 'x' });
+      pushEvent(socket, KEY, { event: 'new_message', ...stored(71, 'live two') });
+    });
+    await waitFor(() => expect(shown(hook)).toEqual(['earlier', 'live edited', 'live two']));
   });
 });

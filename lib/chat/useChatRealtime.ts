@@ -168,7 +168,8 @@ export function useChatRealtime({ target, threadRootId = null, roomMetaId, messa
         current = false;
       };
     }
-    controller.markReady();
+    // A first load still running makes it ready when it ends (below).
+    if (!loading) controller.markReady();
     return undefined;
   }, [controller, focused]);
   useEffect(() => {
