@@ -45,6 +45,7 @@ export {
   greetingPlaceholder,
   mergeChatMessages,
   settledContextOf,
+  type MergeCache,
   type MergeInput,
   type MergeResult,
   type SettledContext,

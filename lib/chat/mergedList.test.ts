@@ -76,4 +76,20 @@ describe('mergeChatMessages', () => {
     expect(merge([], {}, { isDm: true }).messages).toEqual([]);
     expect(merge([], {}, { showPlaceholder: false }).messages).toEqual([]);
   });
+
+  it('reuses the records whose inputs did not change', () => {
+    const cache = new Map();
+    const a = user(1, 'a');
+    const b = user(2, 'b');
+    const first = merge([a, b], { historyIds: [a.id, b.id] }, { cache });
+    const c = user(3, 'c');
+    const second = merge([a, b, c], { historyIds: [a.id, b.id, c.id] }, { cache });
+    expect(second.messages[0]).toBe(first.messages[0]);
+    expect(second.messages[1]).not.toBe(first.messages[1]); // its next message changed
+    expect(second.messages[1].nextContext).toEqual({ role: 'user', isEphemeral: false });
+    const edited = { ...a, content: [{ type: 'text', text: 'a!' }] };
+    const third = merge([edited, b, c], { historyIds: [a.id, b.id, c.id] }, { cache });
+    expect(third.messages[0]).not.toBe(second.messages[0]);
+    expect(third.messages[2]).toBe(second.messages[2]);
+  });
 });

@@ -73,6 +73,27 @@ export interface MergeInput {
   isDm: boolean;
   showPlaceholder: boolean;
   t: Translate;
+  /** Result records by id, reused while their inputs are unchanged. */
+  cache?: MergeCache;
+}
+
+export type MergeCache = Map<string, { source: Message; result: Message }>;
+
+const sameDay = (a: unknown, b: unknown) => typeof a === 'string' && typeof b === 'string' && a.slice(0, 10) === b.slice(0, 10);
+
+// Context fields compare by value; a previous message that is not the user's counts its time equal within a day.
+function sameContext(a: Partial<Message> | undefined, b: Partial<Message> | undefined, previous?: Message): boolean {
+  if (!a || !b) return a === b;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const key of keys) {
+    const x = a[key];
+    const y = b[key];
+    if (x === y) continue;
+    if (key === 'timestamp' && previous && previous.role !== EMessageRole.User && sameDay(x, y)) continue;
+    if (key === 'replyMetadata' && JSON.stringify(x) === JSON.stringify(y)) continue;
+    return false;
+  }
+  return true;
 }
 
 export interface MergeResult {
@@ -163,33 +184,66 @@ const pick = (message: Message, fields: readonly string[]): Partial<Message> => 
   return out;
 };
 
+// Store records are replaced whole on change, so one copy per record keeps the list's inputs stable.
+const storedForms = new WeakMap<Message, Message>();
+
+function asStored(message: Message): Message {
+  if (message.category === EMessageCategory.Response && message.isEphemeral === false) return message;
+  let form = storedForms.get(message);
+  if (!form) {
+    form = { ...message, category: EMessageCategory.Response, isEphemeral: false };
+    storedForms.set(message, form);
+  }
+  return form;
+}
+
 export function mergeChatMessages(input: MergeInput): MergeResult {
   const stored: Message[] = [];
   for (const id of input.historyIds) {
     const message = input.get(id);
-    if (message) stored.push(message.category === EMessageCategory.Response && message.isEphemeral === false ? message : { ...message, category: EMessageCategory.Response, isEphemeral: false });
+    if (message) stored.push(asStored(message));
   }
   let list = input.localIds.length > 0 || input.streamingIds.length > 0 ? mergeLocalAndStreaming(stored, input) : stored;
   if (input.hidesThreadAnswers) {
     list = list.filter((m) => !(m.role === EMessageRole.Assistant && !m.isBroadcast && !!m.threadRootId && m.threadRootId === m.triggeringMessageId));
   }
   const authors = new Set<string>();
+  const cache = input.cache;
   const messages = list.map((message, i) => {
     if (message.role === EMessageRole.User && message.userId) authors.add(message.userId);
     const previous = list[i - 1];
     const next = list[i + 1];
-    const withContext: Message = {
-      ...message,
-      previousContext: previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS) : undefined,
-      nextContext: next ? pick(next, NEXT_CONTEXT_FIELDS) : undefined,
-    };
+    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS) : undefined;
+    const nextContext = next ? pick(next, NEXT_CONTEXT_FIELDS) : undefined;
+    let triggeringUserId: string | undefined;
+    let threadRootUserId: string | undefined;
     if (message.role === EMessageRole.Assistant) {
-      const trigger = message.triggeringMessageId ? input.get(message.triggeringMessageId) : undefined;
-      const root = message.threadRootId ? input.get(message.threadRootId) : undefined;
-      if (trigger?.userId) withContext.triggeringUserId = trigger.userId;
-      if (root?.userId) withContext.threadRootUserId = root.userId;
+      triggeringUserId = message.triggeringMessageId ? input.get(message.triggeringMessageId)?.userId : undefined;
+      threadRootUserId = message.threadRootId ? input.get(message.threadRootId)?.userId : undefined;
     }
-    return withContext;
+    const held = cache?.get(message.id);
+    const originalMessageId = message.originalMessageId ?? held?.result.originalMessageId;
+    if (
+      held &&
+      held.source === message &&
+      held.result.originalMessageId === originalMessageId &&
+      held.result.triggeringUserId === triggeringUserId &&
+      held.result.threadRootUserId === threadRootUserId &&
+      sameContext(held.result.previousContext, previousContext, previous) &&
+      sameContext(held.result.nextContext, nextContext)
+    ) {
+      return held.result;
+    }
+    const result: Message = {
+      ...message,
+      previousContext: held && sameContext(held.result.previousContext, previousContext, previous) ? held.result.previousContext : previousContext,
+      nextContext: held && sameContext(held.result.nextContext, nextContext) ? held.result.nextContext : nextContext,
+    };
+    if (originalMessageId) result.originalMessageId = originalMessageId;
+    if (triggeringUserId) result.triggeringUserId = triggeringUserId;
+    if (threadRootUserId) result.threadRootUserId = threadRootUserId;
+    cache?.set(message.id, { source: message, result });
+    return result;
   });
   if (messages.length === 0 && !input.isDm && !input.threadRootId && input.showPlaceholder) {
     return { messages: [greetingPlaceholder(input.t)], hasMultipleHumanAuthors: false };

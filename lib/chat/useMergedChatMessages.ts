@@ -14,7 +14,7 @@ import {
 } from '@/lib/messages';
 import { useEnableReplies } from '@/lib/rooms';
 
-import { mergeChatMessages, settledContextOf } from './mergedList';
+import { mergeChatMessages, settledContextOf, type MergeCache } from './mergedList';
 import { useChatMessages } from './useChatMessages';
 
 export interface UseMergedChatMessagesOptions {
@@ -46,6 +46,9 @@ export function useMergedChatMessages({ target, threadRootId = null, messageId, 
   const { messageIds } = history;
   const { localMessageIds, streamingMessageIds } = ephemeral;
 
+  // A fresh cache for each conversation.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const cache = useMemo<MergeCache>(() => new Map(), [storeId, threadRootId]);
   const merged = useMemo(
     () =>
       mergeChatMessages({
@@ -59,8 +62,9 @@ export function useMergedChatMessages({ target, threadRootId = null, messageId, 
         isDm,
         showPlaceholder,
         t: (key, english) => t(key, english),
+        cache,
       }),
-    [messageIds, localMessageIds, streamingMessageIds, store, settled, threadRootId, hidesThreadAnswers, isDm, showPlaceholder],
+    [messageIds, localMessageIds, streamingMessageIds, store, settled, threadRootId, hidesThreadAnswers, isDm, showPlaceholder, cache],
   );
 
   return {
