@@ -21,6 +21,8 @@ import {
 
 import { ChunkCoalescer } from './chunkCoalescer';
 import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks, acceptedChannelId } from './controllerState';
+import { errorToast } from './chatErrors';
+import { Typers, type Typer } from './typers';
 import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
 import {
   addAiMessage,
@@ -37,20 +39,11 @@ import {
   type WriteContext,
 } from './conversationWrites';
 
-export { responseScopeOf, type ChatUser, type SendRequest };
+export { responseScopeOf, type ChatUser, type SendRequest, type Typer };
 
 // One conversation's chat controller, outside React: it applies the chat events of the stream to the message store
 // and the id pages, shows AI answers while they stream, and keeps the typers and the answers in progress.
 
-export const TYPING_TIMEOUT_MS = 5000;
-
-export interface Typer {
-  userId: string;
-  userName?: string;
-  timestamp?: unknown;
-  roomId?: string;
-  threadRootId: string;
-}
 
 export interface ChatToast {
   type: 'error' | 'warning';
@@ -93,7 +86,7 @@ export class ChatRealtimeController {
   private queue: Data[] = [];
   private ready = false;
   private refetching = false;
-  private readonly typers = new Map<string, { typer: Typer; timer: ReturnType<typeof setTimeout> }>();
+  private readonly typers = new Typers(() => this.changed());
   private pruneTimer: ReturnType<typeof setInterval> | undefined;
   private readonly listeners = new Set<() => void>();
   private snapshot: { activeAiResponses: ReadonlySet<string>; typers: readonly Typer[] } = { activeAiResponses: new Set(), typers: [] };
@@ -116,7 +109,6 @@ export class ChatRealtimeController {
     if (this.pruneTimer) clearInterval(this.pruneTimer);
     this.pruneTimer = undefined;
     this.coalescer.clear();
-    for (const { timer } of this.typers.values()) clearTimeout(timer);
     this.typers.clear();
     this.listeners.clear();
   }
@@ -137,7 +129,7 @@ export class ChatRealtimeController {
   getSnapshot = () => this.snapshot;
 
   private changed(): void {
-    this.snapshot = { activeAiResponses: new Set(this.active), typers: [...this.typers.values()].map((entry) => entry.typer) };
+    this.snapshot = { activeAiResponses: new Set(this.active), typers: this.typers.list() };
     for (const listener of [...this.listeners]) listener();
   }
 
@@ -278,9 +270,9 @@ export class ChatRealtimeController {
       case E.Error:
         return this.onError(event);
       case E.TypingStarted:
-        return this.onTypingStarted(event);
+        return this.typers.started(event, this.deps.currentUser()?.id);
       case E.TypingStopped:
-        return this.dropTyper(str(event.userId));
+        return this.typers.stopped(str(event.userId));
       case E.RedirectToChannel:
         return this.redirect(event.channelId);
       case E.ReactionUpdate:
@@ -484,24 +476,7 @@ export class ChatRealtimeController {
     const key = [trigger ?? original ?? '', code, text].join('|');
     if (this.errorKeys.has(key)) return;
     this.errorKeys.add(key);
-    if (code === 'rate_limited') {
-      this.deps.toast({
-        type: 'warning',
-        title: t('chats:slowDown', 'Slow down'),
-        message: t('chats:maximumMessagesPerMinute', 'Maximum 60 messages per minute. Please wait a moment.'),
-      });
-    } else if (code === 'agent_task_limit') {
-      this.deps.toast({
-        type: 'warning',
-        title: t('chats:taskLimitReached', 'Task limit reached'),
-        message: text,
-        action: { label: t('chats:tasks', 'Tasks'), onPress: () => this.deps.openTasks() },
-      });
-    } else if (code === EErrorCode.InvalidCommand) {
-      this.deps.toast({ type: 'error', title: t('chats:invalidRequest', 'Invalid request'), message: text });
-    } else {
-      this.deps.toast({ type: 'error', title: t('chats:failedToSendMessage', 'Failed to send message'), message: text });
-    }
+    this.deps.toast(errorToast(code, text, t, () => this.deps.openTasks()));
   }
 
   /** Before a regenerate: the trigger's errors may show again. */
@@ -510,31 +485,6 @@ export class ChatRealtimeController {
   }
 
   // ---- typing
-
-  private onTypingStarted(event: Data): void {
-    const userId = str(event.userId);
-    if (!userId || userId === this.deps.currentUser()?.id) return;
-    const held = this.typers.get(userId);
-    if (held) clearTimeout(held.timer);
-    const typer: Typer = {
-      userId,
-      userName: str(event.userName),
-      timestamp: event.timestamp,
-      roomId: str(event.channelId),
-      threadRootId: str(event.threadRootId) ?? '',
-    };
-    this.typers.set(userId, { typer, timer: setTimeout(() => this.dropTyper(userId), TYPING_TIMEOUT_MS) });
-    this.changed();
-  }
-
-  private dropTyper(userId: string | undefined): void {
-    if (!userId) return;
-    const held = this.typers.get(userId);
-    if (!held) return;
-    clearTimeout(held.timer);
-    this.typers.delete(userId);
-    this.changed();
-  }
 
   // ---- local messages
 

@@ -30,7 +30,6 @@ export { buildResponseSlot, buildSlotContent, type StreamItem } from './response
 export { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, acceptedChannelId } from './controllerState';
 export {
   ChatRealtimeController,
-  TYPING_TIMEOUT_MS,
   responseScopeOf,
   type ChatControllerDeps,
   type ChatToast,
@@ -38,6 +37,7 @@ export {
   type SendRequest,
   type Typer,
 } from './controller';
+export { TYPING_TIMEOUT_MS } from './typers';
 export { ANSWER_CONFIRMATION_TIMEOUT_MS, AnswerQuestions, type AnswerQuestionDeps } from './answerQuestion';
 export {
   contentKey,
