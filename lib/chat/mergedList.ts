@@ -102,10 +102,10 @@ export interface MergeResult {
 }
 
 export function greetingPlaceholder(t: Translate, now = new Date()): Message {
-  const text = `${t('chats:hello', 'Hello!')} \u{1F44B} ${t(
+  const text = t(
     'chats:helloWeCouldDoPoliteIntrosButWeveGotWorkToDoWhereDoWeStart',
-    "We could do polite intros, but we've got work to do. Where do we start?",
-  )}`;
+    "Hello! \u{1F44B} We could do polite intros, but we've got work to do. Where do we start?",
+  );
   return {
     id: PLACEHOLDER_MESSAGE_ID,
     content: [{ type: EMessageType.Text, text, streamIndex: 0 }],
