@@ -71,7 +71,7 @@ describe('mergeChatMessages', () => {
 
   it('shows the greeting only in an empty room that is no direct message', () => {
     expect(merge([], {}).messages.map((m) => [m.id, m.content[0].text])).toEqual([
-      ['1', "Hello! \u{1F44B} We could do polite intros, but we've got work to do. Where do we start?"],
+      ['1', "Hello! 👋 We could do polite intros, but we've got work to do. Where do we start?"],
     ]);
     expect(merge([], {}, { isDm: true }).messages).toEqual([]);
     expect(merge([], {}, { showPlaceholder: false }).messages).toEqual([]);

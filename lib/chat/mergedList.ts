@@ -104,7 +104,7 @@ export interface MergeResult {
 export function greetingPlaceholder(t: Translate, now = new Date()): Message {
   const text = t(
     'chats:helloWeCouldDoPoliteIntrosButWeveGotWorkToDoWhereDoWeStart',
-    "Hello! \u{1F44B} We could do polite intros, but we've got work to do. Where do we start?",
+    "Hello! 👋 We could do polite intros, but we've got work to do. Where do we start?",
   );
   return {
     id: PLACEHOLDER_MESSAGE_ID,
