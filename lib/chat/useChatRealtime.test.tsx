@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { channelChatTarget, clearRoom } from '@/lib/messages';
-import { connected, installFakeGateway } from '@/lib/realtime/testing/fakeGateway';
+import { connected, flush, installFakeGateway, last } from '@/lib/realtime/testing/fakeGateway';
 import { UserStore } from '@/lib/storage';
 
 import { gatewayWrapper, pushEvent, sentCommands } from './testing/chatGateway';
@@ -111,5 +111,24 @@ describe('useChatRealtime with the merged list', () => {
       pushEvent(socket, KEY, { event: 'new_message', ...stored(71, 'live two') });
     });
     await waitFor(() => expect(shown(hook)).toEqual(['earlier', 'live edited', 'live two']));
+  });
+
+  it('from the second "connected" on, drops the streaming slots and fetches the newest page', async () => {
+    const { hook, socket } = await mount();
+    await act(async () => {
+      pushEvent(socket, KEY, { event: 'ai_chunk_broadcast', triggering_message_id: id(1), thread_root_id: id(1), content: 'Hi' });
+    });
+    expect(shown(hook)).toEqual(['earlier', 'Hi']);
+    const fetches = (globalThis.fetch as jest.Mock).mock.calls.length;
+    await act(async () => {
+      socket.serverClose();
+      await flush();
+      await flush();
+      last().open();
+    });
+    await waitFor(() => expect(shown(hook)).toEqual(['earlier']));
+    expect(hook.result.current.realtime.activeAiResponses.size).toBe(0);
+    const urls = (globalThis.fetch as jest.Mock).mock.calls.slice(fetches).map(([u]) => new URL(u as string).pathname);
+    expect(urls.some((path) => path.endsWith('/history'))).toBe(true);
   });
 });
