@@ -1,0 +1,502 @@
+import { compareAgentSessions, isValidAgentSession, type AgentSession } from '@/lib/agent-sessions';
+import { EErrorCode } from '@/lib/realtime';
+import {
+  EMessageCategory,
+  EMessageRole,
+  addLocalMessageId,
+  applyMessageReactions,
+  applyReplyRootWorkSessionUpdate,
+  ephemeralIdsKey,
+  errorMessageId,
+  generateErrorMessage,
+  getEphemeralIdsByKey,
+  getMessage,
+  getOrCreateMessageStore,
+  removeMessages,
+  setMessage,
+  updateMessage,
+  type ContentItem,
+  type Message,
+} from '@/lib/messages';
+
+import { ChunkCoalescer } from './chunkCoalescer';
+import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks, acceptedChannelId } from './controllerState';
+import { errorToast } from './chatErrors';
+import { Typers, type Typer } from './typers';
+import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
+import {
+  addAiMessage,
+  addOptimistic,
+  addUserMessage,
+  applyReplyMetadata,
+  deleteMessage,
+  putSlot,
+  removeLocal,
+  removeSlot,
+  responseScopeOf,
+  type ChatUser,
+  type SendRequest,
+  type WriteContext,
+} from './conversationWrites';
+
+export { responseScopeOf, type ChatUser, type SendRequest, type Typer };
+
+// One conversation's chat controller, outside React: it applies the chat events of the stream to the message store
+// and the id pages, shows AI answers while they stream, and keeps the typers and the answers in progress.
+
+
+export interface ChatToast {
+  type: 'error' | 'warning';
+  title: string;
+  message: string;
+  action?: { label: string; onPress: () => void };
+}
+
+export type Translate = (key: string, english: string) => string;
+
+export interface ChatControllerDeps extends Omit<WriteContext, 'now'> {
+  streamKey: string;
+  /** The conversation's room, for a room's stream. */
+  roomId?: string;
+  toast(toast: ChatToast): void;
+  t: Translate;
+  redirectToChannel(channelId: string): void;
+  redirectToDms(): void;
+  openTasks(): void;
+  invalidateArtifacts(): void;
+  refreshShareHeads?(message: Message): void;
+  now?: () => number;
+}
+
+type Data = ChatEvent & Record<string, unknown>;
+type Chunk = Data;
+
+const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
+
+export class ChatRealtimeController {
+  private readonly now: () => number;
+  private readonly ctx: WriteContext;
+  private readonly phases = new Map<string, EResponsePhase>();
+  private readonly sessions = new Map<string, AgentSession>();
+  private readonly active = new Set<string>();
+  readonly cancelled: TimedMarks;
+  readonly accepted: TimedMarks;
+  readonly errorKeys: TimedMarks;
+  private readonly coalescer: ChunkCoalescer<Chunk>;
+  private queue: Data[] = [];
+  private ready = false;
+  private refetching = false;
+  private readonly typers = new Typers(() => this.changed());
+  private pruneTimer: ReturnType<typeof setInterval> | undefined;
+  private readonly listeners = new Set<() => void>();
+  private snapshot: { activeAiResponses: ReadonlySet<string>; typers: readonly Typer[] } = { activeAiResponses: new Set(), typers: [] };
+
+  constructor(private readonly deps: ChatControllerDeps) {
+    this.now = deps.now ?? Date.now;
+    this.ctx = { ...deps, now: this.now };
+    this.cancelled = new TimedMarks(this.now);
+    this.accepted = new TimedMarks(this.now);
+    this.errorKeys = new TimedMarks(this.now);
+    this.coalescer = new ChunkCoalescer<Chunk>((trigger, chunk) => this.applyChunk(trigger, chunk), {
+      now: this.now,
+      setTimeout: (fn, ms) => setTimeout(fn, ms),
+      clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    });
+    this.pruneTimer = setInterval(() => this.prune(), PRUNE_INTERVAL_MS);
+  }
+
+  dispose(): void {
+    if (this.pruneTimer) clearInterval(this.pruneTimer);
+    this.pruneTimer = undefined;
+    this.coalescer.clear();
+    this.typers.clear();
+    this.listeners.clear();
+  }
+
+  prune(): void {
+    this.accepted.prune(MARK_TTL_MS);
+    this.cancelled.prune(MARK_TTL_MS);
+    this.errorKeys.prune(MARK_TTL_MS);
+  }
+
+  // ---- what screens read
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = () => this.snapshot;
+
+  private changed(): void {
+    this.snapshot = { activeAiResponses: new Set(this.active), typers: this.typers.list() };
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  /** The typers of this conversation. */
+  typingUsers(): Typer[] {
+    const thread = this.deps.threadRootId ?? '';
+    return this.snapshot.typers.filter((typer) => typer.roomId === this.deps.storeId && typer.threadRootId === thread);
+  }
+
+  isReady(): boolean {
+    return this.ready;
+  }
+
+  isRefetching(): boolean {
+    return this.refetching;
+  }
+
+  // ---- readiness and replay
+
+  beginRefetch(): void {
+    this.ready = false;
+    this.refetching = true;
+  }
+
+  /** The focus refetch ended: the slots from before it are stale. */
+  endRefetch(): void {
+    this.refetching = false;
+    this.clearThreadStreaming();
+    this.markReady();
+  }
+
+  markReady(): void {
+    this.refetching = false;
+    if (this.ready) return;
+    this.ready = true;
+    // Sessions are seeded before the queue so that events older than what the history holds are dropped.
+    this.seedSessions();
+    const queued = this.queue;
+    this.queue = [];
+    for (const data of queued) this.route(data);
+  }
+
+  private seedSessions(): void {
+    const store = getOrCreateMessageStore(this.deps.storeId);
+    for (const message of Object.values(store)) {
+      const trigger = str(message.triggeringMessageId);
+      const session = message.agentSession;
+      if (!trigger || !isValidAgentSession(session)) continue;
+      const newest = this.sessions.get(trigger);
+      if (!newest || compareAgentSessions(session, newest) > 0) this.sessions.set(trigger, session);
+    }
+  }
+
+  private clearThreadStreaming(): void {
+    const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, this.deps.threadRootId));
+    for (const id of ids?.streamingMessageIds ?? []) this.coalescer.drop(id.replace(/_response_slot$/, ''));
+    if (ids && ids.streamingMessageIds.length > 0) {
+      removeMessages(this.deps.storeId, ids.streamingMessageIds);
+      ids.streamingMessageIds = [];
+    }
+  }
+
+  /** After a reconnect: every answer in progress is forgotten; the fetched history shows what was stored. */
+  resetStreaming(): void {
+    for (const key of this.streamingKeys()) {
+      const ids = getEphemeralIdsByKey(key);
+      if (!ids || ids.streamingMessageIds.length === 0) continue;
+      removeMessages(this.deps.storeId, ids.streamingMessageIds);
+      ids.streamingMessageIds = [];
+    }
+    this.phases.clear();
+    this.coalescer.clear();
+    this.active.clear();
+    this.cancelled.clear();
+    this.changed();
+  }
+
+  /** Seeds the answers in progress from the slots the thread already shows. */
+  seedActiveFromSlots(): void {
+    const ids = getEphemeralIdsByKey(ephemeralIdsKey(this.deps.storeId, this.deps.threadRootId));
+    if (!ids || ids.streamingMessageIds.length === 0) return;
+    for (const id of ids.streamingMessageIds) {
+      const trigger = str(getMessage(this.deps.storeId, id)?.triggeringMessageId);
+      if (trigger) this.active.add(trigger);
+    }
+    this.changed();
+  }
+
+  private streamingKeys(): string[] {
+    const keys = [ephemeralIdsKey(this.deps.storeId, null)];
+    const store = getOrCreateMessageStore(this.deps.storeId);
+    const threads = new Set<string>();
+    if (this.deps.threadRootId) threads.add(this.deps.threadRootId);
+    for (const message of Object.values(store)) if (message.isEphemeral && message.threadRootId) threads.add(message.threadRootId);
+    for (const thread of threads) keys.push(ephemeralIdsKey(this.deps.storeId, thread));
+    return keys;
+  }
+
+  // ---- events
+
+  handleEvent = (data: ChatEvent): void => {
+    const event = data as Data;
+    if ((HISTORY_EVENTS.has(event.event) || STREAM_EVENTS.has(event.event)) && (!this.ready || this.refetching)) {
+      this.enqueue(event);
+      return;
+    }
+    this.route(event);
+  };
+
+  private enqueue(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (event.event === E.AiChunkBroadcast && trigger && event.content) {
+      const incoming = event.agentSession as AgentSession | undefined;
+      const sameTrigger = this.queue.filter((q) => q.triggeringMessageId === trigger);
+      const blocking = sameTrigger.some((q) => q.agentSession && (!incoming || compareAgentSessions(incoming, q.agentSession as AgentSession) < 0));
+      if (blocking) return;
+      this.queue = this.queue.filter((q) => !(q.event === E.AiChunkBroadcast && q.triggeringMessageId === trigger));
+    }
+    this.queue.push(event);
+  }
+
+  private route(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (trigger && !this.passesSessionGate(trigger, event)) return;
+    switch (event.event) {
+      case E.NewMessage:
+        return this.onNewMessage(event as unknown as Message);
+      case E.MessageAccepted:
+        return this.onAccepted(event);
+      case E.StatusUpdate:
+        return this.onStatus(event);
+      case E.AiChunkBroadcast:
+        return this.onChunk(event);
+      case E.AiComplete:
+        return this.onComplete(event);
+      case E.AiCancelled:
+        return this.onCancelled(event);
+      case E.Error:
+        return this.onError(event);
+      case E.TypingStarted:
+        return this.typers.started(event, this.deps.currentUser()?.id);
+      case E.TypingStopped:
+        return this.typers.stopped(str(event.userId));
+      case E.RedirectToChannel:
+        return this.redirect(event.channelId);
+      case E.ReactionUpdate:
+        return applyMessageReactions(this.deps.storeId, String(event.messageId), event.reactions as Message['reactions'], event.timestamp as string);
+      case E.MessageEdited:
+        return updateMessage(this.deps.storeId, String(event.messageId), { content: event.content as ContentItem[], editedAt: event.editedAt as string });
+      case E.MessageDeleted:
+        return deleteMessage(this.ctx, String(event.messageId));
+      case E.ReplyMetadataUpdate:
+        return applyReplyMetadata(this.ctx, event);
+      case E.ReplyRootMessageWorkSessionUpdated:
+        if (this.deps.roomId && event.channelId !== this.deps.roomId) return;
+        return applyReplyRootWorkSessionUpdate(this.deps.storeId, String(event.threadRootId), {
+          replyRootMessageWorkSession: event.replyRootMessageWorkSession as Message['replyRootMessageWorkSession'],
+          replyRootMessageWorkSessionRevision: event.revision as number,
+        });
+      case E.ToolUse:
+      case E.ToolResult:
+      case E.Pong:
+      case E.Connected:
+      case E.Updates:
+        return;
+      default:
+        console.warn('Unhandled WebSocket event:', event);
+    }
+  }
+
+  private passesSessionGate(trigger: string, event: Data): boolean {
+    const session = event.agentSession;
+    const newest = this.sessions.get(trigger);
+    if (session !== undefined && session !== null) {
+      if (!isValidAgentSession(session)) return false;
+      if (newest && compareAgentSessions(session, newest) < 0) return false;
+      // A new run (first seen, or a later generation) starts the trigger afresh; later output of one run does not
+      // lift a cancellation.
+      if (!newest || (session.generation as number) > (newest.generation as number) || session.sessionId !== newest.sessionId) {
+        this.coalescer.reset(trigger);
+        this.phases.delete(trigger);
+        this.cancelled.delete(trigger);
+      }
+      this.sessions.set(trigger, session);
+      if (event.event === E.AiChunkBroadcast) this.phases.delete(trigger);
+      return true;
+    }
+    return !(STREAM_EVENTS.has(event.event) && newest);
+  }
+
+  // ---- stored messages
+
+  private onNewMessage(message: Message): void {
+    if (message.content?.some((item) => typeof item?.attachmentId === 'string' && item.attachmentId !== '')) this.deps.invalidateArtifacts();
+    if (message.scheduledBy) {
+      addAiMessage(this.ctx, { ...message, role: EMessageRole.Assistant });
+      return;
+    }
+    if (message.role === EMessageRole.Assistant) {
+      const trigger = str(message.triggeringMessageId);
+      const scope = responseScopeOf(message);
+      if (!trigger || !scope) {
+        console.warn('Assistant message is missing response identifiers:', message);
+        return;
+      }
+      this.coalescer.flush(trigger);
+      this.coalescer.forgetFlushTime(trigger);
+      removeSlot(this.ctx, trigger);
+      removeLocal(this.ctx, errorMessageId(str(message.originalMessageId) ?? trigger));
+      if (this.active.delete(trigger)) this.changed();
+      this.deps.refreshShareHeads?.(message);
+      addAiMessage(this.ctx, message);
+      return;
+    }
+    const original = str(message.originalMessageId);
+    if (original) {
+      removeLocal(this.ctx, original);
+      removeLocal(this.ctx, errorMessageId(original));
+    }
+    addUserMessage(this.ctx, message);
+  }
+
+
+
+
+
+  private onAccepted(event: Data): void {
+    const original = str(event.originalMessageId);
+    if (original) {
+      if (this.accepted.has(original)) return;
+      this.accepted.add(original);
+    }
+    const redirect = event.redirectToChannel as { channelId?: unknown } | undefined;
+    if (redirect && redirect.channelId !== undefined) this.redirect(redirect.channelId);
+  }
+
+  private redirect(channelId: unknown): void {
+    const id = acceptedChannelId(channelId);
+    if (!id) {
+      console.warn('Ignoring a redirect to a channel id that is not a UUID:', channelId);
+      return;
+    }
+    this.deps.redirectToChannel(id);
+  }
+
+  // ---- answers in progress
+
+  private setActive(trigger: string, on: boolean): void {
+    const had = this.active.has(trigger);
+    if (on === had) return;
+    if (on) this.active.add(trigger);
+    else this.active.delete(trigger);
+    this.changed();
+  }
+
+
+
+
+  private onStatus(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger || this.cancelled.has(trigger)) return;
+    const phase = this.phases.get(trigger) ?? EResponsePhase.None;
+    const thread = str(event.threadRootId) ?? null;
+    const status = event.status;
+    if (status === 'pending' || status === 'thinking') {
+      const next = status === 'pending' ? EResponsePhase.StatusUpdate_Pending : EResponsePhase.StatusUpdate_Thinking;
+      if (phase > next) return;
+      removeLocal(this.ctx, errorMessageId(str(event.originalMessageId) ?? trigger));
+      putSlot(this.ctx, trigger, thread, status === 'pending' ? EMessageCategory.PendingStatus : EMessageCategory.Status);
+      this.phases.set(trigger, next);
+      this.setActive(trigger, true);
+    } else if (status === 'idle') {
+      this.coalescer.drop(trigger);
+      removeSlot(this.ctx, trigger);
+      this.setActive(trigger, false);
+      this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
+    }
+  }
+
+  private onChunk(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    if (!event.content && !Array.isArray(event.messagesUntilNow)) return;
+    this.coalescer.push(trigger, event);
+  }
+
+  private applyChunk(trigger: string, chunk: Data): boolean {
+    if (this.cancelled.has(trigger)) return false;
+    if ((this.phases.get(trigger) ?? EResponsePhase.None) > EResponsePhase.MessageContent_Chunk) return false;
+    putSlot(this.ctx, trigger, str(chunk.threadRootId) ?? null, EMessageCategory.Response, chunk);
+    this.phases.set(trigger, EResponsePhase.MessageContent_Chunk);
+    this.setActive(trigger, true);
+    return true;
+  }
+
+  private onComplete(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    this.coalescer.flush(trigger);
+    this.coalescer.forgetFlushTime(trigger);
+    if (this.cancelled.has(trigger)) return;
+    if (!event.fullResponse) removeSlot(this.ctx, trigger);
+    this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
+    this.setActive(trigger, false);
+  }
+
+  private onCancelled(event: Data): void {
+    const trigger = str(event.triggeringMessageId);
+    if (!trigger) return;
+    this.coalescer.drop(trigger);
+    this.cancelled.add(trigger);
+    removeSlot(this.ctx, trigger);
+    this.phases.delete(trigger);
+    this.setActive(trigger, false);
+  }
+
+  // ---- errors
+
+  private onError(event: Data): void {
+    const text = typeof event.error === 'string' ? event.error : '';
+    const code = typeof event.code === 'string' ? event.code : '';
+    const { t } = this.deps;
+    // The messages module turns an expired queued send of a room into its error line.
+    if (code === EErrorCode.SendRequestExpired && this.deps.streamKey.startsWith('channel:')) return;
+    if (event.redirect === 'dms') {
+      this.deps.redirectToDms();
+      this.deps.toast({ type: 'error', title: t('chats:failedToSendMessage', 'Failed to send message'), message: text });
+      return;
+    }
+    const original = str(event.originalMessageId);
+    const trigger = str(event.triggeringMessageId);
+    const thread = str(event.threadRootId) ?? null;
+    const note = generateErrorMessage({ originalMessageId: original ?? 'unknown', message: text, threadRootId: thread, now: new Date(this.now()) });
+    const line = { ...note, id: errorMessageId(original), triggeringMessageId: trigger ?? original ?? '' } as unknown as Message;
+    setMessage(this.deps.storeId, line);
+    if (this.deps.repliesOn() && thread) {
+      addLocalMessageId(this.deps.storeId, thread, line.id);
+      if (trigger === thread) addLocalMessageId(this.deps.storeId, null, line.id);
+    } else {
+      addLocalMessageId(this.deps.storeId, null, line.id);
+    }
+    if (trigger) this.setActive(trigger, false);
+
+    const key = [trigger ?? original ?? '', code, text].join('|');
+    if (this.errorKeys.has(key)) return;
+    this.errorKeys.add(key);
+    this.deps.toast(errorToast(code, text, t, () => this.deps.openTasks()));
+  }
+
+  /** Before a regenerate: the trigger's errors may show again. */
+  forgetErrors(trigger: string): void {
+    this.errorKeys.deleteWhere((key) => key.startsWith(`${trigger}|`));
+  }
+
+  // ---- typing
+
+  // ---- local messages
+
+
+
+  /** The user's message shown at once, until the stored copy arrives. */
+  addOptimistic(request: SendRequest): void {
+    addOptimistic(this.ctx, request);
+  }
+
+  /** Test and debugging view of the phase of a trigger. */
+  phaseOf(trigger: string): EResponsePhase {
+    return this.phases.get(trigger) ?? EResponsePhase.None;
+  }
+}

@@ -1,0 +1,76 @@
+import { useMemo } from 'react';
+import { useSnapshot } from 'valtio';
+
+import { t } from '@/lib/i18n';
+import {
+  chatTargetCapabilities,
+  chatTargetRoomMetaId,
+  chatTargetStoreId,
+  getOrCreateEphemeralIds,
+  getOrCreateMessageStore,
+  getPersistentRevState,
+  type ChatTarget,
+  type Message,
+} from '@/lib/messages';
+import { useEnableReplies } from '@/lib/rooms';
+
+import { mergeChatMessages, settledContextOf, type MergeCache } from './mergedList';
+import { useChatMessages } from './useChatMessages';
+
+export interface UseMergedChatMessagesOptions {
+  target: ChatTarget | null | undefined;
+  threadRootId?: string | null;
+  messageId?: string | null;
+  roomMetaId?: string | null;
+  showPlaceholder?: boolean;
+}
+
+// A store id no conversation has, read while there is no target.
+const NO_STORE = '__no-chat__';
+
+export function useMergedChatMessages({ target, threadRootId = null, messageId, roomMetaId, showPlaceholder = true }: UseMergedChatMessagesOptions) {
+  const history = useChatMessages({ target, threadRootId, anchorMessageId: messageId });
+  const storeId = target ? chatTargetStoreId(target) : NO_STORE;
+  const capabilities = target ? chatTargetCapabilities(target) : undefined;
+  const metaId = roomMetaId ?? (target ? chatTargetRoomMetaId(target) : undefined);
+  const replies = useEnableReplies(metaId, { enabled: !!capabilities?.hasRoomMeta });
+
+  const store = useSnapshot(getOrCreateMessageStore(storeId)) as Record<string, Message>;
+  const ephemeral = useSnapshot(getOrCreateEphemeralIds(storeId, threadRootId));
+  const { rev } = useSnapshot(getPersistentRevState(storeId));
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- recomputed per store revision
+  const settled = useMemo(() => settledContextOf(getOrCreateMessageStore(storeId)), [storeId, rev]);
+
+  const hidesThreadAnswers = !threadRootId && !!capabilities?.enableReplies && (replies.enabled || replies.isLoading);
+  const isDm = !!replies.meta?.isDm;
+  const { messageIds } = history;
+  const { localMessageIds, streamingMessageIds } = ephemeral;
+
+  // A fresh cache for each conversation.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const cache = useMemo<MergeCache>(() => new Map(), [storeId, threadRootId]);
+  const merged = useMemo(
+    () =>
+      mergeChatMessages({
+        historyIds: messageIds,
+        localIds: localMessageIds,
+        streamingIds: streamingMessageIds,
+        get: (id) => store[id],
+        settled,
+        threadRootId,
+        hidesThreadAnswers,
+        isDm,
+        showPlaceholder,
+        t: (key, english) => t(key, english),
+        cache,
+      }),
+    [messageIds, localMessageIds, streamingMessageIds, store, settled, threadRootId, hidesThreadAnswers, isDm, showPlaceholder, cache],
+  );
+
+  return {
+    ...history,
+    messages: merged.messages,
+    hasMultipleHumanAuthors: merged.hasMultipleHumanAuthors,
+    threadRootMessage: threadRootId ? store[threadRootId] : undefined,
+  };
+}
