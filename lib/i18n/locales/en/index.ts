@@ -1,6 +1,7 @@
 // This language's tables, one per namespace.
 export default {
   translation: require('./translation.json'),
+  chats: require('./chats.json'),
   profile: require('./profile.json'),
   rooms: require('./rooms.json'),
   settings: require('./settings.json'),
