@@ -152,3 +152,37 @@ export function utf8Length(text: string): number {
   }
   return total;
 }
+
+function isIndentedCodeLine(line: string): boolean {
+  return /^( {4}|\t)/.test(line);
+}
+
+// Runs fn over the lines that are not indented code (an indented line after a blank line, outside lists).
+export function outsideIndentedCode(text: string, fn: (chunk: string) => string): string {
+  const lines = text.split('\n');
+  const out: string[] = [];
+  let chunk: string[] = [];
+  let inList = false;
+  let prevBlank = true;
+  let inCode = false;
+  const flush = () => {
+    if (chunk.length) out.push(fn(chunk.join('\n')));
+    chunk = [];
+  };
+  for (const line of lines) {
+    const blank = line.trim() === '';
+    if (!blank && !isIndentedCodeLine(line)) inList = /^\s{0,3}(?:>\s*)*(?:[-+*]|\d{1,9}[.)])\s/.test(line) || (inList && !prevBlank);
+    const code = !blank && isIndentedCodeLine(line) && !inList && (prevBlank || inCode);
+    if (code) {
+      flush();
+      out.push(line);
+      inCode = true;
+    } else {
+      if (!blank) inCode = false;
+      chunk.push(line);
+    }
+    prevBlank = blank;
+  }
+  flush();
+  return out.join('\n');
+}

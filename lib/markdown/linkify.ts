@@ -1,3 +1,5 @@
+import { outsideIndentedCode } from './code';
+
 const MAX_DESTINATION_SCAN = 512;
 const TRAILING_PUNCTUATION = new Set(['.', ',', ';', ':', '!', '?', '"', "'", '*', '_', '~']);
 
@@ -116,36 +118,7 @@ function linkifyPlain(text: string): string {
   return last === 0 ? text : out + text.slice(last);
 }
 
-function isIndentedCodeLine(line: string): boolean {
-  return /^( {4}|\t)/.test(line);
-}
-
 export function linkifyBareUrls(text: string): string {
   if (!/https?:\/\//i.test(text)) return text;
-  const lines = text.split('\n');
-  const out: string[] = [];
-  let chunk: string[] = [];
-  let inList = false;
-  let prevBlank = true;
-  let inCode = false;
-  const flush = () => {
-    if (chunk.length) out.push(linkifyPlain(chunk.join('\n')));
-    chunk = [];
-  };
-  for (const line of lines) {
-    const blank = line.trim() === '';
-    if (!blank && !isIndentedCodeLine(line)) inList = /^\s{0,3}(?:>\s*)*(?:[-+*]|\d{1,9}[.)])\s/.test(line) || (inList && !prevBlank);
-    const code = !blank && isIndentedCodeLine(line) && !inList && (prevBlank || inCode);
-    if (code) {
-      flush();
-      out.push(line);
-      inCode = true;
-    } else {
-      if (!blank) inCode = false;
-      chunk.push(line);
-    }
-    prevBlank = blank;
-  }
-  flush();
-  return out.join('\n');
+  return outsideIndentedCode(text, linkifyPlain);
 }

@@ -1,4 +1,4 @@
-import { closesFence, outsideInlineCode, parseFenceOpen } from './code';
+import { closesFence, outsideIndentedCode, outsideInlineCode, parseFenceOpen } from './code';
 
 const MATH_FENCE_LANGS = new Set(['', 'math', 'latex', 'tex', 'katex']);
 const MAX_PAIR_DISTANCE = 50;
@@ -195,40 +195,6 @@ function convertBracketLines(lines: string[]): string[] {
 function codeSpanMath(text: string): string {
   if (!text.includes('`$')) return text;
   return text.replace(/`(\$\$?)([^`$\n]+)\1`/g, (_m, d: string, body: string) => `${d}${body}${d}`);
-}
-
-function isIndentedCodeLine(line: string): boolean {
-  return /^( {4}|\t)/.test(line);
-}
-
-// Runs fn over the lines that are not indented code (an indented line after a blank line, outside lists).
-function outsideIndentedCode(text: string, fn: (chunk: string) => string): string {
-  const lines = text.split('\n');
-  const out: string[] = [];
-  let chunk: string[] = [];
-  let inList = false;
-  let prevBlank = true;
-  let inCode = false;
-  const flush = () => {
-    if (chunk.length) out.push(fn(chunk.join('\n')));
-    chunk = [];
-  };
-  for (const line of lines) {
-    const blank = line.trim() === '';
-    if (!blank && !isIndentedCodeLine(line)) inList = /^\s{0,3}(?:>\s*)*(?:[-+*]|\d{1,9}[.)])\s/.test(line) || (inList && !prevBlank);
-    const code = !blank && isIndentedCodeLine(line) && !inList && (prevBlank || inCode);
-    if (code) {
-      flush();
-      out.push(line);
-      inCode = true;
-    } else {
-      if (!blank) inCode = false;
-      chunk.push(line);
-    }
-    prevBlank = blank;
-  }
-  flush();
-  return out.join('\n');
 }
 
 export function normalizeMathDelimiters(text: string): string {
