@@ -3,8 +3,7 @@
 // time must grow linearly.
 import path from 'node:path';
 
-import { bundleForBrowser } from '../../e2e/browser/bundle';
-import { launchChromium } from '../../e2e/browser/chromium';
+import { withBenchPage } from '../benchPage';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 // Targets: a message costs well under a frame to draw; the view costs a small multiple of the bare engine, which
@@ -25,18 +24,7 @@ interface Result {
 }
 
 async function main(): Promise<void> {
-  const script = await bundleForBrowser(path.join(__dirname, 'page.tsx'));
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    const origin = 'http://bench.invalid';
-    await page.route(`${origin}/**`, (route) => {
-      const url = new URL(route.request().url());
-      if (url.pathname === '/bench.js') return route.fulfill({ contentType: 'text/javascript', body: script });
-      return route.fulfill({ contentType: 'text/html', body: '<!doctype html><html><body><script src="/bench.js"></script></body></html>' });
-    });
-    await page.goto(`${origin}/`);
-    await page.waitForFunction(() => typeof (window as unknown as { runBench?: unknown }).runBench === 'function');
+  await withBenchPage(path.join(__dirname, 'page.tsx'), async (page) => {
     const r = await page.evaluate((n) => (window as unknown as { runBench: (n: number) => Result }).runBench(n), ROUNDS);
 
     const per = r.pipelineMs / r.messages;
@@ -56,9 +44,7 @@ async function main(): Promise<void> {
     if (ratio > MAX_RATIO) misses.push(`ratio ${ratio.toFixed(2)} > ${MAX_RATIO}`);
     console.log(`markdown: targets ${misses.length === 0 ? 'met' : `NOT met (${misses.join('; ')})`}`);
     if (misses.length > 0) process.exitCode = 1;
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

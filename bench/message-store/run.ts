@@ -2,8 +2,7 @@
 // Chromium, and the saved size of a 5,000-message room.
 import path from 'node:path';
 
-import { bundleForBrowser } from '../../e2e/browser/bundle';
-import { launchChromium } from '../../e2e/browser/chromium';
+import { withBenchPage } from '../benchPage';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 9);
 // Targets: a 10,000-message room fills well inside one frame budget per 50-message page, the cost per message
@@ -33,18 +32,7 @@ interface Result {
 const us = (ms: number, n: number) => (ms * 1000) / n;
 
 async function main(): Promise<void> {
-  const script = await bundleForBrowser(path.join(__dirname, 'page.ts'));
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    const origin = 'http://bench.invalid';
-    await page.route(`${origin}/**`, (route) => {
-      const url = new URL(route.request().url());
-      if (url.pathname === '/bench.js') return route.fulfill({ contentType: 'text/javascript', body: script });
-      return route.fulfill({ contentType: 'text/html', body: '<!doctype html><html><body><script src="/bench.js"></script></body></html>' });
-    });
-    await page.goto(`${origin}/`);
-    await page.waitForFunction(() => typeof (window as unknown as { runBench?: unknown }).runBench === 'function');
+  await withBenchPage(path.join(__dirname, 'page.ts'), async (page) => {
     const r = await page.evaluate((n) => (window as unknown as { runBench: (n: number) => Result }).runBench(n), ROUNDS);
 
     const report = (t: Timing) => {
@@ -81,9 +69,7 @@ async function main(): Promise<void> {
     if (sizeRatio > MAX_SIZE_RATIO) misses.push(`saved size ratio ${sizeRatio.toFixed(2)} > ${MAX_SIZE_RATIO}`);
     console.log(`message-store: targets ${misses.length === 0 ? 'met' : `NOT met (${misses.join('; ')})`}`);
     if (misses.length > 0) process.exitCode = 1;
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

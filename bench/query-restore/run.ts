@@ -2,8 +2,7 @@
 // straight from IndexedDB and parsing it, both in the same page of headless Chromium.
 import path from 'node:path';
 
-import { bundleForBrowser } from '../../e2e/browser/bundle';
-import { launchChromium } from '../../e2e/browser/chromium';
+import { withBenchPage } from '../benchPage';
 
 const QUERIES = Number(process.env.QUERIES ?? 5000);
 const ROUNDS = Number(process.env.ROUNDS ?? 15);
@@ -18,18 +17,7 @@ interface Result {
 }
 
 async function main(): Promise<void> {
-  const script = await bundleForBrowser(path.join(__dirname, 'page.ts'));
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage();
-    const origin = 'http://bench.invalid';
-    await page.route(`${origin}/**`, (route) => {
-      const url = new URL(route.request().url());
-      if (url.pathname === '/bench.js') return route.fulfill({ contentType: 'text/javascript', body: script });
-      return route.fulfill({ contentType: 'text/html', body: '<!doctype html><html><body><script src="/bench.js"></script></body></html>' });
-    });
-    await page.goto(`${origin}/`);
-    await page.waitForFunction(() => typeof (window as unknown as { runBench?: unknown }).runBench === 'function');
+  await withBenchPage(path.join(__dirname, 'page.ts'), async (page) => {
     const r = await page.evaluate(
       ([q, n]) => (window as unknown as { runBench: (q: number, n: number) => Promise<Result> }).runBench(q, n),
       [QUERIES, ROUNDS] as const,
@@ -42,9 +30,7 @@ async function main(): Promise<void> {
     );
     console.log(`query-restore: ratio ${ratio.toFixed(2)} (target <= ${TARGET}) ${ratio <= TARGET ? 'met' : 'NOT met'}`);
     if (ratio > TARGET) process.exitCode = 1;
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

@@ -20,7 +20,8 @@ export async function bundleForBrowser(entry: string): Promise<string> {
     define: { __DEV__: 'false', 'process.env.NODE_ENV': '"production"', 'process.env.EXPO_OS': '"web"' },
     // Some dependencies read process.env at run time.
     banner: { js: 'var process = { env: { NODE_ENV: "production", EXPO_OS: "web" } };' },
-    loader: { '.js': 'jsx' },
+    // Images a library requires (the router's own icons) come in as data URLs.
+    loader: { '.js': 'jsx', '.png': 'dataurl', '.jpg': 'dataurl', '.gif': 'dataurl' },
     resolveExtensions: ['.web.tsx', '.web.ts', '.web.js', '.tsx', '.ts', '.js', '.jsx', '.json'],
     logLevel: 'warning',
   });
