@@ -15,7 +15,10 @@ export const PIXEL_PNG = Buffer.from(
   'base64',
 );
 
-export const SEEDED_FILES: readonly { room: string; path: string }[] = [{ room: 'general', path: 'images/pixel.png' }];
+export const SEEDED_FILES: readonly { room: string; path: string }[] = [
+  { room: 'general', path: 'images/pixel.png' },
+  { room: 'general', path: 'images/chart.png' },
+];
 
 interface StoredFile {
   contentType: string;
