@@ -43,6 +43,11 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
   );
 }
 
+/** The profile opener where one is mounted; views that also render outside the signed-in app get nothing. */
+export function useOptionalUserProfile(): UserProfileValue | null {
+  return useContext(UserProfileContext);
+}
+
 export function useUserProfile(): UserProfileValue {
   const value = useContext(UserProfileContext);
   if (!value) throw new Error('useUserProfile must be used inside UserProfileProvider');

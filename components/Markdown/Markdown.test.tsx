@@ -5,6 +5,9 @@ import { Markdown } from './Markdown';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
 jest.mock('@/components/overlays', () => ({ confirmExternalLink: jest.fn() }));
+const mockOpenUserProfile = jest.fn();
+let mockProfileMounted = true;
+jest.mock('@/components/Layout/UserProfileProvider', () => ({ useOptionalUserProfile: () => (mockProfileMounted ? { openUserProfile: mockOpenUserProfile } : null) }));
 // The lazy chunks are not under test here: formulas and diagrams stay as their source.
 // marked ships as an ES module, which jest does not transform; its UMD build is the same code.
 jest.mock('marked', () => jest.requireActual(`${process.cwd()}/node_modules/marked/lib/marked.umd.js`));
@@ -51,6 +54,30 @@ describe('Markdown', () => {
     expect(screen.getByText('code')).toBeTruthy();
     expect(screen.getAllByText('Wrap')).toHaveLength(1);
     expect(screen.getAllByText('Copy')).toHaveLength(2);
+  });
+});
+
+describe('mention presses', () => {
+  beforeEach(() => {
+    mockOpenUserProfile.mockClear();
+    mockProfileMounted = true;
+  });
+
+  it.each([
+    ['a user mention opens the profile in this room', '{@}[Priya Nair](user-7)', { userId: 'user-7', roomId: 'room-1', name: 'Priya Nair' }],
+    ['a file mention opens no profile', '{+}[plan.pdf](files/plan.pdf)', undefined],
+  ])('%s', (_, content, expected) => {
+    render(<Markdown content={content} roomId="room-1" />);
+    fireEvent.click(screen.getByRole('link'));
+    if (expected) expect(mockOpenUserProfile).toHaveBeenCalledWith(expected);
+    else expect(mockOpenUserProfile).not.toHaveBeenCalled();
+  });
+
+  it('a user mention outside the signed-in app does nothing', () => {
+    mockProfileMounted = false;
+    render(<Markdown content={'{@}[Priya Nair](user-7)'} />);
+    expect(() => fireEvent.click(screen.getByRole('link'))).not.toThrow();
+    expect(mockOpenUserProfile).not.toHaveBeenCalled();
   });
 });
 

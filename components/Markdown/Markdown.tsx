@@ -1,6 +1,7 @@
 import React from 'react';
 import { Text, View } from 'react-native';
 
+import { useOptionalUserProfile, type UserProfileTarget } from '@/components/Layout/UserProfileProvider';
 import { openAppLink } from '@/lib/platform';
 import { parseMentionLink, preprocessMarkdownCached, prepareMessageMarkdown, renderImagesAsText, type CitationNumberMap, type Segment } from '@/lib/markdown';
 import { px, sharedTokens, space, useTheme } from '@/lib/theme';
@@ -28,10 +29,12 @@ export interface MarkdownProps {
   withoutImages?: boolean;
 }
 
-function pressMention(url: string): boolean {
+// A channel mention opens the room; a user mention the person's profile in this room.
+function pressMention(url: string, label: string, roomId: string | undefined, openUserProfile?: (target: UserProfileTarget) => void): boolean {
   const mention = parseMentionLink(url);
   if (!mention) return false;
   if (mention.type === 'channel') openAppLink(`/r/${encodeURIComponent(mention.id)}`);
+  else if (mention.type === 'user') openUserProfile?.({ userId: mention.id, roomId, name: label.replace(/^@/, '') });
   return true;
 }
 
@@ -52,6 +55,7 @@ export function Markdown({
   selectable = true,
   onAskCorvessa,
   citationNumberMap,
+  roomId,
   onTaskListItemPress,
   onLinkPress,
   withoutImages = false,
@@ -64,13 +68,14 @@ export function Markdown({
   const withImages = useAuthenticatedMarkdownImages(source, !withoutImages);
   const prepared = React.useMemo(() => prepareMessageMarkdown(withImages, citationNumberMap), [withImages, citationNumberMap]);
 
+  const openUserProfile = useOptionalUserProfile()?.openUserProfile;
   const onLink = React.useCallback(
-    (url: string) => {
+    (url: string, label: string) => {
       if (onLinkPress?.(url) === true) return;
-      if (pressMention(url)) return;
+      if (pressMention(url, label, roomId, openUserProfile)) return;
       handleMarkdownLink(url);
     },
-    [onLinkPress],
+    [onLinkPress, roomId, openUserProfile],
   );
 
   const ctx: RenderContext = {

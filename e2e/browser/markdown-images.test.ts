@@ -1,26 +1,45 @@
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 
 import type { Page } from 'playwright-core';
+
+import { SIGNED_IN_EMAIL } from '../../local-service/src/chat';
+import { PIXEL_PNG } from '../../local-service/src/chat/fileRoutes';
+import { seededRoomId } from '../../local-service/src/chat/seed';
+import { credentialsOf } from '../../local-service/src/server';
+import type { RequestRecord } from '../../local-service/src/state';
+import { signInForAccessToken } from '../../local-service/src/testing/signIn';
 
 import { bundleForBrowser } from './bundle';
 import { assert, assertEqual, test } from './harness';
 
 const PAGE_PATH = '/__e2e/markdown';
-const TOKEN = 'e2e-image-token';
-const OTHER = 'http://other.invalid';
-// A 1×1 PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+const GENERAL = seededRoomId('general');
 
-interface Seen {
-  url: string;
-  authorization?: string;
+interface OtherRequest {
+  path: string;
+  auth: RequestRecord['auth'];
+  cookies: boolean;
 }
 
-async function servePage(page: Page, baseUrl: string, script: string, messages: string[]): Promise<void> {
+// Another origin (its own port) that serves a PNG at any path and logs whether each request carried credentials.
+async function startOtherOrigin(): Promise<{ server: Server; url: string; seen: OtherRequest[] }> {
+  const seen: OtherRequest[] = [];
+  const server = createServer((req, res) => {
+    seen.push({ path: new URL(req.url ?? '/', 'http://other').pathname, ...credentialsOf(req) });
+    res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': PIXEL_PNG.length, 'Access-Control-Allow-Origin': '*' });
+    res.end(PIXEL_PNG);
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, url: `http://127.0.0.1:${(server.address() as AddressInfo).port}`, seen };
+}
+
+async function servePage(page: Page, baseUrl: string, script: string, messages: string[], token: string): Promise<void> {
   const html =
     '<!doctype html><html><head><meta charset="utf-8">' +
     `<script>window.__RUNTIME_ENV__=${JSON.stringify({ EXPO_PUBLIC_API_URL: baseUrl })};` +
-    `window.__MESSAGES__=${JSON.stringify(messages).replace(/</g, '\\u003c')};window.__TOKEN__=${JSON.stringify(TOKEN)};</script>` +
+    `window.__MESSAGES__=${JSON.stringify(messages).replace(/</g, '\\u003c')};window.__TOKEN__=${JSON.stringify(token)};</script>` +
     `</head><body><div id="root"></div><script src="${PAGE_PATH}.js"></script></body></html>`;
   await page.route((url) => url.pathname.startsWith(PAGE_PATH), (route) => {
     const isScript = new URL(route.request().url()).pathname.endsWith('.js');
@@ -28,38 +47,59 @@ async function servePage(page: Page, baseUrl: string, script: string, messages: 
   });
 }
 
-test('file-system images carry the token to the API origin only, and never across a redirect', async ({ baseUrl, newPage }) => {
-  const script = await bundleForBrowser(path.join(__dirname, 'pages', 'markdown.tsx'));
-  const page = await newPage();
-  const seen: Seen[] = [];
-  await page.route((url) => url.pathname.startsWith('/api/fs/') || url.pathname.startsWith('/api/v1/fs/'), async (route) => {
-    const request = route.request();
-    seen.push({ url: request.url(), authorization: (await request.allHeaders()).authorization });
-    if (request.url().includes('redirect')) return route.fulfill({ status: 302, headers: { Location: `${OTHER}/stolen.png` } });
-    return route.fulfill({ status: 200, contentType: 'image/png', body: PNG });
-  });
-  await page.route(`${OTHER}/**`, async (route) => {
-    seen.push({ url: route.request().url(), authorization: (await route.request().allHeaders()).authorization });
-    return route.fulfill({ status: 200, contentType: 'image/png', body: PNG });
-  });
-  await servePage(page, baseUrl, script, [
-    '![own](/api/fs/rooms/r1/own.png)',
-    '![moved](/api/fs/rooms/r1/redirect.png)',
-    `![foreign fs](${OTHER}/api/fs/rooms/r1/x.png)`,
-    `![foreign](${OTHER}/pic.png)`,
-  ]);
-  await page.goto(`${baseUrl}${PAGE_PATH}`);
-  await page.locator('#m0 img[src^="blob:"]').waitFor({ timeout: 10000 });
-  await page.locator(`#m3 img[src="${OTHER}/pic.png"]`).waitFor({ timeout: 10000 });
-  // The refused loads fall back to their own URLs: the redirect one is shown as text, the foreign one directly.
-  await page.locator(`#m2 img[src="${OTHER}/api/fs/rooms/r1/x.png"]`).waitFor({ timeout: 10000 });
-  await page.waitForFunction(() => !document.querySelector('#m1 img'), null, { timeout: 10000 });
+test('file-system images carry the token to the API origin only, and never across a redirect', async ({ baseUrl, context, newPage }) => {
+  const other = await startOtherOrigin();
+  try {
+    const token = await signInForAccessToken(baseUrl, SIGNED_IN_EMAIL);
+    const own = `/api/v1/fs/${GENERAL}/read/images/pixel.png`;
+    const moved = `/api/fs/${GENERAL}/download/data/images/chart.png`;
+    const redirect = await fetch(`${baseUrl}/__local/fs/redirect`, {
+      method: 'POST',
+      body: JSON.stringify({ room_id: GENERAL, path: 'images/chart.png', location: `${other.url}/stolen.png` }),
+    });
+    assertEqual(redirect.status, 200, 'the redirect control');
+    await fetch(`${baseUrl}/__local/requests`, { method: 'DELETE' });
 
-  const own = seen.filter((s) => s.url.startsWith(baseUrl));
-  assert(own.length >= 2, `both API-origin images were fetched: ${JSON.stringify(seen)}`);
-  for (const s of own) assertEqual(s.authorization, `Bearer ${TOKEN}`, `the token on ${s.url}`);
-  const foreign = seen.filter((s) => s.url.startsWith(OTHER));
-  assert(!foreign.some((s) => s.url.endsWith('/stolen.png')), 'the redirect target was never fetched');
-  for (const s of foreign) assert(!s.authorization, `no token to ${s.url}`);
-  assert(foreign.length === 2, `the two foreign images were loaded without credentials: ${JSON.stringify(foreign)}`);
+    const script = await bundleForBrowser(path.join(__dirname, 'pages', 'markdown.tsx'));
+    // The page is answered by the test, not from an address, so Chromium asks before it reaches the loopback origin.
+    await context.grantPermissions(['local-network-access'], { origin: baseUrl });
+    const page = await newPage();
+    await servePage(page, baseUrl, script, [
+      `![own](${own})`,
+      `![moved](${moved})`,
+      `![foreign fs](${other.url}/api/fs/${GENERAL}/read/images/pixel.png)`,
+      `![foreign](${other.url}/pic.png)`,
+    ], token);
+    await page.goto(`${baseUrl}${PAGE_PATH}`);
+    await page.locator('#m0 img[src^="blob:"]').waitFor({ timeout: 10000 });
+    await page.locator(`#m3 img[src="${other.url}/pic.png"]`).waitFor({ timeout: 10000 });
+    // The refused loads fall back to their own URLs: the redirected one is shown as text, the foreign one directly.
+    await page.locator(`#m2 img[src="${other.url}/api/fs/${GENERAL}/read/images/pixel.png"]`).waitFor({ timeout: 10000 });
+    await page.waitForFunction(() => !document.querySelector('#m1 img'), null, { timeout: 10000 });
+    // Every image drawn has finished loading, so the logs are complete.
+    await page.waitForFunction(
+      () => Array.from(document.querySelectorAll('img')).every((img) => img.complete && img.naturalWidth > 0),
+      null,
+      { timeout: 10000 },
+    );
+
+    const log = ((await (await fetch(`${baseUrl}/__local/requests`)).json()) as { requests: RequestRecord[] }).requests;
+    const fsLog = log.filter((r) => r.path.includes('/fs/'));
+    const of = (p: string) => fsLog.filter((r) => r.path === p).map(({ auth, cookies, status }) => ({ auth, cookies, status }));
+    assertEqual(of(own), [{ auth: 'bearer', cookies: false, status: 200 }], `the API-origin image, once with the token: ${JSON.stringify(fsLog)}`);
+    assertEqual(of(moved), [{ auth: 'bearer', cookies: false, status: 302 }], `the redirected image, asked once: ${JSON.stringify(fsLog)}`);
+    assertEqual(fsLog.length, 2, `no other file-system requests reached the service: ${JSON.stringify(fsLog)}`);
+
+    assert(!other.seen.some((r) => r.path === '/stolen.png'), `the redirect target was never fetched: ${JSON.stringify(other.seen)}`);
+    assertEqual(
+      other.seen.map((r) => r.path).sort(),
+      ['/api/fs/' + GENERAL + '/read/images/pixel.png', '/pic.png'],
+      'the two foreign images were loaded directly',
+    );
+    for (const r of other.seen) assertEqual(r.auth, 'none', `no token to ${r.path}`);
+  } finally {
+    // Chromium keeps its connections open: they are ended so the server can close.
+    other.server.closeAllConnections();
+    await new Promise((resolve) => other.server.close(resolve));
+  }
 });

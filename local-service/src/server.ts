@@ -7,7 +7,7 @@ import { GatewayStreams } from './gateway';
 import { BadRequest, isLoopback, sendEmpty, sendError } from './http';
 import { Router } from './router';
 import { registerRoutes } from './routes';
-import { ServiceState } from './state';
+import { ServiceState, type RequestRecord } from './state';
 import { resolveStatic, sendStatic } from './static';
 
 export const HOST = '127.0.0.1';
@@ -53,6 +53,12 @@ function loggedQuery(url: URL): string {
   return `?${params.toString()}`;
 }
 
+export function credentialsOf(req: IncomingMessage): Pick<RequestRecord, 'auth' | 'cookies'> {
+  const header = req.headers.authorization;
+  const auth = !header ? 'none' : /^bearer\s+\S/i.test(header) ? 'bearer' : 'other';
+  return { auth, cookies: Boolean(req.headers.cookie) };
+}
+
 function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname.startsWith(prefix)) || pathname === '/api';
 }
@@ -95,7 +101,9 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     const pathname = url.pathname;
     const corsAllowed = applyCors(req, res);
     res.on('finish', () => {
-      if (!pathname.startsWith('/__local/')) state.requests.push({ method, path: pathname, query: loggedQuery(url), status: res.statusCode, at: Date.now() });
+      if (!pathname.startsWith('/__local/')) {
+        state.requests.push({ method, path: pathname, query: loggedQuery(url), status: res.statusCode, at: Date.now(), ...credentialsOf(req) });
+      }
     });
 
     if (method === 'OPTIONS') {

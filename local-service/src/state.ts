@@ -7,6 +7,9 @@ export interface RequestRecord {
   query: string;
   status: number;
   at: number;
+  // Whether the request carried credentials, never the credentials themselves.
+  auth: 'bearer' | 'other' | 'none';
+  cookies: boolean;
 }
 
 export interface ErrorMode {

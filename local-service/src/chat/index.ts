@@ -6,6 +6,7 @@ import type { ServiceContext } from '../server';
 import { registerChatControlRoutes } from './controlRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
 import type { ChatContext } from './guard';
+import { registerFileRoutes } from './fileRoutes';
 import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
@@ -43,5 +44,6 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerRoomRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
+  registerFileRoutes(router, state, chat);
   return chat;
 }
