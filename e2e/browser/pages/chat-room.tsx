@@ -39,6 +39,8 @@ interface ChatRoomProbe {
   replacedAt: Record<string, number>;
   /** When the page received each trigger's ai_complete. */
   completeAt: Record<string, number>;
+  /** Each trigger's chunks as the page received them: how many, the first and the last (performance.now()). */
+  chunks: Record<string, { count: number; first: number; last: number }>;
   sent: Record<string, number>;
   /** The most copies of each watched text seen in one commit of the list. */
   copies: Record<string, number>;
@@ -85,6 +87,7 @@ const probe: ChatRoomProbe = {
   slotUpdates: {},
   replacedAt: {},
   completeAt: {},
+  chunks: {},
   sent: {},
   copies: {},
   watch: (text) => {
@@ -121,7 +124,14 @@ function Room() {
     const handler = (_key: string, data: unknown) => {
       const event = data as { event?: string; triggeringMessageId?: string; triggering_message_id?: string };
       const trigger = event?.triggeringMessageId ?? event?.triggering_message_id;
-      if (event?.event === 'ai_complete' && trigger) probe.completeAt[trigger] = performance.now();
+      if (!trigger) return;
+      const now = performance.now();
+      if (event.event === 'ai_complete') probe.completeAt[trigger] = now;
+      if (event.event === 'ai_chunk_broadcast') {
+        const seen = (probe.chunks[trigger] ??= { count: 0, first: now, last: now });
+        seen.count += 1;
+        seen.last = now;
+      }
     };
     realtime.addEventHandler(handler);
     return () => realtime.removeEventHandler(handler);
