@@ -53,7 +53,13 @@ test('200 messages across 20 dropped sockets: each stored once or shown as faile
   const twice = ids.filter((id) => (settled.times.get(id) ?? 0) > 1);
   const lost = settled.unaccounted.map((id) => ids.indexOf(id));
   const { drops: closes } = await gateway(baseUrl);
-  console.log(`      ${settled.times.size} stored, ${settled.failed.size} shown as failed, ${lost.length} lost; ${closes.length} socket drops`);
+  const handed = new Map<unknown, number>();
+  for (const c of alex.commands) if (c.name === 'send_message') handed.set(c.args.send_request_id, (handed.get(c.args.send_request_id) ?? 0) + 1);
+  const again = [...handed.values()].filter((n) => n > 1).length;
+  console.log(
+    `      ${settled.times.size} stored, ${settled.failed.size} shown as failed, ${lost.length} lost; ` +
+      `${again} sends handed again after a drop; ${closes.length} socket drops`,
+  );
   assert(drops >= DROPS, `the service dropped ${DROPS} sockets, saw ${drops}`);
   assert(twice.length === 0, `messages stored twice: ${twice.map((id) => ids.indexOf(id)).join(', ')}`);
   assert(lost.length === 0, `messages neither stored nor shown as failed: ${lost.join(', ')}`);
