@@ -155,7 +155,7 @@ describe('useChatSubscription', () => {
       [
         {
           event: 'error',
-          error: 'The connection dropped before this message was confirmed. Check the conversation before sending it again.',
+          error: 'Failed to send message',
           code: SEND_NOT_CONFIRMED,
           originalMessageId: 'm-1',
           threadRootId: 't-1',

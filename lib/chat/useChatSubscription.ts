@@ -144,7 +144,7 @@ export function useChatSubscription(
       const failed = () =>
         onEventRef.current({
           event: EWebSocketIncomingEvent.Error,
-          error: t('chats:sendNotConfirmed', 'The connection dropped before this message was confirmed. Check the conversation before sending it again.'),
+          error: t('chats:failedToSendMessage', 'Failed to send message'),
           code: SEND_NOT_CONFIRMED,
           originalMessageId: input.originalMessageId,
           threadRootId: input.threadRootId ?? undefined,
