@@ -6,7 +6,7 @@ import { build } from 'esbuild';
 // script for a test page served by the browser test itself.
 const ROOT = path.resolve(__dirname, '..', '..');
 
-export async function bundleForBrowser(entry: string): Promise<string> {
+export async function bundleForBrowser(entry: string, aliases: Record<string, string> = {}): Promise<string> {
   const result = await build({
     entryPoints: [entry],
     absWorkingDir: ROOT,
@@ -16,7 +16,7 @@ export async function bundleForBrowser(entry: string): Promise<string> {
     platform: 'browser',
     minify: true,
     jsx: 'automatic',
-    alias: { 'react-native': 'react-native-web' },
+    alias: { 'react-native': 'react-native-web', ...aliases },
     define: { __DEV__: 'false', 'process.env.NODE_ENV': '"production"', 'process.env.EXPO_OS': '"web"' },
     // Some dependencies read process.env at run time.
     banner: { js: 'var process = { env: { NODE_ENV: "production", EXPO_OS: "web" } };' },

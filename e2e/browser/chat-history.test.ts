@@ -50,7 +50,8 @@ interface Probe {
 }
 
 async function openHistory(context: BrowserContext, baseUrl: string, token: string, search: string): Promise<Probe> {
-  script ??= bundleForBrowser(path.join(__dirname, 'pages', 'chat-history.tsx'));
+  // lib/chat also holds the controller, whose router hooks need a navigator the page does not have.
+  script ??= bundleForBrowser(path.join(__dirname, 'pages', 'chat-history.tsx'), { 'expo-router': path.join(__dirname, 'pages', 'expo-router-stub.ts') });
   const body = await script;
   const page = await context.newPage();
   const html =

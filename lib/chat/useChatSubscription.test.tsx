@@ -1,10 +1,10 @@
 import { act, renderHook } from '@testing-library/react';
 
-import { channelChatTarget, type ChatTarget } from '@/lib/messages';
-import { connected, installFakeGateway } from '@/lib/realtime/testing/fakeGateway';
+import { channelChatTarget, shareChatTarget, type ChatTarget } from '@/lib/messages';
+import { connected, installFakeGateway, last } from '@/lib/realtime/testing/fakeGateway';
 
 import { gatewayWrapper, pushEvent, sentCommands } from './testing/chatGateway';
-import { useChatSubscription } from './useChatSubscription';
+import { SEND_ATTEMPTS, SEND_NOT_CONFIRMED, useChatSubscription } from './useChatSubscription';
 
 let mockFocused = true;
 jest.mock('expo-router', () => ({ useIsFocused: () => mockFocused }));
@@ -133,5 +133,49 @@ describe('useChatSubscription', () => {
     });
     expect(result).toEqual({ admitted: false, reason: 'no-target' });
     expect(sentCommands(socket)).toHaveLength(6);
+  });
+  it.each([
+    ['a room send is handed again on each new socket with the same args, then shown as not confirmed', channelChatTarget(ROOM), SEND_ATTEMPTS],
+    ['a send without a send request id is shown as not confirmed at its first drop', shareChatTarget('s-1', 2), 1],
+  ])('%s', async (_name, target, attempts) => {
+    const { socket, onEvent, hook } = await mount(target);
+    act(() => void hook.result.current.sendMessage({ message: 'hi', originalMessageId: 'm-1', threadRootId: 't-1' }));
+    const sockets = [socket];
+    // Each socket goes before a pong confirms the send; the client reconnects and the next socket opens.
+    for (let drop = 1; drop <= SEND_ATTEMPTS; drop += 1) {
+      last().serverClose();
+      await act(() => jest.advanceTimersByTimeAsync(2000));
+      act(() => last().open());
+      sockets.push(last());
+    }
+    const handed = sockets.map((s) => sentCommands(s).filter((c) => c.name === 'send_message'));
+    expect(handed.map((h) => h.length)).toEqual(sockets.map((_, i) => (i < attempts ? 1 : 0)));
+    for (const [h] of handed.slice(1, attempts)) expect(h.args).toEqual(handed[0][0].args);
+    expect(onEvent.mock.calls).toEqual([
+      [
+        {
+          event: 'error',
+          error: 'Failed to send message',
+          code: SEND_NOT_CONFIRMED,
+          originalMessageId: 'm-1',
+          threadRootId: 't-1',
+          triggeringMessageId: 'm-1',
+        },
+      ],
+    ]);
+  });
+
+  it('a send confirmed by a pong before its socket goes is neither handed again nor reported', async () => {
+    const { socket, onEvent, hook } = await mount();
+    act(() => void hook.result.current.sendMessage({ message: 'hi', originalMessageId: 'm-1' }));
+    await act(() => jest.advanceTimersByTimeAsync(1000));
+    const ping = socket.ofType('ping').at(-1);
+    expect(ping).toBeDefined();
+    act(() => socket.receive('pong', ping!.payload));
+    socket.serverClose();
+    await act(() => jest.advanceTimersByTimeAsync(2000));
+    act(() => last().open());
+    expect(sentCommands(last())).toEqual([]);
+    expect(onEvent).not.toHaveBeenCalled();
   });
 });

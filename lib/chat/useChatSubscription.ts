@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react'
 import { useIsFocused } from 'expo-router';
 
 import { chatTargetStreamKey, type ChatTarget } from '@/lib/messages';
+import { t } from '@/lib/i18n';
 import { useRealtime } from '@/lib/realtime';
 
 import {
@@ -17,6 +18,11 @@ import { EWebSocketIncomingEvent, EWebSocketOutgoingEvent, isChatIncomingEvent, 
 
 // The chat stream of one conversation on the workspace's gateway: subscribed while the screen has focus, one event
 // handler per stream key, and the chat commands.
+
+/** How often a send is handed to a socket before the sender is told it was not confirmed. */
+export const SEND_ATTEMPTS = 3;
+/** The code of the error note of such a send. */
+export const SEND_NOT_CONFIRMED = 'send_not_confirmed';
 
 export const HANDLER_REMOVAL_DELAY_MS = 1000;
 
@@ -125,13 +131,34 @@ export function useChatSubscription(
     [streamKey, sendCommand],
   );
 
+  // A send whose socket closed before the service confirmed it may or may not have arrived. One with a send request
+  // id is handed again (the service stores it once however often it comes); after the last attempt, or without
+  // that id, the sender gets its error note instead of a copy that waits for ever.
   const sendMessage = useCallback(
     (input: SendMessageInput): SendMessageResult => {
+      if (!streamKey) return { admitted: false, reason: 'no-target' };
       const withRevision = input.revision === undefined && shareRevision !== undefined ? { ...input, revision: shareRevision } : input;
-      if (!send(EWebSocketOutgoingEvent.SendMessage, sendMessageArgs(withRevision, roomTarget))) return { admitted: false, reason: 'no-target' };
+      const args = sendMessageArgs(withRevision, roomTarget);
+      const key = streamKey;
+      const retriable = typeof args.send_request_id === 'string' && args.send_request_id !== '';
+      const failed = () =>
+        onEventRef.current({
+          event: EWebSocketIncomingEvent.Error,
+          error: t('chats:failedToSendMessage', 'Failed to send message'),
+          code: SEND_NOT_CONFIRMED,
+          originalMessageId: input.originalMessageId,
+          threadRootId: input.threadRootId ?? undefined,
+          triggeringMessageId: input.originalMessageId,
+        } satisfies ChatErrorEvent);
+      let attempts = 0;
+      const attempt = () => {
+        attempts += 1;
+        sendCommand(EWebSocketOutgoingEvent.SendMessage, key, args, retriable && attempts < SEND_ATTEMPTS ? attempt : failed);
+      };
+      attempt();
       return { admitted: true, composerDisposition: 'reset' };
     },
-    [send, roomTarget, shareRevision],
+    [streamKey, sendCommand, roomTarget, shareRevision],
   );
   const cancelMessage = useCallback(
     (triggeringMessageId: string, discardResponseIfEmpty = false) =>
