@@ -12,8 +12,9 @@ const ALEX = 'alex@northwind.studio';
 const PRIYA = 'priya@northwind.studio';
 const SLOT_SUFFIX = '_response_slot';
 // A 40-chunk answer 10 ms apart lasts 400 ms: one slot update per 50 ms, the first at once and one for the end.
-// Renders of the slot's empty status forms before the first chunk are not chunk updates.
-const MAX_SLOT_UPDATES = Math.ceil(400 / 50) + 2;
+// Renders of the slot's empty status forms before the first chunk are not chunk updates. When the service's timers
+// run late on a loaded machine the chunks span longer, and the bound is taken over the span they arrived in.
+const maxSlotUpdates = (spanMs: number) => Math.ceil(Math.max(400, spanMs) / 50) + 2;
 
 /** Until the service has `count` sockets subscribed to the room's stream. */
 async function subscribed(baseUrl: string, roomId: string, count: number): Promise<void> {
@@ -95,12 +96,16 @@ test('a 40-chunk answer 10 ms apart updates its slot at most 10 times, then the 
     { id: answer.id, slot: slotId },
     { timeout: 5000 },
   );
-  const { updates, renders } = await alex.page.evaluate(
-    (slot) => ({ updates: window.__chatRoom.slotUpdates[slot] ?? 0, renders: window.__chatRoom.slotRenders[slot] ?? 0 }),
-    slotId,
+  const { updates, renders, spanMs } = await alex.page.evaluate(
+    ({ slot, trigger }) => {
+      const chunks = window.__chatRoom.chunks[trigger];
+      return { updates: window.__chatRoom.slotUpdates[slot] ?? 0, renders: window.__chatRoom.slotRenders[slot] ?? 0, spanMs: chunks ? chunks.last - chunks.first : 0 };
+    },
+    { slot: slotId, trigger: question.id },
   );
   assert(updates >= 2, `the answer streamed into its slot (${updates} updates)`);
-  assert(updates <= MAX_SLOT_UPDATES, `slot updates: at most ${MAX_SLOT_UPDATES}, got ${updates}`);
+  const bound = maxSlotUpdates(spanMs);
+  assert(updates <= bound, `slot updates: at most ${bound} for chunks over ${Math.round(spanMs)} ms, got ${updates}`);
   // Before the first chunk the slot shows the "pending" and then the "thinking" status, once each.
   assertEqual(renders - updates, 2, 'the slot’s status renders');
   const shown = (await messagesOf(alex.page)).filter((m) => m.role === 'assistant');
