@@ -1,6 +1,6 @@
 import { messagesOf, newRoom, openChatRoom, storedMessages } from './chat-room-page';
 import { assert, test } from './harness';
-import { control, gateway, waitFor } from './realtime-page';
+import { dropSocketsAtRandom, gateway, waitFor } from './realtime-page';
 
 // 200 messages sent through the chat controller, one every 100 ms, while the service drops the gateway socket 20
 // times at random moments: each is stored exactly once or shown to its sender as failed (its error note), never
@@ -27,17 +27,9 @@ test('200 messages across 20 dropped sockets: each stored once or shown as faile
     { count: MESSAGES, every: SEND_EVERY_MS },
   );
 
-  let drops = 0;
-  const dropping = (async () => {
-    while (drops < DROPS) {
-      await waitFor(() => gateway(baseUrl), (s) => s.sockets.length > 0, 10000, 'a socket to drop');
-      await new Promise((r) => setTimeout(r, Math.random() * DROP_WITHIN_MS));
-      const { dropped } = (await (await control(baseUrl, '/__local/realtime/drop')).json()) as { dropped: number };
-      drops += dropped;
-    }
-  })();
+  const dropping = dropSocketsAtRandom(baseUrl, DROPS, DROP_WITHIN_MS);
 
-  const [ids] = await Promise.all([sending, dropping]);
+  const [ids, drops] = await Promise.all([sending, dropping]);
   await alex.page.waitForFunction(() => window.__chatRoom.status === 'connected', undefined, { timeout: 10000 });
 
   const outcome = async () => {

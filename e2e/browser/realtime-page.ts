@@ -51,3 +51,18 @@ export async function waitFor<T>(read: () => Promise<T>, done: (value: T) => boo
   }
   return value;
 }
+
+/**
+ * Drops the service's gateway socket `count` times, each at a random moment of its life: from the instant the service
+ * has it to `withinMs` later. Resolves to the number of sockets dropped.
+ */
+export async function dropSocketsAtRandom(baseUrl: string, count: number, withinMs: number): Promise<number> {
+  let drops = 0;
+  while (drops < count) {
+    await waitFor(() => gateway(baseUrl), (s) => s.sockets.length > 0, 10000, 'a socket to drop');
+    await new Promise((r) => setTimeout(r, Math.random() * withinMs));
+    const { dropped } = (await (await control(baseUrl, '/__local/realtime/drop')).json()) as { dropped: number };
+    drops += dropped;
+  }
+  return drops;
+}

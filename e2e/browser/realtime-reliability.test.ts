@@ -1,5 +1,5 @@
 import { assert, test } from './harness';
-import { control, gateway, openRealtimePage, waitFor } from './realtime-page';
+import { dropSocketsAtRandom, gateway, openRealtimePage, waitFor } from './realtime-page';
 
 // 200 commands while the service drops the gateway socket 20 times at random moments: every command is delivered
 // exactly once or reported dropped, and none is delivered twice. The page uses a short back-off base so the 20
@@ -35,17 +35,9 @@ test('200 commands across 20 dropped sockets: each delivered exactly once or rep
 
   // Each socket is dropped at a random moment of its life, from the instant the service has it (while the page
   // drains its queue into it) to 1.5 s later (commands going out one by one, most of them confirmed by then).
-  let drops = 0;
-  const dropping = (async () => {
-    while (drops < DROPS) {
-      await waitFor(() => gateway(baseUrl), (s) => s.sockets.length > 0, 10000, 'a socket to drop');
-      await new Promise((r) => setTimeout(r, Math.random() * DROP_WITHIN_MS));
-      const { dropped } = (await (await control(baseUrl, '/__local/realtime/drop')).json()) as { dropped: number };
-      drops += dropped;
-    }
-  })();
+  const dropping = dropSocketsAtRandom(baseUrl, DROPS, DROP_WITHIN_MS);
 
-  await Promise.all([sending, dropping]);
+  const [, drops] = await Promise.all([sending, dropping]);
   const everySeq = Array.from({ length: COMMANDS }, (_, seq) => seq);
   await waitFor(
     () => page.evaluate(() => ({ sent: window.__realtime.sent as number[], dropped: window.__realtime.dropped as number[] })),
