@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.error
 import urllib.request
 
@@ -520,7 +521,11 @@ def link_interception(ctx):
     check(sorted(ctx.home.opened_urls()) == expected, f"opened: {ctx.home.opened_urls()}")
     left = s.execute("return window.__left;")
     check(left == ["plain", "plain", "plain", "plain", "ftp"], f"left to the page: {left}")
-    check(s.execute("return location.href;") == start_url, "the page did not navigate")
+    # The client's own start-route redirect may still land after a slow start; what must not happen is the page
+    # leaving the app for one of the links.
+    now = s.execute("return location.href;")
+    check(urllib.parse.urlsplit(now)[:2] == urllib.parse.urlsplit(start_url)[:2] and "example.com" not in now,
+          f"the page did not navigate: {start_url} -> {now}")
     handles = s.request("GET", f"/session/{s.sid}/window/handles")["value"]
     check(len(handles) == 1, f"no new window: {handles}")
 
