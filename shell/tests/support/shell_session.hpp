@@ -320,8 +320,24 @@ class ShellSession {
   }
 
  private:
+  // WebKitWebDriver probes for a free inspector port and the program starts listening on it a moment later; a
+  // test starting in parallel can probe the same port in between and then drive the other test's program. Sessions
+  // therefore start one at a time across the test processes; once a program listens, no probe picks its port.
+  struct StartLock {
+    int fd;
+    StartLock() : fd(::open((std::filesystem::temp_directory_path() / "corvessa-webdriver-start.lock").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+      if (fd >= 0) ::flock(fd, LOCK_EX);
+    }
+    ~StartLock() {
+      if (fd >= 0) ::close(fd);
+    }
+    StartLock(const StartLock&) = delete;
+  };
+
   bool start(const std::string& binary, const XDisplay& display, const TempHome& home,
              const std::vector<std::string>& extra_args, std::string& error) {
+    StartLock one_at_a_time;
     port_ = free_port();
     auto env = home.env();
     env["DISPLAY"] = display.name();
