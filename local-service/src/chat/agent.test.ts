@@ -157,6 +157,7 @@ describe('the scripted agent', () => {
       ['another question', { question_id: 'q-other', request_id: 'r-1', answer: 'A table' }, 'not_found', 'No question is waiting for this answer.'],
       ['a blank answer', { question_id: ask.question_id, request_id: 'r-2', answer: '   ' }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
       ['no request id', { question_id: ask.question_id, answer: 'A table', request_id: undefined }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
+      ['an empty form', { question_id: ask.question_id, request_id: 'r-3', answer: {} }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
     ];
     for (const [what, args, code, message] of refusals) {
       const id = `refusal-${what}`;

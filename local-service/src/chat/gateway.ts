@@ -138,7 +138,9 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     const triggerId = stringOrNull(args.triggering_message_id)?.toLowerCase();
     const questionId = stringOrNull(args.question_id);
     const requestId = stringOrNull(args.request_id);
-    const answer = typeof args.answer === 'string' ? args.answer.trim() : '';
+    // A form's answer comes as an object of field values; the scripted agent reads it as its JSON.
+    const given = args.answer;
+    const answer = typeof given === 'string' ? given.trim() : given && typeof given === 'object' && Object.keys(given).length > 0 ? JSON.stringify(given) : '';
     if (!triggerId || !questionId || !requestId || answer === '') {
       return peer.sendError('invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer', { ...details, outcome: 'rejected' });
     }
