@@ -39,3 +39,49 @@ test('without a DSN no request leaves the app origin and the reporting SDK is ne
   assert(scripts.length > 0, 'the page loaded its scripts');
   assertEqual(scripts.filter((path) => /\/sdk-[0-9a-f]+\.js$/.test(path)), [], 'reporting SDK chunks fetched');
 });
+
+// A deployment with a DSN: the settings are written into the page as the deployment's hosting page would, and the
+// error-reporting service is played by a route of the browser.
+test('with a DSN the SDK loads on its own and what it sends is scrubbed', async ({ baseUrl, context }) => {
+  const ingest = 'https://errors.corvessa.test';
+  const marker = 'window.__RUNTIME_ENV__={';
+  await context.route(`${baseUrl}/**`, async (route) => {
+    if (route.request().resourceType() !== 'document' || route.request().method() !== 'GET') return route.fallback();
+    const response = await route.fetch();
+    const html = await response.text();
+    return route.fulfill({ response, body: html.replace(marker, `${marker}"EXPO_PUBLIC_SENTRY_DSN":"${ingest.replace('https://', 'https://0123456789abcdef0123456789abcdef@')}/42",`) });
+  });
+  const envelopes: string[] = [];
+  const waiters: { match: (body: string) => boolean; resolve: (body: string) => void }[] = [];
+  const nextEnvelope = (match: (body: string) => boolean) =>
+    new Promise<string>((resolve, reject) => {
+      const found = envelopes.find(match);
+      if (found) return resolve(found);
+      waiters.push({ match, resolve });
+      setTimeout(() => reject(new Error('no matching envelope reached the ingest')), 20000);
+    });
+  await context.route(`${ingest}/**`, async (route) => {
+    const body = route.request().postData() ?? '';
+    envelopes.push(body);
+    for (const waiter of waiters.filter((w) => w.match(body))) waiter.resolve(body);
+    return route.fulfill({ status: 200, contentType: 'application/json', body: '{}' });
+  });
+
+  const page = await context.newPage();
+  // The SDK's first envelope is the page's session: once it arrives, the SDK is up.
+  const session = nextEnvelope((body) => body.includes('"type":"session"'));
+  await page.goto(`${baseUrl}/login?code=secret-code&state=kept-state`);
+  await page.getByRole('button', { name: 'Continue with Email' }).waitFor({ timeout: 20000 });
+  await session;
+  const error = nextEnvelope((body) => body.includes('request failed'));
+  await page.evaluate(() => {
+    setTimeout(() => {
+      throw new Error('request failed with Bearer abc.def.ghi');
+    }, 0);
+  });
+  const sent = await error;
+  assert(sent, 'an error envelope reached the ingest');
+  assert(sent.includes('Bearer [Filtered]'), 'the bearer token is filtered');
+  assert(!sent.includes('abc.def.ghi') && !sent.includes('secret-code'), 'no secret in the envelope');
+  assert(sent.includes('state=kept-state'), 'the state parameter is kept');
+});
