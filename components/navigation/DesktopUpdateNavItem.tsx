@@ -33,7 +33,8 @@ function Callout({ anchor, version, onUpdate, onClose }: { anchor: Element | nul
     placement: 'right-end',
     strategy: 'fixed',
     elements: { reference: anchor },
-    middleware: [offset(space(3)), flip(), shift({ padding: space(2) })],
+    // Clear of the rail the item sits centred in, with the usual gap beyond its edge.
+    middleware: [offset((px(theme.layout.navRailWidth) - px(theme.layout.iconBox)) / 2 + space(2)), flip(), shift({ padding: space(2) })],
     whileElementsMounted: autoUpdate,
   });
   const closeLabel = t('components.toast.close', 'Close');
