@@ -80,7 +80,10 @@ test('the update item offers the update, shows the download and, when the instal
     await page.evaluate(() => (window as unknown as { __updater: { finish: { reject: (e: string) => void } } }).__updater.finish.reject('The update could not be verified'));
     await page.getByText("Couldn't install the update. Try again later.").waitFor({ timeout: 10000 });
     await page.waitForFunction(() => document.querySelector('[data-testid="desktop-update-button"]')?.getAttribute('aria-label') === 'Update to version 1.250.0 and restart');
-    if (shots) await page.screenshot({ path: `${shots}/update-failed-${dark ? 'dark' : 'light'}.png` });
+    if (shots) {
+      await page.waitForFunction(() => Array.from(document.querySelectorAll('[data-toast-type="error"]')).some((e) => getComputedStyle(e).opacity === '1'));
+      await page.screenshot({ path: `${shots}/update-failed-${dark ? 'dark' : 'light'}.png` });
+    }
     const calls = await page.evaluate(() => (window as unknown as { __updater: { calls: string[] } }).__updater.calls);
     assertEqual(calls.filter((c) => c === 'plugin:process|restart').length, 0, 'no relaunch after a failed install');
     await page.close();
