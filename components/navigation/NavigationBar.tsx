@@ -184,8 +184,8 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
         ) : null}
       </View>
       <View style={{ alignItems: 'center', gap: space(4) }}>
-        <HelpMenuButton />
         <DesktopUpdateNavItem />
+        <HelpMenuButton />
         <ProfileButton />
       </View>
     </View>
