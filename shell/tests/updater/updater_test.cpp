@@ -317,6 +317,32 @@ TEST_F(Updater, RefusesBadArgumentsAndASecondRunOfTheSameUpdate) {
   EXPECT_FALSE(plugin_->handle_command(app_, "unknown", second->call));
 }
 
+TEST(UpdaterTransport, HttpsOrLoopbackHttpWhereTheBuildAllowsIt) {
+  struct Case {
+    const char* url;
+    bool release, loopback_build;
+  } cases[] = {
+      {"https://downloads.corvessa.test/corvessa/latest/latest.json", true, true},
+      {"HTTPS://downloads.corvessa.test/x", true, true},
+      {"http://127.0.0.1:3000/corvessa/latest/latest.json", false, true},
+      {"http://localhost/latest.json", false, true},
+      {"http://[::1]:8080/latest.json", false, true},
+      {"http://127.0.0.1.example/latest.json", false, false},
+      {"http://downloads.corvessa.test/latest.json", false, false},
+      {"http://127.0.0.1@evil.test/latest.json", false, false},
+      {"http://evil.test@127.0.0.1/latest.json", false, false},
+      {"http://127.0.0.1:port/latest.json", false, false},
+      {"https:///latest.json", false, false},
+      {"ftp://127.0.0.1/latest.json", false, false},
+      {"file:///etc/passwd", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ws::updater::url_allowed(c.url, {false}), c.release) << c.url;
+    EXPECT_EQ(ws::updater::url_allowed(c.url, {true}), c.loopback_build) << c.url;
+  }
+}
+
 TEST(ReplaceFileInstaller, FailsWithoutTouchingAnythingWhenTheProgramIsMissing) {
   const auto dir = fs::temp_directory_path() / ("installer-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);

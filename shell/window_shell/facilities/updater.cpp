@@ -226,6 +226,8 @@ std::optional<std::string> install_update(PendingUpdate& update, Installer& inst
     return std::string(kInstallFailed);
   }
   WS_LOG(Info, kTarget, "Installed the update {}", update.offer.version);
+  // Installed: the bytes are not needed again, and an update may be tens of megabytes.
+  update.verified.reset();
   return std::nullopt;
 }
 

@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace ws::updater {
 namespace {
 
@@ -31,6 +35,8 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
         t->abort_reason = "the answer is larger than allowed";
         return 0;
       }
+      // One allocation for a body of known length, not a run of doublings.
+      if (length > 0) t->body.reserve(static_cast<std::size_t>(length));
       if (t->options->on_start &&
           !t->options->on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                             : std::nullopt)) {
@@ -54,29 +60,43 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   return n;
 }
 
-bool is_loopback_host(const std::string& host) {
+bool is_loopback_host(std::string_view host) {
   return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
 }
 
 }  // namespace
 
+// Checked by hand rather than with libcurl's URL parser: the facility checks its settings at start, and libcurl is
+// loaded only when the first request is made. libcurl then allows only the same protocols.
 bool url_allowed(const std::string& url, const Transport& transport) {
-  CURLU* u = curl_url();
-  if (!u) return false;
-  bool ok = false;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-      const std::string s = scheme, h = host;
-      ok = s == "https" || (s == "http" && transport.allow_loopback_http && is_loopback_host(h));
-    }
-    curl_free(scheme);
-    curl_free(host);
+  std::string_view rest(url);
+  bool https = starts_with_nocase(rest, "https://");
+  if (!https && !starts_with_nocase(rest, "http://")) return false;
+  rest.remove_prefix(https ? 8 : 7);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.empty() || authority.find('@') != std::string_view::npos ||
+      authority.find_first_of(" \t\r\n\\") != std::string_view::npos)
+    return false;
+  if (https) return true;
+  if (!transport.allow_loopback_http) return false;
+  std::string_view host = authority;
+  auto colon = authority.starts_with('[') ? authority.find(':', authority.find(']')) : authority.find(':');
+  if (colon != std::string_view::npos) {
+    std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    host = authority.substr(0, colon);
   }
-  curl_url_cleanup(u);
-  return ok;
+  std::string lowered(host);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  return is_loopback_host(lowered);
 }
 
 Result<GetResult> http_get(const std::string& url, const Transport& transport, const GetOptions& options) {
