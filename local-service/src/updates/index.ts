@@ -1,4 +1,4 @@
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync, realpathSync, statSync } from 'node:fs';
 import path from 'node:path';
 
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
@@ -42,6 +42,8 @@ const SEMVER = /^\d+\.\d+\.\d+(-[0-9A-Za-z.-]+)?$/;
 
 export function registerUpdateRoutes({ state, router, origin }: ServiceContext, options: UpdateOptions = {}): void {
   const key: SigningKey | undefined = options.keyFile ? parseSecretKey(readFileSync(options.keyFile, 'utf8')) : undefined;
+  // Only the programs beside the key (the test builds' folder) are served: the control names a file, never any path.
+  const programDir = options.keyFile ? realpathSync(path.dirname(options.keyFile)) : undefined;
   let served: ServedUpdate | undefined;
   state.onReset(() => {
     served = undefined;
@@ -73,14 +75,16 @@ export function registerUpdateRoutes({ state, router, origin }: ServiceContext, 
     res.end(served.bytes);
   });
 
-  // {version, program: absolute path of the file to serve, tamper?: true}
+  // {version, program: absolute path of the file to serve, in the key's folder; tamper?: true}
   router.post('/__local/updates', async ({ req, res }) => {
-    if (!key) throw new BadRequest('the service was started without an update signing key');
+    if (!key || !programDir) throw new BadRequest('the service was started without an update signing key');
     const input = (await readJson<UpdateRequest>(req)) ?? {};
     if (typeof input.version !== 'string' || !SEMVER.test(input.version)) throw new BadRequest('version must be a semantic version');
     if (typeof input.program !== 'string' || !path.isAbsolute(input.program)) throw new BadRequest('program must be an absolute path');
     if (!statSync(input.program, { throwIfNoEntry: false })?.isFile()) throw new BadRequest('program must be a file');
-    const bytes = readFileSync(input.program);
+    const real = realpathSync(input.program);
+    if (path.dirname(real) !== programDir) throw new BadRequest('program must be a file beside the signing key');
+    const bytes = readFileSync(real);
     const fileName = `corvessa_${input.version}_${LINUX_PLATFORM}`;
     const signature = signFile(key, bytes, `timestamp:${Math.floor(Date.now() / 1000)}\tfile:${fileName}\thashed`);
     // The file changes after it was signed, as a tampered mirror would serve it.

@@ -88,6 +88,7 @@ describe('update server', () => {
     [{ version: '1.244.0', program: 'relative/path' }],
     [{ version: '1.244.0', program: '/nonexistent/program' }],
     [{ version: '1.244.0', program: '/tmp' }],
+    [{ version: '1.244.0', program: '/etc/hostname' }],
   ])('refuses %j', async (body) => {
     expect((await serve(body)).status).toBe(400);
   });
