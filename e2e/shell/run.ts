@@ -1,5 +1,6 @@
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 import { chromium, type Browser } from 'playwright-core';
@@ -20,6 +21,12 @@ export const ARTIFACTS = path.join(ROOT, 'e2e', 'artifacts');
 const SCHEME = 'chat.corvessa';
 // Its web address, where links to routes that only the web serves are opened.
 const APP_URL = 'http://127.0.0.1:3000';
+// The update test builds (shell/tests/update_programs): the configured version and a higher one, both trusting the
+// key pair of this build folder and reading their manifest from the local service.
+const UPDATE_DIR = path.resolve(path.dirname(BINARY), 'update-test');
+const UPDATE_OLD = path.join(UPDATE_DIR, 'corvessa_update_old');
+const UPDATE_NEW = path.join(UPDATE_DIR, 'corvessa_update_new');
+const UPDATE_KEY = path.join(UPDATE_DIR, 'update-test.key');
 
 interface ShellTest {
   name: string;
@@ -27,10 +34,12 @@ interface ShellTest {
   // As `make run` does it: the local service up and `setUp` done before the program starts.
   service?: boolean;
   setUp?(shell: ShellSession): void;
+  // False: the test starts its own programs; the session it is given is never started.
+  start?: boolean;
 }
 
 const tests: ShellTest[] = [];
-const test = (name: string, run: ShellTest['run'], options: Pick<ShellTest, 'service' | 'setUp'> = {}) =>
+const test = (name: string, run: ShellTest['run'], options: Pick<ShellTest, 'service' | 'setUp' | 'start'> = {}) =>
   tests.push({ name, run, ...options });
 
 function assert(condition: unknown, message: string): asserts condition {
@@ -60,7 +69,8 @@ interface Service {
 
 // The embedded client talks to the service on its default address, so the service must have port 3000.
 async function startService(): Promise<Service> {
-  const service = await startLocalService({ port: 3000, distDir: DIST, quiet: true }).catch((e: unknown) => {
+  const updates = existsSync(UPDATE_KEY) ? { keyFile: UPDATE_KEY } : undefined;
+  const service = await startLocalService({ port: 3000, distDir: DIST, quiet: true, updates }).catch((e: unknown) => {
     throw new Error(`the local service needs 127.0.0.1:3000 for the embedded client: ${String(e)}`);
   });
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-first-run'] });
@@ -349,6 +359,154 @@ test(
   { service: true },
 );
 
+// --- Updates -------------------------------------------------------------------------------------------------------
+
+async function serveUpdate(body: { version: string; program: string; tamper?: boolean }): Promise<void> {
+  const r = await fetch(`${APP_URL}/__local/updates`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  assertEqual(r.status, 200, `serving the update (${await r.text()})`);
+}
+
+// A copy of the older test build in a folder of its own, which the update may replace.
+function installedProgram(): { dir: string; program: string } {
+  for (const file of [UPDATE_OLD, UPDATE_NEW, UPDATE_KEY]) assert(existsSync(file), `${file} is missing: build the shell first`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'corvessa-e2e-update-'));
+  const program = path.join(dir, 'corvessa');
+  copyFileSync(UPDATE_OLD, program);
+  return { dir, program };
+}
+
+// The processes running this program file (their image may be a file since replaced: "... (deleted)").
+function runningImages(program: string): { pid: number; exe: string }[] {
+  const out: { pid: number; exe: string }[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const exe = readlinkSync(`/proc/${entry}/exe`);
+      if (exe === program || exe === `${program} (deleted)`) out.push({ pid: Number(entry), exe });
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return out;
+}
+
+// What the page's updater binding does (lib/desktop/updater): check, then download_and_install with a channel,
+// recording the reports and the reply.
+const UPDATE_CHECK = 'return await window.__CORVESSA__.invoke("plugin:updater|check");';
+const UPDATE_INSTALL = `
+  const C = window.__CORVESSA__;
+  const events = [];
+  const channel = new C.Channel((m) => events.push(m));
+  try {
+    await C.invoke('plugin:updater|download_and_install', { rid: args[0], onEvent: channel });
+    return { ok: true, events };
+  } catch (e) {
+    return { ok: false, error: String(e), events };
+  }
+`;
+
+interface DownloadEvent {
+  event: string;
+  data?: { contentLength?: number; chunkLength?: number };
+}
+
+// Percent as the page computes it: floor(received / total × 100), each value once.
+function percents(events: DownloadEvent[]): number[] {
+  const total = events.find((e) => e.event === 'Started')?.data?.contentLength ?? 0;
+  const out: number[] = [];
+  let received = 0;
+  for (const e of events) {
+    if (e.event !== 'Progress' || !total) continue;
+    received += e.data?.chunkLength ?? 0;
+    const p = Math.min(100, Math.floor((received / total) * 100));
+    if (out[out.length - 1] !== p) out.push(p);
+  }
+  return out;
+}
+
+async function startProgram(program: string): Promise<ShellSession> {
+  const shell = new ShellSession(program, { CORVESSA_SHELL_CONSOLE: '1' });
+  await shell.start();
+  await clientReady(shell);
+  return shell;
+}
+
+test(
+  'an update: the check offers the newer version, the install reports progress, replaces the program file, and the program restarts as the new version',
+  async () => {
+    const { dir, program } = installedProgram();
+    let again: ShellSession | undefined;
+    try {
+      await serveUpdate({ version: '1.244.0', program: UPDATE_NEW });
+      const shell = new ShellSession(program, { CORVESSA_SHELL_CONSOLE: '1' });
+      try {
+        await shell.start();
+        await clientReady(shell);
+        assertEqual(await shell.run('return await window.__CORVESSA__.invoke("plugin:app|version");'), '1.243.1', 'the installed version');
+        const offer = (await shell.run(UPDATE_CHECK)) as { rid: number; version: string; currentVersion: string };
+        assertEqual([offer?.version, offer?.currentVersion], ['1.244.0', '1.243.1'], 'the offer');
+
+        const result = (await shell.run(UPDATE_INSTALL, [offer.rid])) as { ok: boolean; error?: string; events: DownloadEvent[] };
+        assert(result.ok, `the install: ${result.error}`);
+        const size = readFileSync(UPDATE_NEW).length;
+        assertEqual(result.events[0], { event: 'Started', data: { contentLength: size } }, 'the first report');
+        assertEqual(result.events[result.events.length - 1], { event: 'Finished' }, 'the last report');
+        const received = result.events.reduce((n, e) => n + (e.event === 'Progress' ? (e.data?.chunkLength ?? 0) : 0), 0);
+        assertEqual(received, size, 'the bytes reported');
+        const seen = percents(result.events);
+        assert(seen.length > 10 && seen[seen.length - 1] === 100, `percents rise to 100: ${seen.join(',')}`);
+        assert(readFileSync(program).equals(readFileSync(UPDATE_NEW)), 'the program file holds the new version');
+        const before = runningImages(program);
+        assert(before.length === 1 && before[0].exe.endsWith('(deleted)'), `the running image is the replaced file: ${JSON.stringify(before)}`);
+
+        // The page relaunches through the process facility; the same process carries on from the new file.
+        await shell.execute('setTimeout(() => window.__CORVESSA__.invoke("plugin:process|restart").catch(() => {}), 100); return true;');
+        await waitFor(async () => {
+          const now = runningImages(program);
+          return now.length === 1 && now[0].pid === before[0].pid && now[0].exe === program;
+        }, 20000, 'the restarted program running from the new file');
+        await waitFor(async () => shell.xdotool(['search', '--onlyvisible', '--name', '^Corvessa$']) !== '', 30000, 'the restarted window');
+      } finally {
+        await shell.stop();
+      }
+      // Started again, the program is the new version.
+      again = await startProgram(program);
+      assertEqual(await again.run('return await window.__CORVESSA__.invoke("plugin:app|version");'), '1.244.0', 'the version after the update');
+      assertEqual(await again.run(UPDATE_CHECK), null, 'no update offered to the new version');
+    } finally {
+      await again?.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  },
+  { service: true, start: false },
+);
+
+test(
+  'a tampered update: the install is refused, the program file is untouched and the old program still starts',
+  async () => {
+    const { dir, program } = installedProgram();
+    let shell: ShellSession | undefined;
+    try {
+      await serveUpdate({ version: '1.244.0', program: UPDATE_NEW, tamper: true });
+      shell = await startProgram(program);
+      const offer = (await shell.run(UPDATE_CHECK)) as { rid: number; version: string };
+      assertEqual(offer?.version, '1.244.0', 'the offer');
+      const result = (await shell.run(UPDATE_INSTALL, [offer.rid])) as { ok: boolean; error?: string; events: DownloadEvent[] };
+      assertEqual([result.ok, result.error], [false, 'The update\'s signature is not valid'], 'the install refused');
+      assert(readFileSync(program).equals(readFileSync(UPDATE_OLD)), 'the program file is the old version');
+      assertEqual(readdirSync(dir), ['corvessa'], 'nothing left beside the program');
+      assertEqual(await shell.run('await window.__CORVESSA__.invoke("plugin:resources|close", { rid: args[0] }); return true;', [offer.rid]), true, 'the update released');
+      await shell.stop();
+      shell = await startProgram(program);
+      assertEqual(await shell.run('return await window.__CORVESSA__.invoke("plugin:app|version");'), '1.243.1', 'the old program starts');
+    } finally {
+      await shell?.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  },
+  { service: true, start: false },
+);
+
 async function main(): Promise<number> {
   const filter = process.argv[2];
   const chosen = tests.filter((t) => !filter || t.name.includes(filter));
@@ -366,7 +524,7 @@ async function main(): Promise<number> {
     try {
       if (t.service) service = await startService();
       t.setUp?.(shell);
-      await shell.start();
+      if (t.start !== false) await shell.start();
       await t.run(shell, service);
       passed += 1;
       console.log(`  ✓ ${t.name} (${Date.now() - started} ms)`);

@@ -8,7 +8,9 @@ async function main() {
     console.error(`local-service: PORT must be a port number, got "${raw}"`);
     process.exit(2);
   }
-  const service = await startLocalService({ port, distDir: process.env.LOCAL_SERVICE_DIST });
+  // LOCAL_SERVICE_UPDATE_KEY: the update-signing key of test builds (build/shell/update-test/update-test.key).
+  const keyFile = process.env.LOCAL_SERVICE_UPDATE_KEY;
+  const service = await startLocalService({ port, distDir: process.env.LOCAL_SERVICE_DIST, updates: keyFile ? { keyFile } : undefined });
   console.log(`local-service listening on ${service.url}`);
   const stop = () => {
     service.close().then(() => process.exit(0));

@@ -9,6 +9,7 @@ import { Router } from './router';
 import { registerRoutes } from './routes';
 import { ServiceState, type RequestRecord } from './state';
 import { resolveStatic, sendStatic } from './static';
+import type { UpdateOptions } from './updates';
 
 export const HOST = '127.0.0.1';
 // The desktop shell's local origin.
@@ -18,6 +19,8 @@ export interface LocalServiceOptions {
   port?: number;
   distDir?: string;
   quiet?: boolean;
+  // The update server's signing key (see src/updates).
+  updates?: UpdateOptions;
 }
 
 export interface LocalService {
@@ -39,6 +42,7 @@ export interface ServiceContext {
   upgrades: Map<string, UpgradeHandler>;
   // The realtime gateway's streams: the chat core registers its room streams there.
   gateway: GatewayStreams;
+  updates?: UpdateOptions;
 }
 
 const API_PREFIXES = ['/api/', '/ws/', '/user_management/'];
@@ -70,7 +74,7 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
   let port = options.port ?? 3000;
   const origin = () => `http://${HOST}:${port}`;
   const allowedOrigins = () => new Set([origin(), `http://localhost:${port}`, SHELL_ORIGIN]);
-  const context: ServiceContext = { state, router, origin, upgrades: new Map(), gateway: new GatewayStreams() };
+  const context: ServiceContext = { state, router, origin, upgrades: new Map(), gateway: new GatewayStreams(), updates: options.updates };
   registerRoutes(context);
 
   // The client is pointed at the origin it was loaded from (127.0.0.1 or localhost), so its API calls stay

@@ -1,13 +1,12 @@
-import { sendError, sendJson } from '../http';
+import { sendError } from '../http';
 import type { ServiceContext } from '../server';
 
 import { DEFAULT_CLIENT_VERSION } from './client-version';
 
-// The update server's desktop manifest, which browsers read for their download links (and the shell's updater for
-// updates). The local stand-in publishes no signed builds: each download address answers with a page that says so,
-// and the manifest's version is the client's own, so no update is ever offered.
+// The download addresses the update server's desktop manifest (src/updates) gives browsers. The local stand-in
+// publishes no installers: each download address answers with a page that says so.
 
-export const DESKTOP_MANIFEST_PATH = '/corvessa/latest/latest.json';
+const DESKTOP_MANIFEST_PATH = '/corvessa/latest/latest.json';
 
 interface DesktopBuild {
   platform: 'windows-x86_64' | 'darwin-universal';
@@ -38,12 +37,7 @@ installer listed in the update server's manifest (<code>${DESKTOP_MANIFEST_PATH}
 <code>EXPO_PUBLIC_UPDATE_SERVER_URL</code>).</p></main></body></html>`;
 }
 
-export function registerDownloadRoutes({ router, origin }: ServiceContext): void {
-  router.get(DESKTOP_MANIFEST_PATH, ({ res }) => {
-    const platforms = Object.fromEntries(DESKTOP_BUILDS.map((build) => [build.platform, { url: `${origin()}/downloads/${build.files[0]}` }]));
-    sendJson(res, 200, { version: VERSION, notes: '', platforms });
-  });
-
+export function registerDownloadRoutes({ router }: ServiceContext): void {
   router.get('/downloads/:file', ({ res, params }) => {
     const build = DESKTOP_BUILDS.find((b) => b.files.includes(params.file));
     if (!build) {

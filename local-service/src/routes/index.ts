@@ -13,6 +13,7 @@ import { registerInvitationRoutes } from './invitations';
 import { registerPresenceRoutes } from './presence';
 import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
+import { registerUpdateRoutes } from '../updates';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -20,6 +21,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerClientVersionRoutes(context);
   registerSupportRoutes(context);
   registerDownloadRoutes(context);
+  registerUpdateRoutes(context, context.updates);
   registerRealtimeRoutes(context);
   registerNotificationRoutes(context);
   const identity = registerIdentityRoutes(context);

@@ -15,6 +15,7 @@
 #include "opener.hpp"
 #include "process.hpp"
 #include "single_instance.hpp"
+#include "updater.hpp"
 #include "window_state.hpp"
 
 #include <malloc.h>
@@ -57,10 +58,6 @@ void* context_thread_main(void* arg) {
   return nullptr;
 }
 
-// Registered in the facility table's place until the updater facility exists: it starts and offers nothing, and
-// no capability grants its commands, so the dispatch refuses them as not allowed.
-std::shared_ptr<ws::Plugin> updater_plugin() { return ws::hook_plugin("updater", nullptr); }
-
 }  // namespace
 
 const std::vector<std::string>& launch_args() { return g_launch_args; }
@@ -102,7 +99,8 @@ int run() {
                                        ws::window_state::MAXIMIZED | ws::window_state::FULLSCREEN)
                      .skip_initial_state("main")
                      .build());
-  builder.plugin(updater_plugin());
+  // Default options: the endpoint and key come from the context's "updater" settings.
+  builder.plugin(ws::updater::plugin());
   builder.plugin(ws::process::plugin());
   builder.plugin(ws::opener::plugin(ws::opener::Options{.intercept_links = true}));
   builder.plugin(ws::deep_link::plugin([] { return launch_args(); }));

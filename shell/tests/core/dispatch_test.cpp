@@ -1,5 +1,6 @@
 #include "support/fake_app.hpp"
 #include "window_shell/core.hpp"
+#include "window_shell/resources.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct Dispatch : ::testing::Test {
     ctx.version = "1.243.1";
     ctx.identifier = "chat.corvessa";
     for (auto id : {"plugin:app|version", "plugin:window|show", "plugin:window|is_maximized", "plugin:event|listen",
-                    "plugin:event|emit", "plugin:opener|open_url", "plugin:window|set_title"})
+                    "plugin:event|emit", "plugin:opener|open_url", "plugin:window|set_title", "plugin:resources|close"})
       ctx.capabilities.push_back({{"command", id}, {"windows", {"main"}}, {"local", true}});
     ctx.scopes["opener"]["allow"] = ws::Json::array({{{"url", "https://*"}}, {{"url", "mailto:*"}}});
     ws::Builder b;
@@ -166,6 +167,27 @@ TEST_F(Dispatch, GrantedButUnimplementedIsNotSupported) {
   ASSERT_TRUE(a.done);
   EXPECT_FALSE(a.reply.ok);
   EXPECT_NE(a.reply.json_or_message.find("not supported"), std::string::npos);
+}
+
+TEST_F(Dispatch, ResourcesCloseReleasesAResourceOnce) {
+  // The core registers the table in its own states; the fake app is handed the same one.
+  auto table = core->states().get<ws::ResourceTable>();
+  ASSERT_TRUE(table);
+  app.states().manage(table);
+  const auto rid = table->add(std::make_shared<ws::Resource>());
+  const auto other = table->add(std::make_shared<ws::Resource>());
+  EXPECT_EQ(other, rid + 1);
+  EXPECT_FALSE(call("plugin:resources|close", {{"rid", rid}}, "http://127.0.0.1:3000").reply.ok);
+  EXPECT_FALSE(call("plugin:resources|close", {{"rid", rid}}, "corvessa://app", "other").reply.ok);
+  EXPECT_EQ(table->size(), 2u) << "a refused call releases nothing";
+  auto closed = call("plugin:resources|close", {{"rid", rid}});
+  EXPECT_TRUE(closed.reply.ok) << closed.reply.json_or_message;
+  EXPECT_EQ(table->size(), 1u);
+  for (auto args : {ws::Json{{"rid", rid}}, ws::Json{{"rid", 99}}, ws::Json{{"rid", "1"}}, ws::Json::object()})
+    EXPECT_FALSE(call("plugin:resources|close", args).reply.ok) << args;
+  EXPECT_EQ(call("plugin:resources|close", {{"rid", rid}}).reply.json_or_message,
+            "resource id " + std::to_string(rid) + " is invalid");
+  EXPECT_TRUE(table->get<ws::Resource>(other));
 }
 
 TEST_F(Dispatch, BadEventNamesAreRejected) {

@@ -29,8 +29,8 @@ TEST(Grants, ResolvedSetHasItsShape) {
     EXPECT_EQ(g["local"], true);
     EXPECT_TRUE(g["webviews"].empty());
   }
-  EXPECT_EQ(ids.size(), 100u);
-  EXPECT_EQ(ctx().capabilities.size(), 102u);
+  EXPECT_EQ(ids.size(), 104u);
+  EXPECT_EQ(ctx().capabilities.size(), 106u);
   EXPECT_EQ(entries["plugin:window|is_fullscreen"], 2);
   EXPECT_EQ(entries["plugin:window|is_maximized"], 2);
   EXPECT_EQ(entries["plugin:window|close"], 1);
@@ -44,8 +44,9 @@ TEST(Grants, ResolvedSetHasItsShape) {
   for (const auto& id : ids) per_owner[id.substr(7, id.find('|') - 7)]++;
   EXPECT_EQ(per_owner, (std::map<std::string, int>{{"app", 7}, {"event", 4}, {"image", 5}, {"menu", 22}, {"path", 8},
                                                    {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 34},
-                                                   {"deep-link", 1}, {"opener", 2}, {"process", 1}}));
-  EXPECT_EQ(ctx().permission_catalogs.size(), 16u);
+                                                   {"deep-link", 1}, {"opener", 2}, {"process", 1},
+                                                   {"updater", 4}}));
+  EXPECT_EQ(ctx().permission_catalogs.size(), 17u);
   EXPECT_EQ(ctx().scopes, ws::Json::parse(R"({"opener":{"allow":[{"url":"mailto:*"},{"url":"tel:*"},
                                              {"url":"http://*"},{"url":"https://*"}]}})"));
 }
@@ -82,9 +83,13 @@ TEST(Grants, Table) {
       {"plugin:window|start_dragging", "{}", "main", "corvessa://app", true},
       {"plugin:deep-link|get_current", "{}", "main", "corvessa://app", true},
       {"plugin:deep-link|register", R"({"protocol":"x"})", "main", "corvessa://app", false},
-      // The updater facility is not built: none of its commands is granted.
-      {"plugin:updater|check", "{}", "main", "corvessa://app", false},
-      {"plugin:updater|download_and_install", "{}", "main", "corvessa://app", false},
+      {"plugin:updater|check", "{}", "main", "corvessa://app", true},
+      {"plugin:updater|download", R"({"rid":1})", "main", "corvessa://app", true},
+      {"plugin:updater|install", R"({"rid":1})", "main", "corvessa://app", true},
+      {"plugin:updater|download_and_install", R"({"rid":1})", "main", "corvessa://app", true},
+      {"plugin:updater|check", "{}", "main", "http://127.0.0.1:3000", false},
+      {"plugin:updater|check", "{}", "other", "corvessa://app", false},
+      {"plugin:resources|close", R"({"rid":1})", "main", "corvessa://app", true},
       {"plugin:clipboard-manager|read_text", "{}", "main", "corvessa://app", false},
       {"plugin:window-state|save_window_state", "{}", "main", "corvessa://app", false},
       {"plugin:log|log", "{}", "main", "corvessa://app", false},

@@ -68,16 +68,21 @@ TEST_F(IpcWindow, UnknownAndRefusedCommandsReject) {
       openPath: await rejected('plugin:opener|open_path', {path: '/etc/passwd'}),
       fileUrl: await rejected('plugin:opener|open_url', {url: 'file:///etc/passwd'}),
       clipboard: await rejected('plugin:clipboard-manager|read_text'),
+      // Granted, but this build's endpoint is no reachable server, and no update was found to install or close.
       updateCheck: await rejected('plugin:updater|check'),
       updateInstall: await rejected('plugin:updater|download_and_install', {rid: 1}),
+      closeUnknown: await rejected('plugin:resources|close', {rid: 1}),
       notSupported: await rejected('plugin:window|title'),
     };
   )");
   EXPECT_NE(r["caseDiffers"].get<std::string>().find("Pending_local_file"), std::string::npos);
   EXPECT_NE(r["caseDiffers"].get<std::string>().find("not found"), std::string::npos);
   EXPECT_NE(r["oneMore"].get<std::string>().find("not found"), std::string::npos);
-  for (const char* k : {"exit", "openPath", "fileUrl", "clipboard", "updateCheck", "updateInstall"})
+  for (const char* k : {"exit", "openPath", "fileUrl", "clipboard"})
     EXPECT_NE(r[k].get<std::string>().find("not allowed"), std::string::npos) << k << ": " << r[k];
+  EXPECT_EQ(r["updateCheck"], "Could not check for updates");
+  EXPECT_EQ(r["updateInstall"], "resource id 1 is invalid");
+  EXPECT_EQ(r["closeUnknown"], "resource id 1 is invalid");
   EXPECT_NE(r["notSupported"].get<std::string>().find("not supported"), std::string::npos);
 }
 

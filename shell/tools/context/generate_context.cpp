@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -115,6 +116,9 @@ class Resolver {
 struct Args {
   fs::path config, out, icon_out;
   std::string endpoint, pubkey;
+  fs::path pubkey_file;
+  std::string version;  // test builds only: the program's version in place of the configured one
+  bool loopback_http = false;
   bool development = false;
 };
 
@@ -130,6 +134,9 @@ Args parse_args(int argc, char** argv) {
     else if (k == "--out") a.out = next();
     else if (k == "--updater-endpoint") a.endpoint = next();
     else if (k == "--updater-pubkey") a.pubkey = next();
+    else if (k == "--updater-pubkey-file") a.pubkey_file = next();
+    else if (k == "--updater-loopback-http") a.loopback_http = true;
+    else if (k == "--version") a.version = next();
     else if (k == "--icon-out") a.icon_out = next();
     else if (k == "--development") a.development = true;
     else fail("unknown argument " + k);
@@ -200,18 +207,43 @@ std::string generate(const Args& args) {
   for (const auto& g : grants)
     grant_json.push_back({{"command", g.command}, {"windows", g.windows}, {"webviews", ordered_json::array()}, {"local", g.local}});
 
-  // Updater settings come from the build, never from the source tree.
-  if (args.endpoint.rfind("https://", 0) != 0) fail("the updater endpoint must be an https URL: " + args.endpoint);
-  if (!args.pubkey.empty()) {
-    auto key = app_lib::context::parse_updater_pubkey(args.pubkey);
+  // Updater settings come from the build, never from the source tree. Only a build that says so may name the
+  // loopback http address of the local stand-in service.
+  const bool https = args.endpoint.rfind("https://", 0) == 0;
+  const bool loopback = args.endpoint.rfind("http://127.0.0.1:", 0) == 0 || args.endpoint.rfind("http://127.0.0.1/", 0) == 0 ||
+                        args.endpoint.rfind("http://localhost:", 0) == 0 || args.endpoint.rfind("http://localhost/", 0) == 0;
+  if (!https && !(args.loopback_http && loopback))
+    fail("the updater endpoint must be an https URL" +
+         std::string(args.loopback_http ? " or a loopback http URL: " : ": ") + args.endpoint);
+  std::string pubkey = args.pubkey;
+  if (!args.pubkey_file.empty()) {
+    // A minisign public-key file; the context carries it as base64 of the whole file.
+    std::ifstream in(args.pubkey_file, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) fail("cannot read " + args.pubkey_file.string());
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    pubkey.clear();
+    for (std::size_t i = 0; i < file.size(); i += 3) {
+      std::uint32_t n = static_cast<unsigned char>(file[i]) << 16;
+      if (i + 1 < file.size()) n |= static_cast<unsigned char>(file[i + 1]) << 8;
+      if (i + 2 < file.size()) n |= static_cast<unsigned char>(file[i + 2]);
+      pubkey += kAlphabet[(n >> 18) & 63];
+      pubkey += kAlphabet[(n >> 12) & 63];
+      pubkey += i + 1 < file.size() ? kAlphabet[(n >> 6) & 63] : '=';
+      pubkey += i + 2 < file.size() ? kAlphabet[n & 63] : '=';
+    }
+  }
+  if (!pubkey.empty()) {
+    auto key = app_lib::context::parse_updater_pubkey(pubkey);
     if (!key) fail("CORVESSA_UPDATER_PUBKEY: " + key.error());
   }
   ordered_json plugins = conf.at("plugins");
   plugins["updater"]["endpoints"] = ordered_json::array({args.endpoint});
-  plugins["updater"]["pubkey"] = args.pubkey;
+  plugins["updater"]["pubkey"] = pubkey;
 
+  const std::string version_text = args.version.empty() ? conf.at("version").get<std::string>() : args.version;
   unsigned version[3];
-  parse_version(conf.at("version").get<std::string>(), version);
+  parse_version(version_text, version);
   const auto& win = conf.at("app").at("windows");
   if (win.size() != 1) fail("exactly one window is configured");
 
@@ -225,7 +257,7 @@ std::string generate(const Args& args) {
     << "ws::AppContext build_app_context(const ws::AssetTable* assets) {\n"
     << "  ws::AppContext ctx;\n"
     << "  ctx.product_name = " << quoted(conf.at("productName")) << ";\n"
-    << "  ctx.version = " << quoted(conf.at("version")) << ";\n"
+    << "  ctx.version = " << quoted(version_text) << ";\n"
     << "  ctx.identifier = " << quoted(conf.at("identifier")) << ";\n";
   const auto& shell = conf.at("shell");
   o << "  ctx.names.scheme = " << quoted(shell_name(shell, "scheme", "scheme")) << ";\n"
@@ -263,6 +295,7 @@ std::string generate(const Args& args) {
     << "  ctx.capabilities = nlohmann::json::parse(" << raw_literal(grant_json.dump()) << ");\n"
     << "  ctx.scopes = nlohmann::json::parse(" << raw_literal(scopes.dump()) << ");\n"
     << "  ctx.permission_catalogs = nlohmann::json::parse(" << raw_literal(catalog_list.dump()) << ");\n";
+  if (args.loopback_http) o << "  ctx.updater_allows_loopback_http = true;\n";
   if (args.development) o << "  ctx.dev_url = " << quoted(conf.at("build").at("devUrl")) << ";\n";
   o << "  ctx.window_icon = {corvessa_window_icon, static_cast<std::size_t>(corvessa_window_icon_end - corvessa_window_icon)};\n"
     << "  ctx.window_icon_size = " << kIconSize << ";\n"

@@ -1,6 +1,7 @@
 // The builder, plugin start-up, the setup hook, menu events and the command dispatcher.
 #include "window_shell/core.hpp"
 #include "window_shell/log.hpp"
+#include "window_shell/resources.hpp"
 
 #include <fmt/format.h>
 
@@ -80,7 +81,10 @@ std::string error_not_supported(std::string_view command) {
   return fmt::format("{} is not supported by this shell", command);
 }
 
-AppCore::AppCore(AppSpec spec, AppContext context) : spec_(std::move(spec)), context_(std::move(context)) {}
+AppCore::AppCore(AppSpec spec, AppContext context) : spec_(std::move(spec)), context_(std::move(context)) {
+  // The one table of resources handed to pages by id; facilities that hand some out find it here.
+  spec_.states->manage(std::make_shared<ResourceTable>());
+}
 
 std::optional<std::string> AppCore::build(AppHandle& app) {
   if (!spec_.errors.empty()) return spec_.errors.front();
@@ -206,6 +210,19 @@ bool window_command(AppHandle& app, const std::string& cmd, CommandCall& call) {
   return false;
 }
 
+bool resources_command(AppHandle& app, const std::string& cmd, CommandCall& call) {
+  if (cmd != "close") return false;
+  auto rid = command_arg_u64(call, "rid");
+  if (!rid) {
+    call.resolver.reject(rid.error());
+    return true;
+  }
+  auto table = app.state<ResourceTable>();
+  if (!table || !table->close(*rid)) call.resolver.reject(fmt::format("resource id {} is invalid", *rid));
+  else call.resolver.resolve_value(Json());
+  return true;
+}
+
 }  // namespace
 
 void AppCore::dispatch_plugin(AppHandle& app, CommandCall& call) {
@@ -226,6 +243,7 @@ void AppCore::dispatch_plugin(AppHandle& app, CommandCall& call) {
   if (owner == "app") handled = app_command(app, cmd, call);
   else if (owner == "event") handled = event_command(app, cmd, call);
   else if (owner == "window") handled = window_command(app, cmd, call);
+  else if (owner == "resources") handled = resources_command(app, cmd, call);
   else {
     for (auto& plugin : spec_.plugins) {
       if (plugin->name() == owner) {

@@ -60,6 +60,8 @@ struct AppContext {
     std::string name, description, authors;
     unsigned major = 0, minor = 0, patch = 0;
   } package;
+  // Test and development builds only: the updater may also fetch plain http from the loopback host.
+  bool updater_allows_loopback_http = false;
   // Only development builds point the window at a development server.
   std::optional<std::string> dev_url;
   const AssetTable* assets = nullptr;
