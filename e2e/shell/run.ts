@@ -507,6 +507,75 @@ test(
   { service: true, start: false },
 );
 
+// The sidebar's update item, as a user meets it: signed in, the item offers the update found at start; a tampered
+// file fails with the toast and leaves the item offering it again, and the good one installs with progress and
+// relaunches the program as the new version.
+const UPDATE_ITEM = '[data-testid="desktop-update-button"]';
+const itemLabel = (shell: ShellSession) =>
+  shell.execute(`return document.querySelector('${UPDATE_ITEM}')?.getAttribute('aria-label') ?? null;`) as Promise<string | null>;
+
+test(
+  'the sidebar offers the update: a tampered file is refused with a toast, then the install shows progress and restarts as the new version',
+  async (_unused, service) => {
+    const { dir, program } = installedProgram();
+    let again: ShellSession | undefined;
+    try {
+      await serveUpdate({ version: '1.244.0', program: UPDATE_NEW, tamper: true });
+      const shell = new ShellSession(program, { CORVESSA_SHELL_CONSOLE: '1' });
+      try {
+        await shell.start();
+        await signIn(shell, service!.browser);
+        const offered = 'Update to version 1.244.0 and restart';
+        await waitFor(async () => (await itemLabel(shell)) === offered, 30000, 'the update item offering 1.244.0');
+        assert(await shell.execute('return !!document.querySelector(\'[data-testid="desktop-update-callout"]\');'), 'the callout beside the item');
+
+        await shell.execute(`document.querySelector('${UPDATE_ITEM}').click();`);
+        await waitFor(
+          async () => shell.execute('return document.body.innerText.includes("Couldn\'t install the update. Try again later.");'),
+          30000,
+          'the failure toast',
+        );
+        await waitFor(async () => (await itemLabel(shell)) === offered, 10000, 'the item offering the update again');
+        assert(readFileSync(program).equals(readFileSync(UPDATE_OLD)), 'the program file is the old version');
+        assert(!(await shell.execute('return !!document.querySelector(\'[data-testid="desktop-update-callout"]\');')), 'the callout stays dismissed');
+
+        // The good file now. The page answers with the item's labels as soon as it shows download progress, before
+        // the install ends and the program relaunches.
+        await serveUpdate({ version: '1.244.0', program: UPDATE_NEW });
+        const labels = (await shell.run(`
+          const item = () => document.querySelector('${UPDATE_ITEM}');
+          const seen = [];
+          return await new Promise((resolve) => {
+            const note = () => {
+              const label = item()?.getAttribute('aria-label');
+              if (label && seen[seen.length - 1] !== label) seen.push(label);
+              if (label && label.startsWith('Downloading update')) resolve(seen);
+            };
+            new MutationObserver(note).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-label'] });
+            item().click();
+            note();
+          });
+        `)) as string[];
+        assert(/^Downloading update… \d+%$/.test(labels[labels.length - 1]), `the item shows download progress: ${JSON.stringify(labels)}`);
+        const before = await waitFor(async () => {
+          const now = runningImages(program);
+          return now.length === 1 && now[0].exe === program && readFileSync(program).equals(readFileSync(UPDATE_NEW)) ? now : undefined;
+        }, 60000, 'the program file replaced and the program restarted from it');
+        assert(before[0].pid > 0, 'a running program');
+        await waitFor(async () => shell.xdotool(['search', '--onlyvisible', '--name', '^Corvessa$']) !== '', 30000, 'the restarted window');
+      } finally {
+        await shell.stop();
+      }
+      again = await startProgram(program);
+      assertEqual(await again.run('return await window.__CORVESSA__.invoke("plugin:app|version");'), '1.244.0', 'the version after the update');
+    } finally {
+      await again?.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  },
+  { service: true, start: false },
+);
+
 async function main(): Promise<number> {
   const filter = process.argv[2];
   const chosen = tests.filter((t) => !filter || t.name.includes(filter));
