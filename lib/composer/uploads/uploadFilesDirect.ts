@@ -1,4 +1,4 @@
-import { apiFetch } from '@/lib/api';
+import { apiFetch, versionedPath } from '@/lib/api';
 
 import { MAX_SOURCE_UPLOAD_FILES, getSourceAttachmentLimit, type UploadAsset } from './limits';
 import { normalizeUploadPath, trimUploadText } from './paths';
@@ -37,7 +37,7 @@ interface FolderReply {
 
 const GIB = 1073741824;
 
-const fsPath = (roomId: string, operation: string) => `/api/fs/${encodeURIComponent(roomId)}/${operation}`;
+const fsPath = (roomId: string, operation: string) => versionedPath(`/api/fs/${encodeURIComponent(roomId)}/${operation}`);
 
 export async function uploadFilesDirect({ assets, uploadPath, roomId }: UploadFilesDirectInput): Promise<UploadFilesResult> {
   if (assets.length > MAX_SOURCE_UPLOAD_FILES) {
