@@ -1,4 +1,4 @@
-import { apiFetch } from '@/lib/api';
+import { FetchError, apiFetch } from '@/lib/api';
 
 import { uploadFilesDirect, type UploadAsset } from '.';
 
@@ -45,5 +45,11 @@ describe('uploadFilesDirect', () => {
     const result = await uploadFilesDirect({ assets: [ok, big, blank], roomId: 'r' });
     expect(result.failedUploads.map((f) => f.message)).toEqual(['big.pdf exceeds the 1 GiB file limit', '  /   has an invalid upload path', 'Network request failed']);
     expect(result.success).toBe(false);
+  });
+
+  test('a refusal of the service is reported in its own words', async () => {
+    mockedFetch.mockRejectedValue(new FetchError('Request failed', { statusCode: 400, body: { error: 'Request body too large' } }));
+    const result = await uploadFilesDirect({ assets: [asset('a.txt')], roomId: 'r' });
+    expect(result.failedUploads.map((f) => f.message)).toEqual(['Request body too large']);
   });
 });
