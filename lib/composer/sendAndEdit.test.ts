@@ -108,6 +108,15 @@ describe('plain send', () => {
     expect(alerts).toEqual([['Error', 'Failed to send message']]);
   });
 
+  test('a draft that cannot settle keeps the text of an admitted send', async () => {
+    const { deps, input } = setup();
+    deps.draft = { prepareDraftSend: () => ({ draftSyncEnabled: false, draftRevision: null }), resumeDraftSync: jest.fn(), settleDraftSend: () => Promise.reject(new Error('storage')) };
+    jest.spyOn(console, 'error').mockImplementation(() => {});
+    await expect(runPlainSend(input, deps)).resolves.toEqual({ admitted: true, composerDisposition: 'preserve' });
+    expect(deps.resetComposer).not.toHaveBeenCalled();
+    expect(alerts).toEqual([]);
+  });
+
   test('a failing after-send effect is logged, the send still counts', async () => {
     const { deps, input } = setup();
     deps.afterSend.mockRejectedValue(new Error('nav'));
