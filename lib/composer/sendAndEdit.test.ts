@@ -229,6 +229,19 @@ describe('edit writer', () => {
     expect(toasts.map((t) => t.title)).toEqual(['Failed to edit message']);
   });
 
+  test('when the newest edit fails after an older one failed, the accepted content comes back', async () => {
+    const rejects: ((e: Error) => void)[] = [];
+    const { deps, store } = editDeps(() => new Promise<void>((_, reject) => rejects.push(reject)));
+    const first = writeMessageEdit({ roomId: 'r-1', storeId: 's', message: message(), text: 'first' }, deps);
+    const second = writeMessageEdit({ roomId: 'r-1', storeId: 's', message: message(), text: 'second' }, deps);
+    rejects[0](new Error('no'));
+    await first;
+    expect((store.get('m-1')!.content[0] as ContentItem).text).toBe('second');
+    rejects[1](new Error('no'));
+    await second;
+    expect(store.get('m-1')).toMatchObject({ content: message().content, editedAt: null });
+  });
+
   test('an edit’s attachments come from its media and file items', () => {
     const withMedia = message({ content: [...message().content, { type: EMessageType.Media, storagePath: 'img/p.png', fileName: 'p.png' }] });
     expect([...existingAttachmentsOf(withMedia).keys()]).toEqual(['/Uploads/a.txt', '/img/p.png']);
