@@ -28,6 +28,7 @@ function textOf(node: Node): string {
 }
 
 function replaceWithText(node: HTMLElement, text: string): void {
+  if (!node.parentNode) return;
   node.parentNode.exchangeChild(node, new TextNode(escapeHtml(text), node.parentNode));
 }
 
@@ -47,6 +48,7 @@ function keepEditorElements(node: HTMLElement, inTable: boolean): void {
 
 function unwrap(node: HTMLElement): void {
   const parent = node.parentNode;
+  if (!parent) return;
   const index = parent.childNodes.indexOf(node);
   for (const c of node.childNodes) c.parentNode = parent;
   parent.childNodes.splice(index, 1, ...node.childNodes);

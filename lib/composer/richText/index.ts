@@ -1,5 +1,5 @@
-export { markdownToHtml, type MarkdownToHtmlOptions } from './markdownToHtml';
-export { htmlToMarkdown, hasOnlyRestorableLinks, hasOnlyRestorableMentions, isCheckboxList } from './htmlToMarkdown';
+export { escapeHtml, markdownToHtml, type MarkdownToHtmlOptions } from './markdownToHtml';
+export { escapeMarkdownText, htmlToMarkdown, hasOnlyRestorableLinks, hasOnlyRestorableMentions, isCheckboxList } from './htmlToMarkdown';
 export { getAllowedRichTextHref, getSupportedMarkdownLinkHref, RICH_TEXT_ALLOWED_URI_REGEX, RICH_TEXT_AUTOLINK_REGEX } from './hrefs';
 export {
   getDraftSeed,
