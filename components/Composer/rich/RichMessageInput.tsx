@@ -434,7 +434,10 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         const { from, to } = editor?.state.selection ?? { from: 0, to: 0 };
         return (text: string) => {
           if (!editor || busy.current > 0) return false;
-          return editor.chain().focus().insertContentAt({ from, to }, text).run();
+          const before = editor.state.doc;
+          editor.chain().focus().insertContentAt({ from, to }, text).run();
+          // The length rule may have refused the change.
+          return editor.state.doc !== before;
         };
       },
       captureTranscript,
