@@ -10,7 +10,8 @@
  *   onSave            edit mode: Enter (per the Enter-key behaviour) and submit() call this instead of sending.
  *   suggestion        the kind of the suggestion popover while it is open (Enter then selects in it).
  *   onSuggestionKey   Escape / arrows / Enter while the popover is open.
- *   onChange          every change, with whether the editor is empty (cheap: for the send button).
+ *   onChange          on creation and every change, with whether the editor is empty (cheap: for the send button).
+ *   onMaxHeightReached whether the content reaches the maximum height (for the Expand / Collapse toggle).
  *   onChangeMarkdown  the markdown after changes settle (debounced: drafts).
  *   onTypingStarted / onTypingStopped   typing presence.
  *   onPasteFiles      pasted image files, named as the composer names them; they are attached, not inserted.
@@ -37,6 +38,7 @@ import {
   isSupportedPocDraftMarkdown,
   markdownToHtml,
   markdownWithinLimit,
+  maxHeightReached,
   MAX_HEIGHT,
   MIN_HEIGHT,
   RICH_TEXT_MAX_LENGTH,
@@ -83,6 +85,7 @@ export interface RichMessageInputProps {
   suggestion?: SuggestionKind | null;
   onSuggestionKey?(action: 'select' | 'close' | 'move-down' | 'move-up'): void;
   onChange?(state: { isEmpty: boolean }): void;
+  onMaxHeightReached?(reached: boolean): void;
   onChangeMarkdown?(markdown: string): void;
   onTypingStarted?(): void;
   onTypingStopped?(): void;
@@ -238,6 +241,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
           return true;
         },
       },
+      onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
       onUpdate: ({ editor: e }) => {
         latest.current.onChange?.({ isEmpty: e.isEmpty });
         if (typing.current === null) latest.current.onTypingStarted?.();
@@ -268,6 +272,26 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
     },
     [stopTyping],
   );
+
+  // The content's own height, for the Expand / Collapse toggle.
+  useEffect(() => {
+    const dom = editor?.view.dom as HTMLElement | undefined;
+    if (!dom || typeof ResizeObserver === 'undefined') return;
+    let last: boolean | null = null;
+    const measure = () => {
+      const reached = maxHeightReached(dom.scrollHeight);
+      if (reached === last) return;
+      last = reached;
+      latest.current.onMaxHeightReached?.(reached);
+    };
+    const observer = new ResizeObserver(measure);
+    observer.observe(dom);
+    editor?.on('update', measure);
+    return () => {
+      observer.disconnect();
+      editor?.off('update', measure);
+    };
+  }, [editor]);
 
   useEffect(() => {
     editor?.setEditable(!disabled && !linkDialog);
