@@ -237,3 +237,38 @@ describe('RichMessageInput', () => {
     expect(screen.queryByText('Copy transcript')).toBeNull();
   });
 });
+
+describe('recovery view', () => {
+  it.each([
+    ['safety-failure', 'Safety failure: exact marker cleanup failed. Copy your content and retry cleanup.'],
+    ['nested-lists', 'Open this draft on web to edit its nested lists. You can also copy or discard it.'],
+    ['unsupported-formatting', 'This draft uses formatting that requires Markdown editing.'],
+    ['maybe-sent', 'This content may already have been sent. Copy it or discard its recovery marker.'],
+  ] as const)('%s opens with its first line', (reason, line) => {
+    mount({ initialRecovery: { reason, markdown: '- a\n  - b' } });
+    expect(screen.getByText(line)).toBeTruthy();
+    expect(screen.getByTestId('rich-recovery-markdown').textContent).toBe('- a\n  - b');
+  });
+
+  it('Discard clears the mark and opens an empty editor; a failed clean-up is a safety failure', () => {
+    const clear = jest.fn(() => false);
+    const controller = { ...fakeSubmission().controller, draft: { ...NO_RICH_DRAFT, clearDispatching: clear } };
+    mount({ submission: controller, initialRecovery: { reason: 'maybe-sent', markdown: 'x' } });
+    fireEvent.click(screen.getByText('Discard recovery content'));
+    expect(clear).toHaveBeenCalledWith(null);
+    expect(screen.getByText('Safety failure: exact marker cleanup failed. Copy your content and retry cleanup.')).toBeTruthy();
+    clear.mockReturnValue(true);
+    fireEvent.click(screen.getByText('Discard recovery content'));
+    expect(screen.queryByTestId('rich-recovery-view')).toBeNull();
+    expect(screen.getByTestId('rich-message-input')).toBeTruthy();
+  });
+
+  it('a failed copy says so', async () => {
+    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText: () => Promise.reject(new Error('denied')) } });
+    mount({ initialRecovery: { reason: 'maybe-sent', markdown: 'x' } });
+    await act(async () => {
+      fireEvent.click(screen.getByText('Copy'));
+    });
+    expect(screen.getByText('Could not copy Markdown. Please try again.')).toBeTruthy();
+  });
+});

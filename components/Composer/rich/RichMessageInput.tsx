@@ -31,6 +31,7 @@ import { View } from 'react-native';
 import {
   countRichPlainLength,
   decideComposerKey,
+  EDITOR_CONVERSION,
   escapeHtml,
   getAllowedRichTextHref,
   htmlToMarkdown,
@@ -107,7 +108,7 @@ const nextFrame = () =>
   });
 
 function contentFor(markdown: string | undefined): string {
-  return markdown ? editorHtmlToSchemaHtml(markdownToHtml(markdown)) : '';
+  return markdown ? editorHtmlToSchemaHtml(markdownToHtml(markdown, EDITOR_CONVERSION)) : '';
 }
 
 function plainLengthOf(editor: Editor, html: string): number {
@@ -479,9 +480,14 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       <RecoveryView
         state={recovery}
         onDiscard={() => {
+          let cleared = true;
           try {
-            latest.current.submission?.draft.clearDispatching(null);
+            cleared = latest.current.submission?.draft.clearDispatching(null) ?? true;
           } catch {
+            cleared = false;
+          }
+          if (!cleared) {
+            setRecovery({ reason: 'safety-failure', markdown: recovery.markdown });
             return;
           }
           setRecovery(null);

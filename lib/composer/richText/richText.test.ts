@@ -115,6 +115,11 @@ describe('seeds', () => {
     expect(getMessageEditSeed('* a\n* b')).toEqual({ mode: 'rich', markdown: '- a\n- b' });
   });
 
+  it('keeps a typed line break as a hard break', () => {
+    expect(getDraftSeed('a\nb')).toEqual({ mode: 'rich', markdown: 'a  \nb' });
+    expect(getMessageEditSeed('a\nb')).toEqual({ mode: 'rich', markdown: 'a  \nb' });
+  });
+
   it('accepts hard breaks in drafts only', () => {
     expect(getDraftSeed('a  \nb').mode).toBe('rich');
     expect(getMessageEditSeed('a  \nb').mode).toBe('source');
