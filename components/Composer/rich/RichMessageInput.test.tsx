@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import React, { createRef } from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
@@ -235,6 +235,21 @@ describe('RichMessageInput', () => {
     expect(screen.getByText('Copy transcript')).toBeTruthy();
     fireEvent.click(screen.getByText('Dismiss transcript'));
     expect(screen.queryByText('Copy transcript')).toBeNull();
+  });
+});
+
+describe('changes', () => {
+  it('tells emptiness at once and the markdown once typing pauses', async () => {
+    const onChange = jest.fn();
+    const onChangeMarkdown = jest.fn();
+    const { ref } = mount({ onChange, onChangeMarkdown });
+    expect(onChange).toHaveBeenLastCalledWith({ isEmpty: true });
+    act(() => {
+      ref.current!.captureEmojiInsertion()('hi *there*');
+    });
+    expect(onChange).toHaveBeenLastCalledWith({ isEmpty: false });
+    expect(onChangeMarkdown).not.toHaveBeenCalled();
+    await waitFor(() => expect(onChangeMarkdown).toHaveBeenCalledWith('hi \\*there\\*'));
   });
 });
 

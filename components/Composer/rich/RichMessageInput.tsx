@@ -98,7 +98,10 @@ export interface RichMessageInputProps {
   testID?: string;
 }
 
-const MARKDOWN_SETTLE_MS = 200;
+// Writing markdown for a long formatted text takes tens of milliseconds: it waits for a pause in typing and then
+// for an idle moment.
+const MARKDOWN_SETTLE_MS = 400;
+const MARKDOWN_IDLE_TIMEOUT_MS = 1000;
 const TYPING_IDLE_MS = 5000;
 
 const nextFrame = () =>
@@ -251,8 +254,13 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         if (latest.current.onChangeMarkdown) {
           if (settle.current) clearTimeout(settle.current);
           settle.current = setTimeout(() => {
-            const snap = snapshotOf(e);
-            if (snap.ok) latest.current.onChangeMarkdown?.(snap.markdown);
+            const write = () => {
+              if (e.isDestroyed) return;
+              const snap = snapshotOf(e);
+              if (snap.ok) latest.current.onChangeMarkdown?.(snap.markdown);
+            };
+            if (typeof requestIdleCallback === 'function') requestIdleCallback(write, { timeout: MARKDOWN_IDLE_TIMEOUT_MS });
+            else write();
           }, MARKDOWN_SETTLE_MS);
         }
       },
