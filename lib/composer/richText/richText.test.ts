@@ -21,6 +21,7 @@ describe('markdown to editor HTML and back', () => {
     ['link', '[docs](https://example.com/a)'],
     ['hard break', 'line1  \nline2'],
     ['escaped markup', '\\<b\\> \\*not\\*'],
+    ['adjacent lists', '- a\n* [ ] b\n- c'],
   ])('%s survives the round trip', (_name, markdown) => {
     expect(htmlToMarkdown(markdownToHtml(markdown))).toBe(markdown);
   });
