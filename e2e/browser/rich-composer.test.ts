@@ -92,6 +92,10 @@ test('rich editor: looks finished in light and dark, wide and phone', async (ctx
       const toolbar = await page.locator('[data-testid="rich-formatting-toolbar"]').boundingBox();
       assert(toolbar && toolbar.width <= width, 'the toolbar wraps inside the window');
       if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `rich-${scheme}-${width}.png`) });
+      await page.keyboard.press('Control+Shift+u');
+      const dialog = await page.locator('[data-testid="rich-link-dialog"]').boundingBox();
+      assert(dialog && dialog.width <= width, 'the link form fits the window');
+      if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `rich-link-${scheme}-${width}.png`) });
       await page.close();
     }
   }
