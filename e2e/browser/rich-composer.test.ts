@@ -116,3 +116,17 @@ test('rich editor: pasting keeps mentions and reads plain text as markdown', asy
   await page.waitForFunction(() => window.__rich.markdown().endsWith('raw\\</b\\>'), undefined, { timeout: 5000 }).catch(() => undefined);
   assertEqual(await markdown(page), 'hi {@}[Ann](u1) hi {@}[Ann](u1)**bold** \\<b\\>raw\\</b\\>', 'pasted markdown text');
 });
+
+test('rich editor: Enter while an input method composes never sends', async (ctx) => {
+  const page = await openRich(ctx, 'enter=send');
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'にほ', selectionStart: 2, selectionEnd: 2 });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 });
+  await cdp.send('Input.insertText', { text: 'にほん' });
+  await page.waitForFunction(() => window.__rich.markdown() === 'にほん');
+  assertEqual(await sent(page), [], 'nothing sent while composing');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.__rich.sent.length === 1);
+  assertEqual(await sent(page), ['にほん'], 'Enter after the composition sends');
+});
