@@ -98,3 +98,4 @@ export {
 } from './richAttachmentSession';
 export { editableTextOf, editedContentOf, existingAttachmentsOf, writeMessageEdit, type EditWriterDeps, type EditWriterInput } from './editWriter';
 export * from './uploads';
+export * from './richText';
