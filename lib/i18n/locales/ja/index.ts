@@ -2,6 +2,7 @@
 export default {
   translation: require('./translation.json'),
   chats: require('./chats.json'),
+  fileSystem: require('./fileSystem.json'),
   profile: require('./profile.json'),
   rooms: require('./rooms.json'),
   settings: require('./settings.json'),
