@@ -1,0 +1,101 @@
+import React, { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { Platform } from 'react-native';
+
+import { hasFailedAttachment, hasUploadingAttachment, uploadComposerFiles, type UploadAsset } from '@/lib/composer';
+
+import { DropTarget } from './DropTarget';
+import { useMessageInputContext } from './MessageInputContext';
+
+// Files into the plain composer: picked with the attach button, pasted from the clipboard, or dropped on the
+// room. Each batch goes through lib/composer's checks and upload; the attachments map shows it meanwhile.
+
+export interface ComposerUploadsOptions {
+  roomId: string;
+  roomName: string;
+  /** Drops are refused while this composer cannot take files (a rich edit of its scope is open). */
+  acceptsDrops?: boolean;
+}
+
+const assetOf = (file: File): UploadAsset => ({ name: file.name, mimeType: file.type || undefined, file });
+
+/** A pasted image without a name of its own gets one by its type. */
+function pastedFiles(event: ClipboardEvent): File[] {
+  const files = Array.from(event.clipboardData?.files ?? []);
+  return files.map((file) => {
+    if (file.name) return file;
+    const ext = (file.type.split('/')[1] || 'png').split(/[+;]/)[0];
+    return new File([file], `pasted-image.${ext}`, { type: file.type });
+  });
+}
+
+export function useComposerUploads({ roomId, roomName, acceptsDrops = true }: ComposerUploadsOptions) {
+  const { draftScope, attachments, getAttachments, setAttachments } = useMessageInputContext();
+  const scope = useRef(draftScope);
+  useLayoutEffect(() => {
+    scope.current = draftScope;
+  });
+  const previews = useRef<string[]>([]);
+  useEffect(
+    () => () => {
+      for (const uri of previews.current) URL.revokeObjectURL(uri);
+      previews.current = [];
+    },
+    [],
+  );
+
+  const upload = useCallback(
+    (files: File[]) => {
+      if (files.length === 0) return;
+      void uploadComposerFiles(files.map(assetOf), {
+        roomId,
+        draftScope,
+        currentScope: () => scope.current,
+        getAttachments,
+        setAttachments,
+        preview: (asset) => {
+          if (Platform.OS !== 'web' || !/^(image|video)\//.test(asset.mimeType ?? '')) return undefined;
+          const uri = URL.createObjectURL(asset.file);
+          previews.current.push(uri);
+          return uri;
+        },
+      }).catch((error: unknown) => console.error('Failed to pick and upload document:', error));
+    },
+    [roomId, draftScope, getAttachments, setAttachments],
+  );
+
+  const pickFiles = useCallback(() => {
+    if (Platform.OS !== 'web') return;
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.style.display = 'none';
+    input.addEventListener('change', () => {
+      upload(Array.from(input.files ?? []));
+      input.remove();
+    });
+    document.body.appendChild(input);
+    input.click();
+  }, [upload]);
+
+  const onPaste = useCallback(
+    (event: ClipboardEvent) => {
+      const files = pastedFiles(event);
+      if (files.length === 0) return;
+      event.preventDefault();
+      upload(files);
+    },
+    [upload],
+  );
+
+  const dropTarget = useMemo(() => <DropTarget roomName={roomName} enabled={acceptsDrops} onDropFiles={upload} />, [roomName, acceptsDrops, upload]);
+
+  return {
+    upload,
+    pickFiles,
+    onPaste,
+    dropTarget,
+    isUploading: hasUploadingAttachment(attachments),
+    hasFailed: hasFailedAttachment(attachments),
+    canAttach: true,
+  };
+}
