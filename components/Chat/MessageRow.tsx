@@ -12,7 +12,7 @@ import { px, space, useTheme } from '@/lib/theme';
 
 export function messageText(message: Pick<Message, 'content'>): string {
   return (message.content ?? [])
-    .filter((item) => item.type === 'text' && typeof item.text === 'string' && !item.msgType)
+    .filter((item) => item.type === 'text' && typeof item.text === 'string' && (!item.msgType || item.msgType === 'answer'))
     .map((item) => item.text as string)
     .join('\n');
 }

@@ -1,5 +1,5 @@
 import { useRouter } from 'expo-router';
-import React, { useCallback, useMemo, useRef } from 'react';
+import React, { useCallback, useEffect, useMemo, useRef } from 'react';
 import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
 import { MessageInput, MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
@@ -22,6 +22,8 @@ import { MessageRow } from './MessageRow';
 
 // Within this many pixels of the bottom the list follows new messages.
 const AT_END_PX = 8;
+// A scroll this soon after the user's own input on the list is theirs.
+const USER_SCROLL_MS = 400;
 
 function currentUserId(): string | undefined {
   try {
@@ -41,20 +43,47 @@ function RoomMessages({ roomId, messages, isLoading }: RoomMessagesProps) {
   const { editingMessage, setEditingMessage } = useMessageInputContext();
   const userId = currentUserId();
   const list = useRef<FlatList<Message>>(null);
-  const atEnd = useRef(true);
-  const onScroll = useCallback((event: NativeSyntheticEvent<NativeScrollEvent>) => {
-    const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
-    atEnd.current = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= AT_END_PX;
+  // The list follows its end until the user scrolls away from it; a message of the user's own pins it again.
+  const pinned = useRef(true);
+  const userScrolling = useRef(0);
+  const scrollNode = () => (list.current as unknown as { getScrollableNode?: () => HTMLElement | null } | null)?.getScrollableNode?.() ?? null;
+  const toEnd = useCallback(() => {
+    const node = scrollNode();
+    if (node) node.scrollTop = node.scrollHeight;
+    else list.current?.scrollToEnd({ animated: false });
   }, []);
   const followEnd = useCallback(() => {
-    if (atEnd.current) list.current?.scrollToEnd({ animated: false });
+    if (pinned.current) toEnd();
+  }, [toEnd]);
+  useEffect(() => {
+    const node = scrollNode();
+    if (!node || typeof node.addEventListener !== 'function') return;
+    const mark = () => {
+      userScrolling.current = Date.now();
+    };
+    const events = ['wheel', 'touchmove', 'keydown', 'pointerdown'] as const;
+    events.forEach((name) => node.addEventListener(name, mark, { passive: true }));
+    // The composer growing or shrinking changes the list's height without a scroll.
+    const resize = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(followEnd);
+    resize?.observe(node);
+    return () => {
+      events.forEach((name) => node.removeEventListener(name, mark));
+      resize?.disconnect();
+    };
+  }, [followEnd]);
+  const onScroll = useCallback((event: NativeSyntheticEvent<NativeScrollEvent>) => {
+    const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
+    const atEnd = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= AT_END_PX;
+    if (atEnd) pinned.current = true;
+    else if (Date.now() - userScrolling.current < USER_SCROLL_MS) pinned.current = false;
   }, []);
-  const lastOwn = messages.length > 0 && messages[messages.length - 1].userId === userId;
-  const count = messages.length;
-  // A message the user sent pins the list to its end, wherever it was scrolled.
-  React.useEffect(() => {
-    if (lastOwn) atEnd.current = true;
-  }, [lastOwn, count]);
+  const last = messages[messages.length - 1];
+  const lastOwnId = last && last.userId === userId ? last.id : undefined;
+  useEffect(() => {
+    if (!lastOwnId) return;
+    pinned.current = true;
+    toEnd();
+  }, [lastOwnId, toEnd]);
 
   const renderItem = useCallback(
     ({ item }: { item: Message }) => {

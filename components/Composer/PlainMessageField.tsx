@@ -138,8 +138,9 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
       placeholder={placeholder}
       placeholderTextColor={theme.secondary}
       accessibilityLabel={placeholder}
+      numberOfLines={1}
       style={{
-        flex: 1,
+        width: '100%',
         minHeight: MIN_HEIGHT,
         paddingVertical: (MIN_HEIGHT - INPUT_LINE_HEIGHT) / 2,
         paddingHorizontal: 0,
