@@ -47,7 +47,6 @@ export {
   parseRemotePrefix,
   resolveRemoteSend,
   setRemoteCodingPort,
-  utf8ByteLength,
   type RemoteCheck,
   type RemoteCodingPort,
   type RemotePrefix,
@@ -56,6 +55,7 @@ export {
   type RemoteRequestInput,
   type SlashEntry,
 } from './remote';
+export { utf8ByteLength } from './utf8';
 export { canSend, evaluateSendAdmission, type SendAdmission, type SendAdmissionInput, type SendRefusalReason } from './admission';
 export { buildNewMessageEvent, type NewMessageEvent, type NewMessageInput, type SkillSelection } from './sendRequest';
 export { NO_DRAFT_SYNC, type DraftSendPort, type PreparedDraftSend, type SentContent } from './drafts';
@@ -98,3 +98,4 @@ export {
 } from './richAttachmentSession';
 export { editableTextOf, editedContentOf, existingAttachmentsOf, writeMessageEdit, type EditWriterDeps, type EditWriterInput } from './editWriter';
 export * from './uploads';
+export * from './richText';

@@ -1,5 +1,7 @@
 import { t } from '@/lib/i18n';
 
+import { utf8ByteLength } from './utf8';
+
 // "/codex" and "/claude" sends run a coding session on one of the user's machines. The remote coding
 // configuration (machine, folder, provider settings) is a later module: it fills the port below. Until it does,
 // remote coding is unavailable and such text goes out as an ordinary message.
@@ -32,10 +34,6 @@ export class RemoteRequestRefusal extends Error {
 
 export function emptyRemotePromptText(provider: string): string {
   return t('chats:addAPromptAfterProvider', 'Add a prompt after /{{provider}}.', { provider });
-}
-
-export function utf8ByteLength(text: string): number {
-  return new TextEncoder().encode(text).length;
 }
 
 /** The last of the configuration's checks; configurations call it after their own. */

@@ -1,4 +1,5 @@
 import { randomUuid } from '../ids';
+import { utf8DecodeStrict, utf8Encode } from '../utf8';
 
 // Where composer uploads go and how a file's path becomes its attachment key. Folder-picker names are
 // user-controlled, so besides empty and ".." segments the keys also lose "." segments, NUL characters and
@@ -37,7 +38,6 @@ export const INVALID_PERCENT_ENCODING = 'upload path contains invalid UTF-8 perc
 export function percentDecodeUploadPath(text: string): string {
   if (!text.includes('%')) return text;
   if (/%(?![0-9a-fA-F]{2})/.test(text)) return text;
-  const encoder = new TextEncoder();
   const bytes: number[] = [];
   for (let i = 0; i < text.length; ) {
     if (text[i] === '%') {
@@ -45,15 +45,13 @@ export function percentDecodeUploadPath(text: string): string {
       i += 3;
     } else {
       const char = String.fromCodePoint(text.codePointAt(i)!);
-      bytes.push(...encoder.encode(char));
+      bytes.push(...utf8Encode(char));
       i += char.length;
     }
   }
-  try {
-    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(new Uint8Array(bytes));
-  } catch {
-    throw new Error(INVALID_PERCENT_ENCODING);
-  }
+  const decoded = utf8DecodeStrict(bytes);
+  if (decoded === null) throw new Error(INVALID_PERCENT_ENCODING);
+  return decoded;
 }
 
 function segmentsOf(text: string): string[] {

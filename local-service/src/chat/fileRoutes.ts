@@ -1,13 +1,14 @@
-import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
+import { BadRequest, readBody, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
 import type { ServiceState } from '../state';
 
 import { objectBody, roomOf, signedIn, type ChatContext } from './guard';
+import { parseMultipart } from './multipart';
 import { seededRoomId } from './seed';
 
 // The rooms' file systems, as far as messages read them: a few stored files served to signed-in members, the
-// way markdown images in messages load them. A file can be told to answer with a redirect instead, as a storage
-// link would, so tests can see where the credentials go.
+// way markdown images in messages load them, and files members upload (a composer's attachments). A file can be
+// told to answer with a redirect instead, as a storage link would, so tests can see where the credentials go.
 
 // A 1×1 PNG.
 export const PIXEL_PNG = Buffer.from(
@@ -31,7 +32,30 @@ const OPERATIONS = ['read', 'download/data'];
 // Deepest file path the routes take, in segments.
 const MAX_DEPTH = 8;
 
+// Largest upload body taken; the real service streams far larger files to storage.
+export const MAX_UPLOAD_BODY_BYTES = 64 * 1024 * 1024;
+const MAX_UPLOAD_FILES = 1000;
+
 const fileKey = (roomId: string, filePath: string) => `${roomId.toLowerCase()}\n${filePath}`;
+
+/**
+ * A room path from user-given text: decoded, trimmed, and without empty, "." and ".." segments, NUL characters
+ * or backslashes (read as separators), so an upload can never land outside the room's tree.
+ */
+export function normalizeRoomPath(text: string): string {
+  let decoded = text;
+  try {
+    decoded = decodeURIComponent(text);
+  } catch {
+    // kept as given
+  }
+  return decoded
+    .replace(/\0/g, '')
+    .split(/[/\\]/)
+    .map((s) => s.trim())
+    .filter((s) => s !== '' && s !== '.' && s !== '..')
+    .join('/');
+}
 
 function filePathOf(params: Record<string, string>): string {
   const segments: string[] = [];
@@ -77,6 +101,34 @@ export function registerFileRoutes(router: Router, state: ServiceState, chat: Ch
       }
     }
   }
+
+  // Multipart: one "files" part per file (its file name may hold folders) and an optional "upload_path".
+  const upload = async (ctx: RouteContext) => {
+    const person = signedIn(chat, ctx);
+    if (!person) return;
+    const room = roomOf(chat, ctx, person.userId);
+    if (!room) return;
+    const parts = parseMultipart(await readBody(ctx.req, MAX_UPLOAD_BODY_BYTES), ctx.req.headers['content-type']);
+    const folderPart = parts.find((p) => p.name === 'upload_path' && p.filename === undefined);
+    const folder = folderPart ? normalizeRoomPath(folderPart.body.toString('utf8')) : '';
+    const fileParts = parts.filter((p) => p.name === 'files' && p.filename !== undefined);
+    if (fileParts.length === 0) throw new BadRequest('No files were sent');
+    if (fileParts.length > MAX_UPLOAD_FILES) throw new BadRequest(`You can only upload up to ${MAX_UPLOAD_FILES} files at once`);
+    const planned = fileParts.map((part) => {
+      const name = normalizeRoomPath(part.filename!);
+      if (!name) throw new BadRequest(`${part.filename} has an invalid upload path`);
+      const path = [folder, name].filter(Boolean).join('/');
+      if (path.split('/').length > MAX_DEPTH) throw new BadRequest(`${part.filename} is nested too deeply`);
+      return { part, path };
+    });
+    for (const { part, path } of planned) {
+      files.set(fileKey(room.id, path), { contentType: part.contentType || 'application/octet-stream', body: Buffer.from(part.body) });
+    }
+    sendJson(ctx.res, 200, {
+      uploaded_files: planned.map(({ part, path }) => ({ filename: path.split('/').pop(), path, size: part.body.length, type: 'file' })),
+    });
+  };
+  for (const prefix of FS_PREFIXES) router.post(`${prefix}/:roomId/upload_folder`, upload);
 
   // POST {room_id, path, location}: that stored file answers 302 to the location from now on.
   router.post('/__local/fs/redirect', async ({ req, res }) => {

@@ -4,7 +4,7 @@ import type { Router } from '../router';
 
 import { MAX_AGENT_CHUNKS, ScriptedAgent } from './agent';
 import { objectBody, type ChatContext } from './guard';
-import { isRoot, type ChatMessage, type Room } from './model';
+import { isRoot, type ChatMessage, type ContentItem, type Room } from './model';
 import { messageToWire, replyMetadataOf } from './wire';
 
 // The rooms' streams on the realtime gateway, "channel:<room id>::chat": members subscribe, send messages (stored
@@ -19,6 +19,9 @@ export const SWITCHABLE_ERRORS: Record<string, string> = {
   invalid_command: 'Invalid command: the service could not accept this request.',
 };
 export const MAX_MESSAGE_LENGTH = 40000;
+// How many send_message commands the test control keeps, newest last.
+export const RECORDED_SENDS = 200;
+export const MAX_MESSAGE_FILES = 1000;
 
 const NO_ACCESS = { code: 'forbidden', message: 'Cannot subscribe: You have no access to this channel' };
 
@@ -36,6 +39,12 @@ export interface ChatRealtime {
   reset(): void;
 }
 
+/** A sent file as the message's content holds it: the path is the attachment's id in the room's files. */
+export function fileItemOf(path: string): ContentItem {
+  const storagePath = path.replace(/^\/+/, '');
+  return { type: 'file', attachment_id: storagePath, storage_path: storagePath, file_name: storagePath.split('/').pop() ?? storagePath, stream_index: 0 };
+}
+
 const stringOrNull = (value: unknown) => (typeof value === 'string' && value !== '' ? value : null);
 
 export function registerChatGateway(gateway: GatewayStreams, router: Router, chat: ChatContext): ChatRealtime {
@@ -43,6 +52,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
   let sent = new Map<string, Map<string, string>>();
   let forced: ForcedError[] = [];
   let acceptedFirst = true;
+  let recordedSends: Record<string, unknown>[] = [];
 
   // Only to members: someone who left the room since subscribing hears no more of it.
   const isMemberPeer = (room: Room) => (peer: GatewayPeer) => peer.userId !== null && chat.store().isMember(room, peer.userId);
@@ -79,6 +89,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     const files = Array.isArray(args.file_paths) ? args.file_paths.filter((f): f is string => typeof f === 'string') : [];
     if (text === undefined || (text.trim() === '' && files.length === 0)) return fail('invalid_command', 'A message needs text or files');
     if (text.length > MAX_MESSAGE_LENGTH) return fail('invalid_command', `A message can hold at most ${MAX_MESSAGE_LENGTH} characters`);
+    if (files.length > MAX_MESSAGE_FILES) return fail('invalid_command', `A message can carry at most ${MAX_MESSAGE_FILES} files`);
     const threadRootId = stringOrNull(args.thread_root_id)?.toLowerCase() ?? null;
     if (threadRootId) {
       const root = room.messages.get(threadRootId);
@@ -114,7 +125,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     const message = store.addMessage(room, {
       userId,
       role: 'user',
-      text,
+      content: [{ type: 'text', text, stream_index: 0 }, ...files.map(fileItemOf)],
       at: Date.now(),
       threadRootId,
       triggeringMessageId: threadRootId,
@@ -144,6 +155,10 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
       const room = memberRoom(peer, id);
       if (!room) return fail('forbidden', 'You are not a member of this conversation.');
       if (!(COMMAND_NAMES as readonly string[]).includes(name)) return fail('invalid_command', `Unknown command: ${name}`);
+      if (name === 'send_message') {
+        recordedSends.push({ room_id: room.id, user_id: peer.userId, stream_key: streamKey, args: structuredClone(args) });
+        if (recordedSends.length > RECORDED_SENDS) recordedSends = recordedSends.slice(-RECORDED_SENDS);
+      }
       const switched = takeForced(name);
       if (switched) return fail(switched.code, switched.message);
 
@@ -199,6 +214,13 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
 
   router.get('/__local/chat/gateway', ({ res }) => sendJson(res, 200, describe()));
 
+  // The send_message commands as they arrived (after the membership check), oldest first.
+  router.get('/__local/chat/gateway/sends', ({ res }) => sendJson(res, 200, { sends: recordedSends }));
+  router.delete('/__local/chat/gateway/sends', ({ res }) => {
+    recordedSends = [];
+    sendJson(res, 200, { sends: [] });
+  });
+
   // The next `count` commands (of one name when `command` is given) are refused with the error.
   router.post('/__local/chat/gateway/errors', async ({ req, res }) => {
     const body = objectBody(await readJson(req));
@@ -248,6 +270,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     announce,
     reset: () => {
       sent = new Map();
+      recordedSends = [];
       forced = [];
       acceptedFirst = true;
       agent.reset();

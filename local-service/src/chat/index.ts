@@ -23,9 +23,11 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   const { state, router } = context;
   let store: ChatStore;
   let realtime: ChatRealtime | undefined;
+  let messages: { reset(): void } | undefined;
   const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
   const reseed = () => {
     realtime?.reset();
+    messages?.reset();
     store = new ChatStore(SEEDED_WORKSPACE.id, people);
     seedWorkspace(store);
   };
@@ -38,7 +40,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   context.gateway.identify = (req) => personOfRequest(identity, req)?.userId;
   realtime = registerChatGateway(context.gateway, router, chat);
   chat.announce = realtime.announce;
-  registerMessageRoutes(router, chat);
+  messages = registerMessageRoutes(router, chat);
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
   registerRoomRoutes(router, chat);

@@ -15,7 +15,8 @@ import {
   signedIn,
   type ChatContext,
 } from './guard';
-import { isRoot, type ChatMessage, type Room } from './model';
+import { fileItemOf } from './gateway';
+import { isRoot, type ChatMessage, type ContentItem, type Room } from './model';
 import { pageOf, PAGE_LIMIT_MAX, type Direction } from './store';
 import { displayName, messageToWire, replyMetadataOf } from './wire';
 
@@ -31,7 +32,34 @@ export const DEFAULT_PAGE_LIMIT = 50;
 const isPosition = (value: unknown): value is [number, string] =>
   Array.isArray(value) && value.length === 2 && typeof value[0] === 'number' && typeof value[1] === 'string';
 
-export function registerMessageRoutes(router: Router, chat: ChatContext): void {
+// The next edits refused, for tests of the client's rollback.
+interface EditRefusal {
+  status: number;
+  error: string;
+  remaining: number;
+}
+
+export const MAX_EDIT_FILES = 1000;
+
+/** The file items an edit keeps: those of the message named by existing_attachments, by storage path or id. */
+function keptFileItems(message: ChatMessage, existing: unknown[] | undefined): ContentItem[] {
+  const files = message.content.filter((item) => item.type === 'file' || item.type === 'media');
+  if (existing === undefined) return files;
+  const named = new Set<string>();
+  for (const entry of existing) {
+    if (typeof entry === 'string') named.add(entry.replace(/^\/+/, ''));
+    else if (entry && typeof entry === 'object') {
+      for (const key of ['storage_path', 'attachment_id', 'path']) {
+        const value = (entry as Record<string, unknown>)[key];
+        if (typeof value === 'string') named.add(value.replace(/^\/+/, ''));
+      }
+    }
+  }
+  return files.filter((item) => [item.storage_path, item.attachment_id].some((v) => typeof v === 'string' && named.has(v.replace(/^\/+/, ''))));
+}
+
+export function registerMessageRoutes(router: Router, chat: ChatContext): { reset(): void } {
+  let editRefusals: EditRefusal[] = [];
   const member = (ctx: RouteContext, handle: (room: Room, userId: string) => void | Promise<void>) => {
     const person = signedIn(chat, ctx);
     if (!person) return;
@@ -180,7 +208,19 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       for (const key of ['existing_attachments', 'file_paths']) {
         if (body[key] !== undefined && body[key] !== null && !Array.isArray(body[key])) throw new BadRequest(`${key} must be a list`);
       }
-      message.content = [{ type: 'text', text, stream_index: 0 }];
+      const filePaths = ((body.file_paths as unknown[] | null | undefined) ?? []).filter((p): p is string => typeof p === 'string' && p.replace(/^\/+/, '') !== '');
+      if (filePaths.length > MAX_EDIT_FILES) throw new BadRequest(`An edit can add at most ${MAX_EDIT_FILES} files`);
+      const refusal = editRefusals.find((r) => r.remaining > 0);
+      if (refusal) {
+        refusal.remaining -= 1;
+        editRefusals = editRefusals.filter((r) => r.remaining > 0);
+        sendError(ctx.res, refusal.status, { error: refusal.error, code: 'edit_refused' });
+        return;
+      }
+      const kept = keptFileItems(message, (body.existing_attachments as unknown[] | null | undefined) ?? undefined);
+      const keptPaths = new Set(kept.map((item) => String(item.storage_path ?? item.attachment_id ?? '')));
+      const added = filePaths.map(fileItemOf).filter((item) => !keptPaths.has(String(item.storage_path)));
+      message.content = [{ type: 'text', text, stream_index: 0 }, ...kept, ...added];
       message.editedAt = Date.now();
       sendEmpty(ctx.res);
       chat.announce?.(room, {
@@ -193,6 +233,22 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       });
     }),
   );
+
+  // POST {count, status, error}: the next `count` edits are refused with that status (4xx) and error text.
+  router.post('/__local/chat/edits/refuse', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    const count = body.count === undefined ? 1 : Number(body.count);
+    if (!Number.isInteger(count) || count < 1 || count > 1000) throw new BadRequest('count must be a whole number from 1 to 1000');
+    const status = body.status === undefined ? 403 : Number(body.status);
+    if (!Number.isInteger(status) || status < 400 || status > 599) throw new BadRequest('status must be an HTTP error status');
+    if (body.error !== undefined && typeof body.error !== 'string') throw new BadRequest('error must be text');
+    editRefusals.push({ status, error: (body.error as string | undefined) ?? 'This message can no longer be edited.', remaining: count });
+    sendJson(res, 200, { refusals: editRefusals.reduce((n, r) => n + r.remaining, 0) });
+  });
+  router.delete('/__local/chat/edits/refuse', ({ res }) => {
+    editRefusals = [];
+    sendEmpty(res);
+  });
 
   router.get(`${BASE}/:roomId/:messageId`, (ctx) =>
     member(ctx, (room) => {
@@ -263,4 +319,10 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): void {
       sendEmpty(ctx.res);
     }),
   );
+
+  return {
+    reset: () => {
+      editRefusals = [];
+    },
+  };
 }

@@ -1,0 +1,481 @@
+/*
+ * RichMessageInput: the composer's rich editor (the "rich-preview" mode). It edits the same stored markdown as
+ * the plain field, shown as formatted text.
+ *
+ * Props:
+ *   draftScope        the composer scope it writes for; a new scope starts a fresh editor.
+ *   initialMarkdown   the markdown to start with; give it only when `getDraftSeed` said "rich".
+ *   placeholder, autoFocus, disabled
+ *   submission        the rich send from `usePrepareSubmission`; without it Enter and submit() do nothing.
+ *   onSave            edit mode: Enter (per the Enter-key behaviour) and submit() call this instead of sending.
+ *   suggestion        the kind of the suggestion popover while it is open (Enter then selects in it).
+ *   onSuggestionKey   Escape / arrows / Enter while the popover is open.
+ *   onChange          every change, with whether the editor is empty (cheap: for the send button).
+ *   onChangeMarkdown  the markdown after changes settle (debounced: drafts).
+ *   onTypingStarted / onTypingStopped   typing presence.
+ *   onPasteFiles      pasted image files, named as the composer names them; they are attached, not inserted.
+ *   onSent            a send reset the editor, with the sent markdown.
+ *   initialRecovery   open on the recovery view (a draft still marked as being sent, or one the editor cannot hold).
+ *   onRecoveryDiscard "Discard recovery content" was pressed (after the mark was cleared).
+ *   maxHeight         the field's height limit (default MAX_HEIGHT; the frame passes more when expanded).
+ *
+ * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, submit, focus, blur.
+ */
+import { createNodeFromContent, type Editor } from '@tiptap/core';
+import { Fragment } from '@tiptap/pm/model';
+import { EditorContent, useEditor } from '@tiptap/react';
+import React, { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { View } from 'react-native';
+
+import {
+  countRichPlainLength,
+  decideComposerKey,
+  escapeHtml,
+  getAllowedRichTextHref,
+  htmlToMarkdown,
+  isImeComposing,
+  isSupportedPocDraftMarkdown,
+  markdownToHtml,
+  markdownWithinLimit,
+  MAX_HEIGHT,
+  MIN_HEIGHT,
+  RICH_TEXT_MAX_LENGTH,
+  showRichTextTooLong,
+  useEnterKeyBehavior,
+  useRichFormattingPreference,
+  type SuggestionKind,
+} from '@/lib/composer';
+import { useTheme } from '@/lib/theme';
+
+import { editorCss } from './editorCss';
+import { composerExtensions, editorHtmlToSchemaHtml } from './extensions';
+import { FormattingToolbar } from './FormattingToolbar';
+import { LinkDialog } from './LinkDialog';
+import { normalizePasteHtml, pastedImageFile } from './paste';
+import { RecoveryView, TranscriptFailureView, type RecoveryState } from './RecoveryView';
+import { docToEditorHtml, docToRichBlocks } from './serialize';
+import type { RichSubmissionController } from './usePrepareSubmission';
+
+export type RichSnapshot = { ok: true; markdown: string } | { ok: false; reason: 'empty' | 'too-long' | 'failed' };
+
+export interface RichMessageInputHandle {
+  /** The editor's markdown; refused when over 64000 characters, or empty when content is required. */
+  getMarkdown(options?: { requireContent?: boolean }): RichSnapshot;
+  /** Replaces the whole text; refused (with the too-long toast) over 60000 plain or 64000 markdown characters. */
+  replaceText(markdown: string): boolean;
+  /** Remembers the selection now; the returned function inserts text there later (an emoji picker). */
+  captureEmojiInsertion(): (text: string) => boolean;
+  /** Adds a dictated text as a new paragraph; false (and the transcript kept on screen) when it cannot. */
+  captureTranscript(text: string): boolean;
+  submit(): Promise<void>;
+  focus(): void;
+  blur(): void;
+}
+
+export interface RichMessageInputProps {
+  draftScope: string;
+  initialMarkdown?: string;
+  placeholder?: string;
+  autoFocus?: boolean;
+  disabled?: boolean;
+  submission?: RichSubmissionController | null;
+  onSave?(): void;
+  suggestion?: SuggestionKind | null;
+  onSuggestionKey?(action: 'select' | 'close' | 'move-down' | 'move-up'): void;
+  onChange?(state: { isEmpty: boolean }): void;
+  onChangeMarkdown?(markdown: string): void;
+  onTypingStarted?(): void;
+  onTypingStopped?(): void;
+  onPasteFiles?(files: File[]): void;
+  onSent?(markdown: string): void;
+  initialRecovery?: RecoveryState | null;
+  onRecoveryDiscard?(): void;
+  maxHeight?: number;
+  testID?: string;
+}
+
+const MARKDOWN_SETTLE_MS = 200;
+const TYPING_IDLE_MS = 5000;
+
+const nextFrame = () =>
+  new Promise<void>((resolve) => {
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => resolve());
+    else setTimeout(resolve, 0);
+  });
+
+function contentFor(markdown: string | undefined): string {
+  return markdown ? editorHtmlToSchemaHtml(markdownToHtml(markdown)) : '';
+}
+
+function plainLengthOf(editor: Editor, html: string): number {
+  const content = createNodeFromContent(html, editor.schema);
+  const fragment = content instanceof Fragment ? content : Fragment.from(content);
+  return countRichPlainLength(docToRichBlocks(editor.schema.topNodeType.create(null, fragment)));
+}
+
+export function snapshotOf(editor: Editor | null, requireContent = false): RichSnapshot {
+  if (!editor) return { ok: false, reason: 'failed' };
+  let markdown: string;
+  try {
+    markdown = htmlToMarkdown(docToEditorHtml(editor.state.doc));
+  } catch {
+    return { ok: false, reason: 'failed' };
+  }
+  if (!markdownWithinLimit(markdown)) return { ok: false, reason: 'too-long' };
+  if (requireContent && !markdown.trim()) return { ok: false, reason: 'empty' };
+  return { ok: true, markdown };
+}
+
+export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageInputProps>(function RichMessageInput(props, ref) {
+  const { draftScope, initialMarkdown, placeholder, autoFocus, disabled = false, initialRecovery, maxHeight = MAX_HEIGHT, testID } = props;
+  const theme = useTheme();
+  const [enterKeyBehavior] = useEnterKeyBehavior();
+  const [showFormatting] = useRichFormattingPreference();
+  const latest = useRef(props);
+  latest.current = props;
+  const behaviour = useRef(enterKeyBehavior);
+  behaviour.current = enterKeyBehavior;
+
+  const [linkDialog, setLinkDialog] = useState<{ href: string; canRemove: boolean } | null>(null);
+  const [recovery, setRecovery] = useState<RecoveryState | null>(initialRecovery ?? null);
+  const [transcript, setTranscript] = useState<string | null>(null);
+  // Another operation (a snapshot for a send, a replacement, a paste) holds the editor.
+  const busy = useRef(0);
+  const generation = useRef(0);
+  const blocked = useRef(false);
+  blocked.current = !!recovery || !!linkDialog || transcript !== null;
+  const typing = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const settle = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const openLink = useRef<() => void>(() => {});
+  const submitRef = useRef<() => Promise<void>>(async () => {});
+
+  const stopTyping = useCallback(() => {
+    if (typing.current === null) return;
+    clearTimeout(typing.current);
+    typing.current = null;
+    latest.current.onTypingStopped?.();
+  }, []);
+
+  const extensions = useMemo(
+    () =>
+      composerExtensions({
+        onLink: () => openLink.current(),
+        limit: { limit: RICH_TEXT_MAX_LENGTH, onRefused: showRichTextTooLong },
+        placeholder,
+      }),
+    [placeholder],
+  );
+
+  const editor: Editor | null = useEditor(
+    {
+      extensions,
+      content: contentFor(initialMarkdown),
+      editable: !disabled,
+      autofocus: autoFocus ? 'end' : false,
+      immediatelyRender: true,
+      shouldRerenderOnTransaction: false,
+      enableInputRules: false,
+      enablePasteRules: false,
+      editorProps: {
+        attributes: { 'data-testid': 'rich-message-input', role: 'textbox', 'aria-multiline': 'true', ...(placeholder ? { 'aria-label': placeholder } : {}) },
+        handleKeyDown: (view, event): boolean => {
+          // An input method holds the key until it commits: never send or select meanwhile.
+          if (isImeComposing(event) || view.composing) return false;
+          const action = decideComposerKey(event, { enterKeyBehavior: behaviour.current, suggestion: latest.current.suggestion ?? null });
+          if (action === 'send') {
+            event.preventDefault();
+            void submitRef.current();
+            return true;
+          }
+          if (action === 'newline') {
+            if (!event.shiftKey) return false;
+            // Shift+Enter: the editor's own Enter (new paragraph or list item), never a send.
+            event.preventDefault();
+            const current: Editor | null = editorRef.current;
+            if (!current) return false;
+            return current.commands.first(({ commands: c }) => [
+              () => c.newlineInCode(),
+              () => c.splitListItem('listItem'),
+              () => c.splitListItem('taskItem'),
+              () => c.createParagraphNear(),
+              () => c.liftEmptyBlock(),
+              () => c.splitBlock(),
+            ]);
+          }
+          if (action) {
+            event.preventDefault();
+            latest.current.onSuggestionKey?.(action);
+            return true;
+          }
+          return false;
+        },
+        handlePaste: (view, event) => {
+          if (busy.current > 0) return true;
+          const data = event.clipboardData;
+          if (!data) return false;
+          const files = Array.from(data.files ?? []);
+          if (files.length) {
+            const images = files.filter((f) => f.type.startsWith('image/'));
+            for (const f of files) if (!f.type.startsWith('image/')) console.warn(`Pasted file is not a supported image: ${f.name}`);
+            if (images.length) latest.current.onPasteFiles?.(images.map((f) => pastedImageFile(f)));
+            return true;
+          }
+          const text = data.getData('text/plain');
+          const html = data.getData('text/html');
+          if (!text && !html) return true;
+          const inCode = view.state.selection.$from.parent.type.spec.code === true || editorRef.current?.isActive('code');
+          if (inCode) return false;
+          const url = text.trim();
+          if (!view.state.selection.empty && /^https?:\/\/\S+$/i.test(url)) {
+            const href = getAllowedRichTextHref(url);
+            if (href) {
+              editorRef.current?.chain().setLink({ href }).run();
+              return true;
+            }
+          }
+          const normalised = normalizePasteHtml(html, text);
+          editorRef.current?.chain().insertContent(editorHtmlToSchemaHtml(normalised)).run();
+          return true;
+        },
+      },
+      onUpdate: ({ editor: e }) => {
+        latest.current.onChange?.({ isEmpty: e.isEmpty });
+        if (typing.current === null) latest.current.onTypingStarted?.();
+        else clearTimeout(typing.current);
+        typing.current = setTimeout(stopTyping, TYPING_IDLE_MS);
+        if (latest.current.onChangeMarkdown) {
+          if (settle.current) clearTimeout(settle.current);
+          settle.current = setTimeout(() => {
+            const snap = snapshotOf(e);
+            if (snap.ok) latest.current.onChangeMarkdown?.(snap.markdown);
+          }, MARKDOWN_SETTLE_MS);
+        }
+      },
+    },
+    [draftScope, extensions],
+  );
+  const editorRef: React.MutableRefObject<Editor | null> = useRef<Editor | null>(editor);
+  editorRef.current = editor;
+
+  useEffect(() => {
+    generation.current += 1;
+  }, [editor]);
+
+  useEffect(
+    () => () => {
+      if (settle.current) clearTimeout(settle.current);
+      stopTyping();
+    },
+    [stopTyping],
+  );
+
+  useEffect(() => {
+    editor?.setEditable(!disabled && !linkDialog);
+  }, [editor, disabled, linkDialog]);
+
+  openLink.current = () => {
+    if (!editor || busy.current > 0 || recovery) return;
+    const href = String(editor.getAttributes('link').href ?? '');
+    setLinkDialog({ href, canRemove: editor.isActive('link') });
+  };
+
+  const closeLink = () => {
+    setLinkDialog(null);
+    setTimeout(() => editor?.commands.focus(), 0);
+  };
+
+  const saveLink = (href: string) => {
+    if (editor) {
+      if (editor.state.selection.empty && !editor.isActive('link')) {
+        editor.chain().focus().insertContent({ type: 'text', text: href, marks: [{ type: 'link', attrs: { href } }] }).run();
+      } else {
+        editor.chain().focus().extendMarkRange('link').setLink({ href }).run();
+      }
+    }
+    closeLink();
+  };
+
+  const clearEditor = useCallback(() => {
+    if (!editor) return;
+    editor.commands.setContent('', { emitUpdate: true });
+    editor.commands.unsetAllMarks();
+    generation.current += 1;
+  }, [editor]);
+
+  const replaceText = useCallback(
+    (markdown: string): boolean => {
+      if (!editor || busy.current > 0) return false;
+      const html = contentFor(markdown);
+      if (!markdownWithinLimit(markdown) || plainLengthOf(editor, html) > RICH_TEXT_MAX_LENGTH) {
+        showRichTextTooLong();
+        return false;
+      }
+      busy.current += 1;
+      try {
+        editor.commands.setContent(html, { emitUpdate: true });
+        editor.commands.focus('end');
+        return true;
+      } finally {
+        busy.current -= 1;
+      }
+    },
+    [editor],
+  );
+
+  const submit = useCallback(async () => {
+    const p = latest.current;
+    if (!editor || busy.current > 0 || blocked.current) return;
+    if (p.onSave) {
+      p.onSave();
+      return;
+    }
+    const submission = p.submission;
+    if (!submission) return;
+    const attempt = submission.prepare();
+    if (!attempt) return;
+    if (attempt.draftScope !== p.draftScope) {
+      submission.abandon(attempt);
+      return;
+    }
+    const started = generation.current;
+    busy.current += 1;
+    stopTyping();
+    editor.setEditable(false);
+    let dispatched = false;
+    try {
+      await nextFrame();
+      if (started !== generation.current) return;
+      const snap = snapshotOf(editor, true);
+      let markdown: string;
+      if (snap.ok) markdown = snap.markdown;
+      else if (snap.reason === 'empty' && attempt.allowEmpty) markdown = '';
+      else {
+        if (snap.reason === 'too-long') showRichTextTooLong();
+        return;
+      }
+      dispatched = true;
+      const result = await submission.dispatch(attempt, markdown);
+      const draft = submission.draft;
+      if (result.status === 'refused') return;
+      if (result.status === 'indeterminate') {
+        let checked = true;
+        try {
+          draft.isDispatching(attempt.attemptId, markdown);
+        } catch {
+          checked = false;
+        }
+        setRecovery({ reason: checked ? 'maybe-sent' : 'safety-failure', markdown });
+        return;
+      }
+      if (result.disposition === 'preserve') {
+        try {
+          if (draft.isDispatching(attempt.attemptId, markdown)) {
+            if (!draft.retireDispatching(attempt.attemptId)) setRecovery({ reason: 'safety-failure', markdown });
+          } else {
+            setRecovery({ reason: 'maybe-sent', markdown });
+          }
+        } catch {
+          setRecovery({ reason: 'safety-failure', markdown });
+        }
+        return;
+      }
+      let cleared = false;
+      try {
+        cleared = draft.clearDispatching(attempt.attemptId);
+      } catch {
+        cleared = false;
+      }
+      if (!cleared) {
+        setRecovery({ reason: 'safety-failure', markdown });
+        return;
+      }
+      busy.current -= 1;
+      clearEditor();
+      busy.current += 1;
+      try {
+        draft.discard(markdown);
+      } catch (error) {
+        console.error('Rich composer post-dispatch cleanup failed:', error);
+      }
+      p.onSent?.(markdown);
+      setTimeout(() => editorRef.current?.commands.focus(), 0);
+    } finally {
+      if (!dispatched) submission.abandon(attempt);
+      busy.current -= 1;
+      if (!editor.isDestroyed) editor.setEditable(!latest.current.disabled);
+    }
+  }, [editor, stopTyping, clearEditor]);
+  submitRef.current = submit;
+
+  const captureTranscript = useCallback(
+    (text: string): boolean => {
+      const fail = () => {
+        setTranscript(text);
+        return false;
+      };
+      const current = snapshotOf(editor);
+      if (!current.ok) return fail();
+      const lines = text.split(/\r\n|\r|\n/).map(escapeHtml);
+      const addition = htmlToMarkdown(`<p>${lines.join('<br>')}</p>`);
+      const base = current.markdown.trimEnd();
+      const next = base ? `${base}\n\n${addition}` : addition;
+      if (!markdownWithinLimit(next) || !isSupportedPocDraftMarkdown(next)) return fail();
+      return replaceText(next) || fail();
+    },
+    [editor, replaceText],
+  );
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      getMarkdown: (options) => snapshotOf(editor, options?.requireContent),
+      replaceText,
+      captureEmojiInsertion: () => {
+        const { from, to } = editor?.state.selection ?? { from: 0, to: 0 };
+        return (text: string) => {
+          if (!editor || busy.current > 0) return false;
+          return editor.chain().focus().insertContentAt({ from, to }, text).run();
+        };
+      },
+      captureTranscript,
+      submit,
+      focus: () => editor?.commands.focus(),
+      blur: () => editor?.commands.blur(),
+    }),
+    [editor, replaceText, captureTranscript, submit],
+  );
+
+  const css = useMemo(() => editorCss(theme, MIN_HEIGHT, maxHeight), [theme, maxHeight]);
+
+  if (recovery) {
+    return (
+      <RecoveryView
+        state={recovery}
+        onDiscard={() => {
+          try {
+            latest.current.submission?.draft.clearDispatching(null);
+          } catch {
+            return;
+          }
+          setRecovery(null);
+          clearEditor();
+          latest.current.onRecoveryDiscard?.();
+          setTimeout(() => editorRef.current?.commands.focus(), 0);
+        }}
+      />
+    );
+  }
+
+  return (
+    <View testID={testID} style={{ flex: 1, minWidth: 0 }}>
+      <style>{css}</style>
+      {transcript !== null ? <TranscriptFailureView transcript={transcript} onDismiss={() => setTranscript(null)} /> : null}
+      {showFormatting && editor ? <FormattingToolbar editor={editor} disabled={disabled} onLink={() => openLink.current()} /> : null}
+      <EditorContent editor={editor} className="corvessa-rich-editor" />
+      {linkDialog ? <LinkDialog initialHref={linkDialog.href} canRemove={linkDialog.canRemove} onSave={saveLink} onRemove={() => {
+        editor?.chain().focus().extendMarkRange('link').unsetLink().run();
+        closeLink();
+      }} onCancel={closeLink} /> : null}
+    </View>
+  );
+});

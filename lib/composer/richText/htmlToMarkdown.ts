@@ -1,0 +1,284 @@
+import { NodeHtmlMarkdown, type TranslatorConfigFactory, type TranslatorConfigObject } from 'node-html-markdown';
+import { defaultTranslators } from 'node-html-markdown/dist/config';
+import { HTMLElement, NodeType, parse, TextNode, type Node } from 'node-html-parser';
+
+import { getAllowedRichTextHref } from './hrefs';
+import { escapeHtml } from './markdownToHtml';
+
+// The rich editor's HTML back to the stored markdown. The editor's own elements are written as markdown; anything
+// else becomes its text, escaped, so a crafted paste cannot smuggle markup into a message.
+
+const EDITOR_ELEMENTS = new Set([
+  'a', 'b', 'blockquote', 'br', 'code', 'codeblock', 'del', 'em', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'hr', 'html',
+  'i', 'img', 'li', 'mention', 'ol', 'p', 'pre', 's', 'script', 'span', 'strike', 'strong', 'style', 'table', 'u', 'ul',
+]);
+const TABLE_PARTS = new Set(['thead', 'tbody', 'tfoot', 'tr', 'td', 'th', 'caption', 'colgroup', 'col']);
+const MARKS = new Set(['b', 'strong', 'i', 'em', 's', 'del', 'strike']);
+const CODE_ELEMENTS = new Set(['code', 'codeblock', 'pre']);
+const BLOCKS = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'li', 'blockquote', 'codeblock', 'pre']);
+const NBSP = '\u00a0';
+const PH_OPEN = '\uE000';
+const PH_CLOSE = '\uE001';
+
+const isElement = (node: Node): node is HTMLElement => node.nodeType === NodeType.ELEMENT_NODE;
+const tagOf = (node: Node): string => (isElement(node) ? (node.rawTagName ?? '').toLowerCase() : '');
+
+function textOf(node: Node): string {
+  return isElement(node) ? node.childNodes.map(textOf).join('') : node.nodeType === NodeType.TEXT_NODE ? (node as TextNode).text : '';
+}
+
+function replaceWithText(node: HTMLElement, text: string): void {
+  if (!node.parentNode) return;
+  node.parentNode.exchangeChild(node, new TextNode(escapeHtml(text), node.parentNode));
+}
+
+// Rule: only the editor's elements (and table parts inside a table) survive as elements.
+function keepEditorElements(node: HTMLElement, inTable: boolean): void {
+  for (const child of [...node.childNodes]) {
+    if (!isElement(child)) continue;
+    const tag = tagOf(child);
+    const allowed = EDITOR_ELEMENTS.has(tag) || (inTable && TABLE_PARTS.has(tag));
+    if (!allowed) {
+      replaceWithText(child, textOf(child));
+      continue;
+    }
+    keepEditorElements(child, inTable || tag === 'table');
+  }
+}
+
+function unwrap(node: HTMLElement): void {
+  const parent = node.parentNode;
+  if (!parent) return;
+  const index = parent.childNodes.indexOf(node);
+  for (const c of node.childNodes) c.parentNode = parent;
+  parent.childNodes.splice(index, 1, ...node.childNodes);
+}
+
+// Marks inside code and marks that are a mention's only child move outside it.
+function normaliseMarks(node: HTMLElement): void {
+  for (const child of [...node.childNodes]) {
+    if (!isElement(child)) continue;
+    normaliseMarks(child);
+    const tag = tagOf(child);
+    if (tag === 'code' || tag === 'mention') {
+      const only = child.childNodes.length === 1 ? child.childNodes[0] : undefined;
+      if (only && isElement(only) && MARKS.has(tagOf(only))) {
+        // swap: <code><b>x</b></code> -> <b><code>x</code></b>
+        const mark = only;
+        child.childNodes = mark.childNodes;
+        for (const c of child.childNodes) c.parentNode = child;
+        node.exchangeChild(child, mark);
+        mark.childNodes = [child];
+        child.parentNode = mark;
+      } else if (tag === 'code') {
+        for (const inner of [...child.querySelectorAll('*')]) if (MARKS.has(tagOf(inner))) unwrap(inner);
+      }
+    }
+  }
+}
+
+function topLevelBreaks(root: HTMLElement): void {
+  for (const child of [...root.childNodes]) {
+    if (tagOf(child) === 'br') root.exchangeChild(child, parse('<p></p>').firstChild as HTMLElement);
+  }
+}
+
+interface Placeholders {
+  token(kind: 'n' | 's', index: number): string;
+  restore(markdown: string): string;
+}
+
+function placeholdersFor(html: string): Placeholders {
+  // A suffix that never occurs in the text keeps the placeholders unambiguous.
+  let salt = '';
+  while (html.includes(`${PH_OPEN}n${salt}`) || html.includes(`${PH_OPEN}s${salt}`)) salt += 'x';
+  return {
+    token: (kind) => `${PH_OPEN}${kind}${salt}0${PH_CLOSE}`,
+    restore(markdown) {
+      const s = `${PH_OPEN}s${salt}0${PH_CLOSE}`;
+      const n = `${PH_OPEN}n${salt}0${PH_CLOSE}`;
+      return markdown
+        .split('\n')
+        .map((line) => {
+          // A space at either end of a line is written as a character reference, or markdown would drop it.
+          let out = line.replace(new RegExp(`^((?:${s})+)`), (run) => '&#32;'.repeat(run.length / s.length));
+          out = out.replace(new RegExp(`((?:${s})+)$`), (run) => '&#32;'.repeat(run.length / s.length));
+          return out.split(s).join(' ').split(n).join(NBSP);
+        })
+        .join('\n');
+    },
+  };
+}
+
+// Spaces a markdown writer would collapse become placeholders, restored after conversion.
+function protectSpaces(node: HTMLElement, ph: Placeholders, inCode: boolean): void {
+  for (const child of node.childNodes) {
+    if (isElement(child)) {
+      protectSpaces(child, ph, inCode || CODE_ELEMENTS.has(tagOf(child)));
+      continue;
+    }
+    if (inCode || child.nodeType !== NodeType.TEXT_NODE) continue;
+    const text = child as TextNode;
+    const raw = text.rawText.replace(/&nbsp;|&#160;|&#xa0;/gi, NBSP);
+    let out = raw.replace(/\u00a0/g, ph.token('n', 0));
+    out = out.replace(/ {2,}/g, (run) => ' ' + ph.token('s', 0).repeat(run.length - 1));
+    const parentTag = tagOf(node);
+    if (BLOCKS.has(parentTag)) {
+      if (node.firstChild === child) out = out.replace(/^ /, ph.token('s', 0));
+      if (node.lastChild === child) out = out.replace(/ $/, ph.token('s', 0));
+    }
+    text.rawText = out;
+  }
+}
+
+function backtickFence(text: string): string {
+  const longest = Math.max(0, ...(text.match(/`+/g) ?? []).map((r) => r.length));
+  return '`'.repeat(Math.max(3, longest + 1));
+}
+
+function encodeHref(href: string): string {
+  return href.replace(/[ ()"']/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+}
+
+function mentionMarkdown(node: HTMLElement): string | null {
+  const trigger = node.getAttribute('data-mention-trigger') ?? '';
+  const indicator = node.getAttribute('indicator') ?? trigger;
+  const kind = node.getAttribute('data-mention-kind') ?? '';
+  const id = node.getAttribute('data-mention-id') ?? '';
+  const text = node.getAttribute('text') ?? '';
+  const visible = textOf(node);
+  const kinds: Record<string, string> = { '@': 'user', '+': 'file', '/': 'connector', '#': 'channel' };
+  if (!trigger || kinds[trigger] !== kind || indicator !== trigger || !id) return null;
+  let depth = 0;
+  for (const c of id) {
+    if (c === '(') depth += 1;
+    if (c === ')' && --depth < 0) return null;
+  }
+  if (depth !== 0 || /\s/.test(id)) return null;
+  if (!text.startsWith(trigger) || visible !== text) return null;
+  const label = text.slice(trigger.length);
+  if (label.includes(']') || label.includes('[') || label.includes('\n')) return null;
+  return `{${trigger}}[${label}](${id})`;
+}
+
+function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
+  return !!node && tagOf(node) === 'ul' && node.getAttribute('data-type') === 'checkbox';
+}
+
+const translators: TranslatorConfigObject = {
+  mention: ({ node }) => {
+    const md = mentionMarkdown(node as unknown as HTMLElement);
+    return md ? { content: md, noEscape: true, recurse: false } : {};
+  },
+  codeblock: ({ node }) => {
+    const el = node as unknown as HTMLElement;
+    const lines = el.childNodes.filter(isElement).length ? el.childNodes.map((c) => textOf(c)) : textOf(el).split('\n');
+    const body = lines.join('\n').replace(/\u00a0/g, ' ');
+    const fence = backtickFence(body);
+    return { content: `${fence}\n${body}\n${fence}`, noEscape: true, recurse: false, surroundingNewlines: 2 };
+  },
+  a: ({ node }) => {
+    const href = getAllowedRichTextHref(node.getAttribute('href'));
+    if (!href) return {};
+    return { prefix: '[', postfix: `](${encodeHref(href)})` };
+  },
+  u: {},
+  img: ({ node }) => ({ content: escapeMarkdownText(node.getAttribute('alt') ?? ''), noEscape: true, recurse: false }),
+  hr: { ignore: true },
+  table: ({ node }) => {
+    const el = node as unknown as HTMLElement;
+    const rows = el.querySelectorAll('tr').map((tr) => tr.childNodes.filter(isElement).map((c) => textOf(c).trim()).join(' '));
+    return { content: rows.map(escapeMarkdownText).join('\n\n'), noEscape: true, recurse: false, surroundingNewlines: 2 };
+  },
+  li: (ctx) => {
+    const base = (defaultTranslators.li as TranslatorConfigFactory)(ctx);
+    const { indentLevel, listKind, listItemNumber, options } = ctx;
+    const parent = ctx.node.parentNode as unknown as HTMLElement | null;
+    const level = +(indentLevel ?? 0);
+    const checkbox = isCheckboxListElement(parent);
+    const checked = (ctx.node as unknown as HTMLElement).hasAttribute('checked');
+    const marker = listKind === 'OL' && listItemNumber !== undefined ? `${listItemNumber}. ` : `${options.bulletMarker} `;
+    return {
+      ...base,
+      prefix: options.indent.repeat(level) + marker + (checkbox ? (checked ? '[x] ' : '[ ] ') : ''),
+    };
+  },
+};
+
+export function escapeMarkdownText(text: string): string {
+  return text.replace(/[\\`*_~[\]<>|]/g, '\\$&');
+}
+
+const converter = new NodeHtmlMarkdown(
+  {
+    bulletMarker: '-',
+    emDelimiter: '*',
+    strongDelimiter: '**',
+    strikeDelimiter: '~~',
+    codeFence: '```',
+    maxConsecutiveNewlines: 2,
+    useInlineLinks: false,
+    globalEscape: [/[\\`*_~[\]<>|]|&(?=#?[A-Za-z0-9]+;)/g, '\\$&'],
+    lineStartEscape: [/^(\s*?)(\+(?=\s)|#{1,6}(?=\s|$)|=|>|-)/gm, '$1\\$2'],
+    textReplace: [
+      [/^(\s*\d+)([.)])(?=\s|$)/gm, '$1\\$2'],
+      [/:(?=\/\/)/g, '\\:'],
+      [/\bwww\./gi, (m: string) => `${m.slice(0, 3)}\\.`] as unknown as readonly [RegExp, string],
+      [/@(?=[A-Za-z0-9-]+\.[A-Za-z]{2,})/g, '\\@'],
+    ],
+  },
+  translators,
+);
+
+/** Editor HTML -> stored markdown. */
+export function htmlToMarkdown(html: string): string {
+  const root = parse(html, { lowerCaseTagName: true, comment: false, blockTextElements: { script: true, style: true } });
+  keepEditorElements(root, false);
+  normaliseMarks(root);
+  topLevelBreaks(root);
+  // Paragraphs of only no-break spaces are kept as empty lines.
+  const onlyNbsp = root.childNodes.every((c) => tagOf(c) === 'p' && /^[\u00a0\s]*$/.test(textOf(c).replace(/&nbsp;/g, NBSP)));
+  if (onlyNbsp) {
+    const paragraphs = root.childNodes.length;
+    return paragraphs <= 1 ? '' : '\n'.repeat(paragraphs - 1);
+  }
+  const ph = placeholdersFor(html);
+  protectSpaces(root, ph, false);
+  let md = converter.translate(root.toString());
+  md = ph.restore(md);
+  return guardIndentedCode(md);
+}
+
+// Outside fenced blocks, leading tabs and four spaces would read as indented code.
+function guardIndentedCode(markdown: string): string {
+  let fence: string | null = null;
+  return markdown
+    .split('\n')
+    .map((line) => {
+      const f = /^(`{3,})/.exec(line);
+      if (f) {
+        if (fence === null) fence = f[1];
+        else if (line.startsWith(fence) && line.trim() === line.trim().replace(/[^`]/g, '')) fence = null;
+        return line;
+      }
+      if (fence !== null) return line;
+      return line.replace(/^( {0,3})\t/, '$1&#9;').replace(/^ {4}/, '&#32;   ');
+    })
+    .join('\n');
+}
+
+export function hasOnlyRestorableMentions(html: string): boolean {
+  const root = parse(html, { lowerCaseTagName: true });
+  return root.querySelectorAll('mention').every((m) => mentionMarkdown(m) !== null);
+}
+
+export function hasOnlyRestorableLinks(html: string): boolean {
+  const root = parse(html, { lowerCaseTagName: true });
+  return root.querySelectorAll('a').every((a) => getAllowedRichTextHref(a.getAttribute('href')) !== null);
+}
+
+export function isCheckboxList(html: string): boolean {
+  const root = parse(html, { lowerCaseTagName: true });
+  const first = root.childNodes.find(isElement);
+  return isCheckboxListElement(first);
+}

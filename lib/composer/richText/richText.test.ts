@@ -1,0 +1,127 @@
+import { getAllowedRichTextHref } from './hrefs';
+import { htmlToMarkdown } from './htmlToMarkdown';
+import { markdownToHtml } from './markdownToHtml';
+import { editorMentionsFromMarkdown } from './mentions';
+import { getDraftSeed, getMessageEditSeed, hasNestedMarkdownLists } from './seeds';
+
+jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
+// marked ships as an ES module, which jest does not transform; its UMD build is the same code.
+jest.mock('marked', () => jest.requireActual(`${process.cwd()}/node_modules/marked/lib/marked.umd.js`));
+
+describe('markdown to editor HTML and back', () => {
+  it.each([
+    ['marks', 'hello **bold** *it* ~~st~~ `code`'],
+    ['repeated spaces', 'a  b   c'],
+    ['checkbox list', '- [x] done\n- [ ] open'],
+    ['ordered list', '1. a\n2. b'],
+    ['code block keeps indentation', '```\nx\n  y\n```'],
+    ['quote', '> quote'],
+    ['heading', '## Head'],
+    ['mention', 'hi {@}[Ann](u1)'],
+    ['link', '[docs](https://example.com/a)'],
+    ['hard break', 'line1  \nline2'],
+    ['escaped markup', '\\<b\\> \\*not\\*'],
+  ])('%s survives the round trip', (_name, markdown) => {
+    expect(htmlToMarkdown(markdownToHtml(markdown))).toBe(markdown);
+  });
+
+  it('writes the editor elements', () => {
+    expect(markdownToHtml('**b** *i* ~~s~~')).toBe('<p><b>b</b> <i>i</i> <s>s</s></p>');
+    expect(markdownToHtml('- [x] a\n- [ ] b')).toBe('<ul data-type="checkbox"><li checked>a</li><li>b</li></ul>');
+    expect(markdownToHtml('```\na\nb\n```')).toBe('<codeblock><p>a</p><p>b</p></codeblock>');
+    expect(markdownToHtml('| a | b |\n|--|--|\n| 1 | 2 |')).toBe('<p>a b</p><p>1 2</p>');
+    expect(markdownToHtml('a\nb', { preserveSoftLineBreaks: true })).toBe('<p>a<br>b</p>');
+  });
+
+  it('never turns message text into live markup', () => {
+    const html = markdownToHtml('<img src=x onerror=alert(1)> [x](javascript:alert(1)) ![alt](https://e.com/i.png)');
+    expect(html).not.toMatch(/<img|<a /);
+    expect(html).toContain('&lt;img src=x onerror=alert(1)&gt;');
+    expect(html).toContain('alt');
+  });
+
+  it('writes mentions only in their stored form when every attribute agrees', () => {
+    const good = '<p><mention text="@Ann" indicator="@" data-mention-trigger="@" data-mention-kind="user" data-mention-id="u1">@Ann</mention></p>';
+    expect(htmlToMarkdown(good)).toBe('{@}[Ann](u1)');
+    expect(htmlToMarkdown(good.replace('data-mention-kind="user"', 'data-mention-kind="file"'))).toBe('@Ann');
+    expect(htmlToMarkdown(good.replace('u1', 'u(1'))).toBe('@Ann');
+    expect(htmlToMarkdown(good.replace('>@Ann<', '>@Bob<'))).toBe('@Bob');
+    expect(markdownToHtml('{x}[y](z) {@}[Ann]()')).not.toContain('<mention');
+  });
+
+  it('keeps only the editor elements and escapes the rest', () => {
+    expect(htmlToMarkdown('<p>a<font>b</font><marquee>*c*</marquee></p>')).toBe('ab\\*c\\*');
+    expect(htmlToMarkdown('<p><a href="javascript:alert(1)">x</a> <a href="https://e.com/a b">y</a></p>')).toBe('x [y](https://e.com/a%20b)');
+  });
+
+  it('keeps leading, trailing and no-break spaces', () => {
+    expect(htmlToMarkdown('<p> lead</p>')).toBe('&#32;lead');
+    expect(htmlToMarkdown('<p>a&nbsp;b</p>')).toBe('a\u00a0b');
+    expect(htmlToMarkdown('<p>&nbsp;</p>')).toBe('');
+  });
+
+  it('escapes what would start markup at a line start or autolink', () => {
+    expect(htmlToMarkdown('<p># not a heading</p>')).toBe('\\# not a heading');
+    expect(htmlToMarkdown('<p>1. not a list</p>')).toBe('1\\. not a list');
+    expect(htmlToMarkdown('<p>see www.e.com or a@e.com</p>')).toBe('see www\\.e.com or a\\@e.com');
+  });
+
+  it('reads the user mentions a send carries', () => {
+    expect(editorMentionsFromMarkdown('hi {@}[Ann](u1) and {+}[file](f1)')).toEqual([{ name: 'Ann', id: 'u1' }]);
+  });
+});
+
+describe('allowed link targets', () => {
+  it.each([
+    ['https://e.com/a', true],
+    [' http://e.com ', true],
+    ['https://user:pw@e.com', false],
+    ['mailto:a@e.com', true],
+    ['mailto:', false],
+    ['javascript:alert(1)', false],
+    ['https://e.com\\x', false],
+    ['https://e.com/\u0007', false],
+    ['data:text/html,x', false],
+  ])('%s -> %s', (href, allowed) => {
+    expect(getAllowedRichTextHref(href) !== null).toBe(allowed);
+  });
+});
+
+describe('seeds', () => {
+  it.each([
+    ['plain text', 'hello', 'rich'],
+    ['marks and mentions', '**hi** {@}[Ann](u1)', 'rich'],
+    ['checkbox list', '- [ ] a\n- [x] b', 'rich'],
+    ['table', '| a | b |\n|--|--|\n| 1 | 2 |', 'source'],
+    ['nested list', '- a\n  - b', 'source'],
+    ['loose list', '- a\n\n- b', 'source'],
+    ['ordered list not from 1', '3. a\n4. b', 'source'],
+    ['ordered task list', '1. [ ] a', 'source'],
+    ['mixed task list', '- [ ] a\n- b', 'source'],
+    ['code with a language', '```ts\nx\n```', 'source'],
+    ['image', '![a](https://e.com/i.png)', 'source'],
+    ['raw html', '<b>x</b>', 'source'],
+    ['link with title', '[a](https://e.com "t")', 'source'],
+    ['disallowed link', '[a](javascript:x)', 'source'],
+    ['heading inside a quote', '> # h', 'source'],
+    ['NUL', 'a\u0000b', 'source'],
+  ])('%s', (_name, markdown, mode) => {
+    expect(getMessageEditSeed(markdown).mode).toBe(mode);
+    expect(getDraftSeed(markdown).mode).toBe(mode);
+  });
+
+  it('keeps the original markdown in a source seed and normalises a rich one', () => {
+    expect(getMessageEditSeed('| a |\n|--|\n| 1 |')).toEqual({ mode: 'source', markdown: '| a |\n|--|\n| 1 |' });
+    expect(getMessageEditSeed('* a\n* b')).toEqual({ mode: 'rich', markdown: '- a\n- b' });
+  });
+
+  it('accepts hard breaks in drafts only', () => {
+    expect(getDraftSeed('a  \nb').mode).toBe('rich');
+    expect(getMessageEditSeed('a  \nb').mode).toBe('source');
+  });
+
+  it('finds nested lists', () => {
+    expect(hasNestedMarkdownLists('- a\n  - b')).toBe(true);
+    expect(hasNestedMarkdownLists('- a\n- b')).toBe(false);
+  });
+});
