@@ -1,4 +1,4 @@
-import React, { useMemo, useState } from 'react';
+import React, { useCallback, useMemo, useState } from 'react';
 import { ActivityIndicator, Image, Pressable, ScrollView, View } from 'react-native';
 
 import { Caption, Text, TextButton } from '@/components/kit';
@@ -125,29 +125,44 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
   );
 }
 
-export function AttachmentStrip() {
-  const theme = useTheme();
+export interface AttachmentStripProps {
+  attachments: readonly ComposerAttachment[];
+  onRemove: (path: string) => void;
+  onClear: () => void;
+}
+
+/** The plain mode's strip, over the context's attachments map. */
+export function PlainAttachmentStrip() {
   const { attachments, setAttachments } = useMessageInputContext();
+  const list = useMemo(() => [...attachments.values()], [attachments]);
+  const remove = useCallback(
+    (path: string) =>
+      setAttachments((previous) => {
+        const next = new Map(previous);
+        next.delete(path);
+        return next;
+      }),
+    [setAttachments],
+  );
+  const clear = useCallback(() => setAttachments(new Map()), [setAttachments]);
+  return <AttachmentStrip attachments={list} onRemove={remove} onClear={clear} />;
+}
+
+export function AttachmentStrip({ attachments: list, onRemove: remove, onClear }: AttachmentStripProps) {
+  const theme = useTheme();
   const [width, setWidth] = useState(0);
   const [expanded, setExpanded] = useState(false);
   const [scrollTop, setScrollTop] = useState(0);
-  const list = useMemo(() => [...attachments.values()], [attachments]);
   const rows = useMemo(() => (width > 0 ? packRows(list, tileWidth, width) : [list]), [list, width]);
   const uploading = list.filter((a) => a.uploadStatus === 'uploading').length;
   if (list.length === 0) return null;
 
-  const remove = (path: string) =>
-    setAttachments((previous) => {
-      const next = new Map(previous);
-      next.delete(path);
-      return next;
-    });
   const hidden = rows.slice(1).reduce((sum, row) => sum + row.length, 0);
   const pitch = ATTACHMENT_TILE_HEIGHT + TILE_GAP;
   const areaHeight = Math.min(rows.length, MAX_VISIBLE_ROWS) * pitch - TILE_GAP;
   const [first, last] = visibleRowRange(scrollTop, areaHeight, rows.length);
 
-  const row = (tiles: ComposerAttachment[], index: number) => (
+  const row = (tiles: readonly ComposerAttachment[], index: number) => (
     <View key={index} style={{ flexDirection: 'row', gap: TILE_GAP, height: ATTACHMENT_TILE_HEIGHT }}>
       {tiles.map((a) => (
         <Tile key={a.path} attachment={a} onRemove={() => remove(a.path)} />
@@ -191,7 +206,7 @@ export function AttachmentStrip() {
           </Caption>
         ) : null}
         <View style={{ flex: 1 }} />
-        <TextButton size="xsmall" intent="secondary" label={t('components.attachments.clearAll', 'Clear all')} onPress={() => setAttachments(new Map())} />
+        <TextButton size="xsmall" intent="secondary" label={t('components.attachments.clearAll', 'Clear all')} onPress={onClear} />
       </View>
     </View>
   );

@@ -26,6 +26,8 @@ export interface ChatBarProps {
   /** The formatting toggle shows in the rich mode. */
   formatting?: { on: boolean; onToggle: () => void } | null;
   expand?: { expanded: boolean; onToggle: () => void } | null;
+  /** The switch between the rich editor and the Markdown field. */
+  mode?: { rich: boolean; canSwitch: boolean; onSwitch: () => void } | null;
   focused?: boolean;
   disabled?: boolean;
 }
@@ -43,6 +45,7 @@ export function ChatBar({
   attachDisabled,
   formatting,
   expand,
+  mode,
   focused,
   disabled,
 }: ChatBarProps) {
@@ -92,6 +95,32 @@ export function ChatBar({
                 label={expand.expanded ? t('components.messageInput.collapse', 'Collapse') : t('components.messageInput.expand', 'Expand')}
                 onPress={expand.onToggle}
               />
+            </View>
+          ) : null}
+          {mode ? (
+            <View style={{ paddingBottom: 2 }}>
+              <Tooltip
+                content={
+                  mode.rich
+                    ? t('components.messageInput.switchToMarkdown', 'Edit as Markdown')
+                    : t('components.messageInput.switchToRich', 'Edit as rich text')
+                }
+              >
+                <SButton
+                  testID="composer-mode"
+                  variant="ghost"
+                  size="small"
+                  leftIcon={mode.rich ? 'markdown' : 'text-string'}
+                  hideLabel
+                  label={
+                    mode.rich
+                      ? t('components.messageInput.switchToMarkdown', 'Edit as Markdown')
+                      : t('components.messageInput.switchToRich', 'Edit as rich text')
+                  }
+                  disabled={!mode.canSwitch || disabled}
+                  onPress={mode.onSwitch}
+                />
+              </Tooltip>
             </View>
           ) : null}
           {formatting ? (

@@ -4,24 +4,28 @@ import { View, useWindowDimensions } from 'react-native';
 import type { ChatSendRequest, SendMessageResult } from '@/lib/chat';
 import {
   EEnterKeyBehavior,
+  EMPTY_ATTACHMENTS,
   MAX_HEIGHT,
   decideComposerKey,
+  editableTextOf,
   evaluateSendAdmission,
   expandedInputHeight,
-  editableTextOf,
   insertWithinLimit,
   useEnterKeyBehavior,
+  useRichFormattingPreference,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
 import type { ContentItem } from '@/lib/messages';
 
-import { AttachmentStrip } from './AttachmentStrip';
+import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
 import { ChatBar } from './ChatBar';
 import { BroadcastToggle, EditHeader } from './EditHeader';
 import { useMessageInputContext } from './MessageInputContext';
 import { PlainMessageField, type PlainFieldKeyEvent, type PlainMessageFieldHandle } from './PlainMessageField';
 import { editChanged, useComposerSend } from './useComposerSend';
+import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } from './rich';
 import { useComposerUploads } from './useComposerUploads';
+import { sessionAttachments, useInputMode } from './useInputMode';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
 // attachment strip above it, and in a thread the broadcast toggle under it. Sending, editing and uploads go through
@@ -115,7 +119,8 @@ export function MessageInput(props: MessageInputProps) {
     renderFooter,
   } = props;
   const context = useMessageInputContext();
-  const { message, setMessage, attachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef } = context;
+  const { draftScope, message, setMessage, attachments, setAttachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef, richInputRef } =
+    context;
   const connectivity = useConnectivity();
   const [enterKeyBehavior] = useEnterKeyBehavior();
   const field = useRef<PlainMessageFieldHandle>(null);
@@ -125,7 +130,12 @@ export function MessageInput(props: MessageInputProps) {
   const [accessoriesHeight, setAccessoriesHeight] = useState(0);
   const window = useWindowDimensions();
   const typing = useTyping(onTypingStarted, onTypingStopped);
-  const uploads = useComposerUploads({ roomId, roomName });
+  const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive, message });
+  const rich = inputMode.mode === 'rich-preview';
+  const richHandle = useRef<RichMessageInputHandle>(null);
+  const [richEmpty, setRichEmpty] = useState(true);
+  const [formattingOn, setFormattingOn] = useRichFormattingPreference();
+  const uploads = useComposerUploads({ roomId, roomName, richSession: rich ? inputMode.session : null });
   const sender = useComposerSend({
     roomId,
     focusThreadRootId,
@@ -134,38 +144,81 @@ export function MessageInput(props: MessageInputProps) {
   });
 
   useEffect(() => {
-    plainInputRef.current = { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
+    plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
+    richInputRef.current = rich ? { focus: () => richHandle.current?.focus(), blur: () => richHandle.current?.blur() } : null;
     return () => {
       plainInputRef.current = null;
+      richInputRef.current = null;
     };
-  }, [plainInputRef]);
+  }, [plainInputRef, richInputRef, rich]);
+
+  // The rich send: an attempt prepared from the scope's attachment session, dispatched with the editor's markdown.
+  const richSnapshot = inputMode.snapshot;
+  const submission = usePrepareSubmission({
+    getEnvironment: () => ({
+      draftScope,
+      richEligible: rich,
+      gatewayConnected: isConnected && connectivity === 'online',
+      plainAttachmentsEmpty: attachments.size === 0,
+      uploadFailed: richSnapshot.attachments.some((a) => a.status === 'error'),
+      dictationRunning: false,
+      editing: !!editingMessage,
+      disabled,
+      threadRootId: focusThreadRootId ?? null,
+      isBroadcast,
+    }),
+    getSession: () => inputMode.session,
+    handleSendMessage: (request) => props.handleSendMessage(request),
+    clearBroadcast: () => setIsBroadcast(false),
+  });
+
+  // Moving between the modes carries the text and the stored attachments along.
+  const switchMode = useCallback(() => {
+    if (rich) {
+      const snapshot = richHandle.current?.getMarkdown();
+      const text = snapshot?.ok ? snapshot.markdown : '';
+      const stored = inputMode.snapshot.attachments.filter((a) => a.status === undefined || a.status === 'uploaded');
+      if (inputMode.snapshot.pendingUploads > 0) return;
+      inputMode.switchTo('plain');
+      setMessage(text);
+      if (stored.length > 0) setAttachments(new Map(stored.map((a) => [a.path, { path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType }])));
+      inputMode.session.reset();
+    } else if (inputMode.switchTo('rich')) {
+      if (attachments.size > 0) {
+        inputMode.session.add([...attachments.values()].map((a) => ({ path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType })));
+        setAttachments(EMPTY_ATTACHMENTS);
+      }
+    }
+    requestAnimationFrame(() => context.focusInput());
+  }, [rich, inputMode, setMessage, setAttachments, attachments, context]);
 
   const admission = useMemo(
     () =>
       evaluateSendAdmission({
         roomOpen: !!roomId,
-        text: message,
-        attachmentCount: Object.keys(attachments).length,
-        remotePrompt: sender.remotePrompt(message),
+        text: rich ? (richEmpty ? '' : 'x') : message,
+        attachmentCount: rich ? richSnapshot.attachments.length : attachments.size,
+        remotePrompt: rich ? null : sender.remotePrompt(message),
         gatewayConnected: isConnected,
         connectivity,
-        uploadRunning: uploads.isUploading,
-        uploadFailed: uploads.hasFailed,
+        uploadRunning: rich ? richSnapshot.pendingUploads > 0 : uploads.isUploading,
+        uploadFailed: rich ? richSnapshot.attachments.some((a) => a.status === 'error') : uploads.hasFailed,
         dictationRunning: false,
         attachmentsBlocked: false,
         editChanged: editingMessage ? editChanged(editingMessage, message, attachments) : null,
         disabled,
         sendInFlight: sender.isSending,
       }),
-    [roomId, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, editingMessage, disabled],
+    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, editingMessage, disabled],
   );
 
   const submit = useCallback(() => {
     if (!admission.allowed) return;
     typing.stop();
     setExpanded(false);
-    void sender.submit();
-  }, [admission.allowed, sender, typing]);
+    if (rich) void richHandle.current?.submit();
+    else void sender.submit();
+  }, [admission.allowed, sender, typing, rich]);
 
   const onChangeText = useCallback(
     (text: string) => {
@@ -197,8 +250,8 @@ export function MessageInput(props: MessageInputProps) {
       focus: () => field.current?.focus(),
       collapse: () => setExpanded(false),
       replaceText: (text: string) => {
-        const next = insertWithinLimit('', text).text;
-        setMessage(next);
+        if (richHandle.current) return richHandle.current.replaceText(text);
+        setMessage(insertWithinLimit('', text).text);
         return true;
       },
     }),
@@ -212,7 +265,11 @@ export function MessageInput(props: MessageInputProps) {
     <View onLayout={(event) => setAccessoriesHeight(event.nativeEvent.layout.height)}>
       {editingMessage ? <EditHeader preview={editableTextOf(editingMessage)} onCancel={() => setEditingMessage(null)} /> : null}
       {renderAccessories?.()}
-      <AttachmentStrip />
+      {rich ? (
+        <AttachmentStrip attachments={sessionAttachments(richSnapshot)} onRemove={(path) => inputMode.session.remove(path)} onClear={() => inputMode.session.reset()} />
+      ) : (
+        <PlainAttachmentStrip />
+      )}
     </View>
   );
 
@@ -221,23 +278,43 @@ export function MessageInput(props: MessageInputProps) {
       {uploads.dropTarget}
       <ChatBar
         input={
-          <PlainMessageField
-            ref={field}
-            value={message}
-            onChangeText={onChangeText}
-            placeholder={placeholder}
-            disabled={disabled}
-            autoFocus={autoFocus}
-            maxHeight={maxHeight}
-            onMaxHeightReached={setMaxReached}
-            onKeyDown={onKeyDown}
-            onPaste={uploads.onPaste}
-            onFocus={() => setFocused(true)}
-            onBlur={() => {
-              setFocused(false);
-              typing.stop();
-            }}
-          />
+          rich ? (
+            <RichMessageInput
+              key={draftScope}
+              ref={richHandle}
+              draftScope={draftScope}
+              initialMarkdown={message}
+              placeholder={placeholder}
+              autoFocus={autoFocus || focused}
+              disabled={disabled}
+              submission={submission}
+              maxHeight={maxHeight}
+              onChange={({ isEmpty }) => setRichEmpty(isEmpty)}
+              onChangeMarkdown={setMessage}
+              onTypingStarted={onTypingStarted}
+              onTypingStopped={onTypingStopped}
+              onPasteFiles={uploads.upload}
+              testID="composer-rich-input"
+            />
+          ) : (
+            <PlainMessageField
+              ref={field}
+              value={message}
+              onChangeText={onChangeText}
+              placeholder={placeholder}
+              disabled={disabled}
+              autoFocus={autoFocus || focused}
+              maxHeight={maxHeight}
+              onMaxHeightReached={setMaxReached}
+              onKeyDown={onKeyDown}
+              onPaste={uploads.onPaste}
+              onFocus={() => setFocused(true)}
+              onBlur={() => {
+                setFocused(false);
+                typing.stop();
+              }}
+            />
+          )
         }
         accessories={accessories}
         suggestionPopover={renderSuggestionPopover?.()}
@@ -253,7 +330,13 @@ export function MessageInput(props: MessageInputProps) {
         isEditing={!!editingMessage}
         onAttach={uploads.pickFiles}
         attachDisabled={!uploads.canAttach}
-        expand={showExpand ? { expanded, onToggle: () => setExpanded((on) => !on) } : null}
+        expand={showExpand && !rich ? { expanded, onToggle: () => setExpanded((on) => !on) } : null}
+        formatting={rich ? { on: formattingOn, onToggle: () => setFormattingOn(!formattingOn) } : null}
+        mode={
+          context.isRichMessageEditingEnabled
+            ? { rich, canSwitch: rich ? inputMode.snapshot.pendingUploads === 0 : inputMode.canSwitchToRich && context.isRichTextPreviewActive, onSwitch: switchMode }
+            : null
+        }
         focused={focused}
         disabled={disabled}
       />

@@ -1,7 +1,24 @@
 import React, { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { Platform } from 'react-native';
 
-import { hasFailedAttachment, hasUploadingAttachment, uploadComposerFiles, type UploadAsset } from '@/lib/composer';
+import {
+  admitUploadBatch,
+  MAX_MESSAGE_ATTACHMENT_COUNT,
+  createAttachmentUploadPath,
+  hasFailedAttachment,
+  hasUploadingAttachment,
+  logFailedUploads,
+  notifyComposer,
+  tooManyAttachmentsToast,
+  uploadComposerFiles,
+  uploadFilesDirect,
+  uploadProgress,
+  withLeadingSlash,
+  type RichAttachmentSession,
+  type UploadAsset,
+  type UploadFilesResult,
+} from '@/lib/composer';
+import { t } from '@/lib/i18n';
 
 import { DropTarget } from './DropTarget';
 import { useMessageInputContext } from './MessageInputContext';
@@ -14,6 +31,40 @@ export interface ComposerUploadsOptions {
   roomName: string;
   /** Drops are refused while this composer cannot take files (a rich edit of its scope is open). */
   acceptsDrops?: boolean;
+  /** In the rich mode files go through the scope's rich attachment session instead of the attachments map. */
+  richSession?: RichAttachmentSession | null;
+}
+
+/** A batch into the rich attachment session: reserved there while it uploads, then marked uploaded or failed. */
+async function uploadToRichSession(session: RichAttachmentSession, assets: UploadAsset[], roomId: string): Promise<void> {
+  if (!admitUploadBatch(assets)) return;
+  const folder = createAttachmentUploadPath();
+  const handle = session.beginUpload();
+  const { accepted, rejected } = handle.reserve(
+    assets.map((asset) => ({ name: asset.name, type: asset.mimeType, asset })),
+    folder,
+  );
+  if (rejected.length > 0 && session.getSnapshot().attachments.length >= MAX_MESSAGE_ATTACHMENT_COUNT) notifyComposer().toast({ type: 'error', ...tooManyAttachmentsToast() });
+  if (accepted.length === 0) {
+    handle.finish();
+    return;
+  }
+  const batch = uploadProgress.startBatch(accepted.map((a) => a.name));
+  let result: UploadFilesResult;
+  try {
+    result = await uploadFilesDirect({ assets: accepted.map((a) => a.asset), uploadPath: folder, roomId });
+  } catch (error) {
+    const message = (error as Error)?.message || t('fileSystem:uploadFailed', 'Upload failed');
+    result = { success: false, uploadedFiles: [], failedUploads: accepted.map((a) => ({ asset: a.asset, message })) };
+  }
+  handle.succeed(result.uploadedFiles.map((f) => ({ path: withLeadingSlash(f.path) })));
+  handle.finish();
+  uploadProgress.finishBatch(batch, {
+    success: result.success,
+    uploaded: result.uploadedFiles.map((f) => f.filename),
+    failed: result.failedUploads.map((f) => ({ name: f.asset.name, message: f.message })),
+  });
+  logFailedUploads(result);
 }
 
 const assetOf = (file: File): UploadAsset => ({ name: file.name, mimeType: file.type || undefined, file });
@@ -28,7 +79,7 @@ function pastedFiles(event: ClipboardEvent): File[] {
   });
 }
 
-export function useComposerUploads({ roomId, roomName, acceptsDrops = true }: ComposerUploadsOptions) {
+export function useComposerUploads({ roomId, roomName, acceptsDrops = true, richSession = null }: ComposerUploadsOptions) {
   const { draftScope, attachments, getAttachments, setAttachments } = useMessageInputContext();
   const scope = useRef(draftScope);
   useLayoutEffect(() => {
@@ -46,6 +97,10 @@ export function useComposerUploads({ roomId, roomName, acceptsDrops = true }: Co
   const upload = useCallback(
     (files: File[]) => {
       if (files.length === 0) return;
+      if (richSession) {
+        uploadToRichSession(richSession, files.map(assetOf), roomId).catch((error: unknown) => console.error('Failed to pick and upload document:', error));
+        return;
+      }
       void uploadComposerFiles(files.map(assetOf), {
         roomId,
         draftScope,
@@ -60,7 +115,7 @@ export function useComposerUploads({ roomId, roomName, acceptsDrops = true }: Co
         },
       }).catch((error: unknown) => console.error('Failed to pick and upload document:', error));
     },
-    [roomId, draftScope, getAttachments, setAttachments],
+    [roomId, draftScope, getAttachments, setAttachments, richSession],
   );
 
   const pickFiles = useCallback(() => {
