@@ -44,7 +44,10 @@ export function uploadPanelTitle(entries: readonly UploadProgressEntry[], runnin
   return t('fileSystem:uploadCompleted', 'Upload completed');
 }
 
-export function createUploadProgressStore(timers: { set: typeof setTimeout; clear: typeof clearTimeout } = { set: setTimeout, clear: clearTimeout }): UploadProgressStore {
+// Browsers refuse setTimeout called as a method of another object ("Illegal invocation"): wrap them.
+const PAGE_TIMERS = { set: ((fn: () => void, ms?: number) => setTimeout(fn, ms)) as typeof setTimeout, clear: ((id?: ReturnType<typeof setTimeout>) => clearTimeout(id)) as typeof clearTimeout };
+
+export function createUploadProgressStore(timers: { set: typeof setTimeout; clear: typeof clearTimeout } = PAGE_TIMERS): UploadProgressStore {
   let entries: UploadProgressEntry[] = [];
   const running = new Set<string>();
   let anySucceeded = false;
