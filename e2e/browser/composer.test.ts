@@ -12,8 +12,6 @@ import { control, gateway, waitFor } from './realtime-page';
 const MODES: ComposerMode[] = ['rich', 'plain'];
 const ZONE = 'Pacific/Auckland';
 
-const lastSend = async (baseUrl: string) => (await recordedSends(baseUrl)).at(-1)?.args ?? {};
-
 for (const mode of MODES) {
   test(`${mode}: Enter sends send_message with its request id, the device time zone and connectors on; the composer clears and keeps focus`, async ({ baseUrl, browser }) => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: ZONE });
