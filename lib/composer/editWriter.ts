@@ -76,18 +76,30 @@ export function editedContentOf(message: Pick<Message, 'content'>, text: string,
   return content;
 }
 
-// The newest edit per message: an older edit's failure must not undo a newer one.
-const editGenerations = new Map<string, number>();
+// Per message: the newest edit, how many are still unanswered, and what the service last accepted (or held
+// before the first unanswered edit). An older edit's failure never undoes a newer one, and a failure of the
+// newest goes back to accepted content, never to another edit's refused text.
+interface EditState {
+  newest: number;
+  pending: number;
+  accepted: { content: ContentItem[]; editedAt: string | null };
+}
+
+const edits = new Map<string, EditState>();
 let generation = 0;
 
 export async function writeMessageEdit(input: EditWriterInput, deps: EditWriterDeps = defaultDeps): Promise<boolean> {
   const { roomId, storeId, message, text, attachments } = input;
   const key = `${storeId}\n${message.id}`;
   const mine = ++generation;
-  editGenerations.set(key, mine);
   const before = deps.read(storeId, message.id) ?? message;
-  const previous = { content: before.content, editedAt: before.editedAt ?? null };
-  deps.apply(storeId, message.id, editedContentOf(before, text, attachments), new Date(deps.now()).toISOString());
+  const state = edits.get(key) ?? { newest: mine, pending: 0, accepted: { content: before.content, editedAt: before.editedAt ?? null } };
+  state.newest = mine;
+  state.pending += 1;
+  edits.set(key, state);
+  const content = editedContentOf(before, text, attachments);
+  const editedAt = new Date(deps.now()).toISOString();
+  deps.apply(storeId, message.id, content, editedAt);
 
   const body: { messageText: string; filePaths?: string[]; existingAttachments?: unknown[] } = { messageText: text };
   if (attachments) {
@@ -97,6 +109,7 @@ export async function writeMessageEdit(input: EditWriterInput, deps: EditWriterD
   }
   try {
     await deps.patch(roomId, message.id, body);
+    state.accepted = { content, editedAt };
     return true;
   } catch (error) {
     notifyComposer().toast({
@@ -104,9 +117,10 @@ export async function writeMessageEdit(input: EditWriterInput, deps: EditWriterD
       title: t('chats:failedToEditMessage', 'Failed to edit message'),
       message: serverRejectionReason(error) ?? t('chats:pleaseTryAgainLater', 'Please try again later'),
     });
-    if (editGenerations.get(key) === mine) deps.apply(storeId, message.id, previous.content, previous.editedAt);
+    if (state.newest === mine) deps.apply(storeId, message.id, state.accepted.content, state.accepted.editedAt);
     return false;
   } finally {
-    if (editGenerations.get(key) === mine) editGenerations.delete(key);
+    state.pending -= 1;
+    if (state.pending === 0 && edits.get(key) === state) edits.delete(key);
   }
 }

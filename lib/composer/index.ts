@@ -39,10 +39,10 @@ export {
 export {
   REMOTE_PROMPT_MAX_BYTES,
   REMOTE_PROVIDER_TYPES,
-  REMOTE_SLASH_ENTRIES,
   RemoteRequestRefusal,
   checkRemotePromptSize,
   emptyRemotePromptText,
+  getRemoteSlashEntries,
   getRemoteCodingPort,
   parseRemotePrefix,
   resolveRemoteSend,

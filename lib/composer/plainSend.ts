@@ -105,7 +105,10 @@ async function send(input: PlainSendInput, deps: PlainSendDeps): Promise<Compose
   // 1. An edit of a sent message.
   if (input.editingMessage) {
     const writeEdit = deps.writeEdit ?? writeMessageEdit;
-    void writeEdit({ roomId: input.roomId, storeId: input.storeId, message: input.editingMessage, text: trimmed, attachments: input.attachments });
+    // Not awaited: the stored message shows the edit at once and the writer puts it back on a refusal.
+    writeEdit({ roomId: input.roomId, storeId: input.storeId, message: input.editingMessage, text: trimmed, attachments: input.attachments }).catch((error: unknown) =>
+      console.error('Failed to edit message:', error),
+    );
     deps.endEditing?.();
     deps.resetComposer();
     return { admitted: true, composerDisposition: 'reset' };
@@ -157,7 +160,14 @@ async function send(input: PlainSendInput, deps: PlainSendDeps): Promise<Compose
   }
 
   // 5. Admitted.
-  const settled = await draft.settleDraftSend({ message, filePaths });
+  let settled: 'preserve' | 'reset';
+  try {
+    settled = await draft.settleDraftSend({ message, filePaths });
+  } catch (error) {
+    // The message went out; keeping the text is the safe side when the draft cannot say.
+    console.error('Draft settlement failed:', error);
+    settled = 'preserve';
+  }
   const disposition = result.composerDisposition === 'preserve' || settled === 'preserve' ? 'preserve' : 'reset';
   const outcome: ComposerSendResult = { admitted: true, composerDisposition: disposition };
   if (mentions) deps.checkNewUserMentions?.(mentions);

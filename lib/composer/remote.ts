@@ -114,14 +114,16 @@ export function resolveRemoteSend(
 
 export interface SlashEntry {
   command: string;
-  descriptionKey: string;
   description: string;
   /** The text the entry puts in the composer; none opens the configuration instead. */
   insert?: string;
 }
 
-export const REMOTE_SLASH_ENTRIES: readonly SlashEntry[] = [
-  { command: '/devconfig', descriptionKey: 'chats:configureADevelopmentSession', description: 'Configure a development session' },
-  { command: '/codex', descriptionKey: 'chats:sendThisMessageToCodex', description: 'Send this message to Codex on your machine', insert: '/codex ' },
-  { command: '/claude', descriptionKey: 'chats:sendThisMessageToClaudeCode', description: 'Send this message to Claude Code on your machine', insert: '/claude ' },
-];
+/** The slash menu's remote coding entries, offered while remote coding is available. */
+export function getRemoteSlashEntries(): SlashEntry[] {
+  return [
+    { command: '/devconfig', description: t('chats:configureADevelopmentSession', 'Configure a development session') },
+    { command: '/codex', description: t('chats:sendThisMessageToCodex', 'Send this message to Codex on your machine'), insert: '/codex ' },
+    { command: '/claude', description: t('chats:sendThisMessageToClaudeCode', 'Send this message to Claude Code on your machine'), insert: '/claude ' },
+  ];
+}

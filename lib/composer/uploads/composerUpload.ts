@@ -21,7 +21,8 @@ export function admitUploadBatch(assets: readonly UploadAsset[]): boolean {
 }
 
 export function emptyFolderToast(): void {
-  notifyComposer().toast({ type: 'error', title: t('fileSystem:emptyFolder', 'Empty folder'), message: t('fileSystem:chooseAFolderContainingAtLeastOneFile', 'Choose a folder containing at least one file.') });
+  // One line: the sentence is the whole toast.
+  notifyComposer().toast({ type: 'error', title: t('fileSystem:chooseAFolderContainingAtLeastOneFile', 'Choose a folder containing at least one file.'), message: '' });
 }
 
 export function logFailedUploads(result: UploadFilesResult): void {

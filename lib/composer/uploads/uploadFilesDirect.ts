@@ -1,4 +1,4 @@
-import { apiFetch } from '@/lib/api';
+import { apiFetch, serverRejectionReason, versionedPath } from '@/lib/api';
 
 import { MAX_SOURCE_UPLOAD_FILES, getSourceAttachmentLimit, type UploadAsset } from './limits';
 import { normalizeUploadPath, trimUploadText } from './paths';
@@ -37,7 +37,7 @@ interface FolderReply {
 
 const GIB = 1073741824;
 
-const fsPath = (roomId: string, operation: string) => `/api/fs/${encodeURIComponent(roomId)}/${operation}`;
+const fsPath = (roomId: string, operation: string) => versionedPath(`/api/fs/${encodeURIComponent(roomId)}/${operation}`);
 
 export async function uploadFilesDirect({ assets, uploadPath, roomId }: UploadFilesDirectInput): Promise<UploadFilesResult> {
   if (assets.length > MAX_SOURCE_UPLOAD_FILES) {
@@ -68,7 +68,9 @@ export async function uploadFilesDirect({ assets, uploadPath, roomId }: UploadFi
   try {
     reply = await apiFetch<FolderReply>(fsPath(roomId, 'upload_folder'), { method: 'POST', body: form, timeout: 300000 });
   } catch (error) {
-    for (const asset of planned) failedUploads.push({ asset, message: (error as Error)?.message || `${asset.name} failed to upload` });
+    // The service's own words where it gave them, shown as plain text.
+    const message = serverRejectionReason(error) ?? (error as Error)?.message;
+    for (const asset of planned) failedUploads.push({ asset, message: message || `${asset.name} failed to upload` });
     return { success: false, uploadedFiles: [], failedUploads };
   }
   const stored = new Map<string, UploadedFile>();

@@ -107,6 +107,17 @@ describe('sends with files, recorded', () => {
   });
 });
 
+describe('message length', () => {
+  test('a message as long as the composer allows is stored; one character more is refused', async () => {
+    const stored = await sendAndWait({ message: 'a'.repeat(64000), original_message_id: 'long-1', send_request_id: 'long-1' });
+    expect(stored.content[0].text).toHaveLength(64000);
+    const socket = sockets[0];
+    socket.command(KEY, 'send_message', { message: 'a'.repeat(64001), original_message_id: 'long-2', send_request_id: 'long-2' });
+    const error = await socket.until((c) => c.received.find((m) => m.type === 'error' && JSON.stringify(m).includes('long-2')), 'the refusal');
+    expect(JSON.stringify(error)).toContain('invalid_command');
+  });
+});
+
 describe('edits', () => {
   const patch = (id: string, body: unknown) =>
     fetch(`${service.url}/api/v1/messages/${GENERAL}/edit/${id}`, { method: 'PATCH', headers: { ...auth(), 'Content-Type': 'application/json' }, body: JSON.stringify(body) });

@@ -18,7 +18,8 @@ export const SWITCHABLE_ERRORS: Record<string, string> = {
   rate_limited: 'Rate limit exceeded: maximum 60 messages per minute.',
   invalid_command: 'Invalid command: the service could not accept this request.',
 };
-export const MAX_MESSAGE_LENGTH = 40000;
+// As long as the composer lets a message be.
+export const MAX_MESSAGE_LENGTH = 64000;
 // How many send_message commands the test control keeps, newest last.
 export const RECORDED_SENDS = 200;
 export const MAX_MESSAGE_FILES = 1000;
