@@ -8,7 +8,8 @@ module.exports = {
       testPathIgnorePatterns: ['/node_modules/', '/dist/', '/build/', '/e2e/'],
       // jest-expo's web preset maps '^react-native($|/.*)' to the native package before its own
       // react-native-web alias; keys given here come first and win.
-      moduleNameMapper: { '^react-native$': 'react-native-web' },
+      // marked ships only as an ES module, which jest does not transform; its UMD build is the same code.
+      moduleNameMapper: { '^react-native$': 'react-native-web', '^marked$': '<rootDir>/node_modules/marked/lib/marked.umd.js' },
     },
     {
       // The lint rules' own test runs ESLint over lint/fixtures/.

@@ -19,6 +19,7 @@ function ToolbarButton({ label, icon, active, disabled, onPress, testID }: { lab
         accessibilityRole="button"
         accessibilityLabel={label}
         accessibilityState={{ selected: active, disabled }}
+        aria-pressed={active}
         disabled={disabled}
         // Keep the editor's selection: the press must not take focus from it.
         onPressIn={(e) => (e as unknown as { preventDefault?: () => void }).preventDefault?.()}

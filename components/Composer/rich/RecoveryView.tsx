@@ -1,7 +1,7 @@
-import React from 'react';
+import React, { useState } from 'react';
 import { View } from 'react-native';
 
-import { Body, SButton, showErrorToast, Text } from '@/components/kit';
+import { Body, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { space, useTheme } from '@/lib/theme';
 
@@ -39,9 +39,8 @@ export async function copyText(text: string): Promise<boolean> {
 
 export function RecoveryView({ state, onDiscard }: { state: RecoveryState; onDiscard(): void }) {
   const theme = useTheme();
-  const copy = async () => {
-    if (!(await copyText(state.markdown))) showErrorToast(t('chats:couldNotCopyMarkdown', 'Could not copy Markdown. Please try again.'));
-  };
+  const [copyFailed, setCopyFailed] = useState(false);
+  const copy = async () => setCopyFailed(!(await copyText(state.markdown)));
   return (
     <View testID="rich-recovery-view" style={{ gap: space(2), padding: space(3), borderRadius: 8, backgroundColor: theme.color.yellow[5] }}>
       <Body>{recoveryFirstLine(state.reason)}</Body>
@@ -52,15 +51,15 @@ export function RecoveryView({ state, onDiscard }: { state: RecoveryState; onDis
         <SButton size="small" leftIcon="copy-2" label={t('chats:copy', 'Copy')} onPress={() => void copy()} />
         <SButton size="small" variant="ghost" intent="error" label={t('chats:discardRecoveryContent', 'Discard recovery content')} onPress={onDiscard} />
       </View>
+      {copyFailed ? <ErrorText>{t('chats:couldNotCopyMarkdown', 'Could not copy Markdown. Please try again.')}</ErrorText> : null}
     </View>
   );
 }
 
 export function TranscriptFailureView({ transcript, onDismiss }: { transcript: string; onDismiss(): void }) {
   const theme = useTheme();
-  const copy = async () => {
-    if (!(await copyText(transcript))) showErrorToast(t('chats:couldNotCopyTranscript', 'Could not copy the transcript. Please try again.'));
-  };
+  const [copyFailed, setCopyFailed] = useState(false);
+  const copy = async () => setCopyFailed(!(await copyText(transcript)));
   return (
     <View testID="rich-transcript-failure" style={{ gap: space(2), padding: space(3), borderRadius: 8, backgroundColor: theme.color.yellow[5] }}>
       <Body>{t('chats:transcriptCouldNotBeAdded', 'Your speech was transcribed, but it could not be added. Copy it before leaving this chat.')}</Body>
@@ -69,6 +68,7 @@ export function TranscriptFailureView({ transcript, onDismiss }: { transcript: s
         <SButton size="small" leftIcon="copy-2" label={t('chats:copyTranscript', 'Copy transcript')} onPress={() => void copy()} />
         <SButton size="small" variant="ghost" label={t('chats:dismissTranscript', 'Dismiss transcript')} onPress={onDismiss} />
       </View>
+      {copyFailed ? <ErrorText>{t('chats:couldNotCopyTranscript', 'Could not copy the transcript. Please try again.')}</ErrorText> : null}
     </View>
   );
 }

@@ -105,17 +105,15 @@ export const RichMessageEditComposer = forwardRef<RichMessageEditComposerHandle,
   const [text, setText] = useState(asSource ? original : seed.markdown);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const [ready, setReady] = useState(asSource);
   const editorRef = useRef<RichMessageInputHandle>(null);
   const plainRef = useRef<RNTextInput>(null);
   const [enterKeyBehavior] = useEnterKeyBehavior();
   const [showFormatting, setShowFormatting] = useRichFormattingPreference();
-  useEffect(() => setReady(true), []);
 
   const failed = () => setError(t('chats:failedToEditMessage', 'Failed to edit message'));
 
   const save = useCallback(() => {
-    if (disabled || saving || !ready) return;
+    if (disabled || saving) return;
     const submission = session.beginSubmission();
     if (!submission) return;
     let markdown: string;
@@ -151,7 +149,7 @@ export const RichMessageEditComposer = forwardRef<RichMessageEditComposerHandle,
     void writeEdit({ roomId, storeId, message, text: trimmed, attachments });
     submission.finish(true);
     onClose();
-  }, [disabled, saving, ready, session, asSource, text, original, originalAttachments, writeEdit, roomId, storeId, message, onClose]);
+  }, [disabled, saving, session, asSource, text, original, originalAttachments, writeEdit, roomId, storeId, message, onClose]);
 
   useImperativeHandle(
     ref,

@@ -10,7 +10,8 @@
  *   onSave            edit mode: Enter (per the Enter-key behaviour) and submit() call this instead of sending.
  *   suggestion        the kind of the suggestion popover while it is open (Enter then selects in it).
  *   onSuggestionKey   Escape / arrows / Enter while the popover is open.
- *   onChange          every change, with whether the editor is empty (cheap: for the send button).
+ *   onChange          on creation and every change, with whether the editor is empty (cheap: for the send button).
+ *   onMaxHeightReached whether the content reaches the maximum height (for the Expand / Collapse toggle).
  *   onChangeMarkdown  the markdown after changes settle (debounced: drafts).
  *   onTypingStarted / onTypingStopped   typing presence.
  *   onPasteFiles      pasted image files, named as the composer names them; they are attached, not inserted.
@@ -30,6 +31,7 @@ import { View } from 'react-native';
 import {
   countRichPlainLength,
   decideComposerKey,
+  EDITOR_CONVERSION,
   escapeHtml,
   getAllowedRichTextHref,
   htmlToMarkdown,
@@ -37,6 +39,7 @@ import {
   isSupportedPocDraftMarkdown,
   markdownToHtml,
   markdownWithinLimit,
+  maxHeightReached,
   MAX_HEIGHT,
   MIN_HEIGHT,
   RICH_TEXT_MAX_LENGTH,
@@ -83,6 +86,7 @@ export interface RichMessageInputProps {
   suggestion?: SuggestionKind | null;
   onSuggestionKey?(action: 'select' | 'close' | 'move-down' | 'move-up'): void;
   onChange?(state: { isEmpty: boolean }): void;
+  onMaxHeightReached?(reached: boolean): void;
   onChangeMarkdown?(markdown: string): void;
   onTypingStarted?(): void;
   onTypingStopped?(): void;
@@ -94,7 +98,10 @@ export interface RichMessageInputProps {
   testID?: string;
 }
 
-const MARKDOWN_SETTLE_MS = 200;
+// Writing markdown for a long formatted text takes tens of milliseconds: it waits for a pause in typing and then
+// for an idle moment.
+const MARKDOWN_SETTLE_MS = 400;
+const MARKDOWN_IDLE_TIMEOUT_MS = 1000;
 const TYPING_IDLE_MS = 5000;
 
 const nextFrame = () =>
@@ -104,7 +111,7 @@ const nextFrame = () =>
   });
 
 function contentFor(markdown: string | undefined): string {
-  return markdown ? editorHtmlToSchemaHtml(markdownToHtml(markdown)) : '';
+  return markdown ? editorHtmlToSchemaHtml(markdownToHtml(markdown, EDITOR_CONVERSION)) : '';
 }
 
 function plainLengthOf(editor: Editor, html: string): number {
@@ -238,6 +245,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
           return true;
         },
       },
+      onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
       onUpdate: ({ editor: e }) => {
         latest.current.onChange?.({ isEmpty: e.isEmpty });
         if (typing.current === null) latest.current.onTypingStarted?.();
@@ -246,8 +254,13 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         if (latest.current.onChangeMarkdown) {
           if (settle.current) clearTimeout(settle.current);
           settle.current = setTimeout(() => {
-            const snap = snapshotOf(e);
-            if (snap.ok) latest.current.onChangeMarkdown?.(snap.markdown);
+            const write = () => {
+              if (e.isDestroyed) return;
+              const snap = snapshotOf(e);
+              if (snap.ok) latest.current.onChangeMarkdown?.(snap.markdown);
+            };
+            if (typeof requestIdleCallback === 'function') requestIdleCallback(write, { timeout: MARKDOWN_IDLE_TIMEOUT_MS });
+            else write();
           }, MARKDOWN_SETTLE_MS);
         }
       },
@@ -268,6 +281,26 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
     },
     [stopTyping],
   );
+
+  // The content's own height, for the Expand / Collapse toggle.
+  useEffect(() => {
+    const dom = editor?.view.dom as HTMLElement | undefined;
+    if (!dom || typeof ResizeObserver === 'undefined') return;
+    let last: boolean | null = null;
+    const measure = () => {
+      const reached = maxHeightReached(dom.scrollHeight);
+      if (reached === last) return;
+      last = reached;
+      latest.current.onMaxHeightReached?.(reached);
+    };
+    const observer = new ResizeObserver(measure);
+    observer.observe(dom);
+    editor?.on('update', measure);
+    return () => {
+      observer.disconnect();
+      editor?.off('update', measure);
+    };
+  }, [editor]);
 
   useEffect(() => {
     editor?.setEditable(!disabled && !linkDialog);
@@ -434,7 +467,10 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         const { from, to } = editor?.state.selection ?? { from: 0, to: 0 };
         return (text: string) => {
           if (!editor || busy.current > 0) return false;
-          return editor.chain().focus().insertContentAt({ from, to }, text).run();
+          const before = editor.state.doc;
+          editor.chain().focus().insertContentAt({ from, to }, text).run();
+          // The length rule may have refused the change.
+          return editor.state.doc !== before;
         };
       },
       captureTranscript,
@@ -452,9 +488,14 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       <RecoveryView
         state={recovery}
         onDiscard={() => {
+          let cleared = true;
           try {
-            latest.current.submission?.draft.clearDispatching(null);
+            cleared = latest.current.submission?.draft.clearDispatching(null) ?? true;
           } catch {
+            cleared = false;
+          }
+          if (!cleared) {
+            setRecovery({ reason: 'safety-failure', markdown: recovery.markdown });
             return;
           }
           setRecovery(null);

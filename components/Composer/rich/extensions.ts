@@ -1,14 +1,14 @@
 import { Extension, Node, mergeAttributes, type AnyExtension } from '@tiptap/core';
-import Blockquote from '@tiptap/extension-blockquote';
-import Bold from '@tiptap/extension-bold';
-import Code from '@tiptap/extension-code';
-import CodeBlock from '@tiptap/extension-code-block';
-import Italic from '@tiptap/extension-italic';
+import { Blockquote } from '@tiptap/extension-blockquote';
+import { Bold } from '@tiptap/extension-bold';
+import { Code } from '@tiptap/extension-code';
+import { CodeBlock } from '@tiptap/extension-code-block';
+import { Italic } from '@tiptap/extension-italic';
 import { BulletList, OrderedList, TaskItem, TaskList } from '@tiptap/extension-list';
-import Strike from '@tiptap/extension-strike';
+import { Strike } from '@tiptap/extension-strike';
 import { Placeholder } from '@tiptap/extensions';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
-import StarterKit from '@tiptap/starter-kit';
+import { StarterKit } from '@tiptap/starter-kit';
 import { parse, type HTMLElement as ParsedElement } from 'node-html-parser';
 
 import { countRichPlainLength, getAllowedRichTextHref, richEditAllowed } from '@/lib/composer';

@@ -1,4 +1,4 @@
-import { useMemo, useRef } from 'react';
+import { useLayoutEffect, useState } from 'react';
 
 import {
   buildNewMessageEvent,
@@ -205,12 +205,22 @@ export function createRichSubmission(deps: RichSendDeps): RichSubmissionControll
   return { prepare, dispatch, abandon: (attempt) => finish(attempt, false), draft };
 }
 
+class Latest {
+  constructor(public current: RichSendDeps) {}
+
+  set(deps: RichSendDeps): void {
+    this.current = deps;
+  }
+}
+
 /** The rich send for a composer; the controller reads the newest deps at each call. */
 export function usePrepareSubmission(deps: RichSendDeps): RichSubmissionController {
-  const latest = useRef(deps);
-  latest.current = deps;
-  return useMemo(
-    () =>
+  // Callbacks read the deps of the newest render.
+  const [latest] = useState(() => new Latest(deps));
+  useLayoutEffect(() => {
+    latest.set(deps);
+  });
+  const [controller] = useState(() =>
       createRichSubmission({
         getEnvironment: () => latest.current.getEnvironment(),
         getSession: () => latest.current.getSession(),
@@ -229,6 +239,6 @@ export function usePrepareSubmission(deps: RichSendDeps): RichSubmissionControll
         clearSkill: () => latest.current.clearSkill?.(),
         generateId: () => (latest.current.generateId ?? generateEphemeralId)(),
       }),
-    [],
   );
+  return controller;
 }

@@ -161,6 +161,22 @@ function mentionMarkdown(node: HTMLElement): string | null {
   return `{${trigger}}[${label}](${id})`;
 }
 
+// Adjacent bullet lists alternate "-" and "*", or markdown would read them as one list.
+function bulletFor(list: HTMLElement | null): string {
+  let index = 0;
+  let node = list;
+  while (node) {
+    const siblings = node.parentNode?.childNodes ?? [];
+    let i = siblings.indexOf(node) - 1;
+    while (i >= 0 && !isElement(siblings[i]) && !(siblings[i] as TextNode).text.trim()) i -= 1;
+    const previous = i >= 0 ? siblings[i] : undefined;
+    if (!previous || tagOf(previous) !== 'ul') break;
+    index += 1;
+    node = previous as HTMLElement;
+  }
+  return index % 2 === 0 ? '-' : '*';
+}
+
 function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
   return !!node && tagOf(node) === 'ul' && node.getAttribute('data-type') === 'checkbox';
 }
@@ -197,7 +213,7 @@ const translators: TranslatorConfigObject = {
     const level = +(indentLevel ?? 0);
     const checkbox = isCheckboxListElement(parent);
     const checked = (ctx.node as unknown as HTMLElement).hasAttribute('checked');
-    const marker = listKind === 'OL' && listItemNumber !== undefined ? `${listItemNumber}. ` : `${options.bulletMarker} `;
+    const marker = listKind === 'OL' && listItemNumber !== undefined ? `${listItemNumber}. ` : `${bulletFor(parent)} `;
     return {
       ...base,
       prefix: options.indent.repeat(level) + marker + (checkbox ? (checked ? '[x] ' : '[ ] ') : ''),

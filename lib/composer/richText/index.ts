@@ -2,6 +2,7 @@ export { escapeHtml, markdownToHtml, type MarkdownToHtmlOptions } from './markdo
 export { escapeMarkdownText, htmlToMarkdown, hasOnlyRestorableLinks, hasOnlyRestorableMentions, isCheckboxList } from './htmlToMarkdown';
 export { getAllowedRichTextHref, getSupportedMarkdownLinkHref, RICH_TEXT_ALLOWED_URI_REGEX, RICH_TEXT_AUTOLINK_REGEX } from './hrefs';
 export {
+  EDITOR_CONVERSION,
   getDraftSeed,
   getMessageEditSeed,
   hasNestedMarkdownLists,

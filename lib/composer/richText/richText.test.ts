@@ -21,6 +21,7 @@ describe('markdown to editor HTML and back', () => {
     ['link', '[docs](https://example.com/a)'],
     ['hard break', 'line1  \nline2'],
     ['escaped markup', '\\<b\\> \\*not\\*'],
+    ['adjacent lists', '- a\n* [ ] b\n- c'],
   ])('%s survives the round trip', (_name, markdown) => {
     expect(htmlToMarkdown(markdownToHtml(markdown))).toBe(markdown);
   });
@@ -113,6 +114,11 @@ describe('seeds', () => {
   it('keeps the original markdown in a source seed and normalises a rich one', () => {
     expect(getMessageEditSeed('| a |\n|--|\n| 1 |')).toEqual({ mode: 'source', markdown: '| a |\n|--|\n| 1 |' });
     expect(getMessageEditSeed('* a\n* b')).toEqual({ mode: 'rich', markdown: '- a\n- b' });
+  });
+
+  it('keeps a typed line break as a hard break', () => {
+    expect(getDraftSeed('a\nb')).toEqual({ mode: 'rich', markdown: 'a  \nb' });
+    expect(getMessageEditSeed('a\nb')).toEqual({ mode: 'rich', markdown: 'a  \nb' });
   });
 
   it('accepts hard breaks in drafts only', () => {

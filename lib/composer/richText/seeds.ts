@@ -7,6 +7,9 @@ import { lexMarkdown, markdownToHtml } from './markdownToHtml';
 
 // Which markdown the rich editor can hold without losing anything; the rest stays in the plain field.
 
+// A single newline in the plain field is a line break for the person who typed it; the editor keeps it as one.
+export const EDITOR_CONVERSION = { preserveSoftLineBreaks: true } as const;
+
 export type RichSeed = { mode: 'rich'; markdown: string } | { mode: 'source'; markdown: string };
 
 interface SubsetOptions {
@@ -86,7 +89,7 @@ export function hasNestedMarkdownLists(markdown: string): boolean {
 export function isSupportedPocDraftMarkdown(markdown: string): boolean {
   if (!isSupportedMarkdown(markdown, { draft: true })) return false;
   if (/ {2}$/.test(markdown)) return false;
-  return htmlToMarkdown(markdownToHtml(markdown)) === markdown;
+  return htmlToMarkdown(markdownToHtml(markdown, EDITOR_CONVERSION)) === markdown;
 }
 
 const INLINE_TAGS = new Set(['b', 'i', 's', 'code', 'a', 'mention', 'br']);
@@ -142,11 +145,11 @@ function seed(markdown: string, options: SubsetOptions): RichSeed {
   try {
     if (!markdown.trim()) return { mode: 'rich', markdown: '' };
     if (!isSupportedMarkdown(markdown, options)) return source;
-    const html = markdownToHtml(markdown);
+    const html = markdownToHtml(markdown, EDITOR_CONVERSION);
     if (!isSupportedPocDraftHtml(html)) return source;
     const normalised = htmlToMarkdown(html);
     if (!isSupportedPocDraftMarkdown(normalised)) return source;
-    if (markdownToHtml(normalised) !== html) return source;
+    if (markdownToHtml(normalised, EDITOR_CONVERSION) !== html) return source;
     return { mode: 'rich', markdown: normalised };
   } catch {
     return source;

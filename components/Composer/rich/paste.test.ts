@@ -1,0 +1,26 @@
+import { normalizePasteHtml, pastedImageName } from './paste';
+
+jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
+jest.mock('marked', () => jest.requireActual(`${process.cwd()}/node_modules/marked/lib/marked.umd.js`));
+
+describe('pasted images', () => {
+  const at = new Date(Date.UTC(2026, 11, 27, 4, 5, 6));
+  it.each([
+    [{ name: 'shot.PNG', type: 'image/png' }, /^image_261227040506_[0-9a-f]{12}\.PNG$/],
+    [{ name: 'image', type: 'image/jpeg' }, /^image_261227040506_[0-9a-f]{12}\.jpg$/],
+    [{ name: '', type: 'image/webp' }, /^image_261227040506_[0-9a-f]{12}\.webp$/],
+  ])('%j is named %s', (file, pattern) => {
+    expect(pastedImageName(file, at)).toMatch(pattern);
+  });
+});
+
+describe('pasted HTML', () => {
+  it.each([
+    ['keeps what the editor holds', '<div><strong>b</strong> <em>i</em> <del>s</del></div>', '', '<p><b>b</b> <i>i</i> <s>s</s></p>'],
+    ['drops scripts, styles and unknown markup', '<style>p{}</style><p>a<script>alert(1)</script><img src=x onerror=alert(1) alt="pic"></p>', '', '<p>apic</p>'],
+    ['drops disallowed links', '<p><a href="javascript:alert(1)">x</a></p>', '', '<p>x</p>'],
+    ['reads plain text as markdown', '', '**b**\nnext', '<p><b>b</b><br>next</p>'],
+  ])('%s', (_name, html, text, expected) => {
+    expect(normalizePasteHtml(html, text)).toBe(expected);
+  });
+});
