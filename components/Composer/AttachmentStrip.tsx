@@ -59,6 +59,7 @@ function StatusBadge({ attachment }: { attachment: ComposerAttachment }) {
 function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemove: () => void }) {
   const theme = useTheme();
   const [hovered, setHovered] = useState(false);
+  const [previewFailed, setPreviewFailed] = useState(false);
   const media = isMediaAttachment(attachment);
   const label = attachment.fileName;
   const icon = fileIcon(attachment, theme);
@@ -81,8 +82,14 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
       }}
     >
       {media ? (
-        attachment.previewUri ? (
-          <Image source={{ uri: attachment.previewUri }} accessibilityLabel={label} style={{ width: '100%', height: '100%' }} resizeMode="cover" />
+        attachment.previewUri && !previewFailed ? (
+          <Image
+            source={{ uri: attachment.previewUri }}
+            accessibilityLabel={label}
+            style={{ width: '100%', height: '100%' }}
+            resizeMode="cover"
+            onError={() => setPreviewFailed(true)}
+          />
         ) : (
           <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center' }}>
             <Icon name="image" size="medium" color={theme.secondary} />
