@@ -2,7 +2,8 @@ import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { SButton } from '@/components/kit';
-import { Tooltip } from '@/components/overlays';
+import { Icon } from '@/components/kit/icons';
+import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -22,6 +23,8 @@ export interface ChatBarProps {
   isSending?: boolean;
   isEditing?: boolean;
   onAttach?: () => void;
+  /** More than one way to attach (files, folders) makes the attach button a menu. */
+  uploadMenuItems?: MenuItem[];
   attachDisabled?: boolean;
   /** The formatting toggle shows in the rich mode. */
   formatting?: { on: boolean; onToggle: () => void } | null;
@@ -42,6 +45,7 @@ export function ChatBar({
   isSending,
   isEditing,
   onAttach,
+  uploadMenuItems,
   attachDisabled,
   formatting,
   expand,
@@ -67,7 +71,20 @@ export function ChatBar({
       >
         {accessories}
         <View style={{ flexDirection: 'row', alignItems: 'flex-end', gap: space(1) }}>
-          {onAttach ? (
+          {uploadMenuItems && uploadMenuItems.length > 1 && !attachDisabled && !disabled ? (
+            <View style={{ paddingBottom: 2 }}>
+              <DropdownMenu
+                items={uploadMenuItems}
+                side="top"
+                accessibilityLabel={t('components.messageInput.attach', 'Attach files')}
+                trigger={
+                  <View testID="composer-attach" style={{ width: 32, height: 32, alignItems: 'center', justifyContent: 'center' }}>
+                    <Icon name="plus" size="small" color={theme.text} />
+                  </View>
+                }
+              />
+            </View>
+          ) : onAttach ? (
             <View style={{ paddingBottom: 2 }}>
               <Tooltip content={t('components.messageInput.attach', 'Attach files')}>
                 <SButton

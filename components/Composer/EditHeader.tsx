@@ -1,5 +1,5 @@
 import React from 'react';
-import { View } from 'react-native';
+import { Pressable, View } from 'react-native';
 
 import { Caption, TextButton, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
@@ -41,12 +41,11 @@ export function BroadcastToggle({ channelName, value, onChange }: { channelName:
   const label = t('components.messageInput.alsoSendTo', 'Also send to {{channelName}}', { channelName });
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), paddingTop: space(2), paddingHorizontal: space(1) }}>
-      <View
+      <Pressable
         accessibilityRole="checkbox"
         accessibilityLabel={label}
         accessibilityState={{ checked: value }}
-        onStartShouldSetResponder={() => true}
-        onResponderRelease={() => onChange(!value)}
+        onPress={() => onChange(!value)}
         style={{
           width: 16,
           height: 16,
@@ -60,7 +59,7 @@ export function BroadcastToggle({ channelName, value, onChange }: { channelName:
         } as object}
       >
         {value ? <Icon name="check" pixelSize={12} color={theme.background} /> : null}
-      </View>
+      </Pressable>
       <Caption>{label}</Caption>
     </View>
   );

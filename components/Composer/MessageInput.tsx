@@ -24,7 +24,7 @@ import { useMessageInputContext } from './MessageInputContext';
 import { PlainMessageField, type PlainFieldKeyEvent, type PlainMessageFieldHandle } from './PlainMessageField';
 import { editChanged, useComposerSend } from './useComposerSend';
 import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } from './rich';
-import { useComposerUploads } from './useComposerUploads';
+import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
@@ -192,6 +192,8 @@ export function MessageInput(props: MessageInputProps) {
     requestAnimationFrame(() => context.focusInput());
   }, [rich, inputMode, setMessage, setAttachments, attachments, context]);
 
+  const uploadMenuItems = useUploadMenuItems(uploads.pickFiles, uploads.pickFolder);
+
   const admission = useMemo(
     () =>
       evaluateSendAdmission({
@@ -329,6 +331,7 @@ export function MessageInput(props: MessageInputProps) {
         isSending={sender.isSending}
         isEditing={!!editingMessage}
         onAttach={uploads.pickFiles}
+        uploadMenuItems={uploadMenuItems}
         attachDisabled={!uploads.canAttach}
         expand={showExpand && !rich ? { expanded, onToggle: () => setExpanded((on) => !on) } : null}
         formatting={rich ? { on: formattingOn, onToggle: () => setFormattingOn(!formattingOn) } : null}

@@ -5,6 +5,7 @@ import {
   admitUploadBatch,
   MAX_MESSAGE_ATTACHMENT_COUNT,
   createAttachmentUploadPath,
+  emptyFolderToast,
   hasFailedAttachment,
   hasUploadingAttachment,
   logFailedUploads,
@@ -18,6 +19,7 @@ import {
   type UploadAsset,
   type UploadFilesResult,
 } from '@/lib/composer';
+import type { MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 
 import { DropTarget } from './DropTarget';
@@ -69,6 +71,13 @@ async function uploadToRichSession(session: RichAttachmentSession, assets: Uploa
 
 const assetOf = (file: File): UploadAsset => ({ name: file.name, mimeType: file.type || undefined, file });
 
+/** A file of a picked folder is named by its path inside the folder. */
+function folderFile(file: File): File {
+  const relative = (file as File & { webkitRelativePath?: string }).webkitRelativePath ?? '';
+  const inside = relative.split('/').slice(1).join('/');
+  return inside ? new File([file], inside, { type: file.type, lastModified: file.lastModified }) : file;
+}
+
 /** A pasted image without a name of its own gets one by its type. */
 function pastedFiles(event: ClipboardEvent): File[] {
   const files = Array.from(event.clipboardData?.files ?? []);
@@ -118,19 +127,34 @@ export function useComposerUploads({ roomId, roomName, acceptsDrops = true, rich
     [roomId, draftScope, getAttachments, setAttachments, richSession],
   );
 
-  const pickFiles = useCallback(() => {
-    if (Platform.OS !== 'web') return;
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.multiple = true;
-    input.style.display = 'none';
-    input.addEventListener('change', () => {
-      upload(Array.from(input.files ?? []));
-      input.remove();
-    });
-    document.body.appendChild(input);
-    input.click();
-  }, [upload]);
+  const pick = useCallback(
+    (folder: boolean) => {
+      if (Platform.OS !== 'web') return;
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.multiple = true;
+      if (folder) input.setAttribute('webkitdirectory', '');
+      input.style.display = 'none';
+      input.addEventListener('change', () => {
+        const files = Array.from(input.files ?? []);
+        input.remove();
+        if (!folder) {
+          upload(files);
+          return;
+        }
+        if (files.length === 0) {
+          emptyFolderToast();
+          return;
+        }
+        upload(files.map(folderFile));
+      });
+      document.body.appendChild(input);
+      input.click();
+    },
+    [upload],
+  );
+  const pickFiles = useCallback(() => pick(false), [pick]);
+  const pickFolder = useCallback(() => pick(true), [pick]);
 
   const onPaste = useCallback(
     (event: ClipboardEvent) => {
@@ -147,10 +171,25 @@ export function useComposerUploads({ roomId, roomName, acceptsDrops = true, rich
   return {
     upload,
     pickFiles,
+    pickFolder,
     onPaste,
     dropTarget,
     isUploading: hasUploadingAttachment(attachments),
     hasFailed: hasFailedAttachment(attachments),
     canAttach: true,
   };
+}
+
+/** Whether the device picks with a fine pointer (a desktop), where folders can be chosen too. */
+function isDesktopDevice(): boolean {
+  return Platform.OS === 'web' && typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia('(pointer: fine)').matches;
+}
+
+/** "Choose files" and, on desktop devices, "Choose folders"; a single entry is drawn as a plain button. */
+export function useUploadMenuItems(pickFiles: () => void, pickFolder: () => void): MenuItem[] {
+  return useMemo(() => {
+    const items: MenuItem[] = [{ kind: 'default', key: 'files', label: t('components.fileUpload.chooseFiles', 'Choose files'), icon: 'file', onSelect: pickFiles }];
+    if (isDesktopDevice()) items.push({ kind: 'default', key: 'folders', label: t('components.fileUpload.chooseFolders', 'Choose folders'), icon: 'folder', onSelect: pickFolder });
+    return items;
+  }, [pickFiles, pickFolder]);
 }
