@@ -199,3 +199,21 @@ for (const mode of MODES) {
     await page.waitForFunction(() => document.querySelectorAll('[data-testid=attachment-tile]').length === 0);
   });
 }
+
+test('the plain field grows from 36 to 132 px, then offers Expand and Collapse', async ({ baseUrl, context }) => {
+  const { page, field } = await openComposer(context, baseUrl, { mode: 'plain' });
+  const height = async () => (await field.boundingBox())!.height;
+  assertEqual(await height(), 36, 'one line');
+  await field.fill('one\ntwo\nthree');
+  await waitFor(height, (h) => h === 76, 3000, 'three lines');
+  assertEqual(await page.getByRole('button', { name: 'Expand' }).count(), 0, 'no Expand below the maximum');
+  await field.fill(Array.from({ length: 12 }, (_, i) => `line ${i + 1}`).join('\n'));
+  await waitFor(height, (h) => h === 132, 3000, 'the maximum height');
+  await page.getByRole('button', { name: 'Expand' }).click();
+  const viewport = page.viewportSize()!;
+  await waitFor(height, (h) => h > 132 && h <= viewport.height - 200, 3000, 'the expanded height');
+  await page.getByRole('button', { name: 'Collapse' }).click();
+  await waitFor(height, (h) => h === 132, 3000, 'collapsed again');
+  await field.fill('');
+  await waitFor(height, (h) => h === 36, 3000, 'back to one line');
+});
