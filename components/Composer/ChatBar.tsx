@@ -142,7 +142,7 @@ export function ChatBar({
           ) : null}
           {formatting ? (
             <View style={{ paddingBottom: 2 }}>
-              <Tooltip content={t('components.richMessageInput.formattingTooltip', 'Text formatting')}>
+              <Tooltip content={t('chats:textFormatting', 'Text formatting')}>
                 <SButton
                   testID="composer-formatting"
                   variant="ghost"
@@ -151,8 +151,8 @@ export function ChatBar({
                   hideLabel
                   label={
                     formatting.on
-                      ? t('components.richMessageInput.hideFormatting', 'Hide formatting')
-                      : t('components.richMessageInput.showFormatting', 'Show formatting')
+                      ? t('chats:hideFormatting', 'Hide formatting')
+                      : t('chats:showFormatting', 'Show formatting')
                   }
                   onPress={formatting.onToggle}
                 />
