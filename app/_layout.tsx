@@ -1,5 +1,5 @@
-import { router, Stack, type ErrorBoundaryProps } from 'expo-router';
-import React, { useSyncExternalStore } from 'react';
+import { router, Stack, useNavigationContainerRef, type ErrorBoundaryProps } from 'expo-router';
+import React, { useEffect, useSyncExternalStore } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
 import { EventProvider } from 'react-native-outside-press';
 import { enableFreeze } from 'react-native-screens';
@@ -19,6 +19,7 @@ import { cleanRetiredStorageKeys } from '@/components/Layout/rootStartup';
 import { NavigationTheme } from '@/components/navigation/NavigationTheme';
 import { ExternalLinkWarning, PortalProvider, ROOT_PORTAL_HOST } from '@/components/overlays';
 import { LanguageProvider, t, useI18nReady } from '@/lib/i18n';
+import { navigationIntegration, wrapRootLayout } from '@/lib/error-reporting';
 import { setAppNavigator } from '@/lib/platform';
 import { useInitReactQuery } from '@/lib/query';
 import { ColorModeProvider, ThemeProvider } from '@/lib/theme';
@@ -48,6 +49,8 @@ setAppNavigator({ push: (href) => router.push(href as never), replace: (href) =>
 
 function RootBody() {
   useAppleSmartBannerSync();
+  const navigationRef = useNavigationContainerRef();
+  useEffect(() => navigationIntegration.registerNavigationContainer(navigationRef), [navigationRef]);
   return (
     <>
       <PageTitle name="" />
@@ -98,10 +101,13 @@ function RootStart() {
   );
 }
 
-export default function RootLayout() {
+function RootLayout() {
   return (
     <DesktopBrowserHandoffBoundary>
       <RootStart />
     </DesktopBrowserHandoffBoundary>
   );
 }
+
+// Importing error reporting above started it, before the first render of the layout.
+export default wrapRootLayout(RootLayout);

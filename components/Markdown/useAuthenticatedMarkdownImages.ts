@@ -4,65 +4,113 @@ import {
   blockUnresolvedMarkdownImageUrls,
   fetchAuthenticatedImageObjectUrl,
   findInternalMarkdownImageUrls,
+  loadAttachmentImage,
+  parseAttachmentImageLink,
+  readAttachmentImageRecord,
   replaceMarkdownImageUrls,
+  type AttachmentImageReadSource,
+  type LoadedImage,
+  type MarkdownImageRef,
 } from '@/lib/markdown';
 
-const EMPTY: ReadonlyMap<string, Loaded> = new Map();
+interface Load {
+  controller: AbortController;
+  image?: LoadedImage;
+}
 
+// The load it came from: a result whose load was aborted (its image left the text) is never used again.
 interface Loaded {
-  url: string;
-  objectUrl?: string;
+  load: Load;
+  image?: LoadedImage;
   failed?: boolean;
 }
 
-// Images on the room file system need the user's token: each distinct URL is fetched once into an object URL,
-// shown as the transparent placeholder until then, and aborted and released when the text stops naming it.
-export function useAuthenticatedMarkdownImages(markdown: string, enabled = true): string {
+const EMPTY: ReadonlyMap<string, Loaded> = new Map();
+
+// An attachment image is read again when the view's read source changes; a file-system path never is.
+const identityOf = (ref: MarkdownImageRef, sourceKey: string) => (ref.kind === 'attachment' ? `attachment|${sourceKey}|${ref.url}` : `fs|${ref.url}`);
+
+async function load(ref: MarkdownImageRef, source: AttachmentImageReadSource | undefined, signal: AbortSignal): Promise<LoadedImage> {
+  if (ref.kind === 'fs') return { url: await fetchAuthenticatedImageObjectUrl(ref.url, { signal }), owned: true };
+  const record = await readAttachmentImageRecord(parseAttachmentImageLink(ref.url)!, source);
+  if (signal.aborted) throw new Error('Image load aborted');
+  return loadAttachmentImage(record, { signal });
+}
+
+const release = (image: LoadedImage | undefined) => {
+  if (image?.owned) URL.revokeObjectURL(image.url);
+};
+
+// Images that need the user's credentials: file-system paths of the API and attachments named by their app link.
+// Each distinct image is loaded once and shown as the transparent placeholder until then; an image the text stops
+// naming is aborted and released, and unmounting aborts them all.
+export function useAuthenticatedMarkdownImages(markdown: string, enabled = true, readSource?: AttachmentImageReadSource): string {
   const refs = React.useMemo(() => (enabled ? findInternalMarkdownImageUrls(markdown) : []), [markdown, enabled]);
-  const fsKey = refs.filter((r) => r.kind === 'fs').map((r) => r.url).join('\n');
-  // Tagged with the URL set it belongs to, so entries of an earlier set (already released) are never used.
-  const [state, setState] = React.useState<{ key: string; loaded: ReadonlyMap<string, Loaded> }>({ key: '', loaded: new Map() });
-  const loaded = state.key === fsKey ? state.loaded : EMPTY;
+  const sourceKey = readSource?.key ?? '';
+  const wantedKey = refs.map((ref) => identityOf(ref, sourceKey)).join('\n');
+  const [loaded, setLoaded] = React.useState<ReadonlyMap<string, Loaded>>(EMPTY);
+  const loads = React.useRef(new Map<string, Load>());
+  const source = React.useRef(readSource);
+  React.useLayoutEffect(() => {
+    source.current = readSource;
+  });
 
   React.useEffect(() => {
-    const urls = fsKey ? fsKey.split('\n') : [];
-    const controllers = new Map<string, AbortController>();
-    const objectUrls: string[] = [];
-    let live = true;
-    for (const url of urls) {
-      const controller = new AbortController();
-      controllers.set(url, controller);
-      fetchAuthenticatedImageObjectUrl(url, { signal: controller.signal })
-        .then((objectUrl) => {
-          if (!live) {
-            URL.revokeObjectURL(objectUrl);
-            return;
-          }
-          objectUrls.push(objectUrl);
-          setState((prev) => ({ key: fsKey, loaded: new Map(prev.key === fsKey ? prev.loaded : EMPTY).set(url, { url, objectUrl }) }));
-        })
-        .catch(() => {
-          if (live) setState((prev) => ({ key: fsKey, loaded: new Map(prev.key === fsKey ? prev.loaded : EMPTY).set(url, { url, failed: true }) }));
-        });
+    const wanted = new Map(refs.map((ref) => [identityOf(ref, sourceKey), ref]));
+    const current = loads.current;
+    for (const [identity, entry] of current) {
+      if (wanted.has(identity)) continue;
+      entry.controller.abort();
+      release(entry.image);
+      current.delete(identity);
     }
+    for (const [identity, ref] of wanted) {
+      if (current.has(identity)) continue;
+      const entry: Load = { controller: new AbortController() };
+      current.set(identity, entry);
+      const settle = (result: Omit<Loaded, 'load'>) => {
+        if (current.get(identity) !== entry) {
+          release(result.image);
+          return;
+        }
+        entry.image = result.image;
+        setLoaded((prev) => {
+          const next = new Map([...prev].filter(([, was]) => !was.load.controller.signal.aborted));
+          return next.set(identity, { ...result, load: entry });
+        });
+      };
+      load(ref, source.current, entry.controller.signal).then(
+        (image) => settle({ image }),
+        () => {
+          if (!entry.controller.signal.aborted) settle({ failed: true });
+        },
+      );
+    }
+    // refs change with wantedKey
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [wantedKey]);
+
+  React.useEffect(() => {
+    const current = loads.current;
     return () => {
-      live = false;
-      controllers.forEach((c) => c.abort());
-      objectUrls.forEach((u) => URL.revokeObjectURL(u));
+      for (const entry of current.values()) {
+        entry.controller.abort();
+        release(entry.image);
+      }
+      current.clear();
     };
-  }, [fsKey]);
+  }, []);
 
   return React.useMemo(() => {
     if (!refs.length) return markdown;
     const replacements = new Map<string, string>();
     for (const ref of refs) {
-      const state = loaded.get(ref.url);
-      // A failed file-system image keeps its URL (drawn as text by the view); attachment images need the
-      // attachments area's read queries, so they are shown as a plain link.
-      if (ref.kind === 'attachment') replacements.set(ref.url, '');
-      else if (state?.objectUrl) replacements.set(ref.url, state.objectUrl);
-      else if (state?.failed) replacements.set(ref.url, ref.url);
+      const found = loaded.get(identityOf(ref, sourceKey));
+      const state = found && !found.load.controller.signal.aborted ? found : undefined;
+      if (state?.image) replacements.set(ref.url, state.image.url);
+      // A failed attachment image becomes a plain link; a failed file-system image keeps its URL.
+      else if (state?.failed) replacements.set(ref.url, ref.kind === 'attachment' ? '' : ref.url);
     }
     return blockUnresolvedMarkdownImageUrls(replaceMarkdownImageUrls(markdown, replacements), replacements);
-  }, [markdown, refs, loaded]);
+  }, [markdown, refs, loaded, sourceKey]);
 }

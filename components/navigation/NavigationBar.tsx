@@ -15,6 +15,7 @@ import { t } from '@/lib/i18n';
 import { preloadRouteBundle, SETTINGS_ROUTE } from '@/lib/routes';
 import { useTheme, px, space } from '@/lib/theme';
 
+import { DesktopUpdateNavItem } from './DesktopUpdateNavItem';
 import { HelpMenuButton } from './HelpMenu';
 import { clearProfileMenuRequest, useProfileMenuRequested } from './profileMenuRequest';
 import { useHideOnScrollHidden, useBottomNavbarVisibility, HIDE_ON_SCROLL_TIMING } from './hideOnScroll';
@@ -184,6 +185,7 @@ export function NavigationSidebar({ activeTab }: { activeTab: string }) {
       </View>
       <View style={{ alignItems: 'center', gap: space(4) }}>
         <HelpMenuButton />
+        <DesktopUpdateNavItem />
         <ProfileButton />
       </View>
     </View>

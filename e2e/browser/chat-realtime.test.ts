@@ -133,3 +133,40 @@ test('Stop sends cancel_message for the answer in progress and its slot goes', a
   assertEqual(stored.filter((m) => m.role === 'assistant').length, 0, 'no answer was stored');
   assertEqual((await messagesOf(alex.page)).filter((m) => m.role === 'assistant').length, 0, 'no answer is shown');
 });
+
+test('the agent asks a question: the answer is confirmed while it waits, refused otherwise, and the answer goes on', async ({ baseUrl, context }) => {
+  const roomId = await newRoom(baseUrl, 'a-question');
+  assert((await postJson(baseUrl, '/__local/chat/agent', { chunks: 3, interval_ms: 5, thinking_ms: 0 })).ok, 'the agent pace');
+  const alex = await openChatRoom(context, baseUrl, ALEX, roomId);
+  const text = mentionAgent('ask me a question before the plan');
+  await alex.page.evaluate((t) => window.__chatRoom.send(t), text);
+
+  const asking = await waitFor(
+    () => slotsOf(alex.page),
+    (slots) => slots.some((s) => s.question?.questionId),
+    10000,
+    'the question in the answer slot',
+  );
+  const slot = asking.find((s) => s.question?.questionId)!;
+  const trigger = slot.triggeringMessageId!;
+  const questionId = slot.question!.questionId!;
+  assert(Array.isArray(slot.question!.options) && (slot.question!.options as unknown[]).length > 1, `options offered: ${JSON.stringify(slot.question)}`);
+
+  const answer = (q: string | null, a: string) => alex.page.evaluate(([t, qq, aa]) => window.__chatRoom.answer(t!, qq, aa!), [trigger, q, a] as const);
+  assertEqual(await answer(null, 'A short checklist'), 'Reload the task to answer its current question.', 'no question id');
+  assertEqual(await answer(questionId, '  '), 'Reload the task to answer its current question.', 'a blank answer');
+  assertEqual(await answer('q-another', 'A short checklist'), 'No question is waiting for this answer.', 'another question');
+  assertEqual(await answer(questionId, 'A short checklist'), 'accepted', 'the waiting question');
+  assertEqual(await answer(questionId, 'A table to compare'), 'No question is waiting for this answer.', 'a second answer');
+
+  const { answer: stored } = await storedAnswer(baseUrl, roomId, text);
+  assert(storedText(stored).includes('**A short checklist**'), `the stored answer takes the choice up: ${storedText(stored)}`);
+  await waitFor(
+    () => messagesOf(alex.page),
+    (messages) => !messages.some((m) => m.id.endsWith(SLOT_SUFFIX)) && messages.some((m) => m.id === stored.id && m.question?.questionId === questionId),
+    10000,
+    'the stored answer, question included, in place of the slot',
+  );
+  const sent = alex.commands.filter((c) => c.name === 'answer_question');
+  assertEqual(sent.length, 3, `only the answers with a question id and text were sent: ${JSON.stringify(sent)}`);
+});

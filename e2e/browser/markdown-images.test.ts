@@ -103,3 +103,60 @@ test('file-system images carry the token to the API origin only, and never acros
     await new Promise((resolve) => other.server.close(resolve));
   }
 });
+
+test('attachment images: the record is read with the token, an API content URL is fetched with it, another origin’s is used directly, a non-image stays a link', async ({ baseUrl, context, newPage }) => {
+  const other = await startOtherOrigin();
+  try {
+    const token = await signInForAccessToken(baseUrl, SIGNED_IN_EMAIL);
+    const own = `/api/v1/fs/${GENERAL}/read/images/pixel.png`;
+    const records: Record<string, Record<string, unknown>> = {
+      att_own: { mime_type: 'image/png', binary: true, content_url: own },
+      att_cdn: { mime_type: 'image/png', binary: true, signed_url: `${other.url}/signed.png?sig=1`, signed_url_expires_at: '2999-01-01T00:00:00Z' },
+      att_pdf: { mime_type: 'application/pdf', binary: true, content_url: `${other.url}/doc.pdf` },
+    };
+    const reads: { id: string; auth: string | undefined; revision: string | null }[] = [];
+    await fetch(`${baseUrl}/__local/requests`, { method: 'DELETE' });
+
+    const script = await bundleForBrowser(path.join(__dirname, 'pages', 'markdown.tsx'));
+    await context.grantPermissions(['local-network-access'], { origin: baseUrl });
+    const page = await newPage();
+    // The attachments' records are answered here: the local service keeps no attachments of its own.
+    await page.route(
+      (url) => /\/api\/v1\/messages\/[^/]+\/attachments\/\w+$/.test(url.pathname),
+      (route) => {
+        const url = new URL(route.request().url());
+        const id = url.pathname.split('/').pop()!;
+        reads.push({ id, auth: route.request().headers().authorization, revision: url.searchParams.get('revision') });
+        return route.fulfill({ contentType: 'application/json', headers: { 'Access-Control-Allow-Origin': '*' }, body: JSON.stringify(records[id]) });
+      },
+    );
+    await servePage(page, baseUrl, script, [
+      `![own](/r/${GENERAL}?attachmentId=att_own&amp;revisionId=r2)`,
+      `![cdn](/r/${GENERAL}?attachmentId=att_cdn)`,
+      `![pdf](/r/${GENERAL}?attachmentId=att_pdf)`,
+    ], token);
+    await page.goto(`${baseUrl}${PAGE_PATH}`);
+    await page.locator('#m0 img[src^="blob:"]').waitFor({ timeout: 10000 });
+    await page.locator(`#m1 img[src="${other.url}/signed.png?sig=1"]`).waitFor({ timeout: 10000 });
+    await page.locator('#m2').getByRole('link', { name: 'pdf' }).waitFor({ timeout: 10000 });
+    assert((await page.locator('#m2 img').count()) === 0, 'the non-image attachment is drawn as a link');
+    await page.waitForFunction(() => Array.from(document.querySelectorAll('img')).every((img) => img.complete && img.naturalWidth > 0), null, { timeout: 10000 });
+
+    assertEqual(
+      reads.sort((a, b) => a.id.localeCompare(b.id)),
+      [
+        { id: 'att_cdn', auth: `Bearer ${token}`, revision: null },
+        { id: 'att_own', auth: `Bearer ${token}`, revision: 'r2' },
+        { id: 'att_pdf', auth: `Bearer ${token}`, revision: null },
+      ],
+      'each record read once, with the revision the link names',
+    );
+    const log = ((await (await fetch(`${baseUrl}/__local/requests`)).json()) as { requests: RequestRecord[] }).requests;
+    const fsLog = log.filter((r) => r.path.includes('/fs/')).map(({ path: p, auth, cookies, status }) => ({ path: p, auth, cookies, status }));
+    assertEqual(fsLog, [{ path: own, auth: 'bearer', cookies: false, status: 200 }], 'the API content URL, once with the token');
+    assertEqual(other.seen.map((r) => [r.path, r.auth]), [['/signed.png', 'none']], 'the signed URL of another origin was loaded directly, without the token; the PDF never');
+  } finally {
+    other.server.closeAllConnections();
+    await new Promise((resolve) => other.server.close(resolve));
+  }
+});

@@ -1,6 +1,6 @@
 import { EErrorCode } from '@/lib/realtime';
 
-import type { ChatToast, Translate } from './controller';
+import type { ChatToast, Translate } from './eventHandlers';
 
 // The toast of a command's error, by its code; the service's text is shown as it stands, as plain text.
 

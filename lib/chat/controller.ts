@@ -1,77 +1,45 @@
 import { compareAgentSessions, isValidAgentSession, type AgentSession } from '@/lib/agent-sessions';
-import { EErrorCode } from '@/lib/realtime';
 import {
-  EMessageCategory,
-  EMessageRole,
-  addLocalMessageId,
   applyMessageReactions,
   applyReplyRootWorkSessionUpdate,
   ephemeralIdsKey,
-  errorMessageId,
-  generateErrorMessage,
   getEphemeralIdsByKey,
   getMessage,
   getOrCreateMessageStore,
   removeMessages,
-  setMessage,
   updateMessage,
   type ContentItem,
   type Message,
 } from '@/lib/messages';
 
 import { ChunkCoalescer } from './chunkCoalescer';
-import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks, acceptedChannelId } from './controllerState';
-import { errorToast } from './chatErrors';
+import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks } from './controllerState';
 import { Typers, type Typer } from './typers';
 import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
+import { addOptimistic, applyReplyMetadata, deleteMessage, responseScopeOf, type ChatUser, type SendRequest, type WriteContext } from './conversationWrites';
 import {
-  addAiMessage,
-  addOptimistic,
-  addUserMessage,
-  applyReplyMetadata,
-  deleteMessage,
-  putSlot,
-  removeLocal,
-  removeSlot,
-  responseScopeOf,
-  type ChatUser,
-  type SendRequest,
-  type WriteContext,
-} from './conversationWrites';
+  applyChunk,
+  onAccepted,
+  onCancelled,
+  onChunk,
+  onComplete,
+  onError,
+  onNewMessage,
+  onStatus,
+  redirect,
+  str,
+  type ChatControllerDeps,
+  type ChatEventData as Data,
+  type ChatToast,
+  type HandlerScope,
+  type Translate,
+} from './eventHandlers';
 
-export { responseScopeOf, type ChatUser, type SendRequest, type Typer };
+export { responseScopeOf, type ChatControllerDeps, type ChatToast, type ChatUser, type SendRequest, type Translate, type Typer };
 
-// One conversation's chat controller, outside React: it applies the chat events of the stream to the message store
-// and the id pages, shows AI answers while they stream, and keeps the typers and the answers in progress.
-
-
-export interface ChatToast {
-  type: 'error' | 'warning';
-  title: string;
-  message: string;
-  action?: { label: string; onPress: () => void };
-}
-
-export type Translate = (key: string, english: string) => string;
-
-export interface ChatControllerDeps extends Omit<WriteContext, 'now'> {
-  streamKey: string;
-  /** The conversation's room, for a room's stream. */
-  roomId?: string;
-  toast(toast: ChatToast): void;
-  t: Translate;
-  redirectToChannel(channelId: string): void;
-  redirectToDms(): void;
-  openTasks(): void;
-  invalidateArtifacts(): void;
-  refreshShareHeads?(message: Message): void;
-  now?: () => number;
-}
-
-type Data = ChatEvent & Record<string, unknown>;
-type Chunk = Data;
-
-const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
+// One conversation's chat controller, outside React: it keeps the conversation's state (phases, sessions, marks,
+// answers in progress, typers), holds events back until the conversation is ready, passes each through the
+// agent-session gate and hands it to its handler (eventHandlers.ts).
 
 export class ChatRealtimeController {
   private readonly now: () => number;
@@ -82,7 +50,8 @@ export class ChatRealtimeController {
   readonly cancelled: TimedMarks;
   readonly accepted: TimedMarks;
   readonly errorKeys: TimedMarks;
-  private readonly coalescer: ChunkCoalescer<Chunk>;
+  private readonly coalescer: ChunkCoalescer<Data>;
+  private readonly scope: HandlerScope;
   private queue: Data[] = [];
   private ready = false;
   private refetching = false;
@@ -97,11 +66,22 @@ export class ChatRealtimeController {
     this.cancelled = new TimedMarks(this.now);
     this.accepted = new TimedMarks(this.now);
     this.errorKeys = new TimedMarks(this.now);
-    this.coalescer = new ChunkCoalescer<Chunk>((trigger, chunk) => this.applyChunk(trigger, chunk), {
+    this.coalescer = new ChunkCoalescer<Data>((trigger, chunk) => applyChunk(this.scope, trigger, chunk), {
       now: this.now,
       setTimeout: (fn, ms) => setTimeout(fn, ms),
       clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
     });
+    this.scope = {
+      deps,
+      ctx: this.ctx,
+      now: this.now,
+      phases: this.phases,
+      coalescer: this.coalescer,
+      cancelled: this.cancelled,
+      accepted: this.accepted,
+      errorKeys: this.errorKeys,
+      setActive: (trigger, on) => this.setActive(trigger, on),
+    };
     this.pruneTimer = setInterval(() => this.prune(), PRUNE_INTERVAL_MS);
   }
 
@@ -256,25 +236,25 @@ export class ChatRealtimeController {
     if (trigger && !this.passesSessionGate(trigger, event)) return;
     switch (event.event) {
       case E.NewMessage:
-        return this.onNewMessage(event as unknown as Message);
+        return onNewMessage(this.scope, event as unknown as Message);
       case E.MessageAccepted:
-        return this.onAccepted(event);
+        return onAccepted(this.scope, event);
       case E.StatusUpdate:
-        return this.onStatus(event);
+        return onStatus(this.scope, event);
       case E.AiChunkBroadcast:
-        return this.onChunk(event);
+        return onChunk(this.scope, event);
       case E.AiComplete:
-        return this.onComplete(event);
+        return onComplete(this.scope, event);
       case E.AiCancelled:
-        return this.onCancelled(event);
+        return onCancelled(this.scope, event);
       case E.Error:
-        return this.onError(event);
+        return onError(this.scope, event);
       case E.TypingStarted:
         return this.typers.started(event, this.deps.currentUser()?.id);
       case E.TypingStopped:
         return this.typers.stopped(str(event.userId));
       case E.RedirectToChannel:
-        return this.redirect(event.channelId);
+        return redirect(this.scope, event.channelId);
       case E.ReactionUpdate:
         return applyMessageReactions(this.deps.storeId, String(event.messageId), event.reactions as Message['reactions'], event.timestamp as string);
       case E.MessageEdited:
@@ -320,61 +300,6 @@ export class ChatRealtimeController {
     return !(STREAM_EVENTS.has(event.event) && newest);
   }
 
-  // ---- stored messages
-
-  private onNewMessage(message: Message): void {
-    if (message.content?.some((item) => typeof item?.attachmentId === 'string' && item.attachmentId !== '')) this.deps.invalidateArtifacts();
-    if (message.scheduledBy) {
-      addAiMessage(this.ctx, { ...message, role: EMessageRole.Assistant });
-      return;
-    }
-    if (message.role === EMessageRole.Assistant) {
-      const trigger = str(message.triggeringMessageId);
-      const scope = responseScopeOf(message);
-      if (!trigger || !scope) {
-        console.warn('Assistant message is missing response identifiers:', message);
-        return;
-      }
-      this.coalescer.flush(trigger);
-      this.coalescer.forgetFlushTime(trigger);
-      removeSlot(this.ctx, trigger);
-      removeLocal(this.ctx, errorMessageId(str(message.originalMessageId) ?? trigger));
-      if (this.active.delete(trigger)) this.changed();
-      this.deps.refreshShareHeads?.(message);
-      addAiMessage(this.ctx, message);
-      return;
-    }
-    const original = str(message.originalMessageId);
-    if (original) {
-      removeLocal(this.ctx, original);
-      removeLocal(this.ctx, errorMessageId(original));
-    }
-    addUserMessage(this.ctx, message);
-  }
-
-
-
-
-
-  private onAccepted(event: Data): void {
-    const original = str(event.originalMessageId);
-    if (original) {
-      if (this.accepted.has(original)) return;
-      this.accepted.add(original);
-    }
-    const redirect = event.redirectToChannel as { channelId?: unknown } | undefined;
-    if (redirect && redirect.channelId !== undefined) this.redirect(redirect.channelId);
-  }
-
-  private redirect(channelId: unknown): void {
-    const id = acceptedChannelId(channelId);
-    if (!id) {
-      console.warn('Ignoring a redirect to a channel id that is not a UUID:', channelId);
-      return;
-    }
-    this.deps.redirectToChannel(id);
-  }
-
   // ---- answers in progress
 
   private setActive(trigger: string, on: boolean): void {
@@ -385,110 +310,14 @@ export class ChatRealtimeController {
     this.changed();
   }
 
-
-
-
-  private onStatus(event: Data): void {
-    const trigger = str(event.triggeringMessageId);
-    if (!trigger || this.cancelled.has(trigger)) return;
-    const phase = this.phases.get(trigger) ?? EResponsePhase.None;
-    const thread = str(event.threadRootId) ?? null;
-    const status = event.status;
-    if (status === 'pending' || status === 'thinking') {
-      const next = status === 'pending' ? EResponsePhase.StatusUpdate_Pending : EResponsePhase.StatusUpdate_Thinking;
-      if (phase > next) return;
-      removeLocal(this.ctx, errorMessageId(str(event.originalMessageId) ?? trigger));
-      putSlot(this.ctx, trigger, thread, status === 'pending' ? EMessageCategory.PendingStatus : EMessageCategory.Status);
-      this.phases.set(trigger, next);
-      this.setActive(trigger, true);
-    } else if (status === 'idle') {
-      this.coalescer.drop(trigger);
-      removeSlot(this.ctx, trigger);
-      this.setActive(trigger, false);
-      this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
-    }
-  }
-
-  private onChunk(event: Data): void {
-    const trigger = str(event.triggeringMessageId);
-    if (!trigger) return;
-    if (!event.content && !Array.isArray(event.messagesUntilNow)) return;
-    this.coalescer.push(trigger, event);
-  }
-
-  private applyChunk(trigger: string, chunk: Data): boolean {
-    if (this.cancelled.has(trigger)) return false;
-    if ((this.phases.get(trigger) ?? EResponsePhase.None) > EResponsePhase.MessageContent_Chunk) return false;
-    putSlot(this.ctx, trigger, str(chunk.threadRootId) ?? null, EMessageCategory.Response, chunk);
-    this.phases.set(trigger, EResponsePhase.MessageContent_Chunk);
-    this.setActive(trigger, true);
-    return true;
-  }
-
-  private onComplete(event: Data): void {
-    const trigger = str(event.triggeringMessageId);
-    if (!trigger) return;
-    this.coalescer.flush(trigger);
-    this.coalescer.forgetFlushTime(trigger);
-    if (this.cancelled.has(trigger)) return;
-    if (!event.fullResponse) removeSlot(this.ctx, trigger);
-    this.phases.set(trigger, EResponsePhase.MessageContent_Complete);
-    this.setActive(trigger, false);
-  }
-
-  private onCancelled(event: Data): void {
-    const trigger = str(event.triggeringMessageId);
-    if (!trigger) return;
-    this.coalescer.drop(trigger);
-    this.cancelled.add(trigger);
-    removeSlot(this.ctx, trigger);
-    this.phases.delete(trigger);
-    this.setActive(trigger, false);
-  }
-
   // ---- errors
-
-  private onError(event: Data): void {
-    const text = typeof event.error === 'string' ? event.error : '';
-    const code = typeof event.code === 'string' ? event.code : '';
-    const { t } = this.deps;
-    // The messages module turns an expired queued send of a room into its error line.
-    if (code === EErrorCode.SendRequestExpired && this.deps.streamKey.startsWith('channel:')) return;
-    if (event.redirect === 'dms') {
-      this.deps.redirectToDms();
-      this.deps.toast({ type: 'error', title: t('chats:failedToSendMessage', 'Failed to send message'), message: text });
-      return;
-    }
-    const original = str(event.originalMessageId);
-    const trigger = str(event.triggeringMessageId);
-    const thread = str(event.threadRootId) ?? null;
-    const note = generateErrorMessage({ originalMessageId: original ?? 'unknown', message: text, threadRootId: thread, now: new Date(this.now()) });
-    const line = { ...note, id: errorMessageId(original), triggeringMessageId: trigger ?? original ?? '' } as unknown as Message;
-    setMessage(this.deps.storeId, line);
-    if (this.deps.repliesOn() && thread) {
-      addLocalMessageId(this.deps.storeId, thread, line.id);
-      if (trigger === thread) addLocalMessageId(this.deps.storeId, null, line.id);
-    } else {
-      addLocalMessageId(this.deps.storeId, null, line.id);
-    }
-    if (trigger) this.setActive(trigger, false);
-
-    const key = [trigger ?? original ?? '', code, text].join('|');
-    if (this.errorKeys.has(key)) return;
-    this.errorKeys.add(key);
-    this.deps.toast(errorToast(code, text, t, () => this.deps.openTasks()));
-  }
 
   /** Before a regenerate: the trigger's errors may show again. */
   forgetErrors(trigger: string): void {
     this.errorKeys.deleteWhere((key) => key.startsWith(`${trigger}|`));
   }
 
-  // ---- typing
-
   // ---- local messages
-
-
 
   /** The user's message shown at once, until the stored copy arrives. */
   addOptimistic(request: SendRequest): void {

@@ -1,4 +1,4 @@
-import type { QueryClient } from '@tanstack/react-query';
+import type { QueryClient, QueryKey } from '@tanstack/react-query';
 
 import { RQ_PERSIST_MAX_AGE_MS } from '@/lib/query';
 import {
@@ -40,26 +40,43 @@ export function setShareChatPageFetcher(fetcher: ShareChatPageFetcher | undefine
   shareChatFetcher = fetcher;
 }
 
+/** One page of another history than the conversation's own (a screen that reads, say, a search's hits). */
+export interface MessagesPageRequest {
+  limit: number;
+  direction: MessagePageParam['direction'];
+  anchorMessageId?: string;
+  signal?: AbortSignal;
+}
+
+export type MessagesPageFetcher = (request: MessagesPageRequest) => Promise<RawHistoryPage>;
+
 export interface HistoryView {
   target: ChatTarget;
   storeId: string;
   threadRootId?: string | null;
   repliesView: boolean;
+  /** The list query's key when the view reads another history; its raw pages are kept under it too. */
+  customQueryKey?: QueryKey;
+  /** How that history's pages are read; without it the conversation's own API is. */
+  fetchMessagesPage?: MessagesPageFetcher;
 }
 
 export type RawHistoryPage = MessagesPage | ReplyMessagesPage;
 
-export function rawPageKey(view: HistoryView, param: MessagePageParam) {
+export function rawPageKey(view: HistoryView, param: MessagePageParam): QueryKey {
+  if (view.customQueryKey) return [...MessageQueryKeys.messages(), 'rawMessagesV2', 'custom', view.customQueryKey, param.direction, param.anchorMessageId ?? null];
   return MessageQueryKeys.rawMessagesV2(view.storeId, view.threadRootId, view.repliesView, param.direction, param.anchorMessageId);
 }
 
-export function listKey(view: HistoryView) {
+export function listKey(view: HistoryView): QueryKey {
+  if (view.customQueryKey) return view.customQueryKey;
   return MessageQueryKeys.roomMessagesV2(view.storeId, view.threadRootId, view.repliesView);
 }
 
 function fetchRaw(view: HistoryView, param: MessagePageParam, signal?: AbortSignal): Promise<RawHistoryPage> {
   const { target } = view;
   const common = { limit: MESSAGE_PAGE_LIMIT, direction: param.direction, anchorMessageId: param.anchorMessageId, signal };
+  if (view.fetchMessagesPage) return view.fetchMessagesPage(common);
   if (target.kind === 'share') {
     if (!shareChatFetcher) return Promise.reject(new Error('Shared chats cannot be read here'));
     return shareChatFetcher({ ...common, shareId: target.shareId, revision: target.revision, kinds: SHARE_CHAT_KINDS });

@@ -8,6 +8,8 @@ export {
   rawPageKey as chatMessagesRawPageKey,
   setShareChatPageFetcher,
   type HistoryView,
+  type MessagesPageFetcher,
+  type MessagesPageRequest,
   type RawHistoryPage,
   type ShareChatPageFetcher,
   type ShareChatPageRequest,

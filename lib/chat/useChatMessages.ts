@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { useInfiniteQuery, useQueryClient, type InfiniteData, type QueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { hashKey, useInfiniteQuery, useQueryClient, type InfiniteData, type QueryClient, type QueryKey } from '@tanstack/react-query';
 
 import { RQ_PERSIST_MAX_AGE_MS } from '@/lib/query';
 import {
@@ -20,7 +20,17 @@ import {
 import { readStateWriteInFlight } from '@/lib/read-state';
 import { syncThreadInRepliesLayout, useEnableReplies, type RepliesLayoutThread, type RoomMeta } from '@/lib/rooms';
 
-import { fetchHistoryPage, listKey, messagesOf, rawPageKey, rootOf, type HistoryView, type RawHistoryPage } from './history';
+import {
+  fetchHistoryPage,
+  listKey,
+  messagesOf,
+  rawPageKey,
+  rootOf,
+  type HistoryView,
+  type MessagesPageFetcher,
+  type MessagesPageRequest,
+  type RawHistoryPage,
+} from './history';
 
 // The paged history of one conversation view (a room, or a thread of it, with or without the replies view). The
 // list query holds only ids; the messages live in the store, and the raw pages in the persisted cache.
@@ -33,6 +43,10 @@ export interface UseChatMessagesOptions {
   /** The message the route opened at. */
   anchorMessageId?: string | null;
   enabled?: boolean;
+  /** For a screen that shows another history of this conversation: the list query's key (pair it with the fetcher). */
+  customQueryKey?: QueryKey;
+  /** How that other history's pages are read. */
+  fetchMessagesPage?: MessagesPageFetcher;
 }
 
 const dedupe = (data: PagesData): PagesData => dedupePagesKeepingFirst(data);
@@ -68,7 +82,24 @@ function syncRepliesLayout(queryClient: QueryClient, view: HistoryView, raw: Raw
   syncThreadInRepliesLayout(queryClient, entry, () => !readStateWriteInFlight(queryClient));
 }
 
-export function useChatMessages({ target, threadRootId, anchorMessageId, enabled = true }: UseChatMessagesOptions) {
+/** A custom key by its content, so a key written inline keeps one view; the fetcher as its newest value. */
+export function useCustomHistory(customQueryKey: QueryKey | undefined, fetchMessagesPage: MessagesPageFetcher | undefined) {
+  const hash = customQueryKey ? hashKey(customQueryKey) : undefined;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key by its hash
+  const key = useMemo(() => customQueryKey, [hash]);
+  const fetcher = useRef(fetchMessagesPage);
+  useLayoutEffect(() => {
+    fetcher.current = fetchMessagesPage;
+  });
+  const hasFetcher = !!fetchMessagesPage;
+  const fetchPage = useMemo<MessagesPageFetcher | undefined>(
+    () => (hasFetcher ? (request: MessagesPageRequest) => fetcher.current!(request) : undefined),
+    [hasFetcher],
+  );
+  return { customQueryKey: key, fetchMessagesPage: fetchPage };
+}
+
+export function useChatMessages({ target, threadRootId, anchorMessageId, enabled = true, ...custom }: UseChatMessagesOptions) {
   const queryClient = useQueryClient();
   const storeId = target ? chatTargetStoreId(target) : undefined;
   const capabilities = target ? chatTargetCapabilities(target) : undefined;
@@ -76,9 +107,10 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
   const repliesSettingLoading = !!capabilities?.hasRoomMeta && replies.isLoading;
   const repliesView = !threadRootId && !!capabilities?.enableReplies && replies.enabled;
 
+  const { customQueryKey, fetchMessagesPage } = useCustomHistory(custom.customQueryKey, custom.fetchMessagesPage);
   const view = useMemo<HistoryView | undefined>(
-    () => (target && storeId ? { target, storeId, threadRootId: threadRootId || null, repliesView } : undefined),
-    [target, storeId, threadRootId, repliesView],
+    () => (target && storeId ? { target, storeId, threadRootId: threadRootId || null, repliesView, customQueryKey, fetchMessagesPage } : undefined),
+    [target, storeId, threadRootId, repliesView, customQueryKey, fetchMessagesPage],
   );
   const key = view ? listKey(view) : ['messages', 'messages', 'none'];
   const meta = replies.meta;

@@ -2,7 +2,7 @@ import React from 'react';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
-import { channelChatTarget, clearRoom } from '@/lib/messages';
+import { channelChatTarget, clearRoom, MessageQueryKeys, type MessageIdPages } from '@/lib/messages';
 import { connected, flush, installFakeGateway, last } from '@/lib/realtime/testing/fakeGateway';
 import { UserStore } from '@/lib/storage';
 
@@ -40,18 +40,20 @@ beforeEach(() => {
   });
 });
 
-async function mount(whileLoading?: (socket: Awaited<ReturnType<typeof connected>>['socket']) => void) {
+type History = Pick<Parameters<typeof useChatRealtime>[0], 'customQueryKey' | 'fetchMessagesPage'>;
+
+async function mount(whileLoading?: (socket: Awaited<ReturnType<typeof connected>>['socket']) => void, history: () => History = () => ({})) {
   const gateway = await connected();
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const Gateway = gatewayWrapper(gateway.conn);
   const target = channelChatTarget(ROOM);
   const hook = renderHook(
-    () => ({ realtime: useChatRealtime({ target }), list: useMergedChatMessages({ target }) }),
+    () => ({ realtime: useChatRealtime({ target, ...history() }), list: useMergedChatMessages({ target, ...history() }) }),
     { wrapper: ({ children }) => <QueryClientProvider client={client}><Gateway>{children}</Gateway></QueryClientProvider> },
   );
   if (whileLoading) act(() => whileLoading(gateway.socket));
-  await waitFor(() => expect(hook.result.current.list.messageIds).toContain(id(1)));
-  return { ...gateway, hook };
+  await waitFor(() => expect(hook.result.current.list.messageIds.length).toBeGreaterThan(0));
+  return { ...gateway, hook, client };
 }
 
 const shown = (hook: Awaited<ReturnType<typeof mount>>['hook']) => hook.result.current.list.messages.map((m) => m.content[0]?.text);
@@ -130,5 +132,37 @@ describe('useChatRealtime with the merged list', () => {
     expect(hook.result.current.realtime.activeAiResponses.size).toBe(0);
     const urls = (globalThis.fetch as jest.Mock).mock.calls.slice(fetches).map(([u]) => new URL(u as string).pathname);
     expect(urls.some((path) => path.endsWith('/history'))).toBe(true);
+  });
+
+  it('reads another history through the given key and fetcher, and adds this view’s new messages to it', async () => {
+    const hit = { id: id(5), role: 'user', userId: 'me', content: [{ type: 'text', text: 'a search hit' }], timestamp: '2026-01-01T09:00:00Z' };
+    const fetchMessagesPage = jest.fn(async () => ({ messages: [hit] }));
+    // A key written inline: a new array on every render is still the same history.
+    const { hook, socket, client } = await mount(undefined, () => ({ customQueryKey: ['searchHits', ROOM], fetchMessagesPage }));
+    expect(shown(hook)).toEqual(['a search hit']);
+    hook.rerender();
+    hook.rerender();
+    expect(fetchMessagesPage).toHaveBeenCalledTimes(1);
+    expect(fetchMessagesPage.mock.calls[0]).toEqual([expect.objectContaining({ limit: 50, direction: 'before', anchorMessageId: undefined })]);
+    const urls = (globalThis.fetch as jest.Mock).mock.calls.map(([u]) => new URL(u as string).pathname);
+    expect(urls.filter((path) => path.endsWith('/history'))).toEqual([]);
+
+    await act(async () => {
+      pushEvent(socket, KEY, { event: 'new_message', ...stored(80, 'live one') });
+    });
+    expect(shown(hook)).toEqual(['a search hit', 'live one']);
+    const pages = client.getQueryData<MessageIdPages>(['searchHits', ROOM])!;
+    expect(pages.pages.flatMap((p) => p.messageIds)).toEqual([id(5), id(80)]);
+    // The room's own history was neither read nor written.
+    expect(client.getQueryData(MessageQueryKeys.roomMessagesV2(ROOM, null, false))).toBeUndefined();
+
+    // A reconnect reads the newest page of that history too.
+    await act(async () => {
+      socket.serverClose();
+      await flush();
+      await flush();
+      last().open();
+    });
+    await waitFor(() => expect(fetchMessagesPage).toHaveBeenCalledTimes(2));
   });
 });

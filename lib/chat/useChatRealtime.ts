@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { useIsFocused, useRouter } from 'expo-router';
 
 import { t } from '@/lib/i18n';
@@ -22,14 +22,18 @@ import { AnswerQuestions } from './answerQuestion';
 import { homeRoomRoute, homeTabRoute, showChatToast, TASKS_TAB_ROUTE } from './chatRoutes';
 import type { SendMessageInput, SendMessageResult } from './commands';
 import { ChatRealtimeController, type ChatUser } from './controller';
-import { listKey } from './history';
-import { useChatMessages } from './useChatMessages';
+import { listKey, type MessagesPageFetcher } from './history';
+import { useChatMessages, useCustomHistory } from './useChatMessages';
 import { useChatSubscription } from './useChatSubscription';
 
 export interface UseChatRealtimeOptions {
   target: ChatTarget | null | undefined;
   threadRootId?: string | null;
   roomMetaId?: string | null;
+  /** A screen that shows another history: its list query's key; new messages of this view are added to it. */
+  customQueryKey?: QueryKey;
+  /** How that history's pages are read (with `customQueryKey`). */
+  fetchMessagesPage?: MessagesPageFetcher;
   /** The message the screen was opened at: a reconnect then fetches nothing newer. */
   messageId?: string | null;
   onBeforeRedirectToChannel?: () => void;
@@ -60,6 +64,7 @@ interface Latest {
   repliesOn: boolean;
   router: ReturnType<typeof useRouter>;
   onBeforeRedirectToChannel?: () => void;
+  customQueryKey?: QueryKey;
 }
 
 function createController(
@@ -70,8 +75,15 @@ function createController(
   enableReplies: boolean,
   latest: Holder<Latest>,
 ): ChatRealtimeController {
+  // The view's own pages may be another history; the other threads' pages are always their own.
   const pagesKey = (thread: string | null) =>
-    listKey({ target, storeId, threadRootId: thread, repliesView: !thread && enableReplies && latest.current.repliesOn });
+    listKey({
+      target,
+      storeId,
+      threadRootId: thread,
+      repliesView: !thread && enableReplies && latest.current.repliesOn,
+      customQueryKey: thread === threadRootId ? latest.current.customQueryKey : undefined,
+    });
   const writePages = (thread: string | null, write: (data: MessageIdPages) => MessageIdPages | undefined | null) =>
     queryClient.setQueryData<MessageIdPages>(pagesKey(thread), (old) => (old ? ((write(old) ?? old) as MessageIdPages) : old));
   return new ChatRealtimeController({
@@ -110,7 +122,15 @@ function createAnswers(state: Holder<AnswerState>): AnswerQuestions {
   });
 }
 
-export function useChatRealtime({ target, threadRootId = null, roomMetaId, messageId, onBeforeRedirectToChannel }: UseChatRealtimeOptions) {
+export function useChatRealtime({
+  target,
+  threadRootId = null,
+  roomMetaId,
+  customQueryKey: givenQueryKey,
+  fetchMessagesPage: givenFetcher,
+  messageId,
+  onBeforeRedirectToChannel,
+}: UseChatRealtimeOptions) {
   const queryClient = useQueryClient();
   const router = useRouter();
   const focused = useIsFocused();
@@ -119,11 +139,12 @@ export function useChatRealtime({ target, threadRootId = null, roomMetaId, messa
   const capabilities = target ? chatTargetCapabilities(target) : undefined;
   const replies = useEnableReplies(metaId, { enabled: !!capabilities?.hasRoomMeta });
   const repliesOn = !!capabilities?.enableReplies && replies.enabled;
-  const history = useChatMessages({ target, threadRootId, anchorMessageId: messageId });
+  const { customQueryKey, fetchMessagesPage } = useCustomHistory(givenQueryKey, givenFetcher);
+  const history = useChatMessages({ target, threadRootId, anchorMessageId: messageId, customQueryKey, fetchMessagesPage });
 
-  const [latest] = useState(() => new Holder<Latest>({ repliesOn, router, onBeforeRedirectToChannel }));
+  const [latest] = useState(() => new Holder<Latest>({ repliesOn, router, onBeforeRedirectToChannel, customQueryKey }));
   useLayoutEffect(() => {
-    latest.set({ repliesOn, router, onBeforeRedirectToChannel });
+    latest.set({ repliesOn, router, onBeforeRedirectToChannel, customQueryKey });
   });
 
   const controller = useMemo(

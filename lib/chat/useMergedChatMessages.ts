@@ -1,4 +1,5 @@
 import { useMemo } from 'react';
+import type { QueryKey } from '@tanstack/react-query';
 import { useSnapshot } from 'valtio';
 
 import { t } from '@/lib/i18n';
@@ -14,6 +15,7 @@ import {
 } from '@/lib/messages';
 import { useEnableReplies } from '@/lib/rooms';
 
+import type { MessagesPageFetcher } from './history';
 import { mergeChatMessages, settledContextOf, type MergeCache } from './mergedList';
 import { useChatMessages } from './useChatMessages';
 
@@ -22,14 +24,26 @@ export interface UseMergedChatMessagesOptions {
   threadRootId?: string | null;
   messageId?: string | null;
   roomMetaId?: string | null;
+  /** A screen that shows another history: its list query's key (the same as given to `useChatRealtime`). */
+  customQueryKey?: QueryKey;
+  /** How that history's pages are read (with `customQueryKey`). */
+  fetchMessagesPage?: MessagesPageFetcher;
   showPlaceholder?: boolean;
 }
 
 // A store id no conversation has, read while there is no target.
 const NO_STORE = '__no-chat__';
 
-export function useMergedChatMessages({ target, threadRootId = null, messageId, roomMetaId, showPlaceholder = true }: UseMergedChatMessagesOptions) {
-  const history = useChatMessages({ target, threadRootId, anchorMessageId: messageId });
+export function useMergedChatMessages({
+  target,
+  threadRootId = null,
+  messageId,
+  roomMetaId,
+  customQueryKey,
+  fetchMessagesPage,
+  showPlaceholder = true,
+}: UseMergedChatMessagesOptions) {
+  const history = useChatMessages({ target, threadRootId, anchorMessageId: messageId, customQueryKey, fetchMessagesPage });
   const storeId = target ? chatTargetStoreId(target) : NO_STORE;
   const capabilities = target ? chatTargetCapabilities(target) : undefined;
   const metaId = roomMetaId ?? (target ? chatTargetRoomMetaId(target) : undefined);

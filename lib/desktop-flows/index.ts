@@ -15,3 +15,4 @@ export {
 } from './browserHandoff';
 export { useDeepLinkHandler } from './useDeepLinkHandler';
 export { useDesktopBackspaceNavigationGuard, useDesktopPastePlainBridge } from './usePastePlain';
+export { useDesktopUpdate, DESKTOP_UPDATE_CHECK_INTERVAL_MS, type DesktopUpdateState } from './useDesktopUpdate';

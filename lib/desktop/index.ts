@@ -11,7 +11,11 @@ export const loadDesktopWindow = () => import('./window');
 export const loadDesktopDeepLink = () => import('./deepLink');
 export const loadDesktopOpener = () => import('./opener');
 export const loadDesktopProcess = () => import('./process');
-export const loadDesktopUpdater = () => import('./updater');
+// The update flow needs both facilities, so they come in one step.
+export const loadDesktopUpdater = async () => {
+  const [updater, process] = await Promise.all([import('./updater'), import('./process')]);
+  return { check: updater.check, relaunch: process.relaunch };
+};
 export { openUrl } from './opener';
 export {
   PASTE_PLAIN_EVENT,

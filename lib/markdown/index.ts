@@ -40,4 +40,15 @@ export {
   type AttachmentImageRef,
   type MarkdownImageRef,
 } from './images';
+export {
+  ATTACHMENT_READ_FRESH_MS,
+  ATTACHMENT_READ_KEEP_MS,
+  attachmentContentUrl,
+  attachmentImageQueryKey,
+  loadAttachmentImage,
+  readAttachmentImageRecord,
+  type AttachmentImageReadSource,
+  type AttachmentImageRecord,
+  type LoadedImage,
+} from './attachmentImages';
 export { prepareMessageMarkdown, type PreparedMessage } from './pipeline';

@@ -22,6 +22,8 @@ export interface ChatRoomItem {
   userId?: string;
   originalMessageId?: string | null;
   triggeringMessageId?: string | null;
+  /** The agent's question in the message, when it asks one. */
+  question?: { questionId?: string; text: string; options?: unknown };
 }
 
 interface ChatRoomProbe {
@@ -31,6 +33,8 @@ interface ChatRoomProbe {
   /** Sends as the composer does; answers the original message id. */
   send(text: string): string;
   stop(triggeringMessageId: string): void;
+  /** Answers the agent's question as the question form does: "accepted", or the refusal's text. */
+  answer(triggeringMessageId: string, questionId: string | null, answer: string): Promise<string>;
   /** Commits of each response slot, by slot id: its empty status forms included. */
   slotRenders: Record<string, number>;
   /** Commits of each response slot showing streamed content. */
@@ -83,6 +87,7 @@ const probe: ChatRoomProbe = {
   messages: [],
   send: () => '',
   stop: () => {},
+  answer: async () => 'not mounted',
   slotRenders: {},
   slotUpdates: {},
   replacedAt: {},
@@ -100,6 +105,13 @@ const textOf = (message: Message) =>
   (message.content ?? [])
     .map((item) => (typeof (item as { text?: unknown }).text === 'string' ? (item as { text: string }).text : ''))
     .join('\n');
+
+function questionOf(message: Message): ChatRoomItem['question'] {
+  const item = (message.content ?? []).find((c) => (c as { msgType?: string }).msgType === 'ask_user') as
+    | { questionId?: string; text?: string; options?: unknown }
+    | undefined;
+  return item ? { questionId: item.questionId, text: item.text ?? '', options: item.options } : undefined;
+}
 
 const Slot = memo(function Slot({ message }: { message: Message }) {
   useLayoutEffect(() => {
@@ -137,7 +149,7 @@ function Room() {
     return () => realtime.removeEventHandler(handler);
   }, [realtime]);
 
-  const { handleSendMessage, handleCancelMessage } = chat;
+  const { handleSendMessage, handleCancelMessage, handleAnswerQuestion } = chat;
   useEffect(() => {
     probe.send = (text) => {
       const originalMessageId = ephemeralId();
@@ -146,7 +158,12 @@ function Room() {
       return originalMessageId;
     };
     probe.stop = (trigger) => handleCancelMessage(trigger);
-  }, [handleSendMessage, handleCancelMessage]);
+    probe.answer = (trigger, questionId, answer) =>
+      handleAnswerQuestion(trigger, questionId, answer).then(
+        () => 'accepted',
+        (error: unknown) => (error instanceof Error ? error.message : String(error)),
+      );
+  }, [handleSendMessage, handleCancelMessage, handleAnswerQuestion]);
 
   useLayoutEffect(() => {
     probe.status = chat.connectionStatus;
@@ -159,6 +176,7 @@ function Room() {
       userId: m.userId,
       originalMessageId: m.originalMessageId,
       triggeringMessageId: m.triggeringMessageId,
+      question: questionOf(m),
     }));
     for (const text of Object.keys(probe.copies)) {
       const count = probe.messages.filter((m) => m.text === text).length;

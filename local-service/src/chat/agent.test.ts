@@ -131,6 +131,61 @@ describe('the scripted agent', () => {
     expect(messages.find((m) => m.id === first.id)!.content[0].text).toBe(second.content[0].text);
   });
 
+  test('asked to ask a question, it streams one and waits; answer_question is accepted once while it waits and refused otherwise', async () => {
+    await agentSettings({ chunks: 2, interval_ms: 0, thinking_ms: 0 });
+    const answerOf = (args: Record<string, unknown>) => {
+      alex.command(DM_KEY, 'answer_question', { triggering_message_id: question.id, ...args });
+      return alex.until(
+        (c) =>
+          c.events(DM_KEY).find((e) => e.event === 'agent_session_command' && e.request_id === args.request_id) ??
+          c.errors().find((e) => e.details?.request_id === args.request_id),
+        `the outcome of ${String(args.request_id)}`,
+      );
+    };
+    const question = await storedOf(DM_KEY, send(DM_KEY, 'Before the plan, ask me a question please'));
+    const asked = await alex.until(
+      (c) => c.events(DM_KEY).find((e) => e.event === 'ai_chunk_broadcast' && e.messages_until_now?.some((i: { msg_type: string }) => i.msg_type === 'ask_user')),
+      'the question',
+    );
+    const ask = asked.messages_until_now.at(-1);
+    expect(ask).toMatchObject({ msg_type: 'ask_user', content: expect.stringMatching(/\?$/), question_id: expect.stringMatching(/^q-/), is_complete: true });
+    expect(ask.options.length).toBeGreaterThan(1);
+    // The run waits: no completion until it is answered.
+    expect(steps(ofTrigger(DM_KEY, question.id)).includes('ai_complete')).toBe(false);
+
+    const refusals: [string, Record<string, unknown>, string, string][] = [
+      ['another question', { question_id: 'q-other', request_id: 'r-1', answer: 'A table' }, 'not_found', 'No question is waiting for this answer.'],
+      ['a blank answer', { question_id: ask.question_id, request_id: 'r-2', answer: '   ' }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
+      ['no request id', { question_id: ask.question_id, answer: 'A table', request_id: undefined }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
+      ['an empty form', { question_id: ask.question_id, request_id: 'r-3', answer: {} }, 'invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer'],
+    ];
+    for (const [what, args, code, message] of refusals) {
+      const id = `refusal-${what}`;
+      alex.command(DM_KEY, 'answer_question', { triggering_message_id: question.id, ...args, ...(args.request_id === undefined ? { original_message_id: id } : {}) });
+      const refused = await alex.until(
+        (c) => c.errors().find((e) => (args.request_id ? e.details?.request_id === args.request_id : e.details?.original_message_id === id)),
+        what,
+      );
+      expect([what, refused.code, refused.message, refused.details.outcome]).toEqual([what, code, message, 'rejected']);
+    }
+
+    const accepted = await answerOf({ question_id: ask.question_id, request_id: 'r-ok', answer: 'A table to compare' });
+    expect(accepted).toMatchObject({ event: 'agent_session_command', command: 'answer', outcome: 'accepted', question_id: ask.question_id, triggering_message_id: question.id });
+    const events = await answered(DM_KEY, question.id);
+    const stored = events.at(-1)!;
+    expect(stored.content.map((i: { msg_type: string }) => i.msg_type)).toEqual(['answer', 'ask_user', 'answer']);
+    expect(stored.content[1]).toMatchObject({ question_id: ask.question_id, text: ask.content });
+    expect(stored.content[2].text).toContain('**A table to compare**');
+    expect(events.find((e) => e.event === 'ai_complete')!.full_response).toBe(stored.content[2].text);
+
+    // A retry of the accepted answer is confirmed again without a second run; another answer now finds nothing waiting.
+    const retried = await answerOf({ question_id: ask.question_id, request_id: 'r-ok', answer: 'A table to compare' });
+    expect(retried).toMatchObject({ event: 'agent_session_command', outcome: 'accepted' });
+    const late = await answerOf({ question_id: ask.question_id, request_id: 'r-late', answer: 'A short checklist' });
+    expect(late).toMatchObject({ code: 'not_found', details: { outcome: 'rejected' } });
+    expect(ofTrigger(DM_KEY, question.id).filter((e) => e.event === 'ai_complete')).toHaveLength(1);
+  });
+
   test('the control route checks its settings', async () => {
     expect((await agentSettings({ chunks: 0 })).status).toBe(400);
     expect((await agentSettings({ interval_ms: -1 })).status).toBe(400);

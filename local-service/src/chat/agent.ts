@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 
-import { answerFor, growingPrefixes } from './agentAnswers';
+import { AGENT_QUESTION, answerFor, asksForQuestion, growingPrefixes, type AskedQuestion } from './agentAnswers';
 import { CORVESSA_ID, messageText, type ChatMessage, type Room } from './model';
 import type { ChatStore } from './store';
 import { messageToWire } from './wire';
@@ -8,7 +8,8 @@ import { messageToWire } from './wire';
 // The product's agent, scripted: it answers in a direct message with it and wherever a message mentions it. An
 // answer streams as status updates (pending, thinking), chunks that carry the whole answer so far, a completion,
 // and then the stored answer. Each run of one question is a generation of one agent session, so a regenerated
-// answer supersedes the earlier one on every client.
+// answer supersedes the earlier one on every client. Asked to ask a question ("ask me a question"), the agent
+// streams a question and waits; `answer_question` with that question's id lets it go on.
 
 export interface AgentSettings {
   chunks: number;
@@ -27,12 +28,25 @@ export const mentionsAgent = (text: string) => AGENT_MENTION.test(text);
 
 export type Announce = (room: Room, data: Record<string, unknown>) => void;
 
+interface Step {
+  delay: number;
+  run: () => void;
+}
+
 interface Run {
   roomId: string;
   triggerId: string;
   generation: number;
   timer: NodeJS.Timeout | null;
+  // The question the run waits on, and what it does once answered.
+  waiting: { questionId: string; resume: (answer: string) => Step[] } | null;
 }
+
+/** One item of an answer as it streams (`messages_until_now`) and as it is stored. */
+type AnswerItem = { content: string } & Record<string, unknown>;
+
+/** What an answer to a question came to. */
+export type AnswerOutcome = 'accepted' | 'repeated' | 'no_question';
 
 interface Session {
   sessionId: string;
@@ -44,6 +58,8 @@ export class ScriptedAgent {
   settings: AgentSettings = { ...DEFAULT_AGENT_SETTINGS };
   private runs = new Map<string, Run>();
   private sessions = new Map<string, Session>();
+  // "<room>|<trigger>|<question>" -> the request id of its accepted answer, so a retried answer is confirmed again
+  private acceptedAnswers = new Map<string, string>();
   answersStored = 0;
 
   constructor(
@@ -72,13 +88,13 @@ export class ScriptedAgent {
       ? { sessionId: earlier.sessionId, generation: earlier.generation + 1, regenerations: earlier.regenerations + 1 }
       : { sessionId: randomUUID(), generation: 1, regenerations: 0 };
     this.sessions.set(key, session);
-    const run: Run = { roomId: room.id, triggerId: trigger.id, generation: session.generation, timer: null };
+    const run: Run = { roomId: room.id, triggerId: trigger.id, generation: session.generation, timer: null, waiting: null };
     this.runs.set(key, run);
 
     const { chunks, intervalMs, thinkingMs } = this.settings;
     const scope = trigger.threadRootId ?? trigger.id;
-    const text = answerFor(messageText(trigger), session.regenerations);
-    const prefixes = growingPrefixes(text, chunks);
+    const question = messageText(trigger);
+    const text = answerFor(question, session.regenerations);
     const agentSession = (state: string) => ({
       version: 1,
       workspace_id: room.workspaceId,
@@ -89,33 +105,95 @@ export class ScriptedAgent {
       channel_id: room.id,
     });
     const base = () => ({ channel_id: room.id, triggering_message_id: trigger.id, thread_root_id: scope });
-
-    // Each step runs only while this run is still the current one for its question.
-    const steps: { delay: number; run: () => void }[] = [
-      { delay: 0, run: () => this.announce(room, { event: 'status_update', status: 'pending', original_message_id: trigger.originalMessageId, ...base(), agent_session: agentSession('running') }) },
-      { delay: intervalMs, run: () => this.announce(room, { event: 'status_update', status: 'thinking', original_message_id: trigger.originalMessageId, ...base(), agent_session: agentSession('running') }) },
-      ...prefixes.map((prefix, i) => ({
-        delay: i === 0 ? thinkingMs : intervalMs,
+    // Chunks that grow `text` after the items already streamed, each carrying the whole answer so far.
+    const chunkSteps = (before: AnswerItem[], grown: string, firstDelay: number): Step[] => {
+      const prefixes = growingPrefixes(grown, chunks);
+      return prefixes.map((prefix, i) => ({
+        delay: i === 0 ? firstDelay : intervalMs,
         run: () =>
           this.announce(room, {
             event: 'ai_chunk_broadcast',
             ...base(),
             content: prefix.slice(i === 0 ? 0 : prefixes[i - 1].length),
-            messages_until_now: [{ content: prefix, msg_type: 'answer', is_complete: i === prefixes.length - 1 }],
+            messages_until_now: [...before, { content: prefix, msg_type: 'answer', is_complete: i === prefixes.length - 1 }],
             agent_session: agentSession('running'),
           }),
-      })),
-      {
+      }));
+    };
+    const finish = (full: string, items: AnswerItem[]): Step => ({
+      delay: intervalMs,
+      run: () => {
+        this.announce(room, { event: 'ai_complete', ...base(), full_response: full, agent_session: agentSession('completed') });
+        const stored = this.storeAnswer(room, trigger, scope, items, agentSession('completed'));
+        this.runs.delete(key);
+        this.announce(room, { event: 'new_message', ...messageToWire(this.store(), room, stored) });
+        this.stored(room, stored);
+      },
+    });
+    const statuses: Step[] = [
+      { delay: 0, run: () => this.announce(room, { event: 'status_update', status: 'pending', original_message_id: trigger.originalMessageId, ...base(), agent_session: agentSession('running') }) },
+      { delay: intervalMs, run: () => this.announce(room, { event: 'status_update', status: 'thinking', original_message_id: trigger.originalMessageId, ...base(), agent_session: agentSession('running') }) },
+    ];
+
+    let steps: Step[];
+    if (asksForQuestion(question)) {
+      const asked: AskedQuestion = { ...AGENT_QUESTION, questionId: `q-${randomUUID()}` };
+      const intro: AnswerItem = { content: asked.intro, msg_type: 'answer', is_complete: true };
+      const ask: AnswerItem = {
+        content: asked.question,
+        msg_type: 'ask_user',
+        question_id: asked.questionId,
+        options: asked.options,
+        is_complete: true,
+      };
+      const askStep: Step = {
         delay: intervalMs,
         run: () => {
-          this.announce(room, { event: 'ai_complete', ...base(), full_response: text, agent_session: agentSession('completed') });
-          const stored = this.storeAnswer(room, trigger, scope, text, agentSession('completed'));
-          this.runs.delete(key);
-          this.announce(room, { event: 'new_message', ...messageToWire(this.store(), room, stored) });
-          this.stored(room, stored);
+          this.announce(room, {
+            event: 'ai_chunk_broadcast',
+            ...base(),
+            content: asked.question,
+            messages_until_now: [intro, ask],
+            agent_session: agentSession('waiting'),
+          });
+          run.waiting = {
+            questionId: asked.questionId,
+            resume: (answer) => {
+              const reply = `${asked.thanks(answer)}\n\n${text}`;
+              const done = [intro, ask];
+              return [...chunkSteps(done, reply, intervalMs), finish(reply, [...done, { content: reply, msg_type: 'answer', is_complete: true }])];
+            },
+          };
         },
-      },
-    ];
+      };
+      steps = [...statuses, ...chunkSteps([], asked.intro, thinkingMs), askStep];
+    } else {
+      steps = [...statuses, ...chunkSteps([], text, thinkingMs), finish(text, [{ content: text, msg_type: 'answer', is_complete: true }])];
+    }
+    // The first status goes out at once, after the question itself.
+    steps[0].run();
+    this.play(key, run, steps.slice(1));
+  }
+
+  /**
+   * An answer to the question a run waits on: accepted once (the run goes on), a retry of the accepted request
+   * confirmed again, anything else refused.
+   */
+  answer(room: Room, triggerId: string, questionId: string, requestId: string, answer: string): AnswerOutcome {
+    const key = `${room.id}|${triggerId}`;
+    const answered = this.acceptedAnswers.get(`${key}|${questionId}`);
+    if (answered !== undefined && answered === requestId) return 'repeated';
+    const run = this.runs.get(key);
+    if (!run?.waiting || run.waiting.questionId !== questionId) return 'no_question';
+    const { resume } = run.waiting;
+    run.waiting = null;
+    this.acceptedAnswers.set(`${key}|${questionId}`, requestId);
+    this.play(key, run, resume(answer));
+    return 'accepted';
+  }
+
+  // Each step runs only while this run is still the current one for its question.
+  private play(key: string, run: Run, steps: Step[]): void {
     const next = (index: number) => {
       if (this.runs.get(key) !== run || index >= steps.length) return;
       run.timer = setTimeout(() => {
@@ -125,9 +203,7 @@ export class ScriptedAgent {
         next(index + 1);
       }, steps[index].delay);
     };
-    // The first status goes out at once, after the question itself.
-    steps[0].run();
-    next(1);
+    next(0);
   }
 
   /** Stops a running answer; answers whether one was running. Nothing of it is stored. */
@@ -159,6 +235,7 @@ export class ScriptedAgent {
   reset(): void {
     for (const key of [...this.runs.keys()]) this.stop(key);
     this.sessions.clear();
+    this.acceptedAnswers.clear();
     this.settings = { ...DEFAULT_AGENT_SETTINGS };
     this.answersStored = 0;
   }
@@ -184,8 +261,8 @@ export class ScriptedAgent {
   }
 
   // A regenerated answer takes the place of the earlier one.
-  private storeAnswer(room: Room, trigger: ChatMessage, scope: string, text: string, agentSession: Record<string, unknown>): ChatMessage {
-    const content = [{ type: 'text', text, stream_index: 0, msg_type: 'answer', is_complete: true }];
+  private storeAnswer(room: Room, trigger: ChatMessage, scope: string, items: AnswerItem[], agentSession: Record<string, unknown>): ChatMessage {
+    const content = items.map(({ content: text, ...rest }, i) => ({ type: 'text', text, stream_index: i, ...rest }));
     this.answersStored += 1;
     const earlier = this.storedAnswer(room, trigger.id);
     if (earlier) {

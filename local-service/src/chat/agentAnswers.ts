@@ -118,3 +118,23 @@ export function growingPrefixes(text: string, count: number): string[] {
   }
   return prefixes;
 }
+
+// A message that asks the agent to ask first gets a question with options before the answer.
+const ASK_PROMPT = /\bask me a question\b/i;
+
+export const asksForQuestion = (text: string) => ASK_PROMPT.test(text);
+
+export interface AskedQuestion {
+  questionId: string;
+  intro: string;
+  question: string;
+  options: string[];
+  thanks(answer: string): string;
+}
+
+export const AGENT_QUESTION: Omit<AskedQuestion, 'questionId'> = {
+  intro: 'Happy to. One thing first, so the answer fits:',
+  question: 'How would you like the answer laid out?',
+  options: ['A short checklist', 'A table to compare', 'A step-by-step plan'],
+  thanks: (answer) => `Thanks, I'll go with **${answer.replace(/[\\*_`[\]<>]/g, '\\$&')}**.`,
+};

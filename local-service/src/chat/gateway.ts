@@ -20,6 +20,7 @@ export const SWITCHABLE_ERRORS: Record<string, string> = {
 };
 // As long as the composer lets a message be.
 export const MAX_MESSAGE_LENGTH = 64000;
+export const MAX_ANSWER_LENGTH = 2000;
 // How many send_message commands the test control keeps, newest last.
 export const RECORDED_SENDS = 200;
 export const MAX_MESSAGE_FILES = 1000;
@@ -144,6 +145,33 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     if (agent.answers(room, message)) agent.start(room, message);
   };
 
+  // Confirmed to the one who answered, like a send; everyone sees the answer go on in the stream.
+  const answerQuestion = (peer: GatewayPeer, room: Room, streamKey: string, args: Record<string, unknown>, details: Record<string, unknown>) => {
+    const triggerId = stringOrNull(args.triggering_message_id)?.toLowerCase();
+    const questionId = stringOrNull(args.question_id);
+    const requestId = stringOrNull(args.request_id);
+    // A form's answer comes as an object of field values; the scripted agent reads it as its JSON.
+    const given = args.answer;
+    const answer = typeof given === 'string' ? given.trim() : given && typeof given === 'object' && Object.keys(given).length > 0 ? JSON.stringify(given) : '';
+    if (!triggerId || !questionId || !requestId || answer === '') {
+      return peer.sendError('invalid_command', 'An answer needs triggering_message_id, question_id, request_id and a non-empty answer', { ...details, outcome: 'rejected' });
+    }
+    if (answer.length > MAX_ANSWER_LENGTH) {
+      return peer.sendError('invalid_command', `An answer can hold at most ${MAX_ANSWER_LENGTH} characters`, { ...details, outcome: 'rejected' });
+    }
+    const outcome = agent.answer(room, triggerId, questionId, requestId, answer);
+    if (outcome === 'no_question') return peer.sendError('not_found', 'No question is waiting for this answer.', { ...details, outcome: 'rejected' });
+    event(peer, streamKey, {
+      event: 'agent_session_command',
+      command: 'answer',
+      outcome: 'accepted',
+      channel_id: room.id,
+      triggering_message_id: triggerId,
+      question_id: questionId,
+      request_id: requestId,
+    });
+  };
+
   const handler: StreamHandler = {
     subscribe: (peer, id) => (memberRoom(peer, id) ? undefined : NO_ACCESS),
 
@@ -192,7 +220,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
           return;
         }
         case 'answer_question':
-          return peer.sendError('not_found', 'No question is waiting for this answer.', { ...details, outcome: 'rejected' });
+          return answerQuestion(peer, room, streamKey, args, details);
         default:
           return undefined;
       }
