@@ -100,3 +100,19 @@ test('rich editor: looks finished in light and dark, wide and phone', async (ctx
     }
   }
 });
+
+test('rich editor: pasting keeps mentions and reads plain text as markdown', async (ctx) => {
+  await ctx.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.baseUrl });
+  const page = await openRich(ctx, `text=${encodeURIComponent('hi {@}[Ann](u1)')}`);
+  await page.keyboard.press('Control+a');
+  await page.keyboard.press('Control+c');
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' ');
+  await page.keyboard.press('Control+v');
+  await page.waitForFunction(() => window.__rich.markdown().includes('hi {@}[Ann](u1) hi'), undefined, { timeout: 5000 }).catch(() => undefined);
+  assertEqual(await markdown(page), 'hi {@}[Ann](u1) hi {@}[Ann](u1)', 'the pasted copy');
+  await page.evaluate(() => navigator.clipboard.writeText('**bold** <b>raw</b>'));
+  await page.keyboard.press('Control+v');
+  await page.waitForFunction(() => window.__rich.markdown().endsWith('raw\\</b\\>'), undefined, { timeout: 5000 }).catch(() => undefined);
+  assertEqual(await markdown(page), 'hi {@}[Ann](u1) hi {@}[Ann](u1)**bold** \\<b\\>raw\\</b\\>', 'pasted markdown text');
+});

@@ -2,6 +2,7 @@ import React, { useState } from 'react';
 import { View } from 'react-native';
 
 import { Body, Error as ErrorText, SButton, Text } from '@/components/kit';
+import { hasNestedMarkdownLists } from '@/lib/composer';
 import { t } from '@/lib/i18n';
 import { space, useTheme } from '@/lib/theme';
 
@@ -12,6 +13,11 @@ export type RecoveryReason = 'safety-failure' | 'nested-lists' | 'unsupported-fo
 export interface RecoveryState {
   reason: RecoveryReason;
   markdown: string;
+}
+
+/** Why a stored draft that can only be edited as source is shown in the recovery view. */
+export function sourceDraftRecoveryReason(markdown: string): RecoveryReason {
+  return hasNestedMarkdownLists(markdown) ? 'nested-lists' : 'unsupported-formatting';
 }
 
 export function recoveryFirstLine(reason: RecoveryReason): string {

@@ -23,7 +23,7 @@
  * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, submit, focus, blur.
  */
 import { createNodeFromContent, type Editor } from '@tiptap/core';
-import { Fragment } from '@tiptap/pm/model';
+import { DOMParser as PMDOMParser, Fragment, type Slice } from '@tiptap/pm/model';
 import { EditorContent, useEditor } from '@tiptap/react';
 import React, { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
@@ -227,22 +227,28 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
             if (images.length) latest.current.onPasteFiles?.(images.map((f) => pastedImageFile(f)));
             return true;
           }
-          const text = data.getData('text/plain');
-          const html = data.getData('text/html');
-          if (!text && !html) return true;
-          const inCode = view.state.selection.$from.parent.type.spec.code === true || editorRef.current?.isActive('code');
-          if (inCode) return false;
-          const url = text.trim();
-          if (!view.state.selection.empty && /^https?:\/\/\S+$/i.test(url)) {
+          const url = data.getData('text/plain').trim();
+          if (!view.state.selection.empty && /^https?:\/\/\S+$/i.test(url) && view.state.selection.$from.parent.type.spec.code !== true) {
             const href = getAllowedRichTextHref(url);
             if (href) {
               editorRef.current?.chain().setLink({ href }).run();
               return true;
             }
           }
-          const normalised = normalizePasteHtml(html, text);
-          editorRef.current?.chain().insertContent(editorHtmlToSchemaHtml(normalised)).run();
-          return true;
+          // Everything else goes the editor's own way, through the two converters below, so a pasted paragraph
+          // joins the one at the caret.
+          return false;
+        },
+        // Pasted HTML keeps only what the stored markdown can say.
+        transformPastedHTML: (html) => editorHtmlToSchemaHtml(normalizePasteHtml(html, '')),
+        // Pasted plain text is read as markdown (inside code the editor keeps it as text).
+        clipboardTextParser: (text, $context) => {
+          if ($context.parent.type.spec.code) return null as unknown as Slice;
+          const current = editorRef.current;
+          if (!current) return null as unknown as Slice;
+          const dom = document.createElement('div');
+          dom.innerHTML = editorHtmlToSchemaHtml(normalizePasteHtml('', text));
+          return PMDOMParser.fromSchema(current.schema).parseSlice(dom, { preserveWhitespace: true, context: $context });
         },
       },
       onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),

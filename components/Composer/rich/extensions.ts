@@ -45,9 +45,17 @@ export const MentionNode = Node.create({
   },
   renderHTML({ node }) {
     const { trigger, kind, id, label } = node.attrs as Record<string, string>;
+    // The editor's own mention element: a copy pasted back (here or in another composer) stays a mention.
     return [
-      'span',
-      mergeAttributes({ 'data-mention-trigger': trigger, 'data-mention-kind': kind, 'data-mention-id': id, class: 'corvessa-mention' }),
+      'mention',
+      mergeAttributes({
+        text: `${trigger}${label}`,
+        indicator: trigger,
+        'data-mention-trigger': trigger,
+        'data-mention-kind': kind,
+        'data-mention-id': id,
+        class: 'corvessa-mention',
+      }),
       `${trigger}${label}`,
     ];
   },

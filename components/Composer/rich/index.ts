@@ -11,6 +11,6 @@ export {
   type RichSendEnvironment,
   type RichSubmissionController,
 } from './usePrepareSubmission';
-export { RecoveryView, TranscriptFailureView, recoveryFirstLine, type RecoveryReason, type RecoveryState } from './RecoveryView';
+export { RecoveryView, TranscriptFailureView, recoveryFirstLine, sourceDraftRecoveryReason, type RecoveryReason, type RecoveryState } from './RecoveryView';
 export { FORMATTING_COMMANDS, LINK_SHORTCUT, formattingState, type FormattingCommand, type FormattingCommandName, type FormattingStateKey } from './formatting';
 export { pastedImageName } from './paste';

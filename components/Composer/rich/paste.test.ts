@@ -19,6 +19,12 @@ describe('pasted HTML', () => {
     ['keeps what the editor holds', '<div><strong>b</strong> <em>i</em> <del>s</del></div>', '', '<p><b>b</b> <i>i</i> <s>s</s></p>'],
     ['drops scripts, styles and unknown markup', '<style>p{}</style><p>a<script>alert(1)</script><img src=x onerror=alert(1) alt="pic"></p>', '', '<p>apic</p>'],
     ['drops disallowed links', '<p><a href="javascript:alert(1)">x</a></p>', '', '<p>x</p>'],
+    [
+      'keeps a mention copied from a composer',
+      '<p>hi <mention text="@Ann" indicator="@" data-mention-trigger="@" data-mention-kind="user" data-mention-id="u1" class="corvessa-mention">@Ann</mention></p>',
+      '',
+      '<p>hi <mention text="@Ann" indicator="@" data-mention-trigger="@" data-mention-kind="user" data-mention-id="u1">@Ann</mention></p>',
+    ],
     ['reads plain text as markdown', '', '**b**\nnext', '<p><b>b</b><br>next</p>'],
   ])('%s', (_name, html, text, expected) => {
     expect(normalizePasteHtml(html, text)).toBe(expected);
