@@ -184,3 +184,54 @@ describe('the attachment strip', () => {
     expect(visibleRowRange(5940, 292, 100)).toEqual([98, 100]);
   });
 });
+
+describe('the input mode', () => {
+  afterEach(() => RichComposerPreferenceStore.set('plain'));
+
+  function mountWith(text: string) {
+    let context!: MessageInputContextValue;
+    const Probe = () => {
+      context = useMessageInputContext();
+      return null;
+    };
+    render(
+      wrap(
+        <MessageInputContextProvider draftScope="room-3" allowRichText>
+          <Probe />
+          <MessageInput roomId="room-3" isConnected handleSendMessage={jest.fn()} />
+        </MessageInputContextProvider>,
+      ),
+    );
+    act(() => context.setMessage(text));
+    return () => context;
+  }
+
+  it('keeps the plain field for text only Markdown can hold, until the text changes', () => {
+    RichComposerPreferenceStore.set('plain');
+    const context = mountWith('- outer\n  - nested');
+    act(() => RichComposerPreferenceStore.set('rich'));
+    // Nested lists seed as source: the plain field stays, and the switch to rich is refused.
+    expect(screen.getByTestId('composer-input')).toBeTruthy();
+    expect(screen.queryByTestId('composer-rich-input')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Edit as rich text' }).getAttribute('aria-disabled')).toBe('true');
+    act(() => context().setMessage('plain words'));
+    expect(screen.queryByTestId('composer-input')).toBeNull();
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+  });
+
+  it('switches to Markdown and back, storing the preference', () => {
+    RichComposerPreferenceStore.set('rich');
+    mountWith('');
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+    act(() => {
+      fireEvent.click(screen.getByRole('button', { name: 'Edit as Markdown' }));
+    });
+    expect(screen.getByTestId('composer-input')).toBeTruthy();
+    expect(RichComposerPreferenceStore.get()).toBe('plain');
+    act(() => {
+      fireEvent.click(screen.getByRole('button', { name: 'Edit as rich text' }));
+    });
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+    expect(RichComposerPreferenceStore.get()).toBe('rich');
+  });
+});
