@@ -249,7 +249,7 @@ export function MessageInput(props: MessageInputProps) {
   useImperativeHandle(
     composerRef,
     () => ({
-      focus: () => field.current?.focus(),
+      focus: () => (richHandle.current ?? field.current)?.focus(),
       collapse: () => setExpanded(false),
       replaceText: (text: string) => {
         if (richHandle.current) return richHandle.current.replaceText(text);
