@@ -2,11 +2,12 @@ import { useRouter } from 'expo-router';
 import React from 'react';
 import { View } from 'react-native';
 
-import { Caption, SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
+import { RoomList } from '@/components/Chat/RoomList';
+import { SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
 import { NEW_CONVERSATION_AVAILABLE } from '@/components/navigation/tabs';
 import { t } from '@/lib/i18n';
 import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
-import { useTheme, halfSpace, px, space } from '@/lib/theme';
+import { useTheme, px, space } from '@/lib/theme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
 import { BorderedHeader } from './Header';
@@ -30,14 +31,7 @@ export function HomeSidePanel() {
           </Text>
         </View>
       </BorderedHeader>
-      {isLoading ? (
-        <RowSkeleton preset="roomCompact" rows={6} />
-      ) : (
-        <View style={{ paddingHorizontal: space(4), paddingTop: space(3), gap: halfSpace(1) }}>
-          <Caption weight="semibold">{t('home.panel.conversations', 'Conversations')}</Caption>
-          <Caption>{t('home.panel.none', 'No conversations yet')}</Caption>
-        </View>
-      )}
+      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <RoomList workspaceId={workspace?.id} />}
     </View>
   );
 }
@@ -56,5 +50,21 @@ export function HomeEmptyState() {
         ) : undefined
       }
     />
+  );
+}
+
+/** The home list on small screens, where there is no side panel. */
+export function HomeRoomListScreen() {
+  const theme = useTheme();
+  const { workspace, isLoading } = useActiveWorkspace();
+  return (
+    <View style={{ flex: 1, backgroundColor: theme.panel.main }}>
+      <BorderedHeader>
+        <Text weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
+          {workspace?.name ?? t('home.pageTitle', 'Home')}
+        </Text>
+      </BorderedHeader>
+      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <RoomList workspaceId={workspace?.id} />}
+    </View>
   );
 }

@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { RoomView } from '@/components/Chat/RoomView';
 
 export default function HomeRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+  const { roomId, messageId } = useLocalSearchParams<{ roomId: string; messageId?: string }>();
+  return <RoomView key={roomId} roomId={String(roomId ?? '')} messageId={messageId || null} />;
 }

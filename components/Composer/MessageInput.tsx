@@ -1,0 +1,348 @@
+import React, { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type ReactNode, type Ref } from 'react';
+import { View, useWindowDimensions } from 'react-native';
+
+import type { ChatSendRequest, SendMessageResult } from '@/lib/chat';
+import {
+  EEnterKeyBehavior,
+  EMPTY_ATTACHMENTS,
+  MAX_HEIGHT,
+  decideComposerKey,
+  editableTextOf,
+  evaluateSendAdmission,
+  expandedInputHeight,
+  insertWithinLimit,
+  useEnterKeyBehavior,
+  useRichFormattingPreference,
+} from '@/lib/composer';
+import { useConnectivity } from '@/lib/connectivity';
+import type { ContentItem } from '@/lib/messages';
+
+import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
+import { ChatBar } from './ChatBar';
+import { BroadcastToggle, EditHeader } from './EditHeader';
+import { useMessageInputContext } from './MessageInputContext';
+import { PlainMessageField, type PlainFieldKeyEvent, type PlainMessageFieldHandle } from './PlainMessageField';
+import { editChanged, useComposerSend } from './useComposerSend';
+import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } from './rich';
+import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
+import { sessionAttachments, useInputMode } from './useInputMode';
+
+// The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
+// attachment strip above it, and in a thread the broadcast toggle under it. Sending, editing and uploads go through
+// lib/composer; this file turns them into the bar's state.
+
+export interface MessageInputHandle {
+  focus(): void;
+  /** Leaves the expanded height. */
+  collapse(): void;
+  /** Replaces the text (cut at the length limit); false when nothing could be replaced. */
+  replaceText(text: string): boolean;
+}
+
+export interface MessageInputRenderSlots {
+  /** Floats above the bar: mention and slash suggestions. */
+  renderSuggestionPopover?: () => ReactNode;
+  /** Above the field inside the bar (a skill chip, a dictation bar …). */
+  renderAccessories?: () => ReactNode;
+  /** Under the bar. */
+  renderFooter?: () => ReactNode;
+}
+
+export interface MessageInputProps extends MessageInputRenderSlots {
+  autoFocus?: boolean;
+  composerRef?: Ref<MessageInputHandle>;
+  isConnected: boolean;
+  disabled?: boolean;
+  isLoading?: boolean;
+  handleSendMessage: (request: ChatSendRequest) => SendMessageResult | Promise<SendMessageResult>;
+  handleEditMessage?: (id: string, content: ContentItem[], editedAt: string) => void;
+  onSendSettled?: (result: SendMessageResult) => void;
+  roomId: string;
+  /** The room's name, for the drop target and the broadcast toggle. */
+  roomName?: string;
+  pendingDraftScope?: string | null;
+  /** The open thread: sends go to it, with the broadcast toggle. */
+  focusThreadRootId?: string | null;
+  suggestionsEnabled?: boolean;
+  placeholder?: string;
+  showMentionActions?: boolean;
+  onTypingStarted?: () => void;
+  onTypingStopped?: () => void;
+  defaultModel?: string;
+}
+
+const TYPING_IDLE_MS = 3000;
+
+function useTyping(onStarted?: () => void, onStopped?: () => void) {
+  const typing = useRef(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const stop = useCallback(() => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    if (!typing.current) return;
+    typing.current = false;
+    onStopped?.();
+  }, [onStopped]);
+  const touch = useCallback(
+    (text: string) => {
+      if (!text.trim()) {
+        stop();
+        return;
+      }
+      if (!typing.current) {
+        typing.current = true;
+        onStarted?.();
+      }
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = setTimeout(stop, TYPING_IDLE_MS);
+    },
+    [onStarted, stop],
+  );
+  useEffect(() => stop, [stop]);
+  return { touch, stop };
+}
+
+export function MessageInput(props: MessageInputProps) {
+  const {
+    autoFocus,
+    composerRef,
+    isConnected,
+    disabled = false,
+    roomId,
+    roomName = '',
+    focusThreadRootId,
+    placeholder,
+    onTypingStarted,
+    onTypingStopped,
+    renderSuggestionPopover,
+    renderAccessories,
+    renderFooter,
+  } = props;
+  const context = useMessageInputContext();
+  const { draftScope, message, setMessage, attachments, setAttachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef, richInputRef } =
+    context;
+  const connectivity = useConnectivity();
+  const [enterKeyBehavior] = useEnterKeyBehavior();
+  const field = useRef<PlainMessageFieldHandle>(null);
+  const [focused, setFocused] = useState(false);
+  const [maxReached, setMaxReached] = useState(false);
+  const [expanded, setExpanded] = useState(false);
+  const [accessoriesHeight, setAccessoriesHeight] = useState(0);
+  const window = useWindowDimensions();
+  const typing = useTyping(onTypingStarted, onTypingStopped);
+  const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive, message });
+  const rich = inputMode.mode === 'rich-preview';
+  const richHandle = useRef<RichMessageInputHandle>(null);
+  const [richEmpty, setRichEmpty] = useState(true);
+  const [formattingOn, setFormattingOn] = useRichFormattingPreference();
+  const uploads = useComposerUploads({ roomId, roomName, richSession: rich ? inputMode.session : null });
+  const sender = useComposerSend({
+    roomId,
+    focusThreadRootId,
+    handleSendMessage: props.handleSendMessage,
+    onSendSettled: props.onSendSettled,
+  });
+
+  useEffect(() => {
+    plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
+    richInputRef.current = rich ? { focus: () => richHandle.current?.focus(), blur: () => richHandle.current?.blur() } : null;
+    return () => {
+      plainInputRef.current = null;
+      richInputRef.current = null;
+    };
+  }, [plainInputRef, richInputRef, rich]);
+
+  // The rich send: an attempt prepared from the scope's attachment session, dispatched with the editor's markdown.
+  const richSnapshot = inputMode.snapshot;
+  const submission = usePrepareSubmission({
+    getEnvironment: () => ({
+      draftScope,
+      richEligible: rich,
+      gatewayConnected: isConnected && connectivity === 'online',
+      plainAttachmentsEmpty: attachments.size === 0,
+      uploadFailed: richSnapshot.attachments.some((a) => a.status === 'error'),
+      dictationRunning: false,
+      editing: !!editingMessage,
+      disabled,
+      threadRootId: focusThreadRootId ?? null,
+      isBroadcast,
+    }),
+    getSession: () => inputMode.session,
+    handleSendMessage: (request) => props.handleSendMessage(request),
+    clearBroadcast: () => setIsBroadcast(false),
+  });
+
+  // Moving between the modes carries the text and the stored attachments along.
+  const switchMode = useCallback(() => {
+    if (rich) {
+      const snapshot = richHandle.current?.getMarkdown();
+      const text = snapshot?.ok ? snapshot.markdown : '';
+      const stored = inputMode.snapshot.attachments.filter((a) => a.status === undefined || a.status === 'uploaded');
+      if (inputMode.snapshot.pendingUploads > 0) return;
+      inputMode.switchTo('plain');
+      setMessage(text);
+      if (stored.length > 0) setAttachments(new Map(stored.map((a) => [a.path, { path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType }])));
+      inputMode.session.reset();
+    } else if (inputMode.switchTo('rich')) {
+      if (attachments.size > 0) {
+        inputMode.session.add([...attachments.values()].map((a) => ({ path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType })));
+        setAttachments(EMPTY_ATTACHMENTS);
+      }
+    }
+    requestAnimationFrame(() => context.focusInput());
+  }, [rich, inputMode, setMessage, setAttachments, attachments, context]);
+
+  const uploadMenuItems = useUploadMenuItems(uploads.pickFiles, uploads.pickFolder);
+
+  const admission = useMemo(
+    () =>
+      evaluateSendAdmission({
+        roomOpen: !!roomId,
+        text: rich ? (richEmpty ? '' : 'x') : message,
+        attachmentCount: rich ? richSnapshot.attachments.length : attachments.size,
+        remotePrompt: rich ? null : sender.remotePrompt(message),
+        gatewayConnected: isConnected,
+        connectivity,
+        uploadRunning: rich ? richSnapshot.pendingUploads > 0 : uploads.isUploading,
+        uploadFailed: rich ? richSnapshot.attachments.some((a) => a.status === 'error') : uploads.hasFailed,
+        dictationRunning: false,
+        attachmentsBlocked: false,
+        editChanged: editingMessage ? editChanged(editingMessage, message, attachments) : null,
+        disabled,
+        sendInFlight: sender.isSending,
+      }),
+    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, editingMessage, disabled],
+  );
+
+  const submit = useCallback(() => {
+    if (!admission.allowed) return;
+    typing.stop();
+    setExpanded(false);
+    if (rich) void richHandle.current?.submit();
+    else void sender.submit();
+  }, [admission.allowed, sender, typing, rich]);
+
+  const onChangeText = useCallback(
+    (text: string) => {
+      setMessage(text);
+      typing.touch(text);
+    },
+    [setMessage, typing],
+  );
+
+  const onKeyDown = useCallback(
+    (event: PlainFieldKeyEvent) => {
+      const action = decideComposerKey(event, { enterKeyBehavior, suggestion: null });
+      if (action === 'send') {
+        event.preventDefault();
+        submit();
+      } else if (action === 'newline' && enterKeyBehavior === EEnterKeyBehavior.Send) {
+        // Shift+Enter: the field's own new line.
+      } else if (event.key === 'Escape' && editingMessage) {
+        event.preventDefault();
+        setEditingMessage(null);
+      }
+    },
+    [enterKeyBehavior, submit, editingMessage, setEditingMessage],
+  );
+
+  useImperativeHandle(
+    composerRef,
+    () => ({
+      focus: () => (richHandle.current ?? field.current)?.focus(),
+      collapse: () => setExpanded(false),
+      replaceText: (text: string) => {
+        if (richHandle.current) return richHandle.current.replaceText(text);
+        setMessage(insertWithinLimit('', text).text);
+        return true;
+      },
+    }),
+    [setMessage],
+  );
+
+  const maxHeight = expanded ? Math.max(MAX_HEIGHT, expandedInputHeight(window.height, accessoriesHeight)) : MAX_HEIGHT;
+  const showExpand = maxReached || expanded;
+
+  const accessories = (
+    <View onLayout={(event) => setAccessoriesHeight(event.nativeEvent.layout.height)}>
+      {editingMessage ? <EditHeader preview={editableTextOf(editingMessage)} onCancel={() => setEditingMessage(null)} /> : null}
+      {renderAccessories?.()}
+      {rich ? (
+        <AttachmentStrip attachments={sessionAttachments(richSnapshot)} onRemove={(path) => inputMode.session.remove(path)} onClear={() => inputMode.session.reset()} />
+      ) : (
+        <PlainAttachmentStrip />
+      )}
+    </View>
+  );
+
+  return (
+    <View testID="message-input" {...({ dataSet: { sendRefusal: admission.allowed ? '' : admission.reason } } as object)}>
+      {uploads.dropTarget}
+      <ChatBar
+        input={
+          rich ? (
+            <RichMessageInput
+              key={draftScope}
+              ref={richHandle}
+              draftScope={draftScope}
+              initialMarkdown={message}
+              placeholder={placeholder}
+              autoFocus={autoFocus || focused}
+              disabled={disabled}
+              submission={submission}
+              maxHeight={maxHeight}
+              onChange={({ isEmpty }) => setRichEmpty(isEmpty)}
+              onChangeMarkdown={setMessage}
+              onTypingStarted={onTypingStarted}
+              onTypingStopped={onTypingStopped}
+              onPasteFiles={uploads.upload}
+              testID="composer-rich-input"
+            />
+          ) : (
+            <PlainMessageField
+              ref={field}
+              value={message}
+              onChangeText={onChangeText}
+              placeholder={placeholder}
+              disabled={disabled}
+              autoFocus={autoFocus || focused}
+              maxHeight={maxHeight}
+              onMaxHeightReached={setMaxReached}
+              onKeyDown={onKeyDown}
+              onPaste={uploads.onPaste}
+              onFocus={() => setFocused(true)}
+              onBlur={() => {
+                setFocused(false);
+                typing.stop();
+              }}
+            />
+          )
+        }
+        accessories={accessories}
+        suggestionPopover={renderSuggestionPopover?.()}
+        footer={
+          <>
+            {focusThreadRootId ? <BroadcastToggle channelName={roomName} value={isBroadcast} onChange={setIsBroadcast} /> : null}
+            {renderFooter?.()}
+          </>
+        }
+        onSend={submit}
+        canSend={admission.allowed}
+        isSending={sender.isSending}
+        isEditing={!!editingMessage}
+        onAttach={uploads.pickFiles}
+        uploadMenuItems={uploadMenuItems}
+        attachDisabled={!uploads.canAttach}
+        expand={showExpand && !rich ? { expanded, onToggle: () => setExpanded((on) => !on) } : null}
+        formatting={rich ? { on: formattingOn, onToggle: () => setFormattingOn(!formattingOn) } : null}
+        mode={
+          context.isRichMessageEditingEnabled
+            ? { rich, canSwitch: rich ? inputMode.snapshot.pendingUploads === 0 : inputMode.canSwitchToRich && context.isRichTextPreviewActive, onSwitch: switchMode }
+            : null
+        }
+        focused={focused}
+        disabled={disabled}
+      />
+    </View>
+  );
+}

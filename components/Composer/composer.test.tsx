@@ -1,0 +1,237 @@
+import React from 'react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { ThemeProvider } from 'styled-components';
+import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
+
+import { MAX_LENGTH, MAX_MESSAGE_ATTACHMENT_COUNT, RichComposerPreferenceStore, setComposerNotifier, type ComposerAttachment, type ComposerToast } from '@/lib/composer';
+import { UserStore } from '@/lib/storage';
+import { lightTheme } from '@/lib/theme';
+
+import { AttachmentStrip } from './AttachmentStrip';
+import { packRows, visibleRowRange } from './attachmentTiles';
+import { MessageInput } from './MessageInput';
+import { MessageInputContextProvider, useMessageInputContext, type MessageInputContextValue } from './MessageInputContext';
+import { PlainMessageField } from './PlainMessageField';
+
+jest.mock('expo-network', () => ({ getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })), addNetworkStateListener: jest.fn(() => ({ remove: jest.fn() })) }));
+
+const wrap = (node: React.ReactNode) => (
+  <ThemeProvider theme={lightTheme}>
+    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+  </ThemeProvider>
+);
+
+const toasts: ComposerToast[] = [];
+beforeAll(() => {
+  UserStore.setItem({ id: 'user-1', name: 'Alex' });
+  RichComposerPreferenceStore.set('plain');
+  setComposerNotifier({ toast: (toast) => toasts.push(toast), alert: (title, message) => toasts.push({ type: 'error', title, message }) });
+});
+afterAll(() => setComposerNotifier(null));
+beforeEach(() => {
+  toasts.length = 0;
+});
+
+describe('the composer context', () => {
+  it('throws outside its provider', () => {
+    const Probe = () => {
+      useMessageInputContext();
+      return null;
+    };
+    jest.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => render(<Probe />)).toThrow('useMessageInputContext must be used within a MessageInputContextProvider');
+    (console.error as jest.Mock).mockRestore();
+  });
+
+  it('keeps the first 1000 attachments and says so once when more are set', () => {
+    let context!: MessageInputContextValue;
+    const Probe = () => {
+      context = useMessageInputContext();
+      return null;
+    };
+    render(
+      <MessageInputContextProvider draftScope="room-1">
+        <Probe />
+      </MessageInputContextProvider>,
+    );
+    const many = new Map<string, ComposerAttachment>();
+    for (let i = 0; i <= MAX_MESSAGE_ATTACHMENT_COUNT; i += 1) many.set(`/f${i}`, { path: `/f${i}`, fileName: `f${i}`, kind: 'file' });
+    act(() => context.setAttachments(many));
+    expect(context.attachments.size).toBe(MAX_MESSAGE_ATTACHMENT_COUNT);
+    expect(context.attachments.has('/f1000')).toBe(false);
+    expect(toasts).toEqual([expect.objectContaining({ type: 'error', title: 'Too Many Attachments', message: 'You can attach up to 1000 files to a message.' })]);
+  });
+});
+
+describe('the plain field', () => {
+  function Field({ initial = '' }: { initial?: string }) {
+    const [value, setValue] = React.useState(initial);
+    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder="Send a message" />);
+  }
+  const textarea = () => screen.getByTestId('composer-input') as HTMLTextAreaElement;
+
+  it('cuts insertions at 64000 characters', () => {
+    render(<Field />);
+    expect(textarea().maxLength).toBe(MAX_LENGTH);
+  });
+
+  it.each([
+    ['a change within the limit', 'a'.repeat(10), 'a'.repeat(MAX_LENGTH), MAX_LENGTH],
+    ['growing past the limit', 'a'.repeat(MAX_LENGTH), 'a'.repeat(MAX_LENGTH + 1), MAX_LENGTH],
+    ['shrinking a text already past it', 'a'.repeat(MAX_LENGTH + 5), 'a'.repeat(MAX_LENGTH + 2), MAX_LENGTH + 2],
+  ])('%s', (_what, initial, next, kept) => {
+    render(<Field initial={initial} />);
+    fireEvent.change(textarea(), { target: { value: next } });
+    expect(textarea().value.length).toBe(kept);
+  });
+});
+
+describe('the composer keyboard', () => {
+  function mount() {
+    const handleSendMessage = jest.fn(() => ({ admitted: true as const, composerDisposition: 'reset' as const }));
+    render(
+      wrap(
+        <MessageInputContextProvider draftScope="room-1" allowRichText>
+          <MessageInput roomId="room-1" isConnected handleSendMessage={handleSendMessage} placeholder="Send a message" />
+        </MessageInputContextProvider>,
+      ),
+    );
+    const field = screen.getByTestId('composer-input') as HTMLTextAreaElement;
+    fireEvent.change(field, { target: { value: 'hello' } });
+    return { field, handleSendMessage };
+  }
+
+  it.each([
+    ['Enter while an input method composes', { key: 'Enter', isComposing: true }],
+    ['the input method key code 229', { key: 'Enter', keyCode: 229 }],
+    ['Shift+Enter', { key: 'Enter', shiftKey: true }],
+  ])('%s never sends', async (_what, init) => {
+    const { field, handleSendMessage } = mount();
+    await act(async () => {
+      fireEvent.keyDown(field, init);
+    });
+    expect(handleSendMessage).not.toHaveBeenCalled();
+    expect(field.value).toBe('hello');
+  });
+
+  it('Enter sends the trimmed text and clears the field', async () => {
+    const { field, handleSendMessage } = mount();
+    fireEvent.change(field, { target: { value: '  hello there  ' } });
+    await act(async () => {
+      fireEvent.keyDown(field, { key: 'Enter' });
+    });
+    expect(handleSendMessage).toHaveBeenCalledWith(expect.objectContaining({ type: 'send_message', message: 'hello there', enableConnectors: true, filePaths: [] }));
+    expect(field.value).toBe('');
+  });
+
+  it('refuses a send while the gateway is not connected', async () => {
+    const handleSendMessage = jest.fn();
+    render(
+      wrap(
+        <MessageInputContextProvider draftScope="room-2">
+          <MessageInput roomId="room-2" isConnected={false} handleSendMessage={handleSendMessage} />
+        </MessageInputContextProvider>,
+      ),
+    );
+    const field = screen.getByTestId('composer-input');
+    fireEvent.change(field, { target: { value: 'hello' } });
+    await act(async () => {
+      fireEvent.keyDown(field, { key: 'Enter' });
+    });
+    expect(handleSendMessage).not.toHaveBeenCalled();
+    expect(screen.getByTestId('message-input').getAttribute('data-send-refusal')).toBe('disconnected');
+  });
+});
+
+describe('the attachment strip', () => {
+  const file = (name: string, extra: Partial<ComposerAttachment> = {}): ComposerAttachment => ({ path: `/Uploads/${name}`, fileName: name, kind: 'file', ...extra });
+
+  it('draws file tiles with their type, states, and removes one or all', () => {
+    const onRemove = jest.fn();
+    const onClear = jest.fn();
+    render(
+      wrap(
+        <AttachmentStrip
+          attachments={[file('plan.pdf'), file('README'), file('up.txt', { uploadStatus: 'uploading' }), file('bad.txt', { uploadStatus: 'error' }), { path: '/docs', fileName: 'docs', kind: 'folder' }]}
+          onRemove={onRemove}
+          onClear={onClear}
+        />,
+      ),
+    );
+    for (const label of ['PDF', 'File', 'Folder']) expect(screen.getByText(label)).toBeTruthy();
+    expect(screen.getByText('Uploading 1 file...')).toBeTruthy();
+    expect(screen.getAllByTestId('attachment-uploading')).toHaveLength(1);
+    expect(screen.getAllByTestId('attachment-failed')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Remove plan.pdf' }));
+    expect(onRemove).toHaveBeenCalledWith('/Uploads/plan.pdf');
+    fireEvent.click(screen.getByRole('button', { name: 'Clear all' }));
+    expect(onClear).toHaveBeenCalled();
+  });
+
+  it.each([
+    // widths: media 52, files 200, gap 8
+    ['everything on one row when it fits', [52, 52, 200], 320, [[52, 52, 200]]],
+    ['a row breaks before the tile that overflows', [200, 200, 52], 420, [[200, 200], [52]]],
+    ['a tile wider than the row gets a row of its own', [200, 52], 100, [[200], [52]]],
+  ])('packs rows: %s', (_what, widths, width, rows) => {
+    expect(packRows(widths, (w) => w, width)).toEqual(rows);
+  });
+
+  it('draws only the rows near the visible ones', () => {
+    // rows 52 high with 8 between: a 292 px area shows five of a hundred
+    expect(visibleRowRange(0, 292, 100)).toEqual([0, 6]);
+    expect(visibleRowRange(600, 292, 100)).toEqual([9, 16]);
+    expect(visibleRowRange(5940, 292, 100)).toEqual([98, 100]);
+  });
+});
+
+describe('the input mode', () => {
+  afterEach(() => RichComposerPreferenceStore.set('plain'));
+
+  function mountWith(text: string) {
+    let context!: MessageInputContextValue;
+    const Probe = () => {
+      context = useMessageInputContext();
+      return null;
+    };
+    render(
+      wrap(
+        <MessageInputContextProvider draftScope="room-3" allowRichText>
+          <Probe />
+          <MessageInput roomId="room-3" isConnected handleSendMessage={jest.fn()} />
+        </MessageInputContextProvider>,
+      ),
+    );
+    act(() => context.setMessage(text));
+    return () => context;
+  }
+
+  it('keeps the plain field for text only Markdown can hold, until the text changes', () => {
+    RichComposerPreferenceStore.set('plain');
+    const context = mountWith('- outer\n  - nested');
+    act(() => RichComposerPreferenceStore.set('rich'));
+    // Nested lists seed as source: the plain field stays, and the switch to rich is refused.
+    expect(screen.getByTestId('composer-input')).toBeTruthy();
+    expect(screen.queryByTestId('composer-rich-input')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Edit as rich text' }).getAttribute('aria-disabled')).toBe('true');
+    act(() => context().setMessage('plain words'));
+    expect(screen.queryByTestId('composer-input')).toBeNull();
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+  });
+
+  it('switches to Markdown and back, storing the preference', () => {
+    RichComposerPreferenceStore.set('rich');
+    mountWith('');
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+    act(() => {
+      fireEvent.click(screen.getByRole('button', { name: 'Edit as Markdown' }));
+    });
+    expect(screen.getByTestId('composer-input')).toBeTruthy();
+    expect(RichComposerPreferenceStore.get()).toBe('plain');
+    act(() => {
+      fireEvent.click(screen.getByRole('button', { name: 'Edit as rich text' }));
+    });
+    expect(screen.getByTestId('composer-rich-input')).toBeTruthy();
+    expect(RichComposerPreferenceStore.get()).toBe('rich');
+  });
+});
