@@ -207,9 +207,7 @@ export function AttachmentStrip({ attachments: list, onRemove: remove, onClear }
         ) : null}
         {uploading > 0 ? (
           <Caption style={{ color: theme.secondary }}>
-            {uploading === 1
-              ? t('components.attachments.uploadingOne', 'Uploading {{count}} file...', { count: uploading })
-              : t('components.attachments.uploadingMany', 'Uploading {{count}} files...', { count: uploading })}
+            {t('components.attachments.uploading', 'Uploading {{count}} files...', { count: uploading })}
           </Caption>
         ) : null}
         <View style={{ flex: 1 }} />
