@@ -1,8 +1,8 @@
 import { useLocalSearchParams } from 'expo-router';
 
-import { RoomView } from '@/components/Chat/RoomView';
+import { RoomScreen } from '@/components/Chat/RoomScreen';
 
 export default function HomeRoomRoute() {
   const { roomId, messageId } = useLocalSearchParams<{ roomId: string; messageId?: string }>();
-  return <RoomView key={roomId} roomId={String(roomId ?? '')} messageId={messageId || null} />;
+  return <RoomScreen key={roomId} roomId={String(roomId ?? '')} messageId={messageId || null} />;
 }
