@@ -30,25 +30,28 @@ if [ -f dist/web/index.html ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash
   exit 0
 fi
 
+# The four variable fonts that every page declares (latin subset), with their licences.
+copy_fonts() {
+  local fonts=$1 inter=node_modules/@fontsource-variable/inter mono=node_modules/@fontsource-variable/roboto-mono
+  mkdir -p "$fonts" &&
+    cp "$inter/files/inter-latin-wght-normal.woff2" "$fonts/Inter.woff2" &&
+    cp "$inter/files/inter-latin-wght-italic.woff2" "$fonts/InterItalic.woff2" &&
+    cp "$mono/files/roboto-mono-latin-wght-normal.woff2" "$fonts/RobotoMono.woff2" &&
+    cp "$mono/files/roboto-mono-latin-wght-italic.woff2" "$fonts/RobotoMonoItalic.woff2" &&
+    cp "$inter/LICENSE" "$fonts/Inter-LICENSE.txt" &&
+    cp "$mono/LICENSE" "$fonts/RobotoMono-LICENSE.txt"
+}
+
 echo "web: exporting dist/web (log: $log)"
 out=$(mktemp -d dist/.web-build.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 rm -f "$stamp"
+# `set -e` does not reach inside a list that is tested with ||, so every step is chained: a failed export must
+# never be swapped in as the new tree.
 {
-  EXPO_OFFLINE=1 CI=1 EXPO_NO_TELEMETRY=1 npx expo export --platform web --output-dir "$out"
-  test -f "$out/index.html"
-
-  # The four variable fonts that every page declares (latin subset), with their licences.
-  fonts=$out/assets/assets/fonts
-  mkdir -p "$fonts"
-  inter=node_modules/@fontsource-variable/inter
-  mono=node_modules/@fontsource-variable/roboto-mono
-  cp "$inter/files/inter-latin-wght-normal.woff2" "$fonts/Inter.woff2"
-  cp "$inter/files/inter-latin-wght-italic.woff2" "$fonts/InterItalic.woff2"
-  cp "$mono/files/roboto-mono-latin-wght-normal.woff2" "$fonts/RobotoMono.woff2"
-  cp "$mono/files/roboto-mono-latin-wght-italic.woff2" "$fonts/RobotoMonoItalic.woff2"
-  cp "$inter/LICENSE" "$fonts/Inter-LICENSE.txt"
-  cp "$mono/LICENSE" "$fonts/RobotoMono-LICENSE.txt"
+  EXPO_OFFLINE=1 CI=1 EXPO_NO_TELEMETRY=1 npx expo export --platform web --output-dir "$out" &&
+    test -f "$out/index.html" &&
+    copy_fonts "$out/assets/assets/fonts"
 } >"$log" 2>&1 || {
   status=$?
   echo "web: the export failed (exit $status); last lines of $log:" >&2
