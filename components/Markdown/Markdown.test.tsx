@@ -1,5 +1,5 @@
 import React from 'react';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 import { Markdown } from './Markdown';
 
@@ -95,5 +95,23 @@ describe('selection menu', () => {
     expect(screen.getByText('Copy')).toBeTruthy();
     fireEvent.click(screen.getByText('Ask Corvessa'));
     expect(ask).toHaveBeenCalledWith('alpha beta gamma');
+  });
+
+  it('copies the selection as markdown, beside its sanitised HTML', async () => {
+    const writeText = jest.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    // The view shows "5 * 3"; as markdown the star is escaped, so pasted into a message it stays a star.
+    render(<Markdown content={'5 \\* 3'} />);
+    const text = screen.getByText('5 * 3');
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    range.getBoundingClientRect = () => ({ top: 40, left: 10, width: 50, height: 10 }) as DOMRect;
+    window.getSelection()?.removeAllRanges();
+    window.getSelection()?.addRange(range);
+    fireEvent.mouseUp(text);
+    fireEvent.click(screen.getByText('Copy'));
+    await waitFor(() => expect(writeText).toHaveBeenCalledTimes(1));
+    const copied = (writeText.mock.calls[0] as unknown as [string])[0];
+    expect(copied).toBe('5 \\* 3');
   });
 });

@@ -1,6 +1,7 @@
 import React from 'react';
 import { Pressable, Text, View } from 'react-native';
 
+import { htmlToMarkdown } from '@/lib/composer';
 import { t } from '@/lib/i18n';
 import { px, sharedTokens, space, useTheme } from '@/lib/theme';
 
@@ -27,17 +28,27 @@ function selectionInside(container: HTMLElement): MenuState | null {
   return { text, html: holder.innerHTML, top: rect.top - box.top, left: rect.left - box.left + rect.width / 2 };
 }
 
-// The selection's HTML goes to the clipboard only after sanitising, beside its plain text.
+// The selection as markdown (its plain text when the conversion gives nothing) beside its HTML, which goes to the
+// clipboard only after sanitising.
+function selectionMarkdown(html: string, text: string): string {
+  try {
+    return htmlToMarkdown(html).trim() ? htmlToMarkdown(html) : text;
+  } catch {
+    return text;
+  }
+}
+
 async function copySelection(state: MenuState): Promise<void> {
   const html = sanitizeHtml(state.html);
+  const markdown = selectionMarkdown(html, state.text);
   try {
     if (typeof ClipboardItem !== 'undefined' && navigator.clipboard?.write) {
       await navigator.clipboard.write([
-        new ClipboardItem({ 'text/plain': new Blob([state.text], { type: 'text/plain' }), 'text/html': new Blob([html], { type: 'text/html' }) }),
+        new ClipboardItem({ 'text/plain': new Blob([markdown], { type: 'text/plain' }), 'text/html': new Blob([html], { type: 'text/html' }) }),
       ]);
       return;
     }
-    await navigator.clipboard.writeText(state.text);
+    await navigator.clipboard.writeText(markdown);
   } catch {
     // The browser refused the clipboard; nothing to undo.
   }
