@@ -51,9 +51,11 @@ function RoomRow({ room, selected, onPress }: { room: ChannelListRoom; selected:
 
 export interface RoomListProps {
   workspaceId: string | null | undefined;
+  /** Shown instead of the list when the user has no rooms (a one-line note when absent). */
+  empty?: React.ReactNode;
 }
 
-export function RoomList({ workspaceId }: RoomListProps) {
+export function RoomList({ workspaceId, empty }: RoomListProps) {
   const router = useRouter();
   const params = useGlobalSearchParams<{ roomId?: string }>();
   const list = useChannelList(workspaceId, 'all');
@@ -69,6 +71,7 @@ export function RoomList({ workspaceId }: RoomListProps) {
   }, [list.starred, list.rooms]);
 
   if (list.isLoading) return <RowSkeleton preset="roomCompact" rows={6} />;
+  if (!list.isError && rooms.length === 0 && !list.hasNextPage && empty) return <>{empty}</>;
   if (list.isError && rooms.length === 0) {
     return (
       <View style={{ padding: space(4), gap: space(2), alignItems: 'flex-start' }}>

@@ -64,7 +64,13 @@ export function HomeRoomListScreen() {
           {workspace?.name ?? t('home.pageTitle', 'Home')}
         </Text>
       </BorderedHeader>
-      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <RoomList workspaceId={workspace?.id} />}
+      {isLoading ? (
+        <RowSkeleton preset="roomCompact" rows={6} />
+      ) : workspace?.id ? (
+        <RoomList workspaceId={workspace.id} empty={<HomeEmptyState />} />
+      ) : (
+        <HomeEmptyState />
+      )}
     </View>
   );
 }
