@@ -288,23 +288,41 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
     [stopTyping],
   );
 
-  // The content's own height, for the Expand / Collapse toggle.
+  // The content's own height, for the Expand / Collapse toggle. The editor's view exists only once it is mounted
+  // (reading it earlier throws), so the observer is attached then.
   useEffect(() => {
-    const dom = editor?.view.dom as HTMLElement | undefined;
-    if (!dom || typeof ResizeObserver === 'undefined') return;
-    let last: boolean | null = null;
-    const measure = () => {
-      const reached = maxHeightReached(dom.scrollHeight);
-      if (reached === last) return;
-      last = reached;
-      latest.current.onMaxHeightReached?.(reached);
+    if (!editor || typeof ResizeObserver === 'undefined') return undefined;
+    let detach: (() => void) | undefined;
+    const attach = () => {
+      if (detach || editor.isDestroyed) return;
+      let dom: HTMLElement;
+      try {
+        dom = editor.view.dom as HTMLElement;
+      } catch {
+        return;
+      }
+      let last: boolean | null = null;
+      const measure = () => {
+        const reached = maxHeightReached(dom.scrollHeight);
+        if (reached === last) return;
+        last = reached;
+        latest.current.onMaxHeightReached?.(reached);
+      };
+      const observer = new ResizeObserver(measure);
+      observer.observe(dom);
+      editor.on('update', measure);
+      detach = () => {
+        observer.disconnect();
+        editor.off('update', measure);
+      };
     };
-    const observer = new ResizeObserver(measure);
-    observer.observe(dom);
-    editor?.on('update', measure);
+    attach();
+    editor.on('create', attach);
+    editor.on('mount', attach);
     return () => {
-      observer.disconnect();
-      editor?.off('update', measure);
+      editor.off('create', attach);
+      editor.off('mount', attach);
+      detach?.();
     };
   }, [editor]);
 
