@@ -21,11 +21,23 @@ function deferredRequire({ types: t }, { relativeOnly = false } = {}) {
 // Its imports of other packages (KaTeX) stay lazy, so they remain the one chunk the message view loads as well.
 const MERMAID_DIST = /[\\/]node_modules[\\/](mermaid|@mermaid-js[\\/]parser)[\\/]dist[\\/]/;
 
+// mermaid's import of the HTML sanitiser goes to the instance the message view hands over (see purifyHandoff.ts).
+const PURIFY_HANDOFF = require.resolve('./components/Markdown/purifyHandoff.ts');
+function sharedPurify() {
+  return {
+    visitor: {
+      ImportDeclaration(path) {
+        if (path.node.source.value === 'dompurify') path.node.source.value = PURIFY_HANDOFF;
+      },
+    },
+  };
+}
+
 module.exports = (api) => {
   const testing = api.cache.using(() => process.env.NODE_ENV === 'test');
   return {
     presets: ['babel-preset-expo'],
     plugins: testing ? [deferredRequire] : [],
-    overrides: testing ? [] : [{ test: (file) => !!file && MERMAID_DIST.test(file), plugins: [[deferredRequire, { relativeOnly: true }]] }],
+    overrides: testing ? [] : [{ test: (file) => !!file && MERMAID_DIST.test(file), plugins: [[deferredRequire, { relativeOnly: true }], sharedPurify] }],
   };
 };

@@ -3,7 +3,7 @@ import React from 'react';
 import { SafeAreaView } from 'react-native-safe-area-context';
 
 import { OptionalUpdatePopup } from '@/components/ClientVersion/OptionalUpdatePopup';
-import { showErrorToast, showToast } from '@/components/kit/toastStore';
+import { showErrorToast } from '@/components/kit/toastStore';
 import { AccountSwitchToast } from '@/components/Layout/AccountSwitchToast';
 import { ActiveWorkspaceProvider } from '@/components/Layout/ActiveWorkspace';
 import { ProtectedGate } from '@/components/Layout/ProtectedGate';
@@ -15,7 +15,6 @@ import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
-import { setChatToaster } from '@/lib/chat';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
@@ -29,7 +28,6 @@ import { useScreenSm, useTheme } from '@/lib/theme';
 
 // Domain modules hook into the gateway before the first connection opens.
 registerMessagesRealtime();
-setChatToaster((toast) => showToast(toast));
 
 installRouteChunks(PAGE_CHUNKS, LAYOUT_CHUNKS);
 

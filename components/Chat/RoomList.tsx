@@ -4,9 +4,9 @@ import { Pressable, ScrollView, View } from 'react-native';
 
 import { Caption, RowSkeleton, SButton, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
-import { homeRoomRoute } from '@/lib/chat';
 import { t } from '@/lib/i18n';
 import { LANDING_THREAD_NAME, roomDisplayName, useChannelList, type ChannelListRoom } from '@/lib/rooms';
+import { homeRoomRoute } from '@/lib/routes';
 import { px, space, useTheme } from '@/lib/theme';
 
 // An interim list of the user's rooms for the home tab, until the home list with its scopes and filters is built:

@@ -5,8 +5,9 @@ import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } fro
 import { MessageInput, MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Caption, RowSkeleton, Text } from '@/components/kit';
+import { showToast } from '@/components/kit/toastStore';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
-import { useChatRealtime, useMergedChatMessages } from '@/lib/chat';
+import { setChatToaster, useChatRealtime, useMergedChatMessages } from '@/lib/chat';
 import { t } from '@/lib/i18n';
 import { EMessageRole, channelChatTarget, isResponseSlotId, type Message } from '@/lib/messages';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
@@ -15,6 +16,10 @@ import { UserStore } from '@/lib/storage';
 import { space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { MessageRow } from './MessageRow';
+
+// The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
+// chat controller, so it installs them, and the chat code stays in the room view's chunk.
+setChatToaster((toast) => showToast(toast));
 
 // The interim room view: a header with the room's name, the merged messages of the chat controller as a scrolling
 // list, and the composer under it. The conversation screens (headers with their actions, the message list with

@@ -1,6 +1,9 @@
 import DOMPurify from 'dompurify';
 
+import { handOverPurify } from './purifyHandoff';
+
 // Every piece of HTML the view makes (typeset maths, diagrams, the copied selection) passes through here.
+handOverPurify(DOMPurify);
 let hooked = false;
 
 function purifier() {

@@ -217,3 +217,18 @@ test('the plain field grows from 36 to 132 px, then offers Expand and Collapse',
   await field.fill('');
   await waitFor(height, (h) => h === 36, 3000, 'back to one line');
 });
+
+// The app's own bundle (not a test page) draws a sent diagram and its maths: mermaid and KaTeX load as the app's
+// lazy chunks, mermaid using the sanitiser the message view hands it.
+test('a message with a diagram and maths, sent in the room, is drawn by the app build', async ({ baseUrl, context }) => {
+  const { page, field } = await openComposer(context, baseUrl, { mode: 'plain' });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await field.fill('Flow:\n\n```mermaid\ngraph TD; A[Draft]-->B{Review}; B-->|ok| C[Ship]\n```\n\nArea $\\pi r^2$.');
+  await field.press('Enter');
+  const diagram = page.locator('svg[aria-roledescription]').first();
+  await diagram.waitFor({ timeout: 20000 });
+  assert((await diagram.textContent())?.includes('Review'), 'the diagram shows its nodes');
+  await page.locator('math').first().waitFor({ timeout: 10000 });
+  assertEqual(errors, [], 'page errors');
+});

@@ -1,16 +1,9 @@
-import { HOME_ROUTE, TASKS_ROUTE } from '@/lib/routes';
+import { TASKS_ROUTE } from '@/lib/routes';
 
 import type { ChatToast } from './controller';
 
-// Where the chat sends the user, built as route objects so ids travel as route parameters, never as path text.
-
-export function homeRoomRoute(channelId: string, tab = 'home') {
-  return { pathname: `${HOME_ROUTE}/[roomId]` as const, params: { roomId: channelId, tab } };
-}
-
-export function homeTabRoute(tab: string) {
-  return { pathname: HOME_ROUTE, params: { tab } };
-}
+// Where the chat sends the user: the room routes are the router's own builders.
+export { homeRoomRoute, homeTabRoute } from '@/lib/routes';
 
 export const TASKS_TAB_ROUTE = TASKS_ROUTE;
 

@@ -1,19 +1,13 @@
-import {
-  format,
-  formatDistanceToNowStrict,
-  isSameDay as dfIsSameDay,
-  isSameWeek,
-  isSameYear,
-  isValid,
-  type Locale,
-} from 'date-fns';
+// One module per function: the package's index pulls in all of date-fns, and everything this module ships is in
+// the chunk that every page loads.
+import type { Locale } from 'date-fns';
+import { format } from 'date-fns/format';
+import { formatDistanceToNowStrict } from 'date-fns/formatDistanceToNowStrict';
+import { isSameDay as dfIsSameDay } from 'date-fns/isSameDay';
+import { isSameWeek } from 'date-fns/isSameWeek';
+import { isSameYear } from 'date-fns/isSameYear';
+import { isValid } from 'date-fns/isValid';
 import { enUS } from 'date-fns/locale/en-US';
-import { de } from 'date-fns/locale/de';
-import { es } from 'date-fns/locale/es';
-import { fr } from 'date-fns/locale/fr';
-import { ja } from 'date-fns/locale/ja';
-import { zhCN } from 'date-fns/locale/zh-CN';
-import { zhTW } from 'date-fns/locale/zh-TW';
 
 export type TimestampInput = string | number | Date;
 
@@ -31,7 +25,13 @@ export const DEFAULT_DATETIME_COPY: DatetimeCopy = {
   dateAtTime: (date, time) => `${date} at ${time}`,
 };
 
-const DATE_FNS_LOCALES: Record<string, Locale> = { en: enUS, de, es, fr, ja, 'zh-CN': zhCN, 'zh-TW': zhTW };
+// US English ships with the first script; every other language brings its date locale in its own chunk, registered
+// when that language is loaded.
+const DATE_FNS_LOCALES: Record<string, Locale> = { en: enUS };
+
+export function registerDateFnsLocale(code: string, locale: Locale): void {
+  DATE_FNS_LOCALES[code] = locale;
+}
 
 export function getDateFnsLocale(code: string | null | undefined): Locale {
   return (code && DATE_FNS_LOCALES[code]) || enUS;

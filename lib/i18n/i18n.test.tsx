@@ -25,6 +25,7 @@ import {
   useLanguage,
   useDatetimeFormatters,
 } from './index';
+import { loadLanguageResources } from './resources';
 
 afterEach(() => setDeviceLocaleSource(null));
 
@@ -146,9 +147,10 @@ describe('date formatters', () => {
     expect(formatDate(new Date('nope'))).toBe('');
   });
 
-  it('generateTimestamp ends in +00:00 and locales fall back to US English', () => {
+  it('generateTimestamp ends in +00:00 and locales fall back to US English until their language is loaded', async () => {
     expect(generateTimestamp()).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+00:00$/);
     expect(getDateFnsLocale('pt').code).toBe('en-US');
+    await loadLanguageResources('zh-TW');
     expect(getDateFnsLocale('zh-TW').code).toBe('zh-TW');
   });
 });

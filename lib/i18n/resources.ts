@@ -1,5 +1,7 @@
+import type { Locale } from 'date-fns';
 import type { Resource, ResourceLanguage } from 'i18next';
 import { FALLBACK_LANGUAGE, namespaces, supportedLanguages, type Namespace, type SupportedLanguage } from './config';
+import { registerDateFnsLocale } from './dates';
 import englishTables from './locales/en';
 
 export type Tables = Partial<Record<Namespace, Record<string, unknown>>>;
@@ -9,7 +11,7 @@ export type Tables = Partial<Record<Namespace, Record<string, unknown>>>;
 // other language; the others are chunks of their own, fetched when their language is first used.
 export { englishTables };
 
-type Loaded = { default: Tables };
+type Loaded = { default: Tables; dateLocale?: Locale };
 
 const loaders: Record<SupportedLanguage, () => Promise<Loaded>> = {
   en: async () => ({ default: englishTables }),
@@ -43,7 +45,10 @@ const loading = new Map<SupportedLanguage, Promise<ResourceLanguage>>();
 export function loadLanguageResources(lang: SupportedLanguage): Promise<ResourceLanguage> {
   const known = loading.get(lang);
   if (known) return known;
-  const pending = loaders[lang]().then((module: Loaded) => languageResources(lang, module.default ?? (module as Tables)));
+  const pending = loaders[lang]().then((module: Loaded) => {
+    if (module.dateLocale) registerDateFnsLocale(lang, module.dateLocale);
+    return languageResources(lang, module.default ?? (module as Tables));
+  });
   pending.catch(() => loading.delete(lang));
   loading.set(lang, pending);
   return pending;

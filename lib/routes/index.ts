@@ -2,6 +2,7 @@ export * from './constants';
 export * from './clientKind';
 export * from './smartBanner';
 export * from './title';
+export { homeRoomRoute, homeTabRoute } from './rooms';
 export {
   installRouteChunks,
   preloadRouteBundle,

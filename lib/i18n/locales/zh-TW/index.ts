@@ -1,4 +1,6 @@
-// This language's tables, one per namespace.
+// This language's tables, one per namespace, and its date locale.
+export { zhTW as dateLocale } from 'date-fns/locale/zh-TW';
+
 export default {
   translation: require('./translation.json'),
   chats: require('./chats.json'),
