@@ -17,7 +17,8 @@ export async function bundleForBrowser(entry: string, aliases: Record<string, st
     minify: true,
     jsx: 'automatic',
     alias: { 'react-native': 'react-native-web', ...aliases },
-    define: { __DEV__: 'false', 'process.env.NODE_ENV': '"production"', 'process.env.EXPO_OS': '"web"' },
+    // `global` as the app's bundler provides it: some packages reach the global object through it.
+    define: { __DEV__: 'false', 'process.env.NODE_ENV': '"production"', 'process.env.EXPO_OS': '"web"', global: 'globalThis' },
     // Some dependencies read process.env at run time.
     banner: { js: 'var process = { env: { NODE_ENV: "production", EXPO_OS: "web" } };' },
     // Images a library requires (the router's own icons) come in as data URLs.
