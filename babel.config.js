@@ -22,12 +22,17 @@ function deferredRequire({ types: t }, { relativeOnly = false } = {}) {
 const MERMAID_DIST = /[\\/]node_modules[\\/](mermaid|@mermaid-js[\\/]parser)[\\/]dist[\\/]/;
 
 // mermaid's import of the HTML sanitiser goes to the instance the message view hands over (see purifyHandoff.ts).
-const PURIFY_HANDOFF = require.resolve('./components/Markdown/purifyHandoff.ts');
+// The path is written relative to the importing file: transformed files are cached across checkouts.
+const path = require('path');
 function sharedPurify() {
   return {
     visitor: {
-      ImportDeclaration(path) {
-        if (path.node.source.value === 'dompurify') path.node.source.value = PURIFY_HANDOFF;
+      ImportDeclaration(decl, state) {
+        if (decl.node.source.value !== 'dompurify') return;
+        const { filename, root } = state.file.opts;
+        const target = path.join(root, 'components', 'Markdown', 'purifyHandoff.ts');
+        const relative = path.relative(path.dirname(filename), target).split(path.sep).join('/');
+        decl.node.source.value = relative.startsWith('.') ? relative : `./${relative}`;
       },
     },
   };
