@@ -613,8 +613,9 @@ def main():
     try:
         ctx.setup()
         CASES[opts.case](ctx)
-    except AssertionError as e:
-        print(f"FAIL {opts.case}: {e}")
+    except Exception as e:
+        # A WebDriver request or launch that timed out needs the logs as much as a failed check does.
+        print(f"FAIL {opts.case}: {e!r}")
         for name in sorted(os.listdir(ctx.workdir)):
             if name.endswith(".log"):
                 with open(os.path.join(ctx.workdir, name), errors="replace") as f:
