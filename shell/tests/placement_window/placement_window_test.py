@@ -272,12 +272,16 @@ class Session:
             self.request("DELETE", f"/session/{self.sid}", timeout=10)
         except Exception:
             pass
-        if self.alive():
-            os.kill(self.pid, signal.SIGTERM)
-            try:
-                wait_for(lambda: not self.alive(), 5, "the program to end")
-            except AssertionError:
-                os.kill(self.pid, signal.SIGKILL)
+        # Ending the session ends the program too, so it may be gone between the check and the signal.
+        try:
+            if self.alive():
+                os.kill(self.pid, signal.SIGTERM)
+                try:
+                    wait_for(lambda: not self.alive(), 5, "the program to end")
+                except AssertionError:
+                    os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         try:
             os.killpg(self.driver.pid, signal.SIGTERM)
         except OSError:
