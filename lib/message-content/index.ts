@@ -1,0 +1,25 @@
+export {
+  chunkMessageContent,
+  isAskUserChunk,
+  isMediaItem,
+  isTextChunk,
+  splitTextAndMedia,
+  type CodeChunk,
+  type CodeResultChunk,
+  type ContentChunk,
+  type IndexedContentItem,
+  type TextChunk,
+} from './chunks';
+export {
+  defaultStepSummary,
+  groupSteps,
+  splitMessageSteps,
+  stepGroupActionsLabel,
+  stepGroupStatus,
+  stepStatus,
+  type MessageStep,
+  type MessageSteps,
+  type StepGroup,
+  type StepStatus,
+} from './steps';
+export { applyDesktopActivity, desktopActivityTitle, isDesktopActivitySummary, isDesktopReceipt } from './desktop';
