@@ -23,3 +23,14 @@ export {
   type StepStatus,
 } from './steps';
 export { applyDesktopActivity, desktopActivityTitle, isDesktopActivitySummary, isDesktopReceipt } from './desktop';
+export { GROUPING_WINDOW_MS, areMessagesClose, isGroupedAIMessage, isGroupedUserMessage, isSameLocalDay } from './grouping';
+export {
+  getRowDecorations,
+  getRowTypeKey,
+  isJoinedAnswerOf,
+  withoutJoinedAnswer,
+  type HasUnreadBoundary,
+  type ReplyLine,
+  type RowDecorationInput,
+  type RowDecorations,
+} from './decorations';
