@@ -67,3 +67,32 @@ export {
   type TaskStatus,
   type TaskStatusInput,
 } from './status';
+export {
+  SMALL_SCREEN_AVATAR_LIMIT,
+  followedThreadSeparatorCounts,
+  getDisplayedReplyMetadata,
+  getReplySummaryDisplay,
+  getThreadActivityState,
+  replySummaryAccessibilityLabel,
+  threadRootSeparatorLabel,
+  type ReplySummaryDisplay,
+  type SeparatorCounts,
+  type ThreadActivityInput,
+  type ThreadActivityState,
+} from './replies';
+export { selectThreadAnswerSlot, useThreadRootActivity, type ThreadRootActivity } from './threadActivity';
+export {
+  WORK_SESSION_NAVIGATION_ENABLED,
+  getWorkSessionAccessibilityLabel,
+  getWorkSessionDescription,
+  getWorkSessionDisplayState,
+  getWorkSessionPill,
+  getWorkSessionResponse,
+  getWorkSessionStateLabel,
+  getWorkSessionTitle,
+  type WorkSessionDisplayState,
+  type WorkSessionPill,
+  type WorkSessionResponse,
+  type WorkSessionTone,
+} from './workSession';
+export { getWorkSessionId } from '@/lib/messages';
