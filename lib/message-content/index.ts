@@ -1,4 +1,29 @@
 export {
+  chunkMessageContent,
+  isAskUserChunk,
+  isMediaItem,
+  isTextChunk,
+  splitTextAndMedia,
+  type CodeChunk,
+  type CodeResultChunk,
+  type ContentChunk,
+  type IndexedContentItem,
+  type TextChunk,
+} from './chunks';
+export {
+  defaultStepSummary,
+  groupSteps,
+  splitMessageSteps,
+  stepGroupActionsLabel,
+  stepGroupStatus,
+  stepStatus,
+  type MessageStep,
+  type MessageSteps,
+  type StepGroup,
+  type StepStatus,
+} from './steps';
+export { applyDesktopActivity, desktopActivityTitle, isDesktopActivitySummary, isDesktopReceipt } from './desktop';
+export {
   REMEMBERED_ANSWERS_MAX,
   forgetRememberedAnswers,
   getRememberedAnswer,
