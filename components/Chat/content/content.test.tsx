@@ -179,6 +179,12 @@ describe('MessageContent', () => {
     expect(rows[0].getAttribute('aria-label')).toBe('Search, Completed');
   });
 
+  it('strips internal citation markers from every text while the answer streams', () => {
+    const content: ContentItem[] = [text('Rates rose [src_0123456789abcdef, src_1.2] last year .'), { type: 'code', code: 'x = 1', language: 'py' }];
+    render(withFlags(<MessageContent message={agentMessage(content)} writable streaming />));
+    expect(screen.getByText('Rates rose last year.')).toBeTruthy();
+  });
+
   it('marks code results "Output" or "Error"', () => {
     const content: ContentItem[] = [
       { type: 'code_result', output: 'ok!', outcome: 'OUTCOME_OK' },
