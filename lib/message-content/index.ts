@@ -66,3 +66,76 @@ export {
   type ScheduledTaskTarget,
 } from './receipts';
 export { displayHost, safeWebUrl } from './webUrl';
+export { GROUPING_WINDOW_MS, areMessagesClose, isGroupedAIMessage, isGroupedUserMessage, isSameLocalDay } from './grouping';
+export {
+  getRowDecorations,
+  getRowTypeKey,
+  isJoinedAnswerOf,
+  withoutJoinedAnswer,
+  type HasUnreadBoundary,
+  type ReplyLine,
+  type RowDecorationInput,
+  type RowDecorations,
+} from './decorations';
+export {
+  getRoutingNote,
+  getTaskActivityContent,
+  getTaskBodyContent,
+  getTaskSession,
+  hasAnswerText,
+  isActivityItem,
+  isAnswerItem,
+  isFastPath,
+  isRoutingNote,
+  isTaskAnswerCurrent,
+  isTaskCompleted,
+  isTaskMessage,
+  isTaskPreparing,
+  isTaskWorking,
+  type AnswerCurrentOptions,
+} from './task';
+export {
+  formatWorkDuration,
+  getTaskElapsedMs,
+  getTaskEndPoint,
+  getTaskExpansion,
+  getTaskStartTime,
+  getTaskStateLabel,
+  getTaskStatus,
+  hasExpandableSteps,
+  hasTaskStatusRow,
+  type EndPointInput,
+  type TaskExpansion,
+  type TaskStateLabel,
+  type TaskStatus,
+  type TaskStatusInput,
+} from './status';
+export {
+  SMALL_SCREEN_AVATAR_LIMIT,
+  followedThreadSeparatorCounts,
+  getDisplayedReplyMetadata,
+  getReplySummaryDisplay,
+  getThreadActivityState,
+  replySummaryAccessibilityLabel,
+  threadRootSeparatorLabel,
+  type ReplySummaryDisplay,
+  type SeparatorCounts,
+  type ThreadActivityInput,
+  type ThreadActivityState,
+} from './replies';
+export { selectThreadAnswerSlot, useThreadRootActivity, type ThreadRootActivity } from './threadActivity';
+export {
+  WORK_SESSION_NAVIGATION_ENABLED,
+  getWorkSessionAccessibilityLabel,
+  getWorkSessionDescription,
+  getWorkSessionDisplayState,
+  getWorkSessionPill,
+  getWorkSessionResponse,
+  getWorkSessionStateLabel,
+  getWorkSessionTitle,
+  type WorkSessionDisplayState,
+  type WorkSessionPill,
+  type WorkSessionResponse,
+  type WorkSessionTone,
+} from './workSession';
+export { getWorkSessionId } from '@/lib/messages';
