@@ -1,5 +1,5 @@
 import React from 'react';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 
 import { MessageInputContextProvider, useMessageInputContext } from '@/components/Composer';
 import { toastStore } from '@/components/kit';
@@ -174,9 +174,10 @@ describe('MessageContent', () => {
     expect(screen.getByText('Found two leads.')).toBeTruthy();
     expect(screen.queryByText('looked')).toBeNull();
 
-    fireEvent.click(rows[0]);
+    const toggle = within(rows[0]).getByRole('button');
+    expect(toggle.getAttribute('aria-label')).toBe('Search 2 actions, Completed');
+    fireEvent.click(toggle);
     expect(screen.getByText('looked')).toBeTruthy();
-    expect(rows[0].getAttribute('aria-label')).toBe('Search, Completed');
   });
 
   it('strips internal citation markers from every text while the answer streams', () => {
