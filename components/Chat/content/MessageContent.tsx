@@ -114,7 +114,7 @@ function StepGroupView({ group, index, working, ctx }: { group: StepGroup; index
   );
 }
 
-export function MessageContent({
+export const MessageContent = React.memo(function MessageContent({
   message,
   roomId,
   content,
@@ -179,7 +179,7 @@ export function MessageContent({
       {linkPreview ? <LinkPreviewCard preview={linkPreview} /> : null}
     </View>
   );
-}
+});
 
 /** The task cards of a message, for a caller that defers them from its content. */
 export function MessageScheduledTaskCards({ message }: { message: Message }) {
