@@ -3,11 +3,12 @@ import { View } from 'react-native';
 import { Caption, Code } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
-import { chunkMessageContent, type ContentChunk } from '@/lib/message-content';
+import { chunkMessageContent, splitMessageSteps, stepStatus, type ContentChunk } from '@/lib/message-content';
 import type { ContentItem } from '@/lib/messages';
 import { px, space, useTheme } from '@/lib/theme';
+import { StatusRow } from './StatusRow';
 
-// A task's activity as compact muted lines, for the status row's details.
+// A task's activity for the status row's details: each step as its own small status row over its updates.
 
 function fence(code: string, language?: string): string {
   const longest = Math.max(2, ...(code.match(/`+/g) ?? []).map((run) => run.length));
@@ -32,13 +33,27 @@ function Chunk({ chunk, roomId }: { chunk: ContentChunk; roomId?: string }) {
   return <Markdown content={chunk.text} compact muted roomId={roomId} />;
 }
 
-export function ActivityItems({ items, roomId }: { items: readonly ContentItem[]; roomId?: string }) {
-  const chunks = chunkMessageContent(items);
+export interface ActivityItemsProps {
+  items: readonly ContentItem[];
+  /** The task still works, so an unfinished step is running rather than left unfinished. */
+  working?: boolean;
+  roomId?: string;
+}
+
+export function ActivityItems({ items, working = false, roomId }: ActivityItemsProps) {
+  const { preStep, steps, postStep } = splitMessageSteps(chunkMessageContent(items));
+  const draw = (chunks: ContentChunk[], prefix: string) => chunks.map((chunk, index) => <Chunk key={`${prefix}${index}`} chunk={chunk} roomId={roomId} />);
   return (
     <View style={{ gap: space(1) }}>
-      {chunks.map((chunk, index) => (
-        <Chunk key={index} chunk={chunk} roomId={roomId} />
+      {draw(preStep, 'pre')}
+      {steps.map((step, index) => (
+        <View key={index} style={{ gap: space(1) }}>
+          <StatusRow label={step.summary} status={stepStatus(step, working)} compact />
+          {step.items.length ? <View style={{ paddingLeft: space(5), gap: space(1) }}>{draw(step.items, `s${index}-`)}</View> : null}
+          {draw(step.interStep, `i${index}-`)}
+        </View>
       ))}
+      {draw(postStep, 'post')}
     </View>
   );
 }

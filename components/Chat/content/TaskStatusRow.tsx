@@ -52,7 +52,7 @@ export function TaskStatusRow({ message, inCard = false, roomId, renderActivity 
   // While working the details are the live steps; the saved view (and the view after work) adds code and results.
   const live = activity.filter((item) => item.type !== 'code' && item.type !== 'code_result');
   const shown = status.working && !savedShown ? live : activity;
-  const draw = (items: ContentItem[]) => (renderActivity ? renderActivity(items) : <ActivityItems items={items} roomId={roomId} />);
+  const draw = (items: ContentItem[]) => (renderActivity ? renderActivity(items) : <ActivityItems items={items} working={status.working} roomId={roomId} />);
 
   return (
     <View testID="task-status-row" style={{ gap: space(1) }}>
