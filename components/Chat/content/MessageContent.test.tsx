@@ -175,7 +175,7 @@ describe('MessageContent', () => {
     expect(screen.queryByText('looked')).toBeNull();
 
     const toggle = within(rows[0]).getByRole('button');
-    expect(toggle.getAttribute('aria-label')).toBe('Search 2 actions, Completed');
+    expect(toggle.getAttribute('aria-label')).toBe('Search, Completed');
     fireEvent.click(toggle);
     expect(screen.getByText('looked')).toBeTruthy();
   });
