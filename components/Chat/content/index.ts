@@ -1,3 +1,12 @@
+export { MessageContent, MessageScheduledTaskCards, type MessageContentProps } from './MessageContent';
+export { MessageChunk, type MessageChunkProps } from './MessageChunk';
+export { QuestionForm, type AnswerQuestion, type QuestionFormProps } from './QuestionForm';
+export { CodeResultBox, CODE_RESULT_MAX_HEIGHT } from './CodeResultBox';
+export { ScheduledTaskCards, destinationText, useScheduleText } from './ScheduledTaskCards';
+export { GroundingImageSources } from './GroundingImageSources';
+export { LinkPreviewCard } from './LinkPreviewCard';
+export { InlineMediaPreviews } from './InlineMediaPreviews';
+export { useAskCorvessa } from './useAskCorvessa';
 export { StatusGlyph, StatusRow, statusText, type StatusRowProps } from './StatusRow';
 export { STATUS_TICK_MS, TaskStatusRow, type TaskStatusRowProps } from './TaskStatusRow';
 export { WorkSessionCard, WorkSessionStatePill, useWorkSessionResponse, type UseWorkSessionResponse, type WorkSessionCardProps } from './WorkSessionCard';
