@@ -69,7 +69,7 @@ export type Translate = (key: string, english: string, options?: Record<string, 
 /** The chip's label and the names of its hover card. */
 export function reactionChipLabel(count: number, resolved: ResolvedReactionUsers, t: Translate): string {
   if (resolved.people.length === 0) {
-    return t('chat.reactions.people', count === 1 ? '{{count}} person' : '{{count}} people', { count });
+    return t('chat.reactions.people', '{{count}} people', { count });
   }
   const names = resolved.people.map((person) => person.name).join(', ');
   if (resolved.unresolvedCount === 0) return names;
