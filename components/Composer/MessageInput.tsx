@@ -117,7 +117,13 @@ export function MessageInput(props: MessageInputProps) {
 
   useEffect(() => {
     plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
-    richInputRef.current = rich ? { focus: () => richHandle.current?.focus(), blur: () => richHandle.current?.blur() } : null;
+    richInputRef.current = rich
+      ? {
+          focus: () => richHandle.current?.focus(),
+          blur: () => richHandle.current?.blur(),
+          replaceText: (markdown: string) => richHandle.current?.replaceText(markdown) ?? false,
+        }
+      : null;
     return () => {
       plainInputRef.current = null;
       richInputRef.current = null;

@@ -56,3 +56,13 @@ export {
 export { homeRoomRoute, homeTabRoute, setChatToaster, showChatToast } from './chatRoutes';
 export { useChatRealtime, type ChatSendRequest, type UseChatRealtimeOptions } from './useChatRealtime';
 export { useMergedChatMessages, type UseMergedChatMessagesOptions } from './useMergedChatMessages';
+export {
+  RELOAD_TO_ANSWER,
+  answerRouteOf,
+  canStopMessage,
+  regenerateTargetOf,
+  stopDiscardsIfEmpty,
+  triggeringIdOf,
+  type AnswerRoute,
+  type RowActionContext,
+} from './rowActions';
