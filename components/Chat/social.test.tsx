@@ -5,7 +5,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
 
-import { MessageInputContextProvider } from '@/components/Composer';
+import { MessageInputContextProvider, useMessageInputContext } from '@/components/Composer';
 import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 
@@ -116,6 +116,22 @@ describe('the composer frame', () => {
     fireEvent.click(join);
     await waitFor(() => expect(calls.some((call) => call.method === 'POST' && call.path === `/api/v1/channels/${ROOM}/join`)).toBe(true));
     await waitFor(() => expect((client.getQueryData(RoomQueryKeys.meta(ROOM)) as { isMember?: boolean })?.isMember).toBe(true));
+  });
+
+  it("takes the room's default model for the composer once the room's settings arrive", async () => {
+    meta = { ...meta, channel_settings: { agent_settings: { default_agent: 'model-room' } } };
+    let model = '';
+    const Probe = () => {
+      model = useMessageInputContext().selectedModel;
+      return null;
+    };
+    wrap(
+      <>
+        {frame()}
+        <Probe />
+      </>,
+    );
+    await waitFor(() => expect(model).toBe('model-room'));
   });
 
   it('has no join button where the room does not allow joining', async () => {
