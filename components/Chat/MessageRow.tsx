@@ -44,7 +44,7 @@ export const MessageRow = memo(function MessageRow({ message, isOwn, canEdit, is
   const time = message.timestamp ? formatTimestampToTime(message.timestamp) : '';
   return (
     <View
-      testID={`message-${message.id}`}
+      testID={`message-row-${message.id}`}
       {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
       style={{
         flexDirection: 'row',

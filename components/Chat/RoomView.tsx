@@ -1,34 +1,29 @@
 import { useRouter } from 'expo-router';
-import React, { useCallback, useEffect, useMemo, useRef } from 'react';
-import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
+import React, { useCallback, useMemo, useRef } from 'react';
+import { View } from 'react-native';
 
 import { MessageInput, MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Caption, RowSkeleton, Text } from '@/components/kit';
+import { Text } from '@/components/kit';
 import { showToast } from '@/components/kit/toastStore';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
-import { setChatToaster, useChatRealtime, useMergedChatMessages } from '@/lib/chat';
+import { setChatToaster, useChatRealtime, useMergedChatMessages, type ChatSendRequest } from '@/lib/chat';
 import { t } from '@/lib/i18n';
-import { EMessageRole, channelChatTarget, isResponseSlotId, type Message } from '@/lib/messages';
+import { EMessageRole, channelChatTarget, isResponseSlotId } from '@/lib/messages';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { HOME_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
-import { space, useScreenSm, useTheme } from '@/lib/theme';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
+import { MessageList, messageListKey, type MessageListHandle, type MessageListHistory, type MessageListRow } from './list';
 import { MessageRow } from './MessageRow';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
 // chat controller, so it installs them, and the chat code stays in the room view's chunk.
 setChatToaster((toast) => showToast(toast));
 
-// The interim room view: a header with the room's name, the merged messages of the chat controller as a scrolling
-// list, and the composer under it. The conversation screens (headers with their actions, the message list with
-// grouping, dividers and the unread pill, side panels) replace it.
-
-// Within this many pixels of the bottom the list follows new messages.
-const AT_END_PX = 8;
-// A scroll this soon after the user's own input on the list is theirs.
-const USER_SCROLL_MS = 400;
+// The room view: a header with the room's name, the message list of the chat controller's merged messages, and the
+// composer under it.
 
 function currentUserId(): string | undefined {
   try {
@@ -40,66 +35,24 @@ function currentUserId(): string | undefined {
 
 interface RoomMessagesProps {
   roomId: string;
-  messages: Message[];
-  isLoading: boolean;
+  messageId?: string | null;
+  history: MessageListHistory;
+  listRef: React.Ref<MessageListHandle>;
 }
 
-function RoomMessages({ roomId, messages, isLoading }: RoomMessagesProps) {
+function RoomMessages({ roomId, messageId, history, listRef }: RoomMessagesProps) {
   const { editingMessage, setEditingMessage } = useMessageInputContext();
   const userId = currentUserId();
-  const list = useRef<FlatList<Message>>(null);
-  // The list follows its end until the user scrolls away from it; a message of the user's own pins it again.
-  const pinned = useRef(true);
-  const userScrolling = useRef(0);
-  const scrollNode = () => (list.current as unknown as { getScrollableNode?: () => HTMLElement | null } | null)?.getScrollableNode?.() ?? null;
-  const toEnd = useCallback(() => {
-    const node = scrollNode();
-    if (node) node.scrollTop = node.scrollHeight;
-    else list.current?.scrollToEnd({ animated: false });
-  }, []);
-  const followEnd = useCallback(() => {
-    if (pinned.current) toEnd();
-  }, [toEnd]);
-  useEffect(() => {
-    const node = scrollNode();
-    if (!node || typeof node.addEventListener !== 'function') return;
-    const mark = () => {
-      userScrolling.current = Date.now();
-    };
-    const events = ['wheel', 'touchmove', 'keydown', 'pointerdown'] as const;
-    events.forEach((name) => node.addEventListener(name, mark, { passive: true }));
-    // The composer growing or shrinking changes the list's height without a scroll.
-    const resize = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(followEnd);
-    resize?.observe(node);
-    return () => {
-      events.forEach((name) => node.removeEventListener(name, mark));
-      resize?.disconnect();
-    };
-  }, [followEnd]);
-  const onScroll = useCallback((event: NativeSyntheticEvent<NativeScrollEvent>) => {
-    const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
-    const atEnd = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= AT_END_PX;
-    if (atEnd) pinned.current = true;
-    else if (Date.now() - userScrolling.current < USER_SCROLL_MS) pinned.current = false;
-  }, []);
-  const last = messages[messages.length - 1];
-  const lastOwnId = last && last.userId === userId ? last.id : undefined;
-  useEffect(() => {
-    if (!lastOwnId) return;
-    pinned.current = true;
-    toEnd();
-  }, [lastOwnId, toEnd]);
-
-  const renderItem = useCallback(
-    ({ item }: { item: Message }) => {
-      const own = !!userId && item.userId === userId && (item.role === EMessageRole.User || item.role === 'user');
-      const editable = own && !item.isEphemeral && !item.isDeleted && !isResponseSlotId(item.id);
+  const renderMessage = useCallback(
+    ({ message }: MessageListRow) => {
+      const own = !!userId && message.userId === userId && (message.role === EMessageRole.User || message.role === 'user');
+      const editable = own && !message.isEphemeral && !message.isDeleted && !isResponseSlotId(message.id);
       return (
         <MessageRow
-          message={item}
+          message={message}
           isOwn={own}
           canEdit={editable}
-          isEditing={editingMessage?.id === item.id}
+          isEditing={editingMessage?.id === message.id}
           roomId={roomId}
           onEdit={setEditingMessage}
         />
@@ -107,26 +60,15 @@ function RoomMessages({ roomId, messages, isLoading }: RoomMessagesProps) {
     },
     [userId, editingMessage?.id, roomId, setEditingMessage],
   );
-
-  if (isLoading && messages.length === 0) return <RowSkeleton preset="room" rows={6} />;
   return (
-    <FlatList
-      ref={list}
-      testID="room-messages"
-      data={messages}
-      keyExtractor={(item) => item.id}
-      renderItem={renderItem}
+    <MessageList
+      key={messageListKey(roomId, null, messageId)}
+      listRef={listRef}
+      roomId={roomId}
+      targetMessageId={messageId}
+      history={history}
+      renderMessage={renderMessage}
       extraData={editingMessage?.id}
-      onScroll={onScroll}
-      scrollEventThrottle={16}
-      onContentSizeChange={followEnd}
-      onLayout={followEnd}
-      contentContainerStyle={{ flexGrow: 1, justifyContent: 'flex-end', paddingVertical: space(3) }}
-      ListEmptyComponent={
-        <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
-          <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
-        </View>
-      }
     />
   );
 }
@@ -145,6 +87,17 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
   const chat = useChatRealtime({ target, messageId });
   const merged = useMergedChatMessages({ target, messageId });
   const composer = useRef<MessageInputHandle>(null);
+  const list = useRef<MessageListHandle>(null);
+  const { handleSendMessage } = chat;
+  // An admitted send pins the list to its end, where the sent message shows.
+  const send = useCallback(
+    (request: ChatSendRequest) => {
+      const result = handleSendMessage(request);
+      if (result.admitted) list.current?.pinToEnd(request.originalMessageId);
+      return result;
+    },
+    [handleSendMessage],
+  );
   const name = getRoomPageName(meta.data) ?? '';
   const title = name || t('rooms.pageTitle', 'Conversation');
 
@@ -166,7 +119,7 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
           </Text>
         </BorderedHeader>
         <View style={{ flex: 1, minHeight: 0 }}>
-          <RoomMessages roomId={roomId} messages={merged.messages} isLoading={merged.isLoading} />
+          <RoomMessages roomId={roomId} messageId={messageId} history={merged} listRef={list} />
         </View>
         <MessageInput
           composerRef={composer}
@@ -174,7 +127,7 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
           roomName={name}
           autoFocus={!small}
           isConnected={chat.isConnected}
-          handleSendMessage={chat.handleSendMessage}
+          handleSendMessage={send}
           handleEditMessage={chat.handleEditMessage}
           onTypingStarted={chat.handleSendTypingStarted}
           onTypingStopped={chat.handleSendTypingStopped}
