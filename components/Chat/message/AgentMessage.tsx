@@ -1,4 +1,6 @@
-import React, { useState } from 'react';
+import React, { useMemo, useState } from 'react';
+
+import { MessageContent, type AnswerQuestion } from '@/components/Chat/content';
 import { View } from 'react-native';
 
 import { CorvessaAvatar, SButton, Text } from '@/components/kit';
@@ -6,10 +8,11 @@ import { t } from '@/lib/i18n';
 import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme } from '@/lib/theme';
 
-import { answerContent, hasAnswerToShow, hasRoutingNote, isAgentWorking } from './agentTask';
+import { getTaskBodyContent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
+
+import { hasRoutingNote } from './agentTask';
 import { ClampedText } from './ClampedText';
 import { DotsWave } from './DotsWave';
-import { MessageBody } from './MessageBody';
 import { MessageTimeLine } from './MessageTimeLine';
 import { ReplySummary } from './ReplySummary';
 import { RowReactions } from './social';
@@ -29,12 +32,13 @@ export interface AgentMessageProps {
   repliesEnabled: boolean;
   clampEnabled: boolean;
   withDate: boolean;
+  readOnly: boolean;
   showReactions: boolean;
   /** The Stop control of a plain answer, when the row offers it. */
   onStop?: () => void;
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
-  onAnswer?: (questionId: string | null | undefined, answer: unknown) => Promise<unknown>;
+  onAnswer?: AnswerQuestion;
 }
 
 /** The agent's name on the row: the product's for scheduled tasks and messages without an author name. */
@@ -46,12 +50,12 @@ export function agentDisplayName(message: Pick<Message, 'userName' | 'userId' | 
 export function AgentMessage(props: AgentMessageProps) {
   const { message, roomId, view, threadRootId, writable, isGrouped, people, decorations, repliesEnabled, clampEnabled, showReactions, onStop, onViewReactions, onOpenThread } = props;
   const theme = useTheme();
-  const working = isAgentWorking(message);
+  const working = isTaskWorking(message);
   // A message drawn first while it streamed stays open when it completes.
   const [streamedOnMount] = useState(() => !!message.isEphemeral || isResponseSlotId(message.id));
-  const body = answerContent(message);
-  const hasBody = hasAnswerToShow(body);
-  const bodyMessage = body.length === message.content.length ? message : { ...message, content: body };
+  const body = useMemo(() => splitTextAndMedia(getTaskBodyContent(message)), [message]);
+  const hasBody = body.textContent.length > 0 || body.mediaContent.length > 0;
+  const streaming = working && (!!message.isEphemeral || isResponseSlotId(message.id));
   const inRoomView = view === 'room' && !threadRootId;
   const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
 
@@ -76,12 +80,22 @@ export function AgentMessage(props: AgentMessageProps) {
         ) : null}
         {hasBody ? (
           <ClampedText enabled={clampEnabled && !working} initiallyCollapsed={!streamedOnMount} fadeColor={theme.panel.main} testID={`message-clamp-${message.id}`}>
-            <MessageBody message={bodyMessage} roomId={roomId} writable={writable} streaming={working} onAnswer={props.onAnswer} />
+            <MessageContent
+              message={message}
+              roomId={roomId}
+              content={body.textContent}
+              media={body.mediaContent}
+              writable={writable}
+              readOnly={props.readOnly}
+              streaming={streaming}
+              working={working}
+              onAnswer={props.onAnswer}
+            />
           </ClampedText>
         ) : null}
         {working ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
         {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
-        {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} /> : null}
+        {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} testID={`reply-summary-${message.id}`} /> : null}
       </View>
     </View>
   );

@@ -1,14 +1,16 @@
 import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
-import { canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf, answerRouteOf } from '@/lib/chat';
+import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
+import { isSessionTerminal } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
+import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/message-content';
 import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme, useUsingTouch } from '@/lib/theme';
 
 import { buildMessageActions, hasMenuEntries } from './actions';
 import { agentDisplayName, AgentMessage } from './AgentMessage';
-import { answerContent, hasAnswerToShow, isAgentCompleted, isAgentWorking } from './agentTask';
+import { hasSomethingToShow } from './agentTask';
 import { MessageAnchorContext, ModalContextProvider, useMessageListControls } from './context';
 import { useLongPress } from './longPress';
 import { MessageActionsSheet } from './MessageActionsSheet';
@@ -27,12 +29,15 @@ const isAssistant = (message: Message) => message.role === EMessageRole.Assistan
 /** Agent rows get reactions and actions only once they are stored, done and have something to show. */
 function agentRowIsActionable(message: Message): boolean {
   if (message.isEphemeral || isResponseSlotId(message.id) || message.id === PLACEHOLDER_MESSAGE_ID) return false;
-  if (isAgentWorking(message) || !isAgentCompleted(message)) return false;
-  return hasAnswerToShow(answerContent(message));
+  if (isTaskWorking(message)) return false;
+  if (message.agentSession && !isSessionTerminal(message.agentSession.state)) return false;
+  return hasSomethingToShow(message);
 }
 
 function MessageItemRow(props: MessageItemProps) {
-  const { message, roomId, threadRootId, view, writable, isMember, isGrouped = false, decorations, bookmarked = false } = props;
+  const { message, previousMessage, roomId, threadRootId, view, writable, isMember, decorations, bookmarked = false } = props;
+  const previous = previousMessage === undefined ? message.previousContext : previousMessage;
+  const isGrouped = props.isGrouped ?? (isAssistant(message) ? isGroupedAIMessage(message, previous) : (decorations?.isGroupedUser ?? isGroupedUserMessage(message, previous)));
   const controls = useMessageListControls();
   const theme = useTheme();
   const touch = useUsingTouch();
@@ -79,14 +84,16 @@ function MessageItemRow(props: MessageItemProps) {
       }
     : undefined;
   const onAnswer = useCallback(
-    async (questionId: string | null | undefined, answer: unknown) => {
-      const route = answerRouteOf(message, questionId, typeof answer === 'string' ? answer : JSON.stringify(answer), { isMember });
-      if (route.kind === 'refused') throw new Error(route.reason);
+    async (questionId: string | undefined, answer: string): Promise<boolean> => {
+      const route = answerRouteOf(message, questionId, answer, { isMember });
+      if (route.kind === 'refused') throw new Error(route.reason === RELOAD_TO_ANSWER ? t('chat.message.reloadToAnswer', RELOAD_TO_ANSWER) : route.reason);
       if (route.kind === 'session') {
         if (!controls.sendSessionCommand) throw new Error(t('chat.message.answerUnavailable', 'Task controls are unavailable.'));
-        return controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        return true;
       }
-      return controls.answerQuestion?.(route.triggeringMessageId, route.questionId, answer);
+      if (!controls.answerQuestion) return false;
+      return (await controls.answerQuestion(route.triggeringMessageId, route.questionId, answer)) !== false;
     },
     [message, isMember, controls],
   );
@@ -103,13 +110,14 @@ function MessageItemRow(props: MessageItemProps) {
     repliesEnabled: controls.repliesEnabled,
     clampEnabled: controls.clampEnabled !== false,
     withDate: !!controls.readOnly || (!!threadRootId && message.id === threadRootId),
+    readOnly: !!controls.readOnly,
     showReactions: actionable && reactions,
     onViewReactions: openReactions,
     onOpenThread: controls.openThread,
   };
   const senderName = assistant ? agentDisplayName(message) : (people.get(message.userId ?? '')?.name ?? message.userName ?? t('chat.room.someone', 'Someone'));
   const editing = !!controls.editingMessageId && controls.editingMessageId === message.id;
-  const joined = decorations?.joinedLine;
+  const joined = decorations?.replyLine && !decorations.isJoinedAnswer ? decorations.replyLine : null;
 
   return (
     <MessageAnchorContext.Provider value={anchor}>

@@ -1,44 +1,17 @@
 import React from 'react';
 import { Pressable, View } from 'react-native';
-import { useSnapshot } from 'valtio';
 
 import { Caption, CorvessaAvatar } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { EMessageCategory, getOrCreateMessageStore, responseSlotId, type Message } from '@/lib/messages';
+import type { ThreadActivityState } from '@/lib/message-content';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { DotsWave } from './DotsWave';
 
 // What the agent is doing in a user's thread, shown under its root in the room view.
 
-export type ThreadActivityState = 'pending' | 'replying' | 'thinking' | null;
-
-export interface ThreadActivityInput {
-  /** The thread's answer slot while it is live, if any. */
-  slot: Pick<Message, 'category' | 'isEphemeral'> | null | undefined;
-  isAiReplying: boolean;
-  /** A work-session card stands under the root: only the "Replying" form is shown. */
-  hasWorkSessionCard: boolean;
-}
-
-export function threadActivityState({ slot, isAiReplying, hasWorkSessionCard }: ThreadActivityInput): ThreadActivityState {
-  const live = slot && slot.isEphemeral ? slot : null;
-  let state: ThreadActivityState = null;
-  if (live?.category === EMessageCategory.PendingStatus) state = 'pending';
-  else if (isAiReplying || live?.category === EMessageCategory.Response) state = 'replying';
-  else if (live) state = 'thinking';
-  if (hasWorkSessionCard && state !== 'replying') return null;
-  return state;
-}
-
-/** The root's answer slot in the room store ("<root id>_response_slot"), read so only that entry re-renders the row. */
-export function useThreadRootSlot(storeId: string | undefined, rootId: string): Message | undefined {
-  const store = useSnapshot(getOrCreateMessageStore(storeId ?? '')) as Record<string, Message>;
-  return storeId ? store[responseSlotId(rootId)] : undefined;
-}
-
 export interface ThreadActivityProps {
-  state: ThreadActivityState;
+  state: ThreadActivityState | null;
   onOpenThread?: () => void;
   testID?: string;
 }

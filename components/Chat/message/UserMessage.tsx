@@ -5,16 +5,16 @@ import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider'
 import { Caption, Text, UserAvatar } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { useUserStatus } from '@/lib/presence';
-import { splitTextAndMedia } from '@/lib/message-content';
+import { getDisplayedReplyMetadata, splitTextAndMedia, useThreadRootActivity } from '@/lib/message-content';
 import { isReplyRoot, type Message } from '@/lib/messages';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { ClampedText } from './ClampedText';
-import { MessageBody } from './MessageBody';
+import { MessageContent } from '@/components/Chat/content';
 import { MessageTimeLine } from './MessageTimeLine';
-import { ReplySummary, effectiveReplyMetadata } from './ReplySummary';
+import { ReplySummary } from './ReplySummary';
 import { RowReactions } from './social';
-import { ThreadActivity, threadActivityState, useThreadRootSlot } from './ThreadActivity';
+import { ThreadActivity } from './ThreadActivity';
 import type { MessageItemDecorations, MessageView } from './types';
 import type { RowPerson } from './usePeople';
 
@@ -35,6 +35,7 @@ export interface UserMessageProps {
   repliesEnabled: boolean;
   clampEnabled: boolean;
   withDate: boolean;
+  readOnly: boolean;
   showReactions: boolean;
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
@@ -93,11 +94,11 @@ export function UserMessage(props: UserMessageProps) {
   const bubbleColor = isOwn ? theme.color.gray[5] : theme.panel.main;
   const { textContent, mediaContent } = splitTextAndMedia(message.content);
   const empty = textContent.length === 0 && mediaContent.length === 0;
-  const rootSlot = useThreadRootSlot(inRoomView && isReplyRoot(message) ? roomId : undefined, message.id);
 
   const broadcast = inRoomView && message.isBroadcast && !!message.threadRootId && message.threadRootId !== message.id;
-  const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : effectiveReplyMetadata(message.replyMetadata, inRoomView);
-  const activity = inRoomView && repliesEnabled && isReplyRoot(message) ? threadActivityState({ slot: rootSlot, isAiReplying: !!message.replyMetadata?.isAiReplyingThreadRootMsg, hasWorkSessionCard: !!message.replyRootMessageWorkSession }) : null;
+  const metadata = getDisplayedReplyMetadata(decorations && 'replySummary' in decorations ? decorations.replySummary : message.replyMetadata, inRoomView ? 'room' : 'thread');
+  const { state: activity } = useThreadRootActivity(roomId, message, { hasWorkSessionCard: !!message.replyRootMessageWorkSession });
+  const showActivity = inRoomView && repliesEnabled && isReplyRoot(message);
   const openThread = () => onOpenThread?.(message.threadRootId && message.threadRootId !== message.id ? message.threadRootId : message.id);
 
   const bubble = message.isDeleted ? (
@@ -106,7 +107,7 @@ export function UserMessage(props: UserMessageProps) {
     <Text>{NO_BREAK_SPACE}</Text>
   ) : (
     <ClampedText enabled={clampEnabled} fadeColor={bubbleColor} testID={`message-clamp-${message.id}`}>
-      <MessageBody message={message} roomId={roomId} writable={props.writable} streaming={false} />
+      <MessageContent message={message} roomId={roomId} writable={props.writable} readOnly={props.readOnly} />
     </ClampedText>
   );
 
@@ -115,7 +116,7 @@ export function UserMessage(props: UserMessageProps) {
       {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
       {inRoomView && repliesEnabled ? (
         <>
-          <ThreadActivity state={activity} onOpenThread={openThread} testID={`thread-activity-${message.id}`} />
+          <ThreadActivity state={showActivity ? activity : null} onOpenThread={openThread} testID={`thread-activity-${message.id}`} />
           <ReplySummary metadata={metadata} people={people} onOpen={openThread} testID={`reply-summary-${message.id}`} />
         </>
       ) : null}

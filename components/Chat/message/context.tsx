@@ -57,7 +57,7 @@ export interface MessageListControls {
   editingMessageId?: string | null;
   cancelMessage?(triggeringMessageId: string, discardResponseIfEmpty: boolean): void;
   regenerateMessage?(triggeringMessageId: string): void;
-  answerQuestion?(triggeringMessageId: string, questionId: string | null | undefined, answer: unknown): Promise<unknown>;
+  answerQuestion?(triggeringMessageId: string, questionId: string | null | undefined, answer: unknown): Promise<boolean>;
   /** Session commands of messages with an agent session (answers). */
   sendSessionCommand?(workspaceId: string, sessionId: string, command: Record<string, unknown>): Promise<unknown>;
   editMessage?(message: Message): void;

@@ -22,9 +22,9 @@ export {
 } from './actions';
 export { LONG_PRESS_MS, swallowTrailingClick, useLongPress } from './longPress';
 export { MessageTimeLine } from './MessageTimeLine';
-export { ReplySummary, replySummaryDisplay } from './ReplySummary';
-export { ThreadRootSeparator, threadRootSeparatorLabel } from './ThreadRootSeparator';
-export { ThreadActivity, threadActivityState, type ThreadActivityState } from './ThreadActivity';
+export { ReplySummary } from './ReplySummary';
+export { ThreadRootSeparator } from './ThreadRootSeparator';
+export { ThreadActivity } from './ThreadActivity';
 export { UserMessage } from './UserMessage';
 export { AgentMessage } from './AgentMessage';
 export { CLAMP_HEIGHT_PX } from './ClampedText';

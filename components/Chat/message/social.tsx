@@ -1,6 +1,10 @@
+import React, { useCallback } from 'react';
+
+import { QuickReactionBar, ReactionsRow, ReactionsView } from '@/components/Chat/reactions';
+import { useBookmarkMessage, useDeleteMessageBookmark } from '@/lib/bookmarks';
 import type { Message } from '@/lib/messages';
 
-// The reactions and bookmarks a row uses, gathered here so the row does not depend on their inside.
+// The reactions and bookmarks a row uses, gathered in one place so the row's files name only what they draw.
 
 export interface RowReactionsProps {
   message: Message;
@@ -8,8 +12,8 @@ export interface RowReactionsProps {
   onViewReactions: (emoji?: string) => void;
 }
 
-export function RowReactions(_props: RowReactionsProps) {
-  return null;
+export function RowReactions({ message, roomId, onViewReactions }: RowReactionsProps) {
+  return <ReactionsRow message={message} roomId={roomId} onViewReactions={onViewReactions} />;
 }
 
 export interface RowReactionsViewProps {
@@ -20,14 +24,23 @@ export interface RowReactionsViewProps {
   onClose: () => void;
 }
 
-export function RowReactionsView(_props: RowReactionsViewProps) {
-  return null;
+export function RowReactionsView({ message, roomId, open, emoji, onClose }: RowReactionsViewProps) {
+  return <ReactionsView message={message} roomId={roomId} isOpen={open} initialEmoji={emoji} onClose={onClose} />;
 }
 
-export function RowQuickReactions(_props: { message: Message; roomId: string; onSelected?: () => void }) {
-  return null;
+export function RowQuickReactions({ message, roomId, onSelected }: { message: Message; roomId: string; onSelected?: () => void }) {
+  return <QuickReactionBar message={message} roomId={roomId} onSelected={onSelected ? () => onSelected() : undefined} />;
 }
 
-export function useRowBookmark(_roomId: string, _messageId: string, _bookmarked: boolean): { available: boolean; toggle: () => void } {
-  return { available: false, toggle: () => undefined };
+/** Bookmark or remove the bookmark of one message (optimistic, with its toasts). */
+export function useRowBookmark(roomId: string, messageId: string, bookmarked: boolean): { available: boolean; toggle: () => void } {
+  const add = useBookmarkMessage(roomId);
+  const remove = useDeleteMessageBookmark();
+  const { mutate: addBookmark } = add;
+  const { mutate: removeBookmark } = remove;
+  const toggle = useCallback(() => {
+    if (bookmarked) removeBookmark({ roomId, messageId });
+    else addBookmark(messageId);
+  }, [bookmarked, roomId, messageId, addBookmark, removeBookmark]);
+  return { available: !!roomId, toggle };
 }

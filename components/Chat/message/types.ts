@@ -1,19 +1,13 @@
-import type { Message, ReplyMetadata } from '@/lib/messages';
+import type { RowDecorations } from '@/lib/message-content';
+import type { Message } from '@/lib/messages';
 
 export type MessageView = 'room' | 'thread';
 
-/** What the list worked out about a row from its neighbours. */
-export interface MessageItemDecorations {
-  /** A reply root drawn joined to its agent answer below ("self" for the current user's root). */
-  joinedLine?: 'self' | 'other' | null;
-  /** The agent answer joined to the root above it. */
-  joinedToRoot?: boolean;
-  /**
-   * The reply summary to draw in place of the message's own: the answer of a joined pair carries the root's less
-   * itself; null draws none (the joined root).
-   */
-  replySummary?: ReplyMetadata | null;
-}
+/**
+ * What the list worked out about a row from its neighbours (`getRowDecorations`). The row uses the reply line,
+ * the joined answer and the reply summary to draw; the dividers are the list's.
+ */
+export type MessageItemDecorations = Partial<RowDecorations>;
 
 export interface MessageItemProps {
   message: Message;
@@ -27,7 +21,7 @@ export interface MessageItemProps {
   writable: boolean;
   /** Confirmed member of the room. */
   isMember: boolean;
-  /** Drawn without its own header under the previous message. */
+  /** Drawn without its own header under the previous message; worked out from the previous one when not given. */
   isGrouped?: boolean;
   decorations?: MessageItemDecorations;
   bookmarked?: boolean;

@@ -3,7 +3,8 @@ import { useMemo } from 'react';
 
 import { resolveAvatarUri } from '@/lib/api';
 import { CORVESSA_USER, isCorvessaUser, type Message } from '@/lib/messages';
-import { RoomQueryKeys, getRoomMember, type RoomMember } from '@/lib/rooms';
+import { roomMemberKey } from '@/lib/reactions';
+import { getRoomMember, type RoomMember } from '@/lib/rooms';
 
 // The people a row names (author, reply participants, reacting users) are looked up among the room's members once
 // each; the member loader batches the lookups of all rows drawn in one tick.
@@ -18,7 +19,8 @@ export interface RowPerson {
 
 const MEMBER_STALE_MS = 5 * 60_000;
 
-export const memberQueryKey = (roomId: string, userId: string) => [...RoomQueryKeys.room(roomId), 'member', userId] as const;
+// The same entries the reactions read: one lookup per person and room.
+const memberQueryKey = roomMemberKey;
 
 function toPerson(id: string, member: RoomMember | null | undefined): RowPerson | undefined {
   if (!member) return undefined;
