@@ -95,7 +95,7 @@ export function AgentMessage(props: AgentMessageProps) {
         ) : null}
         {working ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
         {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
-        {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} /> : null}
+        {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} testID={`reply-summary-${message.id}`} /> : null}
       </View>
     </View>
   );

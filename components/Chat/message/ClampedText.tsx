@@ -30,7 +30,9 @@ export function ClampedText({ enabled, initiallyCollapsed = true, fadeColor, tes
   return (
     <View testID={testID}>
       <View style={clamped ? { maxHeight: CLAMP_HEIGHT_PX, overflow: 'hidden' } : undefined}>
-        <View onLayout={onLayout}>{children}</View>
+        <View onLayout={onLayout} testID={testID ? `${testID}-content` : undefined}>
+          {children}
+        </View>
         {clamped ? (
           <View
             pointerEvents="none"

@@ -84,7 +84,12 @@ export class LongPressTracker {
   }
 }
 
-const pointOf = (event: GestureResponderEvent): Point => ({ x: event.nativeEvent.pageX, y: event.nativeEvent.pageY });
+// On the web the event is the browser's: the point is that of its first touch.
+function pointOf(event: GestureResponderEvent): Point {
+  const native = event.nativeEvent as unknown as { pageX?: number; pageY?: number; touches?: ArrayLike<{ pageX: number; pageY: number }> };
+  const touch = native.touches?.[0];
+  return { x: touch?.pageX ?? native.pageX ?? 0, y: touch?.pageY ?? native.pageY ?? 0 };
+}
 const touchCount = (event: GestureResponderEvent) => event.nativeEvent.touches?.length ?? 1;
 
 /** Touch handlers for a row's root view; nothing happens while disabled. */
