@@ -66,7 +66,13 @@ export {
   type ScheduledTaskTarget,
 } from './receipts';
 export { displayHost, safeWebUrl } from './webUrl';
-export { GROUPING_WINDOW_MS, areMessagesClose, isGroupedAIMessage, isGroupedUserMessage, isSameLocalDay } from './grouping';
+export {
+  GROUPING_WINDOW_MS,
+  areMessagesClose,
+  isGroupedAIMessage,
+  isGroupedUserMessage,
+  isSameLocalDay,
+} from './grouping';
 export {
   getRowDecorations,
   getRowTypeKey,

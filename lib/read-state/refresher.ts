@@ -3,15 +3,17 @@ import type { QueryClient } from '@tanstack/react-query';
 import { invalidateNotificationLists, invalidateUnreadCount } from '@/lib/notifications';
 import { invalidateRepliesLayout, invalidateRoomMeta, invalidateUnreadLists } from '@/lib/rooms';
 
-// The refreshes read-state news asks for. Read-state consistency belongs to one coordinator that waits for
-// pending read-state writes; until it is installed, each refresh is a plain invalidation of the affected queries.
+import { readStateCoordinator } from './coordinator';
+
+// The refreshes read-state news asks for. Read-state consistency belongs to one coordinator per query cache that
+// waits for pending read-state writes; a refresher installed here (tests) takes its place.
 
 export type UnreadDropRule = 'mentions' | 'mentions_or_messages';
 
 export interface ReadStateRefresher {
   scheduleNotificationsRefresh(): void;
   scheduleNotificationListRefresh(): void;
-  scheduleUnreadCountReconcile(): void;
+  scheduleUnreadCountReconcile(roomId?: string): void;
   scheduleUnreadRoomListRefresh(): void;
   /** One room's metadata, or every room's without an id. */
   scheduleRoomMetaRefresh(roomId?: string): void;
@@ -49,5 +51,5 @@ export function setReadStateRefresher(refresher: ReadStateRefresher | undefined)
 }
 
 export function getReadStateRefresher(queryClient: QueryClient): ReadStateRefresher {
-  return installed ?? createInvalidatingRefresher(queryClient);
+  return installed ?? readStateCoordinator(queryClient);
 }

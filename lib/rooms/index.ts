@@ -70,3 +70,20 @@ export {
   type RepliesLayoutData,
   type SetPreferenceVariables,
 } from './queries';
+export {
+  activeRoomMetaKeys,
+  cancelRepliesLayout,
+  cancelRoomMeta,
+  isFetching,
+  isPageContinuationFetch,
+  keepRoomsInUnreadLists,
+  removeRoomFromUnreadLists,
+  restoreQuerySnapshots,
+  setRoomLastReadInLists,
+  setRoomMetaLastRead,
+  setThreadLastRead,
+  threadLastRead,
+  unreadListHoldsRoom,
+  unreadListQueries,
+  type QuerySnapshot,
+} from './readPositionCache';

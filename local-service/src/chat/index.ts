@@ -11,6 +11,7 @@ import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
+import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
 
@@ -45,6 +46,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerLayoutRoutes(router, chat);
   registerRoomRoutes(router, chat);
   registerMemberRoutes(router, chat);
+  registerUnreadRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
   return chat;

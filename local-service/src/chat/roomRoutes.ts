@@ -274,6 +274,7 @@ export function registerRoomRoutes(router: Router, chat: ChatContext): void {
       }
       const ids = store.historyIds(room, store.repliesOn(room), rootId ?? undefined);
       const position = unread ? store.markUnread(room, userId, ids, message.id, rootId) : store.markRead(room, userId, message.id, rootId);
+      store.readWrites.push({ roomId: room.id, threadRootId: rootId, userId, messageId: message.id, unread, position, at: Date.now() });
       sendJson(ctx.res, 200, { success: true, last_read_message_id: position });
     });
   router.post(`${BASE}/:roomId/last_read_message`, readWrite(false, false));

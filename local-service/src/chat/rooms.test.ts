@@ -301,6 +301,56 @@ describe('read positions', () => {
   });
 });
 
+describe('unread counts', () => {
+  const unreadRooms = async () => names((await alex.get('/channels/list?scope=all&filter=unread')).body.rooms);
+  const counts = async () => (await alex.get('/notifications/unread_count')).body;
+
+  test('the record agrees with the unread list, and a read write takes the room out of both', async () => {
+    const before = await counts();
+    const listed = await unreadRooms();
+    const byName = new Map((await alex.get('/channels/list?scope=all')).body.rooms.map((r: { id: string; name: string }) => [r.id, r.name]));
+    expect(Object.keys(before.unread_msg_count_by_channel).map((id) => byName.get(id)).sort()).toEqual(listed);
+    const sum = (record: Record<string, number>) => Object.values(record).reduce((a, b) => a + b, 0);
+    expect(before.unread_dm_msg_count + before.unread_channels_msg_count + before.unread_threads_msg_count).toBe(sum(before.unread_msg_count_by_channel));
+    expect(before.unread_count_global).toBe(sum(before.unread_by_channel));
+    expect(before.msg_counts_complete).toBe(true);
+
+    const dm = room('dm-alex-priya');
+    const unreadInDm = before.unread_msg_count_by_channel[dm];
+    expect(unreadInDm).toBeGreaterThan(0);
+    const newestId = (await newest(dm)).at(-1)!.id;
+    await alex.post(`/channels/${dm}/last_read_message`, { message_id: newestId });
+    const after = await counts();
+    expect(after.unread_msg_count_by_channel[dm]).toBeUndefined();
+    expect(after.unread_by_channel[dm]).toBeUndefined();
+    expect(after.unread_dm_msg_count).toBe(before.unread_dm_msg_count - unreadInDm);
+    expect(after.unread_count_global).toBe(before.unread_count_global - before.unread_by_channel[dm]);
+    expect(await unreadRooms()).not.toContain('Priya Nair');
+
+    // Marking the newest message unread again brings back exactly one.
+    await alex.post(`/channels/${dm}/last_read_message/unread`, { message_id: newestId });
+    expect((await counts()).unread_msg_count_by_channel[dm]).toBe(1);
+    expect(await unreadRooms()).toContain('Priya Nair');
+  });
+
+  test('the read writes are recorded, and a position can be set outright', async () => {
+    const general = room('general');
+    const ids = (await newest(general)).map((m) => m.id);
+    await fetch(`${service.url}/__local/chat/read-writes`, { method: 'DELETE' });
+    await alex.post(`/channels/${general}/last_read_message`, { message_id: ids.at(-1) });
+    const { writes } = await (await fetch(`${service.url}/__local/chat/read-writes`)).json();
+    expect(writes).toEqual([expect.objectContaining({ room_id: general, thread_root_id: null, message_id: ids.at(-1), unread: false, position: ids.at(-1) })]);
+
+    const set = (messageId: string | null) =>
+      fetch(`${service.url}/__local/chat/rooms/${general}/read-position`, { method: 'POST', body: JSON.stringify({ email: SIGNED_IN_EMAIL, message_id: messageId }) });
+    expect((await set(null)).status).toBe(200);
+    expect((await alex.get(`/channels/${general}/meta`)).body.meta.last_read_message_id).toBeNull();
+    expect((await counts()).unread_msg_count_by_channel[general]).toBeGreaterThanOrEqual(ids.filter((_, i) => i > 0).length / 2);
+    expect(await unreadRooms()).toContain('general');
+    expect((await set('not-a-message')).status).toBe(400);
+  });
+});
+
 describe('replies layout', () => {
   test('followed threads, newest activity first, paged by before_reply_root_id; unfollowing drops one', async () => {
     const all = (await alex.get('/replies_layout?limit=50')).body;

@@ -1,6 +1,7 @@
 import { MessageIdMaker, seededRandom, timeOfId } from './ids';
 import { roomNameProblem } from './model';
-import { pageOf } from './store';
+import { ChatStore, pageOf } from './store';
+import { unreadCountRecord } from './unreadRoutes';
 
 describe('message ids', () => {
   test('ids made in one millisecond, or for an earlier time, still rise', () => {
@@ -57,5 +58,36 @@ describe('room names', () => {
     ['a plain name', 'launch-plan', undefined],
   ])('%s', (_, name, problem) => {
     expect(roomNameProblem(name)).toBe(problem);
+  });
+});
+
+describe('unread counts', () => {
+  test('messages by others after the position count; mentions of the reader and deleted messages as they should', () => {
+    const store = new ChatStore('ws', () => []);
+    const [me, other] = ['00000000-0000-4000-8000-00000000000a', '00000000-0000-4000-8000-00000000000b'];
+    const channel = store.addRoom({ kind: 'CHANNEL', name: 'c', createdBy: me, members: [[me, 'OWNER'], [other, 'MEMBER']], at: 1000 });
+    const dm = store.addRoom({ kind: 'DM', name: 'd', createdBy: me, members: [[me, 'OWNER'], [other, 'MEMBER']], at: 1000 });
+    // Writing reads everything before it, so the reader's own message comes first.
+    store.addMessage(channel, { userId: me, text: 'mine', at: 1500 });
+    const read = store.addMessage(channel, { userId: other, text: 'before', at: 2000 });
+    store.markRead(channel, me, read.id);
+    store.addMessage(channel, { userId: other, text: `hey [@me](mention://${me})`, at: 3000 });
+    const gone = store.addMessage(channel, { userId: other, text: 'deleted', at: 5000 });
+    gone.isDeleted = true;
+    store.addMessage(dm, { userId: other, text: 'one', at: 2000 });
+    store.addMessage(dm, { userId: other, text: 'two', at: 3000 });
+
+    expect(unreadCountRecord(store, me)).toEqual({
+      unread_count_global: 3,
+      unread_by_channel: { [channel.id]: 1, [dm.id]: 2 },
+      unread_msg_count_by_channel: { [channel.id]: 1, [dm.id]: 2 },
+      unread_mention_count_by_channel: { [channel.id]: 1 },
+      unread_dm_msg_count: 2,
+      unread_channels_msg_count: 1,
+      unread_threads_msg_count: 0,
+      unread_channels_mention_count: 1,
+      unread_threads_mention_count: 0,
+      msg_counts_complete: true,
+    });
   });
 });

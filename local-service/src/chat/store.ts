@@ -84,6 +84,16 @@ export interface NewMessage {
   isBroadcast?: boolean;
 }
 
+export interface ReadWrite {
+  roomId: string;
+  threadRootId: string | null;
+  userId: string;
+  messageId: string;
+  unread: boolean;
+  position: string | null;
+  at: number;
+}
+
 export type Access = { room: Room } | { error: 'not_found' | 'forbidden' | 'not_member'; room?: Room };
 
 // Reaction times carry microseconds and only rise, so two changes in one millisecond still order.
@@ -100,6 +110,8 @@ export class ChatStore {
   sections = new Map<string, Map<string, Section>>();
   bookmarks = new Map<string, Bookmark[]>();
   feedback: { roomId: string; messageId: string; userId: string; rating: string; issueType: string | null; details: string }[] = [];
+  // Every read-position write, in the order it arrived, as tests look at it.
+  readWrites: ReadWrite[] = [];
   // One id maker per room: ids rise within a room, and a room seeded with older times is not pushed forward.
   private idMakers = new Map<string, MessageIdMaker>();
 
@@ -339,12 +351,26 @@ export class ChatStore {
 
   /** Messages of the room view after the person's read position written by others, counted from the end. */
   unreadCount(room: Room, userId: string): number {
+    return this.unreadMessages(room, userId).length;
+  }
+
+  /** Of those, the ones that mention the person. */
+  unreadMentionCount(room: Room, userId: string): number {
+    const mention = `mention://${userId}`;
+    return this.unreadMessages(room, userId).filter((message) => message.content.some((item) => typeof item.text === 'string' && item.text.includes(mention)))
+      .length;
+  }
+
+  private unreadMessages(room: Room, userId: string): ChatMessage[] {
     const ids = this.historyIds(room, this.repliesOn(room));
     const position = room.readPositions.get(userId) ?? null;
     const from = position ? upperBound(ids, position) : 0;
-    let count = 0;
-    for (let i = ids.length - 1; i >= from; i -= 1) if (room.messages.get(ids[i])!.userId !== userId) count += 1;
-    return count;
+    const unread: ChatMessage[] = [];
+    for (let i = from; i < ids.length; i += 1) {
+      const message = room.messages.get(ids[i])!;
+      if (message.userId !== userId && !message.isDeleted) unread.push(message);
+    }
+    return unread;
   }
 
   lastMessage(room: Room): ChatMessage | undefined {

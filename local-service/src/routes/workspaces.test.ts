@@ -14,7 +14,12 @@ const accessToken = (email: string) => signInForAccessToken(service.url, email);
 describe('workspace lists', () => {
   test.each([
     ['/api/v1/users/me/workspaces', (body: any) => expect(body).toEqual({ active_workspace_id: body.workspaces[0].id, workspaces: [expect.objectContaining({ name: 'Northwind Studio' })] })],
-    ['/api/v1/notifications/unread_count', (body: any) => expect(body).toEqual({ unread_count_global: 0 })],
+    [
+      '/api/v1/notifications/unread_count',
+      // Someone new has read nothing of the channels the whole team is in, and is mentioned nowhere.
+      (body: any) =>
+        expect(body).toEqual(expect.objectContaining({ unread_count_global: 0, unread_by_channel: {}, unread_mention_count_by_channel: {}, msg_counts_complete: true })),
+    ],
     ['/api/v1/users/workspaces/0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b/domain-info', (body: any) => expect(body).toEqual({ inferred_domain: null })],
   ])('%s answers a signed-in person and refuses anyone else', async (path, check) => {
     const token = await accessToken('grace@example.com');

@@ -38,5 +38,4 @@ export function registerWorkspaceRoutes({ router }: ServiceContext, identity: Id
   guarded('/api/v1/users/me/workspaces', () => ({ active_workspace_id: SEEDED_WORKSPACE.id, workspaces: [SEEDED_WORKSPACE] }));
   // The seeded team has no company domain of its own to infer.
   guarded('/api/v1/users/workspaces/:ws/domain-info', ({ ws }) => (ws === SEEDED_WORKSPACE.id ? { inferred_domain: null } : undefined));
-  guarded('/api/v1/notifications/unread_count', () => ({ unread_count_global: 0 }));
 }

@@ -1,0 +1,179 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+
+import type { Message } from '@/lib/messages';
+
+import { locateUnreadBoundary, type UnreadBoundary } from './boundary';
+
+// The unread pill's controller. A virtualised list drives it:
+//
+// - `messages` are the list's rows, oldest first; a boundary index is an index into them.
+// - `lastRead` is the read marker's initial position; `firstMessageId` the conversation's first stored message,
+//   known only once no older page exists; `hasOlderPage` whether one does.
+// - `anchoring` is true while the list holds itself to its end or to a target (the pill then stays hidden and
+//   scrolling does not dismiss it).
+// - The list reports its geometry through `onScroll` on every scroll and layout change: the scroll offset, the top
+//   inset, the viewport height, the first visible row's index and, when the boundary row is rendered, its top in
+//   content coordinates (undefined otherwise: then the first visible index tells whether it is above).
+// - `scrollToIndex` scrolls a row to the top of the view (animated, offset by the top inset); `loadPrevious` loads
+//   the next older page and resolves true when it arrived, false when it failed.
+// - The list calls `cancelJump` on any user input that cancels automatic scrolling.
+
+export interface UnreadPillGeometry {
+  scrollOffset: number;
+  topInset: number;
+  viewportHeight: number;
+  firstVisibleIndex?: number;
+  boundaryTop?: number;
+}
+
+export interface UseUnreadPillOptions {
+  /** Room views only: never inside a thread. */
+  enabled: boolean;
+  roomId: string;
+  threadRootId?: string | null;
+  messages: readonly Message[];
+  lastRead: string | null | undefined;
+  firstMessageId: string | null | undefined;
+  hasOlderPage: boolean;
+  anchoring: boolean;
+  scrollToIndex(index: number, options: { animated: boolean; viewOffset: number }): void;
+  loadPrevious(): Promise<boolean>;
+}
+
+export interface UnreadPillState {
+  visible: boolean;
+  /** Unread stored messages after the boundary; a lower bound when `lowerBound`. */
+  count: number;
+  lowerBound: boolean;
+  jumping: boolean;
+  boundary: UnreadBoundary | null;
+  jump(): void;
+  dismiss(): void;
+  cancelJump(): void;
+  onScroll(geometry: UnreadPillGeometry): void;
+}
+
+// Dismissals last for the page's life: coming back to a room with the same read position shows no pill again.
+const dismissedKeys = new Set<string>();
+
+export function unreadPillKey(roomId: string, threadRootId: string | null | undefined, lastRead: string | null | undefined): string {
+  return [roomId, threadRootId ?? '', lastRead ?? ''].join(':');
+}
+
+/** Forgets every dismissal (sign-out, tests). */
+export function resetUnreadPillDismissals(): void {
+  dismissedKeys.clear();
+}
+
+function boundaryAbove(boundary: UnreadBoundary, geometry: UnreadPillGeometry | undefined): boolean {
+  if (boundary.kind === 'older') return true;
+  if (!geometry) return false;
+  if (geometry.boundaryTop !== undefined) return geometry.boundaryTop < geometry.scrollOffset + geometry.topInset;
+  return geometry.firstVisibleIndex !== undefined && boundary.index < geometry.firstVisibleIndex;
+}
+
+function boundaryInView(boundary: UnreadBoundary, geometry: UnreadPillGeometry): boolean {
+  if (boundary.kind !== 'loaded' || geometry.boundaryTop === undefined) return false;
+  const top = geometry.scrollOffset + geometry.topInset;
+  return geometry.boundaryTop >= top && geometry.boundaryTop <= geometry.scrollOffset + geometry.viewportHeight;
+}
+
+export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
+  const { enabled, roomId, threadRootId, messages, lastRead, firstMessageId, hasOlderPage, anchoring } = options;
+  const boundary = useMemo(
+    () => (enabled ? locateUnreadBoundary(messages, lastRead, firstMessageId, hasOlderPage) : null),
+    [enabled, messages, lastRead, firstMessageId, hasOlderPage],
+  );
+  const key = unreadPillKey(roomId, threadRootId, lastRead);
+  // Per key: whether it was dismissed and whether a jump runs; a new key starts over.
+  const [perKey, setPerKey] = useState({ key, dismissed: dismissedKeys.has(key), jumping: false, attempt: 0 });
+  const current = perKey.key === key ? perKey : { key, dismissed: dismissedKeys.has(key), jumping: false, attempt: 0 };
+  if (perKey.key !== key) setPerKey(current);
+  const [geometry, setGeometry] = useState<UnreadPillGeometry | undefined>(undefined);
+
+  const latest = useRef({ options, boundary, key, geometry: undefined as UnreadPillGeometry | undefined });
+  useLayoutEffect(() => {
+    latest.current.options = options;
+    latest.current.boundary = boundary;
+    latest.current.key = key;
+  });
+  const loading = useRef(false);
+
+  const dismiss = useCallback(() => {
+    const dismissedKey = latest.current.key;
+    dismissedKeys.add(dismissedKey);
+    setPerKey((state) => (state.key === dismissedKey ? { ...state, dismissed: true, jumping: false } : state));
+  }, [setPerKey]);
+
+  const cancelJump = useCallback(() => {
+    setPerKey((state) => (state.jumping ? { ...state, jumping: false } : state));
+  }, [setPerKey]);
+
+  const scrollToBoundary = useCallback(
+    (index: number) => {
+      latest.current.options.scrollToIndex(index, { animated: true, viewOffset: latest.current.geometry?.topInset ?? 0 });
+      dismiss();
+    },
+    [dismiss],
+  );
+
+  const jump = useCallback(() => {
+    const target = latest.current.boundary;
+    if (!target) return;
+    if (target.kind === 'loaded') scrollToBoundary(target.index);
+    else setPerKey((state) => ({ ...state, jumping: true, attempt: 0 }));
+  }, [scrollToBoundary, setPerKey]);
+
+  // A jump to an older boundary loads one page at a time until the boundary is among the loaded rows.
+  const jumping = current.jumping && !!boundary;
+  const attempt = current.attempt;
+  useEffect(() => {
+    if (!jumping || !boundary) return;
+    if (boundary.kind === 'loaded') {
+      scrollToBoundary(boundary.index);
+      return;
+    }
+    if (loading.current) return;
+    loading.current = true;
+    const jumpKey = key;
+    const thisAttempt = attempt + 1;
+    void latest.current.options
+      .loadPrevious()
+      .catch(() => false)
+      .then((arrived) => {
+        loading.current = false;
+        setPerKey((state) => {
+          if (state.key !== jumpKey || !state.jumping) return state;
+          // A page that fails after the first attempt ends the jump; the first may fail once and is tried again.
+          if (!arrived && thisAttempt > 1) return { ...state, jumping: false };
+          return { ...state, attempt: thisAttempt };
+        });
+      });
+  }, [jumping, boundary, attempt, key, scrollToBoundary]);
+
+  const onScroll = useCallback(
+    (next: UnreadPillGeometry) => {
+      latest.current.geometry = next;
+      const { boundary: at, options: opts, key: atKey } = latest.current;
+      if (at && !opts.anchoring && boundaryInView(at, next) && !dismissedKeys.has(atKey)) dismiss();
+      setGeometry((previous) => {
+        if (!at) return previous === undefined ? previous : next;
+        return previous && boundaryAbove(at, previous) === boundaryAbove(at, next) ? previous : next;
+      });
+    },
+    [dismiss],
+  );
+
+  const visible = enabled && !!boundary && !anchoring && !current.dismissed && (jumping || boundaryAbove(boundary, geometry));
+  return {
+    visible,
+    count: boundary?.count ?? 0,
+    lowerBound: boundary?.kind === 'older',
+    jumping,
+    boundary,
+    jump,
+    dismiss,
+    cancelJump,
+    onScroll,
+  };
+}
