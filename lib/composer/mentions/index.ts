@@ -4,3 +4,4 @@ export * from './keywords';
 export * from './suggestions';
 export * from './queries';
 export * from './userMentions';
+export * from './connectors';

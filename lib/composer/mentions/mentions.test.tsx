@@ -4,6 +4,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { EChannelMembershipPolicy, type RoomMember } from '@/lib/rooms';
 
+import { connectorRows } from './connectors';
 import { channelKeywordActivates, getActiveTrigger, matchesSlashAction, mentionKeywords, triggerKeyword } from './keywords';
 import { useSearchRoomMentions } from './queries';
 import { buildChannelSuggestions, buildFileSuggestions, buildUserSuggestions, type MentionCandidate } from './suggestions';
@@ -222,5 +223,38 @@ describe('people to add after a send', () => {
     const result = await resolveUserMentions({ roomId: 'r', room: { ...channel, ownershipLevel: 'OWNER' }, currentUserId: ME, mentions: mentionedPeople(`{@}[Bo](${UUID_B})`) }, d);
     expect(result).toEqual({ members: [], contacts: [], unaddable: [] });
     expect(d.people.searchWorkspaceMembers).not.toHaveBeenCalled();
+  });
+});
+
+describe('slash menu connectors', () => {
+  const mcp = (name: string, extra: Record<string, unknown> = {}) => ({ id: name, name, url: `https://${name}.example/mcp`, kind: 'custom' as const, enabled: true, trusted: true, ...extra });
+  const catalog = {
+    customMcp: [mcp('zeta'), mcp('alpha'), mcp('off', { enabled: false }), mcp('untrusted', { trusted: false }), mcp('plug', { pluginId: 'p', connected: false })],
+    integrations: [
+      { id: 'none', name: 'Notion', connectors: [] },
+      { id: 'sick', name: 'Asana', connectors: [{ id: 's1', name: 'main', unhealthy: true }] },
+      { id: 'drive', name: 'Drive', connectors: [{ id: 'd1', name: 'work' }, { id: 'd2', name: 'home', unhealthy: true }, { id: 'd3', name: 'team' }] },
+      { id: 'gh', name: 'GitHub', connectors: [{ id: 'g1', name: 'org' }] },
+    ],
+  };
+
+  it('orders custom connections by name, then integrations by state and name; only healthy connectors are choosable', () => {
+    const rows = connectorRows(catalog, '', new Set(['drive']));
+    expect(rows.map((r) => `${r.kind}:${r.name}`)).toEqual([
+      'mcp:alpha',
+      'mcp:zeta',
+      'group:Drive',
+      'connector:Drive (work)',
+      'connector:Drive (team)',
+      'connector:GitHub',
+      'reconnect:Asana',
+      'add:Notion',
+    ]);
+    expect(connectorRows(catalog, '', new Set()).filter((r) => r.selectable).map((r) => r.id)).toEqual(['alpha', 'zeta', 'g1']);
+  });
+
+  it('filters custom connections by name, address and kind', () => {
+    expect(connectorRows(catalog, 'custom mcp', new Set()).filter((r) => r.kind === 'mcp').map((r) => r.id)).toEqual(['alpha', 'zeta']);
+    expect(connectorRows(catalog, 'zeta.example', new Set()).map((r) => r.id)).toEqual(['zeta']);
   });
 });
