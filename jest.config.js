@@ -10,6 +10,12 @@ module.exports = {
       // react-native-web alias; keys given here come first and win.
       // marked ships only as an ES module, which jest does not transform; its UMD build is the same code.
       moduleNameMapper: { '^react-native$': 'react-native-web', '^marked$': '<rootDir>/node_modules/marked/lib/marked.umd.js' },
+      // The emoji data set ships only as an ES module: it is transformed like the app's own code.
+      transformIgnorePatterns: [
+        '/node_modules/(?!(.pnpm|react-native|@react-native|@react-native-community|expo|@expo|@expo-google-fonts|react-navigation|@react-navigation|@sentry/react-native|native-base|standard-navigation|gemoji))',
+        '/node_modules/react-native-reanimated/plugin/',
+        '/node_modules/@react-native/babel-preset/',
+      ],
     },
     {
       // The lint rules' own test runs ESLint over lint/fixtures/.

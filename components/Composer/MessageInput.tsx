@@ -4,9 +4,16 @@ import { View, useWindowDimensions } from 'react-native';
 import type { ChatSendRequest, SendMessageResult } from '@/lib/chat';
 import {
   EEnterKeyBehavior,
+  EMentionTrigger,
   EMPTY_ATTACHMENTS,
   MAX_HEIGHT,
+  MAX_LENGTH,
+  MENTION_TRIGGERS,
   decideComposerKey,
+  insertionFor,
+  toChannelLabel,
+  toConnectorLabel,
+  useUserMentions,
   editableTextOf,
   evaluateSendAdmission,
   expandedInputHeight,
@@ -15,7 +22,11 @@ import {
   useRichFormattingPreference,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
+import { recordEmojiUse } from '@/lib/emoji';
+import { EChannelMembershipPolicy } from '@/lib/rooms';
 import type { ContentItem } from '@/lib/messages';
+import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
+import { useMyWorkspaces } from '@/lib/workspaces';
 
 import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
 import { ChatBar } from './ChatBar';
@@ -26,6 +37,7 @@ import { editChanged, useComposerSend } from './useComposerSend';
 import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } from './rich';
 import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
+import { AddMembersDialog, SuggestionPopover, UnaddableNotice, mentionRoomKind, useComposerSuggestions, type SuggestionInsertion } from './suggestions';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
 // attachment strip above it, and in a thread the broadcast toggle under it. Sending, editing and uploads go through
@@ -102,6 +114,14 @@ function useTyping(onStarted?: () => void, onStopped?: () => void) {
   return { touch, stop };
 }
 
+function safeUserId(): string | undefined {
+  try {
+    return UserStore.getItem()?.id;
+  } catch {
+    return undefined;
+  }
+}
+
 export function MessageInput(props: MessageInputProps) {
   const {
     autoFocus,
@@ -117,6 +137,7 @@ export function MessageInput(props: MessageInputProps) {
     renderSuggestionPopover,
     renderAccessories,
     renderFooter,
+    suggestionsEnabled = true,
   } = props;
   const context = useMessageInputContext();
   const { draftScope, message, setMessage, attachments, setAttachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef, richInputRef } =
@@ -141,7 +162,68 @@ export function MessageInput(props: MessageInputProps) {
     focusThreadRootId,
     handleSendMessage: props.handleSendMessage,
     onSendSettled: props.onSendSettled,
+    checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
+  const mentionCheckRef = useRef<(mentions: { name: string; id: string }[]) => Promise<void>>(async () => undefined);
+
+  // People mentioned in a send who are not in the room.
+  const mentionCheck = useUserMentions(roomId);
+  const room = mentionCheck.room;
+  const activeWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
+  const workspaceId = room?.workspaceId ?? activeWorkspaceId ?? null;
+  const workspaces = useMyWorkspaces();
+  const workspaceRole = workspaces.data?.workspaces.find((w) => w.id === workspaceId)?.role;
+
+  // Suggestions: the plain field reports its caret through `plainCaret`; the rich editor reports its block's text.
+  const plainCaret = useRef({ lineStart: 0, caret: 0 });
+  const insertSuggestion = useCallback(
+    (insertion: SuggestionInsertion) => {
+      const { trigger, choice } = insertion;
+      if (trigger === EMentionTrigger.Emoji) {
+        const userId = safeUserId();
+        if (userId && workspaceId) recordEmojiUse(userId, workspaceId, choice.name);
+      }
+      if (richHandle.current) {
+        const rule = MENTION_TRIGGERS[trigger];
+        if (insertion.text !== undefined || trigger === EMentionTrigger.Emoji) {
+          richHandle.current.replaceBeforeCaret(insertion.index, { type: 'text', text: insertion.text ?? choice.name });
+          return;
+        }
+        const label = trigger === EMentionTrigger.Channel ? toChannelLabel(choice.name) : trigger === EMentionTrigger.Connector ? toConnectorLabel(choice.name) : choice.name;
+        richHandle.current.replaceBeforeCaret(
+          insertion.index,
+          { type: 'mention', trigger: rule.symbol, kind: insertion.kind ?? 'user', id: choice.id, label },
+          rule.spaceAfterInsertion ? ' ' : '',
+        );
+        return;
+      }
+      const { lineStart, caret } = plainCaret.current;
+      const start = lineStart + insertion.index;
+      const text = insertion.text ?? insertionFor(trigger, choice);
+      const next = message.slice(0, start) + text + message.slice(caret);
+      if (next.length > MAX_LENGTH) return;
+      setMessage(next);
+      field.current?.setCaret(start + text.length);
+    },
+    [message, setMessage, workspaceId],
+  );
+  const suggestions = useComposerSuggestions(suggestionsEnabled && !disabled, insertSuggestion);
+  const { setTextBeforeCaret } = suggestions;
+  const reportPlainCaret = useCallback(
+    (text: string, selection?: { start: number; end: number }) => {
+      const el = field.current?.node();
+      const start = selection?.start ?? el?.selectionStart ?? text.length;
+      const end = selection?.end ?? el?.selectionEnd ?? start;
+      if (start !== end) {
+        setTextBeforeCaret(null);
+        return;
+      }
+      const lineStart = text.lastIndexOf('\n', start - 1) + 1;
+      plainCaret.current = { lineStart, caret: start };
+      setTextBeforeCaret(text.slice(lineStart, start));
+    },
+    [setTextBeforeCaret],
+  );
 
   useEffect(() => {
     plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
@@ -170,7 +252,11 @@ export function MessageInput(props: MessageInputProps) {
     getSession: () => inputMode.session,
     handleSendMessage: (request) => props.handleSendMessage(request),
     clearBroadcast: () => setIsBroadcast(false),
+    checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
+  useEffect(() => {
+    mentionCheckRef.current = mentionCheck.checkNewUserMentions;
+  }, [mentionCheck.checkNewUserMentions]);
 
   // Moving between the modes carries the text and the stored attachments along.
   const switchMode = useCallback(() => {
@@ -215,25 +301,34 @@ export function MessageInput(props: MessageInputProps) {
   );
 
   const submit = useCallback(() => {
+    // The send button while the slash menu is open chooses its highlighted entry.
+    if (suggestions.keyKind === 'slash' || suggestions.keyKind === 'connector') {
+      suggestions.handleKey('select');
+      return;
+    }
     if (!admission.allowed) return;
     typing.stop();
     setExpanded(false);
     if (rich) void richHandle.current?.submit();
     else void sender.submit();
-  }, [admission.allowed, sender, typing, rich]);
+  }, [admission.allowed, sender, typing, rich, suggestions]);
 
   const onChangeText = useCallback(
     (text: string) => {
       setMessage(text);
       typing.touch(text);
+      reportPlainCaret(text);
     },
-    [setMessage, typing],
+    [setMessage, typing, reportPlainCaret],
   );
 
   const onKeyDown = useCallback(
     (event: PlainFieldKeyEvent) => {
-      const action = decideComposerKey(event, { enterKeyBehavior, suggestion: null });
-      if (action === 'send') {
+      const action = decideComposerKey(event, { enterKeyBehavior, suggestion: suggestions.keyKind });
+      if (action === 'select' || action === 'close' || action === 'move-down' || action === 'move-up') {
+        event.preventDefault();
+        suggestions.handleKey(action);
+      } else if (action === 'send') {
         event.preventDefault();
         submit();
       } else if (action === 'newline' && enterKeyBehavior === EEnterKeyBehavior.Send) {
@@ -243,7 +338,7 @@ export function MessageInput(props: MessageInputProps) {
         setEditingMessage(null);
       }
     },
-    [enterKeyBehavior, submit, editingMessage, setEditingMessage],
+    [enterKeyBehavior, submit, editingMessage, setEditingMessage, suggestions],
   );
 
   useImperativeHandle(
@@ -259,6 +354,27 @@ export function MessageInput(props: MessageInputProps) {
     }),
     [setMessage],
   );
+
+  const roomKind = mentionRoomKind(room);
+  const { members: toAdd, contacts: toInvite } = mentionCheck.userMentions;
+  const mentionDialog =
+    toAdd.length + toInvite.length > 0 && roomKind !== 'dm' ? (
+      <AddMembersDialog
+        roomId={roomId}
+        kind={roomKind}
+        members={toAdd}
+        contacts={toInvite}
+        canChooseRole={workspaceRole === 'OWNER' || workspaceRole === 'ADMIN'}
+        onClose={mentionCheck.clearUserMentions}
+      />
+    ) : mentionCheck.unaddableMentions.length > 0 ? (
+      <UnaddableNotice
+        people={mentionCheck.unaddableMentions}
+        kind={roomKind}
+        followsWorkspace={room?.membershipPolicy === EChannelMembershipPolicy.WorkspaceMembership}
+        onClose={mentionCheck.clearUserMentions}
+      />
+    ) : null;
 
   const maxHeight = expanded ? Math.max(MAX_HEIGHT, expandedInputHeight(window.height, accessoriesHeight)) : MAX_HEIGHT;
   const showExpand = maxReached || expanded;
@@ -278,6 +394,7 @@ export function MessageInput(props: MessageInputProps) {
   return (
     <View testID="message-input" {...({ dataSet: { sendRefusal: admission.allowed ? '' : admission.reason } } as object)}>
       {uploads.dropTarget}
+      {mentionDialog}
       <ChatBar
         input={
           rich ? (
@@ -296,6 +413,9 @@ export function MessageInput(props: MessageInputProps) {
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}
               onPasteFiles={uploads.upload}
+              suggestion={suggestions.keyKind}
+              onSuggestionKey={suggestions.handleKey}
+              onCaretText={setTextBeforeCaret}
               testID="composer-rich-input"
             />
           ) : (
@@ -310,16 +430,23 @@ export function MessageInput(props: MessageInputProps) {
               onMaxHeightReached={setMaxReached}
               onKeyDown={onKeyDown}
               onPaste={uploads.onPaste}
-              onFocus={() => setFocused(true)}
+              onFocus={() => {
+                setFocused(true);
+                reportPlainCaret(message);
+              }}
               onBlur={() => {
                 setFocused(false);
                 typing.stop();
+                setTextBeforeCaret(null);
               }}
+              onSelectionChange={(selection) => reportPlainCaret(field.current?.node()?.value ?? message, selection)}
             />
           )
         }
         accessories={accessories}
-        suggestionPopover={renderSuggestionPopover?.()}
+        suggestionPopover={
+          suggestions.active ? <SuggestionPopover state={suggestions} roomId={roomId} workspaceId={workspaceId} /> : renderSuggestionPopover?.()
+        }
         footer={
           <>
             {focusThreadRootId ? <BroadcastToggle channelName={roomName} value={isBroadcast} onChange={setIsBroadcast} /> : null}

@@ -33,6 +33,8 @@ export interface PlainMessageFieldProps {
   onPaste?: (event: ClipboardEvent) => void;
   onFocus?: () => void;
   onBlur?: () => void;
+  /** The caret or selection after every change of it (text offsets). */
+  onSelectionChange?: (selection: { start: number; end: number }) => void;
   testID?: string;
 }
 
@@ -42,21 +44,35 @@ export interface PlainMessageFieldHandle {
   isFocused(): boolean;
   /** The field's DOM node on the web. */
   node(): HTMLTextAreaElement | null;
+  /** Puts the caret at `offset` once the field shows the text it was given last. */
+  setCaret(offset: number): void;
 }
 
 export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessageFieldProps>(function PlainMessageField(
-  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPaste, onFocus, onBlur, testID },
+  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPaste, onFocus, onBlur, onSelectionChange, testID },
   ref,
 ) {
   const theme = useTheme();
   const input = useRef<TextInput>(null);
+  const pendingCaret = useRef<number | null>(null);
   const node = () => (Platform.OS === 'web' ? (input.current as unknown as HTMLTextAreaElement | null) : null);
   useImperativeHandle(ref, () => ({
     focus: () => input.current?.focus(),
     blur: () => input.current?.blur(),
     isFocused: () => !!input.current?.isFocused(),
     node,
+    setCaret: (offset: number) => {
+      pendingCaret.current = offset;
+    },
   }));
+  useLayoutEffect(() => {
+    const el = node();
+    if (!el || pendingCaret.current === null) return;
+    const offset = Math.min(pendingCaret.current, el.value.length);
+    pendingCaret.current = null;
+    el.setSelectionRange(offset, offset);
+    onSelectionChange?.({ start: offset, end: offset });
+  });
 
   // Height follows the content. Once the text fills the maximum, growing it cannot change the height, so only a
   // shorter text (or a new maximum) is measured again: typing into a long message stays one layout per key.
@@ -130,6 +146,7 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
       value={value}
       onChangeText={handleChange}
       onKeyPress={handleKeyPress}
+      onSelectionChange={onSelectionChange ? (event) => onSelectionChange(event.nativeEvent.selection) : undefined}
       onFocus={onFocus}
       onBlur={onBlur}
       maxLength={MAX_LENGTH}

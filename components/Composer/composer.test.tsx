@@ -1,5 +1,6 @@
 import React from 'react';
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
@@ -15,10 +16,15 @@ import { PlainMessageField } from './PlainMessageField';
 
 jest.mock('expo-network', () => ({ getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })), addNetworkStateListener: jest.fn(() => ({ remove: jest.fn() })) }));
 
+// The composer reads the room's meta (who may be added after a send) through the query cache.
+const queries = new QueryClient({ defaultOptions: { queries: { retry: false, enabled: false } } });
+
 const wrap = (node: React.ReactNode) => (
-  <ThemeProvider theme={lightTheme}>
-    <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-  </ThemeProvider>
+  <QueryClientProvider client={queries}>
+    <ThemeProvider theme={lightTheme}>
+      <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
+    </ThemeProvider>
+  </QueryClientProvider>
 );
 
 const toasts: ComposerToast[] = [];

@@ -27,14 +27,16 @@ export interface ComposerSendOptions {
   onSendSettled?: (result: SendMessageResult) => void;
   /** What the screen adds to a send (dmUserIds, isDm …). */
   sendExtra?: Record<string, unknown>;
+  /** The people an admitted send mentions, to offer adding those outside the room. */
+  checkNewUserMentions?: PlainSendDeps['checkNewUserMentions'];
 }
 
-export function useComposerSend({ roomId, focusThreadRootId, handleSendMessage, onSendSettled, sendExtra }: ComposerSendOptions) {
+export function useComposerSend({ roomId, focusThreadRootId, handleSendMessage, onSendSettled, sendExtra, checkNewUserMentions }: ComposerSendOptions) {
   const context = useMessageInputContext();
   const { draftScope, message, attachments, editingMessage, isBroadcast, setMessage, setAttachments, setEditingMessage, setIsBroadcast, focusInput } = context;
-  const latest = useRef({ handleSendMessage, onSendSettled });
+  const latest = useRef({ handleSendMessage, onSendSettled, checkNewUserMentions });
   useLayoutEffect(() => {
-    latest.current = { handleSendMessage, onSendSettled };
+    latest.current = { handleSendMessage, onSendSettled, checkNewUserMentions };
   });
 
   const deps = useMemo<PlainSendDeps>(
@@ -47,6 +49,7 @@ export function useComposerSend({ roomId, focusThreadRootId, handleSendMessage, 
         setIsBroadcast(false);
       },
       focusInput,
+      checkNewUserMentions: (mentions) => latest.current.checkNewUserMentions?.(mentions),
       afterSend: (result) => {
         if (result.admitted) latest.current.onSendSettled?.({ admitted: true, composerDisposition: 'reset' });
       },

@@ -3,7 +3,7 @@
 
 export * from './constants';
 export { createEphemeralIdGenerator, generateEphemeralId, randomUuid, type EphemeralIdSource } from './ids';
-export { extractUserMentions, type UserMention } from './mentions';
+export * from './mentions';
 export {
   countRichPlainLength,
   insertWithinLimit,

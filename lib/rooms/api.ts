@@ -177,8 +177,24 @@ export function searchRoomMentions(roomId: string, request: { workspaceId?: stri
   );
 }
 
-export async function batchAddRoomMembers(roomId: string, additions: Record<string, unknown>): Promise<void> {
-  await apiFetch(`${roomPath(roomId)}/members/batch`, { method: 'POST', body: additions });
+export interface BatchAddResult {
+  email?: string | null;
+  userId?: string | null;
+  success?: boolean;
+  invited?: boolean;
+  error?: string | null;
+}
+
+export interface BatchAddReply {
+  results?: BatchAddResult[];
+  addedCount?: number;
+  invitedCount?: number;
+  errorCount?: number;
+}
+
+/** Adds people in one batch; the reply counts who was added, invited or refused. */
+export async function batchAddRoomMembers(roomId: string, additions: Record<string, unknown>): Promise<BatchAddReply> {
+  return (await apiFetch<BatchAddReply>(`${roomPath(roomId)}/members/batch`, { method: 'POST', body: additions })) ?? {};
 }
 
 export async function removeRoomMember(roomId: string, userId: string): Promise<void> {

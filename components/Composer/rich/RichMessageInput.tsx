@@ -10,6 +10,8 @@
  *   onSave            edit mode: Enter (per the Enter-key behaviour) and submit() call this instead of sending.
  *   suggestion        the kind of the suggestion popover while it is open (Enter then selects in it).
  *   onSuggestionKey   Escape / arrows / Enter while the popover is open.
+ *   onCaretText       the text of the caret's block before the caret (null for a selection or inside code), for
+ *                     the suggestion triggers; atoms and line breaks count one character each.
  *   onChange          on creation and every change, with whether the editor is empty (cheap: for the send button).
  *   onMaxHeightReached whether the content reaches the maximum height (for the Expand / Collapse toggle).
  *   onChangeMarkdown  the markdown after changes settle (debounced: drafts).
@@ -20,7 +22,7 @@
  *   onRecoveryDiscard "Discard recovery content" was pressed (after the mark was cleared).
  *   maxHeight         the field's height limit (default MAX_HEIGHT; the frame passes more when expanded).
  *
- * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, submit, focus, blur.
+ * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, replaceBeforeCaret, submit, focus, blur.
  */
 import { createNodeFromContent, type Editor } from '@tiptap/core';
 import { DOMParser as PMDOMParser, Fragment, type Slice } from '@tiptap/pm/model';
@@ -70,10 +72,19 @@ export interface RichMessageInputHandle {
   captureEmojiInsertion(): (text: string) => boolean;
   /** Adds a dictated text as a new paragraph; false (and the transcript kept on screen) when it cannot. */
   captureTranscript(text: string): boolean;
+  /**
+   * Replaces the caret's block from `index` (in the onCaretText text) to the caret with a mention chip or text,
+   * followed by `after`.
+   */
+  replaceBeforeCaret(index: number, content: RichInsertion, after?: string): boolean;
   submit(): Promise<void>;
   focus(): void;
   blur(): void;
 }
+
+export type RichInsertion =
+  | { type: 'mention'; trigger: string; kind: string; id: string; label: string }
+  | { type: 'text'; text: string };
 
 export interface RichMessageInputProps {
   draftScope: string;
@@ -85,6 +96,7 @@ export interface RichMessageInputProps {
   onSave?(): void;
   suggestion?: SuggestionKind | null;
   onSuggestionKey?(action: 'select' | 'close' | 'move-down' | 'move-up'): void;
+  onCaretText?(text: string | null): void;
   onChange?(state: { isEmpty: boolean }): void;
   onMaxHeightReached?(reached: boolean): void;
   onChangeMarkdown?(markdown: string): void;
@@ -118,6 +130,23 @@ function plainLengthOf(editor: Editor, html: string): number {
   const content = createNodeFromContent(html, editor.schema);
   const fragment = content instanceof Fragment ? content : Fragment.from(content);
   return countRichPlainLength(docToRichBlocks(editor.schema.topNodeType.create(null, fragment)));
+}
+
+// Atoms (mention chips) and line breaks read as one character, so offsets in this text are editor positions.
+const LEAF_TEXT = '\ufffc';
+
+export function caretTextOf(editor: Editor): string | null {
+  const { selection } = editor.state;
+  if (!selection.empty) return null;
+  const { $from } = selection;
+  if ($from.parent.type.spec.code || editor.isActive('code')) return null;
+  let text = '';
+  $from.parent.forEach((child, offset) => {
+    if (offset >= $from.parentOffset) return;
+    if (child.isText) text += (child.text ?? '').slice(0, $from.parentOffset - offset);
+    else text += LEAF_TEXT;
+  });
+  return text;
 }
 
 export function snapshotOf(editor: Editor | null, requireContent = false): RichSnapshot {
@@ -252,8 +281,12 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         },
       },
       onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
+      onSelectionUpdate: ({ editor: e }) => latest.current.onCaretText?.(caretTextOf(e)),
+      onBlur: () => latest.current.onCaretText?.(null),
+      onFocus: ({ editor: e }) => latest.current.onCaretText?.(caretTextOf(e)),
       onUpdate: ({ editor: e }) => {
         latest.current.onChange?.({ isEmpty: e.isEmpty });
+        latest.current.onCaretText?.(caretTextOf(e));
         if (typing.current === null) latest.current.onTypingStarted?.();
         else clearTimeout(typing.current);
         typing.current = setTimeout(stopTyping, TYPING_IDLE_MS);
@@ -498,6 +531,21 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         };
       },
       captureTranscript,
+      replaceBeforeCaret: (index, content, after = '') => {
+        if (!editor || busy.current > 0 || !editor.state.selection.empty) return false;
+        const { $from } = editor.state.selection;
+        const from = $from.start() + index;
+        if (index < 0 || from > $from.pos) return false;
+        const nodes: Record<string, unknown>[] = [
+          content.type === 'mention'
+            ? { type: 'mention', attrs: { trigger: content.trigger, kind: content.kind, id: content.id, label: content.label } }
+            : { type: 'text', text: content.text },
+        ];
+        if (after) nodes.push({ type: 'text', text: after });
+        const before = editor.state.doc;
+        editor.chain().focus().insertContentAt({ from, to: $from.pos }, nodes).run();
+        return editor.state.doc !== before;
+      },
       submit,
       focus: () => editor?.commands.focus(),
       blur: () => editor?.commands.blur(),

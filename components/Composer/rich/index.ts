@@ -1,4 +1,4 @@
-export { RichMessageInput, snapshotOf, type RichMessageInputHandle, type RichMessageInputProps, type RichSnapshot } from './RichMessageInput';
+export { RichMessageInput, caretTextOf, snapshotOf, type RichInsertion, type RichMessageInputHandle, type RichMessageInputProps, type RichSnapshot } from './RichMessageInput';
 export { RichMessageEditComposer, type RichMessageEditComposerProps } from './RichMessageEditComposer';
 export {
   createRichSubmission,

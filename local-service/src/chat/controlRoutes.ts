@@ -1,3 +1,5 @@
+import { randomUUID } from 'node:crypto';
+
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { Router } from '../router';
 
@@ -32,6 +34,18 @@ export function registerChatControlRoutes(router: Router, chat: ChatContext, res
   router.post('/__local/chat/reset', ({ res }) => {
     reseed();
     sendEmpty(res);
+  });
+
+  // A workspace member who has not signed in yet, for tests that need someone by name.
+  router.post('/__local/chat/people', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    if (typeof body.name !== 'string' || !body.name.trim()) throw new BadRequest('name must be a name');
+    if (typeof body.email !== 'string' || !/^[^\s@]+@[^\s@]+$/.test(body.email.trim())) throw new BadRequest('email must be an e-mail address');
+    const email = body.email.trim().toLowerCase();
+    const known = [...chat.identity.people.values()].find((p) => p.email === email);
+    if (known) known.name = body.name.trim();
+    const person = known ?? chat.identity.addKnownPerson({ userId: randomUUID(), name: body.name.trim(), email });
+    sendJson(res, 200, { user_id: person.userId, name: person.name, email: person.email });
   });
 
   router.get('/__local/chat/people', ({ res }) => {

@@ -4,6 +4,7 @@ import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
 import { registerChatControlRoutes } from './controlRoutes';
+import { registerEmojiRoutes } from './emojiRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
 import type { ChatContext } from './guard';
 import { registerFileRoutes } from './fileRoutes';
@@ -47,5 +48,6 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerMemberRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
+  registerEmojiRoutes(router, state, chat, process.env.LOCAL_SERVICE_DATA_DIR || undefined);
   return chat;
 }

@@ -5,6 +5,7 @@ import { decodeCursor, encodeCursor, intParam, isManager, objectBody, requiredSt
 import { UUID } from './ids';
 import { ROOM_ROLES, type Room, type RoomRole } from './model';
 import type { ChatStore } from './store';
+import { contactsOf } from './seed';
 import { memberToWire } from './wire';
 
 // A room's members under /api/v1/channels/{roomId}/members: lists, lookups by id, search, additions, roles,
@@ -57,17 +58,28 @@ export function registerMemberRoutes(router: Router, chat: ChatContext): void {
     }),
   );
 
+  // People to mention: members of the room first, then workspace members outside it ("WS"), then the caller's
+  // contacts who have no account here ("CONTACT", their address as id), by name or address.
   router.get(
     `${BASE}/:roomId/mentions/search`,
-    inRoom('member', (ctx, room, _, store) => {
+    inRoom('member', (ctx, room, userId, store) => {
       const q = ctx.url.searchParams;
       const text = (q.get('q') ?? '').trim().toLowerCase();
       const limit = intParam(q.get('limit'), 5, 1, 50, 'limit');
-      const users = membersOf(room, store)
-        .filter((m) => !text || String(m.name).toLowerCase().includes(text))
-        .slice(0, limit)
+      const matches = (name: string, email: string) => !text || name.toLowerCase().includes(text) || email.toLowerCase().includes(text);
+      const inRoom = membersOf(room, store)
+        .filter((m) => matches(String(m.name), String(m.email)))
         .map((m) => ({ id: m.user_id, type: m.is_agent ? 'agent' : 'user', name: m.name, email: m.email, picture: null }));
-      sendJson(ctx.res, 200, { users, channels: [] });
+      const outside = store
+        .people()
+        .filter((p) => !store.isMember(room, p.userId) && matches(p.name, p.email))
+        .sort((a, b) => a.name.localeCompare(b.name))
+        .map((p) => ({ id: p.userId, type: 'WS', name: p.name, email: p.email, picture: null }));
+      const known = new Set(store.people().map((p) => p.email));
+      const contacts = contactsOf(userId)
+        .filter((c) => !known.has(c.email) && matches(c.name, c.email))
+        .map((c) => ({ id: c.email, type: 'CONTACT', name: c.name, email: c.email, picture: null }));
+      sendJson(ctx.res, 200, { users: [...inRoom, ...outside, ...contacts].slice(0, limit), channels: [] });
     }),
   );
 

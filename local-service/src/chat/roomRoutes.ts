@@ -123,7 +123,10 @@ export function registerRoomRoutes(router: Router, chat: ChatContext): void {
           if (type === 'SHARED') return room.kind === 'THREAD' && store.memberIds(room).length > 2;
           throw new BadRequest('channel_type is not known');
         })
-        .map((room) => listRoom(store, room, userId))
+        .map((room) => {
+          const listed: Record<string, unknown> = listRoom(store, room, userId);
+          return { ...listed, channel_id: room.id, channel_name: listed.display_name } as Record<string, unknown>;
+        })
         .filter((room) => !text || String(room.display_name).toLowerCase().includes(text))
         .sort((a, b) => String(b.updated_on).localeCompare(String(a.updated_on)));
       sendJson(ctx.res, 200, { channels: matches.slice(offset, offset + limit), total: matches.length, has_more: offset + limit < matches.length });

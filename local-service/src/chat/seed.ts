@@ -15,6 +15,15 @@ export const SEEDED_PEOPLE: readonly ChatPerson[] = [
 
 export const SIGNED_IN_EMAIL = SEEDED_PEOPLE[0].email;
 
+// People the signed-in team knows who have no account in the workspace: mention search offers them as contacts.
+export const SEEDED_CONTACTS: readonly { name: string; email: string }[] = [
+  { name: 'Dana Whitfield', email: 'dana@fieldwork.example' },
+  { name: 'Marco Ruiz', email: 'marco@ruiz-design.example' },
+];
+
+/** Everyone's contacts are the seeded ones. */
+export const contactsOf = (_userId: string) => SEEDED_CONTACTS;
+
 export type Who = 'alex' | 'priya' | 'jonas' | 'agent';
 
 export const userIdOf = (who: Who): string =>

@@ -1,0 +1,4 @@
+export const EmojiQueryKeys = {
+  all: ['emoji'] as const,
+  workspace: (workspaceId: string) => ['emoji', 'workspace', workspaceId] as const,
+};
