@@ -84,16 +84,18 @@ function topLevelBreaks(root: HTMLElement): void {
 }
 
 interface Placeholders {
-  token(kind: 'n' | 's', index: number): string;
+  token(kind: 'n' | 's' | 'u', index: number): string;
   restore(markdown: string): string;
 }
 
 function placeholdersFor(html: string): Placeholders {
   // A suffix that never occurs in the text keeps the placeholders unambiguous.
   let salt = '';
-  while (html.includes(`${PH_OPEN}n${salt}`) || html.includes(`${PH_OPEN}s${salt}`)) salt += 'x';
+  while (['n', 's', 'u'].some((kind) => html.includes(`${PH_OPEN}${kind}${salt}`))) salt += 'x';
+  // "u" stands for a character the writer would lose (a tab), by its code.
+  const lost = new RegExp(`${PH_OPEN}u${salt}(\\d+)${PH_CLOSE}`, 'g');
   return {
-    token: (kind) => `${PH_OPEN}${kind}${salt}0${PH_CLOSE}`,
+    token: (kind, index) => `${PH_OPEN}${kind}${salt}${kind === 'u' ? index : 0}${PH_CLOSE}`,
     restore(markdown) {
       const s = `${PH_OPEN}s${salt}0${PH_CLOSE}`;
       const n = `${PH_OPEN}n${salt}0${PH_CLOSE}`;
@@ -103,7 +105,7 @@ function placeholdersFor(html: string): Placeholders {
           // A space at either end of a line is written as a character reference, or markdown would drop it.
           let out = line.replace(new RegExp(`^((?:${s})+)`), (run) => '&#32;'.repeat(run.length / s.length));
           out = out.replace(new RegExp(`((?:${s})+)$`), (run) => '&#32;'.repeat(run.length / s.length));
-          return out.split(s).join(' ').split(n).join(NBSP);
+          return out.split(s).join(' ').split(n).join(NBSP).replace(lost, (_m, code: string) => String.fromCharCode(Number(code)));
         })
         .join('\n');
     },
@@ -120,7 +122,7 @@ function protectSpaces(node: HTMLElement, ph: Placeholders, inCode: boolean): vo
     if (inCode || child.nodeType !== NodeType.TEXT_NODE) continue;
     const text = child as TextNode;
     const raw = text.rawText.replace(/&nbsp;|&#160;|&#xa0;/gi, NBSP);
-    let out = raw.replace(/\u00a0/g, ph.token('n', 0));
+    let out = raw.replace(/\u00a0/g, ph.token('n', 0)).replace(/\t/g, ph.token('u', 9));
     out = out.replace(/ {2,}/g, (run) => ' ' + ph.token('s', 0).repeat(run.length - 1));
     const parentTag = tagOf(node);
     if (BLOCKS.has(parentTag)) {
@@ -182,6 +184,11 @@ function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
 }
 
 const translators: TranslatorConfigObject = {
+  // A heading's own trailing "#" run would be read as its closing sequence.
+  'h1,h2,h3,h4,h5,h6': ({ node }) => ({
+    prefix: `${'#'.repeat(+node.tagName.charAt(1))} `,
+    postprocess: ({ content }) => content.replace(/(^|\s)(#+)(\s*)$/, '$1\\$2$3'),
+  }),
   mention: ({ node }) => {
     const md = mentionMarkdown(node as unknown as HTMLElement);
     return md ? { content: md, noEscape: true, recurse: false } : {};
