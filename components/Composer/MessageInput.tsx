@@ -7,7 +7,6 @@ import {
   EMentionTrigger,
   EMPTY_ATTACHMENTS,
   MAX_HEIGHT,
-  MAX_LENGTH,
   MENTION_TRIGGERS,
   decideComposerKey,
   insertionFor,
@@ -200,10 +199,9 @@ export function MessageInput(props: MessageInputProps) {
       const { lineStart, caret } = plainCaret.current;
       const start = lineStart + insertion.index;
       const text = insertion.text ?? insertionFor(trigger, choice);
-      const next = message.slice(0, start) + text + message.slice(caret);
-      if (next.length > MAX_LENGTH) return;
-      setMessage(next);
-      field.current?.setCaret(start + text.length);
+      const next = insertWithinLimit(message, text, start, caret);
+      setMessage(next.text);
+      field.current?.setCaret(next.caret);
     },
     [message, setMessage, workspaceId],
   );
@@ -429,7 +427,7 @@ export function MessageInput(props: MessageInputProps) {
               maxHeight={maxHeight}
               onMaxHeightReached={setMaxReached}
               onKeyDown={onKeyDown}
-              onPaste={uploads.onPaste}
+              onPasteFiles={uploads.upload}
               onFocus={() => {
                 setFocused(true);
                 reportPlainCaret(message);
