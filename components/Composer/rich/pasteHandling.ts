@@ -2,7 +2,7 @@ import type { Editor } from '@tiptap/core';
 import { DOMParser as PMDOMParser, Fragment, Slice, type ResolvedPos } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
 
-import { encodeMentionClipboard, getAllowedRichTextHref, htmlToMarkdown, MENTION_CLIPBOARD_MIME, rememberMentionCopy } from '@/lib/composer';
+import { encodeMentionClipboard, getAllowedRichTextHref, htmlToMarkdown, MENTION_CLIPBOARD_MIME, mentionFormFromClipboard, rememberMentionCopy } from '@/lib/composer';
 
 import { editorHtmlToSchemaHtml } from './extensions';
 import { normalizePasteHtml, pastedCodeText, pastedImageFiles } from './paste';
@@ -63,13 +63,22 @@ export function handleRichPaste(view: EditorView, event: ClipboardEvent, ctx: Ri
     if (plain) insertCodeText(view, code, plain);
     return true;
   }
-  if (!selection.empty) {
-    const value = text.trim();
-    const href = /^https?:\/\/\S+$/i.test(value) ? getAllowedRichTextHref(value) : null;
-    if (href) {
-      editor.chain().setLink({ href }).run();
-      return true;
-    }
+  const value = text.trim();
+  const href = /^https?:\/\/\S+$/i.test(value) ? getAllowedRichTextHref(value) : null;
+  if (href && !selection.empty) {
+    editor.chain().setLink({ href }).run();
+    return true;
+  }
+  if (href && !html) {
+    // With no selection a URL is pasted as the text it is.
+    view.dispatch(view.state.tr.insertText(value).scrollIntoView());
+    return true;
+  }
+  // A copy from a composer with mentions keeps them.
+  const form = html ? null : mentionFormFromClipboard(data);
+  if (form) {
+    editor.commands.insertContent(editorHtmlToSchemaHtml(normalizePasteHtml('', form.richText)));
+    return true;
   }
   // Everything else goes the editor's own way, through the converters below, so a pasted paragraph joins the one
   // at the caret.

@@ -10,6 +10,7 @@ import {
 } from './clipboard';
 import { pastedImageName } from './pastedImage';
 import { normalizeLineBreaks, plainFieldCopy, plainPaste } from './plainClipboard';
+import { findShortcodes } from './shortcodes';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
 
@@ -127,5 +128,20 @@ describe('pasted image names', () => {
     [{ name: 'x.$$', type: '' }, ''],
   ])('%j gets the extension %p', (file, ext) => {
     expect(pastedImageName(file, at)).toMatch(new RegExp(`^image_261227040506_[0-9a-f]{12}${ext ? `\\.${ext}` : ''}$`));
+  });
+});
+
+describe('custom emoji shortcodes in text', () => {
+  it.each([
+    ['one shortcode', 'hi :party_parrot: there', [':party_parrot:']],
+    ['two in a row', ':a::b:', [':a:', ':b:']],
+    ['glued to a word', 'x:smile: :smile:y', []],
+    ['glued to an underscore or digit', '_:a: 1:b:', []],
+    ['upper case is not a shortcode', ':Smile:', []],
+    ['must start with a letter or digit', ':-x: :_x:', []],
+    ['64 characters at most', `:${'a'.repeat(64)}: :${'a'.repeat(65)}:`, [`:${'a'.repeat(64)}:`]],
+    ['after punctuation', '(:ok:)', [':ok:']],
+  ])('%s', (_name, text, expected) => {
+    expect(findShortcodes(text).map((m) => m.shortcode)).toEqual(expected);
   });
 });
