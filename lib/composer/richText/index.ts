@@ -27,4 +27,4 @@ export {
 } from './clipboard';
 export { normalizeLineBreaks, plainFieldCopy, plainPaste, type PlainPasteClipboard } from './plainClipboard';
 export { pastedImageFile, pastedImageFiles, pastedImageName } from './pastedImage';
-export { endsWithShortcode, findShortcodes, type ShortcodeMatch } from './shortcodes';
+export { findShortcodes, type ShortcodeMatch } from './shortcodes';

@@ -13,10 +13,3 @@ export function findShortcodes(text: string): ShortcodeMatch[] {
   for (const m of text.matchAll(SHORTCODE_RE)) out.push({ index: m.index ?? 0, shortcode: m[0] });
   return out;
 }
-
-/** Whether the text before the caret ends with a complete shortcode. */
-export function endsWithShortcode(text: string): boolean {
-  const all = findShortcodes(text);
-  const last = all[all.length - 1];
-  return !!last && last.index + last.shortcode.length === text.length;
-}
