@@ -35,10 +35,10 @@ function Inputs() {
   const theme = useTheme();
   const [text, setText] = useState(query.get('plain') ?? '');
   const rich = useRef<RichMessageInputHandle>(null);
-  const latest = useRef(text);
-  latest.current = text;
   useEffect(() => {
-    probe.plain = () => latest.current;
+    probe.plain = () => text;
+  }, [text]);
+  useEffect(() => {
     probe.rich = () => {
       const snap = rich.current?.getMarkdown();
       return snap?.ok ? snap.markdown : '';
