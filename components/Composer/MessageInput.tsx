@@ -21,7 +21,7 @@ import {
   useRichFormattingPreference,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
-import { recordEmojiUse } from '@/lib/emoji';
+import { emojiImagesByShortcode, recordEmojiUse, requestUnknownShortcodes, useWorkspaceEmojis } from '@/lib/emoji';
 import { EChannelMembershipPolicy } from '@/lib/rooms';
 import type { ContentItem } from '@/lib/messages';
 import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
@@ -172,6 +172,9 @@ export function MessageInput(props: MessageInputProps) {
   const workspaceId = room?.workspaceId ?? activeWorkspaceId ?? null;
   const workspaces = useMyWorkspaces();
   const workspaceRole = workspaces.data?.workspaces.find((w) => w.id === workspaceId)?.role;
+  const workspaceEmojis = useWorkspaceEmojis(rich ? workspaceId : null);
+  const customEmojis = useMemo(() => emojiImagesByShortcode(workspaceEmojis), [workspaceEmojis]);
+  const onUnknownShortcodes = useCallback((codes: string[]) => workspaceId && requestUnknownShortcodes(workspaceId, codes), [workspaceId]);
 
   // Suggestions: the plain field reports its caret through `plainCaret`; the rich editor reports its block's text.
   const plainCaret = useRef({ lineStart: 0, caret: 0 });
@@ -411,6 +414,8 @@ export function MessageInput(props: MessageInputProps) {
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}
               onPasteFiles={uploads.upload}
+              customEmojis={customEmojis}
+              onUnknownShortcodes={onUnknownShortcodes}
               suggestion={suggestions.keyKind}
               onSuggestionKey={suggestions.handleKey}
               onCaretText={setTextBeforeCaret}

@@ -51,6 +51,7 @@ import {
 } from '@/lib/composer';
 import { useTheme } from '@/lib/theme';
 
+import { recheckCustomEmoji } from './customEmoji';
 import { editorCss } from './editorCss';
 import { composerExtensions, editorHtmlToSchemaHtml } from './extensions';
 import { FormattingToolbar } from './FormattingToolbar';
@@ -104,6 +105,10 @@ export interface RichMessageInputProps {
   onPasteFiles?(files: File[]): void;
   /** Pasted connector chips become connector mentions. */
   connectorMentions?: boolean;
+  /** The workspace's custom emoji (shortcode -> image address): known shortcodes show as images. */
+  customEmojis?: ReadonlyMap<string, string>;
+  /** Shortcodes in the text that `customEmojis` lacks. */
+  onUnknownShortcodes?(shortcodes: string[]): void;
   onSent?(markdown: string): void;
   initialRecovery?: RecoveryState | null;
   onRecoveryDiscard?(): void;
@@ -135,6 +140,7 @@ function plainLengthOf(editor: Editor, html: string): number {
 
 // Atoms (mention chips) and line breaks read as one character, so offsets in this text are editor positions.
 const LEAF_TEXT = '\ufffc';
+const NO_CUSTOM_EMOJI: ReadonlyMap<string, string> = new Map();
 
 export function caretTextOf(editor: Editor): string | null {
   const { selection } = editor.state;
@@ -199,6 +205,10 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         onLink: () => openLink.current(),
         limit: { limit: RICH_TEXT_MAX_LENGTH, onRefused: showRichTextTooLong },
         placeholder,
+        customEmoji: {
+          images: () => latest.current.customEmojis ?? NO_CUSTOM_EMOJI,
+          onUnknown: (codes) => latest.current.onUnknownShortcodes?.(codes),
+        },
       }),
     [placeholder],
   );
@@ -332,6 +342,17 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       detach?.();
     };
   }, [editor]);
+
+  // A new catalogue (or a new editor) brings the shortcodes in line with it.
+  const { customEmojis } = props;
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    try {
+      recheckCustomEmoji(editor.view);
+    } catch {
+      // The view is not mounted yet; its first change checks the shortcodes.
+    }
+  }, [editor, customEmojis]);
 
   useEffect(() => {
     editor?.setEditable(!disabled && !linkDialog);
