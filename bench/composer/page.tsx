@@ -1,6 +1,7 @@
 // Runs inside the page: the room's composer (plain field, then rich editor) holding 60000 characters, and a bare
 // textarea holding the same, side by side in one page. Each key press is timed from its keydown to the frame after
 // the character is painted (the task queued behind the next animation frame).
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import React from 'react';
 import { createRoot } from 'react-dom/client';
 import { View } from 'react-native';
@@ -39,17 +40,22 @@ host.style.cssText = 'width: 900px; height: 700px; display: flex; flex-direction
 document.body.appendChild(host);
 let root: ReturnType<typeof createRoot> | null = null;
 
+// The composer reads the room's meta through the query cache; the bench page has no service, so nothing is fetched.
+const queries = new QueryClient({ defaultOptions: { queries: { enabled: false, retry: false } } });
+
 const noSend = () => ({ admitted: true as const, composerDisposition: 'reset' as const });
 
 function Composer({ text }: { text: string }) {
   return (
-    <ThemeProvider>
-      <View style={{ flex: 1, justifyContent: 'flex-end' }}>
-        <MessageInputContextProvider draftScope="bench-room" allowRichText>
-          <SeededInput text={text} />
-        </MessageInputContextProvider>
-      </View>
-    </ThemeProvider>
+    <QueryClientProvider client={queries}>
+      <ThemeProvider>
+        <View style={{ flex: 1, justifyContent: 'flex-end' }}>
+          <MessageInputContextProvider draftScope="bench-room" allowRichText>
+            <SeededInput text={text} />
+          </MessageInputContextProvider>
+        </View>
+      </ThemeProvider>
+    </QueryClientProvider>
   );
 }
 

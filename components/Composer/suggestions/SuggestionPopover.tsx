@@ -5,6 +5,7 @@ import { Text, UserAvatar } from '@/components/kit';
 import {
   EMentionTrigger,
   ESpecialMention,
+  buildUserSuggestions,
   connectorRows,
   getRemoteCodingPort,
   getRemoteSlashEntries,
@@ -18,7 +19,6 @@ import {
 } from '@/lib/composer';
 import { emojiImagesByShortcode, searchEmojis, useWorkspaceEmojis, type EmojiEntry } from '@/lib/emoji';
 import { t } from '@/lib/i18n';
-import { buildUserSuggestions } from '@/lib/composer';
 
 import { EmptyRow, IconLeading, SuggestionFrame, SuggestionRow } from './rows';
 import type { ComposerSuggestions, SuggestionOption } from './useComposerSuggestions';
@@ -99,7 +99,7 @@ const hostOf = (url: string) => {
   }
 };
 
-function SlashMenu({ active, state, roomId }: ListProps & { onInsertText?: never }) {
+function SlashMenu({ active, state, roomId }: ListProps) {
   const actions = useMemo(
     () => (getRemoteCodingPort().isAvailable(roomId) ? getRemoteSlashEntries() : []).filter((entry) => matchesSlashAction(entry.command, active.keyword)),
     [roomId, active.keyword],

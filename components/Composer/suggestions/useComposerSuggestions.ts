@@ -55,8 +55,12 @@ const KIND_OF: Record<EMentionTrigger, SuggestionKind> = {
   [EMentionTrigger.Emoji]: 'emoji',
 };
 
+// Text without any trigger character opens nothing: it is kept as null, so typing plain words re-renders nothing.
+const TRIGGER_CHARACTERS = /[@+/#:]/;
+
 export function useComposerSuggestions(enabled: boolean, onInsert: (insertion: SuggestionInsertion) => void): ComposerSuggestions {
-  const [textBeforeCaret, setTextBeforeCaret] = useState<string | null>(null);
+  const [textBeforeCaret, setCaretText] = useState<string | null>(null);
+  const setTextBeforeCaret = useCallback((text: string | null) => setCaretText(text !== null && TRIGGER_CHARACTERS.test(text) ? text : null), []);
   const keywords = useMemo(() => (enabled && textBeforeCaret !== null ? mentionKeywords(textBeforeCaret) : {}), [enabled, textBeforeCaret]);
   // The emoji list loads the first time a ":" keyword shows up.
   const emojiCatalogue = useEmojiCatalogue(!!keywords[EMentionTrigger.Emoji]);
@@ -97,6 +101,8 @@ export function useComposerSuggestions(enabled: boolean, onInsert: (insertion: S
       option.run();
       return;
     }
+    // A list that has not yet replaced the previous trigger's rows chooses nothing.
+    if (option.trigger !== current.trigger) return;
     insert({ trigger: option.trigger, index: current.index, choice: option.choice, kind: option.kind, text: option.text });
   }, []);
 
