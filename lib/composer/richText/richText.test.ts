@@ -78,6 +78,10 @@ describe('markdown to editor HTML and back', () => {
     ['a run of no-break spaces', '<p>a\u00a0\u00a0\u00a0b</p>', 'a\u00a0\u00a0\u00a0b', '<p>a\u00a0\u00a0\u00a0b</p>'],
     ['a heading ending in "#"', '<h2>C #</h2>', '## C \\#', '<h2>C #</h2>'],
     ['an ampersand that would start a reference', '<p>a &amp;amp; b</p>', 'a \\&amp; b', '<p>a &amp;amp; b</p>'],
+    ['punctuation closing a mark before a letter', '<p><b>bold!</b>x</p>', '**bold!**&#120;', '<p><b>bold!</b>x</p>'],
+    ['punctuation opening a mark after a letter', '<p>x<i>.it</i></p>', '&#120;*.it*', '<p>x<i>.it</i></p>'],
+    ['adjacent runs of one mark', '<p><b>a</b><strong>b</strong></p>', '**ab**', '<p><b>ab</b></p>'],
+    ['adjacent different marks', '<p><i>a</i><b>b</b></p>', '*a***b**', '<p><i>a</i><b>b</b></p>'],
   ])('escapes %s so it reads back as text', (_name, html, markdown, back) => {
     const md = htmlToMarkdown(html);
     expect(md).toBe(markdown);
