@@ -1,4 +1,4 @@
-import { NodeHtmlMarkdown, PostProcessResult, type TranslatorConfigFactory, type TranslatorConfigObject } from 'node-html-markdown';
+import { NodeHtmlMarkdown, PostProcessResult, type TranslatorConfig, type TranslatorConfigFactory, type TranslatorConfigObject } from 'node-html-markdown';
 import { isWhiteSpaceOnly, tagSurround } from 'node-html-markdown/dist/utilities';
 import { defaultTranslators } from 'node-html-markdown/dist/config';
 import { HTMLElement, NodeType, parse, TextNode, type Node } from 'node-html-parser';
@@ -240,10 +240,9 @@ function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
 }
 
 // Adjacent runs of one mark are joined first, so a mark's delimiters never need a space to stay apart.
-const markTranslator = (delimiter: 'strongDelimiter' | 'emDelimiter' | 'strikeDelimiter') => ({
+const markTranslator = (delimiter: 'strongDelimiter' | 'emDelimiter' | 'strikeDelimiter'): TranslatorConfig => ({
   spaceIfRepeatingChar: false,
-  postprocess: ({ content, options }: { content: string; options: Record<string, unknown> }) =>
-    isWhiteSpaceOnly(content) ? PostProcessResult.RemoveNode : tagSurround(content, String(options[delimiter])),
+  postprocess: ({ content, options }) => (isWhiteSpaceOnly(content) ? PostProcessResult.RemoveNode : tagSurround(content, String(options[delimiter]))),
 });
 
 const translators: TranslatorConfigObject = {
