@@ -51,6 +51,27 @@ async function selectPlain(page: Page, start: number, end: number): Promise<void
   await page.evaluate(({ selector, s, e }) => (document.querySelector(selector) as HTMLTextAreaElement).setSelectionRange(s, e), { selector: PLAIN, s: start, e: end });
 }
 
+/** Selects `word` in the rich editor's first paragraph and waits until the editor has taken the selection. */
+async function selectRich(page: Page, word: string): Promise<void> {
+  await page.locator(RICH).focus();
+  await page.evaluate(
+    ({ selector, w }) => {
+      const p = document.querySelector(`${selector} p`)!;
+      const node = p.firstChild!;
+      const at = node.textContent!.indexOf(w);
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + w.length);
+      document.getSelection()!.removeAllRanges();
+      document.getSelection()!.addRange(range);
+    },
+    { selector: RICH, w: word },
+  );
+  // The editor reads the selection on the next selectionchange; two frames later it has it.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.waitForFunction((w) => document.getSelection()?.toString() === w, word);
+}
+
 const plainText = (page: Page) => page.evaluate(() => window.__paste.plain());
 const richText = (page: Page) => page.evaluate(() => window.__paste.rich());
 
@@ -65,18 +86,19 @@ test('paste: a URL over a selection becomes a link; with no selection it is past
   await page.waitForFunction(() => window.__paste.plain().endsWith('more'));
   assertEqual(await plainText(page), 'see [docs](https://example.com/guide) https://example.com/more', 'the plain field with no selection');
 
-  await page.locator(RICH).click();
-  await page.keyboard.press('End');
-  for (let i = 0; i < 4; i += 1) await page.keyboard.press('Shift+ArrowLeft');
+  await selectRich(page, 'docs');
   await paste(page, { 'text/plain': 'https://example.com/guide' });
   await page.waitForFunction(() => window.__paste.rich() !== 'see docs');
   assertEqual(await richText(page), 'see [docs](https://example.com/guide)', 'the rich editor over a selection');
   assertEqual(await page.locator(`${RICH} a`).getAttribute('href'), 'https://example.com/guide', 'the link in the editor');
   await page.keyboard.press('End');
+  await page.waitForFunction(() => document.getSelection()?.isCollapsed === true);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await paste(page, { 'text/plain': 'https://example.com/more' });
   await page.waitForFunction(() => window.__paste.rich().includes('more'));
   assertEqual(await page.locator(`${RICH} a`).count(), 1, 'no second link in the rich editor');
-  assert((await page.locator(RICH).innerText()).endsWith('https://example.com/more'), 'the URL pasted as text');
+  const shown = await page.locator(RICH).innerText();
+  assert(shown.trim().endsWith('https://example.com/more'), `the URL pasted as text: ${JSON.stringify(shown)}`);
 
   await selectPlain(page, 0, 3);
   await paste(page, { 'text/plain': 'javascript:alert(1)' });
@@ -134,4 +156,25 @@ test('paste: a 70000-character paste into the plain field is cut at 64000, and u
   assertEqual((await plainText(page)).length, 64000, 'a paste into a full field adds nothing');
   await page.keyboard.press('Control+z');
   await page.waitForFunction(() => window.__paste.plain() === 'abc');
+});
+
+const SHOTS = process.env.PASTE_SHOTS;
+const OK_IMAGE = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><circle cx="16" cy="16" r="15" fill="#2a9d8f"/></svg>')}`;
+
+test('custom emoji: a known shortcode shows its image with the shortcode as alt text; a broken one shows its shortcode', async (ctx) => {
+  for (const scheme of ['light', 'dark']) {
+    for (const width of [1280, 390]) {
+      const page = await openInputs(ctx, { rich: 'ship it :ok: now :broken: and `:ok:`', emoji: JSON.stringify({ ':ok:': OK_IMAGE, ':broken:': 'http://127.0.0.1:9/broken.png' }), scheme });
+      await page.setViewportSize({ width, height: 500 });
+      const images = page.locator(`${RICH} img`);
+      await page.waitForFunction((selector) => document.querySelectorAll(`${selector} .corvessa-custom-emoji`).length === 2, RICH);
+      assertEqual(await images.first().getAttribute('alt'), ':ok:', 'the alt text');
+      await page.waitForFunction((selector) => document.querySelector(`${selector} [data-shortcode=":broken:"]`)?.textContent === ':broken:', RICH);
+      const box = await images.first().boundingBox();
+      assert(box && box.height > 12 && box.height < 30, `the image is about 1.25 em high: ${JSON.stringify(box)}`);
+      assertEqual(await richText(page), 'ship it :ok: now :broken: and `:ok:`', 'the markdown keeps the shortcodes');
+      if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `custom-emoji-${scheme}-${width}.png`) });
+      await page.close();
+    }
+  }
 });

@@ -28,6 +28,10 @@ const query = new URLSearchParams(window.location.search);
 UserStore.setItem({ id: '0b6c1c5e-0000-4000-8000-0000000000e3' });
 setComposerNotifier({ toast: (toast) => showToast(toast), alert: (title, message) => showToast({ type: 'error', title, message }) });
 
+// "emoji": the custom emoji as a JSON object from shortcode to image address.
+const customEmojis = new Map(Object.entries(JSON.parse(query.get('emoji') ?? '{}') as Record<string, string>));
+const scheme = query.get('scheme') === 'dark' ? EColorScheme.Dark : EColorScheme.Light;
+
 const probe: PasteProbe = { ready: false, plain: () => '', rich: () => '', files: [] };
 window.__paste = probe;
 
@@ -52,7 +56,14 @@ function Inputs() {
         <PlainMessageField value={text} onChangeText={setText} onPasteFiles={record} placeholder="Plain" />
       </View>
       <View testID="rich-frame" style={{ borderWidth: 1, borderColor: theme.color.gray[10], padding: 8 }}>
-        <RichMessageInput ref={rich} draftScope="room:paste" initialMarkdown={query.get('rich') ?? undefined} placeholder="Rich" onPasteFiles={record} />
+        <RichMessageInput
+          ref={rich}
+          draftScope="room:paste"
+          initialMarkdown={query.get('rich') ?? undefined}
+          placeholder="Rich"
+          onPasteFiles={record}
+          customEmojis={customEmojis}
+        />
       </View>
     </View>
   );
@@ -60,7 +71,7 @@ function Inputs() {
 
 function Page() {
   return (
-    <ThemeProvider scheme={EColorScheme.Light}>
+    <ThemeProvider scheme={scheme}>
       <Inputs />
       <ToastHost />
     </ThemeProvider>
