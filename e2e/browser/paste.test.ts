@@ -142,6 +142,15 @@ test('paste: copying half a mention gives plain text only; a whole one carries t
   await page.waitForFunction(() => window.__paste.rich() !== '');
   assertEqual(await richText(page), 'hi {@}[Alice](u1)', 'the rich editor after pasting the copy');
   assertEqual(await page.locator(`${RICH} mention`).count(), 1, 'a mention chip in the rich editor');
+
+  // Copied from the rich editor, the chip carries the mention form too; plain text alone leaves it out.
+  await page.keyboard.press('Control+a');
+  await page.waitForFunction(() => document.getSelection()?.isCollapsed === false);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const fromRich = await copy(page);
+  assertEqual(fromRich['text/plain'], 'hi @Alice', 'the rich copy as plain text');
+  assertEqual(JSON.parse(fromRich[MENTION_MIME]), { version: 1, plainText: 'hi @Alice', richText: 'hi {@}[Alice](u1)' }, 'the rich copy as mention form');
+  assert(fromRich['text/html']?.includes('data-mention-id="u1"'), 'the rich copy keeps its HTML');
 });
 
 test('paste: a 70000-character paste into the plain field is cut at 64000, and undo takes it back', async (ctx) => {
