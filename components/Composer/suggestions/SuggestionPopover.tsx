@@ -1,7 +1,7 @@
 import React, { useEffect, useMemo, useState } from 'react';
 import { Platform, View } from 'react-native';
 
-import { Text, UserAvatar } from '@/components/kit';
+import { CorvessaAvatar, Text, UserAvatar } from '@/components/kit';
 import {
   EMentionTrigger,
   ESpecialMention,
@@ -19,6 +19,7 @@ import {
 } from '@/lib/composer';
 import { emojiImagesByShortcode, searchEmojis, useWorkspaceEmojis, type EmojiEntry } from '@/lib/emoji';
 import { t } from '@/lib/i18n';
+import { CORVESSA_ID } from '@/lib/messages';
 
 import { EmptyRow, IconLeading, SuggestionFrame, SuggestionRow } from './rows';
 import type { ComposerSuggestions, SuggestionOption } from './useComposerSuggestions';
@@ -31,6 +32,15 @@ interface ListProps {
   state: ComposerSuggestions;
   roomId: string;
   workspaceId: string | null;
+}
+
+/** The popover around a list; a list with nothing to show yet draws no frame at all. */
+function Framed({ active, empty, children }: { active: ActiveTrigger; empty?: string; children?: React.ReactNode }) {
+  return (
+    <SuggestionFrame testID={`suggestions-${active.trigger}`} label={t('chats:suggestions', 'Suggestions')}>
+      {empty ? <EmptyRow text={empty} /> : children}
+    </SuggestionFrame>
+  );
 }
 
 function useReportOptions(state: ComposerSuggestions, options: SuggestionOption[], connectorsFrom?: number) {
@@ -50,15 +60,23 @@ function UserSuggestion({ active, state, roomId, workspaceId }: ListProps) {
     [items],
   );
   useReportOptions(state, options);
-  if (items.length === 0) return isLoading ? null : <EmptyRow text={t('chats:noUsersFound', 'No users found')} />;
+  if (items.length === 0) return isLoading ? null : <Framed active={active} empty={t('chats:noUsersFound', 'No users found')} />;
   return (
-    <>
+    <Framed active={active}>
       {items.map((item, index) => (
         <SuggestionRow
           key={item.id}
           testID="mention-suggestion"
           {...rowProps(state, index)}
-          leading={item.special ? <IconLeading name="at-sign" /> : <UserAvatar name={item.name} picture={item.picture ?? undefined} size="small" />}
+          leading={
+            item.special ? (
+              <IconLeading name="at-sign" />
+            ) : item.id === CORVESSA_ID ? (
+              <CorvessaAvatar size="small" />
+            ) : (
+              <UserAvatar name={item.name} picture={item.picture ?? undefined} size="small" />
+            )
+          }
           title={item.name}
           detail={
             item.special === ESpecialMention.Here
@@ -70,7 +88,7 @@ function UserSuggestion({ active, state, roomId, workspaceId }: ListProps) {
           badge={item.notInRoom ? t('chats:notInThisConversation', 'Not in this conversation') : item.isContact ? t('chats:contact', 'Contact') : null}
         />
       ))}
-    </>
+    </Framed>
   );
 }
 
@@ -81,13 +99,13 @@ function FileSuggestion({ active, state, roomId }: ListProps) {
     [files],
   );
   useReportOptions(state, options);
-  if (files.length === 0) return isLoading ? null : <EmptyRow text={t('chats:noFilesFound', 'No files found')} />;
+  if (files.length === 0) return isLoading ? null : <Framed active={active} empty={t('chats:noFilesFound', 'No files found')} />;
   return (
-    <>
+    <Framed active={active}>
       {files.map((file, index) => (
         <SuggestionRow key={file.id} testID="file-suggestion" {...rowProps(state, index)} leading={<IconLeading name="file" />} title={file.name} detail={file.folder} />
       ))}
-    </>
+    </Framed>
   );
 }
 
@@ -122,7 +140,7 @@ function SlashMenu({ active, state, roomId }: ListProps) {
   useReportOptions(state, options, actions.length);
   let index = actions.length;
   return (
-    <>
+    <Framed active={active}>
       {actions.map((entry, i) => (
         <SuggestionRow key={entry.command} testID="slash-action" {...rowProps(state, i)} leading={<IconLeading name="command" />} title={entry.command} detail={entry.description} />
       ))}
@@ -165,7 +183,7 @@ function SlashMenu({ active, state, roomId }: ListProps) {
         );
       })}
       {actions.length === 0 && rows.length === 0 && !catalog.customMcpFailed ? <EmptyRow text={t('chats:noIntegrationsFound', 'No integrations found')} /> : null}
-    </>
+    </Framed>
   );
 }
 
@@ -176,9 +194,9 @@ function ChannelSuggestion({ active, state }: ListProps) {
     [channels],
   );
   useReportOptions(state, options);
-  if (channels.length === 0) return isLoading ? null : <EmptyRow text={t('chats:noChannelsFound', 'No channels found')} />;
+  if (channels.length === 0) return isLoading ? null : <Framed active={active} empty={t('chats:noChannelsFound', 'No channels found')} />;
   return (
-    <>
+    <Framed active={active}>
       {channels.map((room, index) => (
         <SuggestionRow
           key={room.id}
@@ -189,7 +207,7 @@ function ChannelSuggestion({ active, state }: ListProps) {
           badge={room.memberCount !== undefined ? t('chats:memberCount', '{{count}} members', { count: room.memberCount }) : null}
         />
       ))}
-    </>
+    </Framed>
   );
 }
 
@@ -211,7 +229,7 @@ function EmojiSuggestion({ active, state, workspaceId, catalogue }: ListProps & 
   useReportOptions(state, options);
   if (results.length === 0) return null;
   return (
-    <>
+    <Framed active={active}>
       {results.map((r, index) => (
         <SuggestionRow
           key={`${r.alias}:${r.emoji}`}
@@ -221,7 +239,7 @@ function EmojiSuggestion({ active, state, workspaceId, catalogue }: ListProps & 
           title={`:${r.alias}:`}
         />
       ))}
-    </>
+    </Framed>
   );
 }
 
@@ -241,11 +259,5 @@ export function SuggestionPopover({ state, roomId, workspaceId }: SuggestionPopo
   else if (active.trigger === EMentionTrigger.Connector) list = <SlashMenu {...props} />;
   else if (active.trigger === EMentionTrigger.Channel) list = <ChannelSuggestion {...props} />;
   else if (active.trigger === EMentionTrigger.Emoji && state.emojiCatalogue) list = <EmojiSuggestion {...props} catalogue={state.emojiCatalogue} />;
-  return (
-    <View style={{ position: 'relative' }}>
-      <SuggestionFrame testID={`suggestions-${active.trigger}`} label={t('chats:suggestions', 'Suggestions')}>
-        {list}
-      </SuggestionFrame>
-    </View>
-  );
+  return <View style={{ position: 'relative' }}>{list}</View>;
 }

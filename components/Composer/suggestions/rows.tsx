@@ -54,6 +54,7 @@ export function SuggestionRow({ highlighted, onPress, onHover, leading, title, d
       testID={testID}
       accessibilityRole={'option' as never}
       accessibilityState={{ selected: highlighted, disabled }}
+      aria-selected={highlighted}
       disabled={disabled}
       // Keeps the field focused: the press would otherwise take the caret away before the row is chosen.
       {...({ onMouseDown: (event: { preventDefault(): void }) => event.preventDefault() } as object)}
