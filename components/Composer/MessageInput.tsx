@@ -7,7 +7,6 @@ import {
   EMentionTrigger,
   EMPTY_ATTACHMENTS,
   MAX_HEIGHT,
-  MAX_LENGTH,
   MENTION_TRIGGERS,
   decideComposerKey,
   insertionFor,
@@ -23,7 +22,7 @@ import {
   useTypingPresence,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
-import { recordEmojiUse } from '@/lib/emoji';
+import { emojiImagesByShortcode, recordEmojiUse, requestUnknownShortcodes, useWorkspaceEmojis } from '@/lib/emoji';
 import { EChannelMembershipPolicy } from '@/lib/rooms';
 import type { ContentItem } from '@/lib/messages';
 import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
@@ -145,6 +144,9 @@ export function MessageInput(props: MessageInputProps) {
   const workspaceId = room?.workspaceId ?? activeWorkspaceId ?? null;
   const workspaces = useMyWorkspaces();
   const workspaceRole = workspaces.data?.workspaces.find((w) => w.id === workspaceId)?.role;
+  const workspaceEmojis = useWorkspaceEmojis(rich ? workspaceId : null);
+  const customEmojis = useMemo(() => emojiImagesByShortcode(workspaceEmojis), [workspaceEmojis]);
+  const onUnknownShortcodes = useCallback((codes: string[]) => workspaceId && requestUnknownShortcodes(workspaceId, codes), [workspaceId]);
 
   // Suggestions: the plain field reports its caret through `plainCaret`; the rich editor reports its block's text.
   const plainCaret = useRef({ lineStart: 0, caret: 0 });
@@ -172,10 +174,9 @@ export function MessageInput(props: MessageInputProps) {
       const { lineStart, caret } = plainCaret.current;
       const start = lineStart + insertion.index;
       const text = insertion.text ?? insertionFor(trigger, choice);
-      const next = message.slice(0, start) + text + message.slice(caret);
-      if (next.length > MAX_LENGTH) return;
-      setMessage(next);
-      field.current?.setCaret(start + text.length);
+      const next = insertWithinLimit(message, text, start, caret);
+      setMessage(next.text);
+      field.current?.setCaret(next.caret);
     },
     [message, setMessage, workspaceId],
   );
@@ -391,6 +392,8 @@ export function MessageInput(props: MessageInputProps) {
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}
               onPasteFiles={uploads.upload}
+              customEmojis={customEmojis}
+              onUnknownShortcodes={onUnknownShortcodes}
               suggestion={suggestions.keyKind}
               onSuggestionKey={suggestions.handleKey}
               onCaretText={setTextBeforeCaret}
@@ -407,7 +410,7 @@ export function MessageInput(props: MessageInputProps) {
               maxHeight={maxHeight}
               onMaxHeightReached={setMaxReached}
               onKeyDown={onKeyDown}
-              onPaste={uploads.onPaste}
+              onPasteFiles={uploads.upload}
               onFocus={() => {
                 setFocused(true);
                 reportPlainCaret(message);

@@ -4,6 +4,8 @@ import { Platform, TextInput, type NativeSyntheticEvent, type TextInputKeyPressE
 import { INPUT_LINE_HEIGHT, MAX_HEIGHT, MAX_HEIGHT_REACHED_TOLERANCE, MAX_LENGTH, MIN_HEIGHT, maxHeightReached, plainChangeAllowed } from '@/lib/composer';
 import { FONT_FAMILY, px, useTheme } from '@/lib/theme';
 
+import { attachPlainClipboard } from './plain/plainClipboard';
+
 // The plain field: markdown source in a textarea that grows with its content from MIN_HEIGHT to its maximum and
 // scrolls beyond. Insertions are cut at MAX_LENGTH by the field itself; a change that would still pass it and grow
 // the text is refused, so text set from outside (an edit, a draft) that is already over the cap can only shrink.
@@ -31,6 +33,8 @@ export interface PlainMessageFieldProps {
   onMaxHeightReached?: (reached: boolean) => void;
   onKeyDown?: (event: PlainFieldKeyEvent) => void;
   onPaste?: (event: ClipboardEvent) => void;
+  /** Pasted image files (named as the composer names them): attached instead of pasted. */
+  onPasteFiles?: (files: File[]) => void;
   onFocus?: () => void;
   onBlur?: () => void;
   /** The caret or selection after every change of it (text offsets). */
@@ -49,7 +53,7 @@ export interface PlainMessageFieldHandle {
 }
 
 export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessageFieldProps>(function PlainMessageField(
-  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPaste, onFocus, onBlur, onSelectionChange, testID },
+  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPaste, onPasteFiles, onFocus, onBlur, onSelectionChange, testID },
   ref,
 ) {
   const theme = useTheme();
@@ -106,6 +110,21 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
     el.addEventListener('paste', onPaste);
     return () => el.removeEventListener('paste', onPaste);
   }, [onPaste]);
+
+  // Paste and copy: mentions, images, links over a selection, formatted HTML, and the length limit.
+  const clipboardHooks = useRef({ onPasteFiles, onChangeText });
+  clipboardHooks.current = { onPasteFiles, onChangeText };
+  useLayoutEffect(() => {
+    const el = node();
+    if (!el) return;
+    return attachPlainClipboard(el, {
+      onPasteFiles: (files) => clipboardHooks.current.onPasteFiles?.(files),
+      onText: (text, caret) => {
+        pendingCaret.current = caret;
+        clipboardHooks.current.onChangeText(text);
+      },
+    });
+  }, []);
 
   const handleChange = useCallback(
     (next: string) => {

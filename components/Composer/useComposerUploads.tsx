@@ -25,7 +25,7 @@ import { t } from '@/lib/i18n';
 import { DropTarget } from './DropTarget';
 import { useMessageInputContext } from './MessageInputContext';
 
-// Files into the plain composer: picked with the attach button, pasted from the clipboard, or dropped on the
+// Files into the plain composer: picked with the attach button, pasted (the field names them), or dropped on the
 // room. Each batch goes through lib/composer's checks and upload; the attachments map shows it meanwhile.
 
 export interface ComposerUploadsOptions {
@@ -79,15 +79,6 @@ function folderFile(file: File): File {
 }
 
 /** A pasted image without a name of its own gets one by its type. */
-function pastedFiles(event: ClipboardEvent): File[] {
-  const files = Array.from(event.clipboardData?.files ?? []);
-  return files.map((file) => {
-    if (file.name) return file;
-    const ext = (file.type.split('/')[1] || 'png').split(/[+;]/)[0];
-    return new File([file], `pasted-image.${ext}`, { type: file.type });
-  });
-}
-
 export function useComposerUploads({ roomId, roomName, acceptsDrops = true, richSession = null }: ComposerUploadsOptions) {
   const { draftScope, attachments, getAttachments, setAttachments } = useMessageInputContext();
   const scope = useRef(draftScope);
@@ -156,23 +147,12 @@ export function useComposerUploads({ roomId, roomName, acceptsDrops = true, rich
   const pickFiles = useCallback(() => pick(false), [pick]);
   const pickFolder = useCallback(() => pick(true), [pick]);
 
-  const onPaste = useCallback(
-    (event: ClipboardEvent) => {
-      const files = pastedFiles(event);
-      if (files.length === 0) return;
-      event.preventDefault();
-      upload(files);
-    },
-    [upload],
-  );
-
   const dropTarget = useMemo(() => <DropTarget roomName={roomName} enabled={acceptsDrops} onDropFiles={upload} />, [roomName, acceptsDrops, upload]);
 
   return {
     upload,
     pickFiles,
     pickFolder,
-    onPaste,
     dropTarget,
     isUploading: hasUploadingAttachment(attachments),
     hasFailed: hasFailedAttachment(attachments),

@@ -189,8 +189,8 @@ for (const mode of MODES) {
     const paths = sends.at(-1)!.args.file_paths as string[];
     assertEqual(paths.length, 2, 'two file paths');
     const folder = /^\/Uploads\/\.attachments\/[0-9a-f-]{36}\//;
-    // The rich editor names a pasted image itself (by its time and content).
-    assert(paths.some((p) => folder.test(p) && (mode === 'rich' ? p.endsWith('.png') : p.endsWith('/chart.png'))), `the pasted file's path in ${JSON.stringify(paths)}`);
+    // Both inputs name a pasted image themselves: its time, random digits and the pasted name's extension.
+    assert(paths.some((p) => folder.test(p) && /\/image_\d{12}_[0-9a-f]{12}\.png$/.test(p)), `the pasted file's path in ${JSON.stringify(paths)}`);
     assert(paths.some((p) => folder.test(p) && p.endsWith('/notes.txt')), `the dropped file's path in ${JSON.stringify(paths)}`);
     const stored = await waitFor(() => storedMessages(baseUrl, roomId), (all) => all.some((m) => storedText(m).startsWith('Two files')), 10000, 'the stored message');
     const message = stored.find((m) => storedText(m).startsWith('Two files'))!;

@@ -91,7 +91,12 @@ for (const mode of MODES) {
     await custom.locator('img').waitFor({ timeout: 10000 });
     assertEqual(await custom.locator('img').getAttribute('alt'), ':shipit:', 'the custom image alt text');
     await page.keyboard.press('Enter');
-    assert((await composerText(page, mode)).trim().endsWith(':shipit:'), 'a workspace emoji is inserted as its shortcode');
+    if (mode === 'rich') {
+      // The rich editor shows a known shortcode as the workspace's image, its shortcode as alt text.
+      await field.locator('img[alt=":shipit:"]').waitFor({ timeout: 5000 });
+    } else {
+      assert((await composerText(page, mode)).trim().endsWith(':shipit:'), 'a workspace emoji is inserted as its shortcode');
+    }
   });
 }
 

@@ -25,7 +25,7 @@
  * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, replaceBeforeCaret, submit, focus, blur.
  */
 import { createNodeFromContent, type Editor } from '@tiptap/core';
-import { DOMParser as PMDOMParser, Fragment, type Slice } from '@tiptap/pm/model';
+import { Fragment } from '@tiptap/pm/model';
 import { EditorContent, useEditor } from '@tiptap/react';
 import React, { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
@@ -35,7 +35,6 @@ import {
   decideComposerKey,
   EDITOR_CONVERSION,
   escapeHtml,
-  getAllowedRichTextHref,
   htmlToMarkdown,
   isImeComposing,
   isSupportedPocDraftMarkdown,
@@ -53,11 +52,12 @@ import {
 } from '@/lib/composer';
 import { useTheme } from '@/lib/theme';
 
+import { recheckCustomEmoji } from './customEmoji';
 import { editorCss } from './editorCss';
 import { composerExtensions, editorHtmlToSchemaHtml } from './extensions';
 import { FormattingToolbar } from './FormattingToolbar';
 import { LinkDialog } from './LinkDialog';
-import { normalizePasteHtml, pastedImageFile } from './paste';
+import { handleRichCopy, handleRichPaste, parsePastedText, transformPastedHtml } from './pasteHandling';
 import { RecoveryView, TranscriptFailureView, type RecoveryState } from './RecoveryView';
 import { docToEditorHtml, docToRichBlocks } from './serialize';
 import type { RichSubmissionController } from './usePrepareSubmission';
@@ -104,6 +104,12 @@ export interface RichMessageInputProps {
   onTypingStarted?(): void;
   onTypingStopped?(): void;
   onPasteFiles?(files: File[]): void;
+  /** Pasted connector chips become connector mentions. */
+  connectorMentions?: boolean;
+  /** The workspace's custom emoji (shortcode -> image address): known shortcodes show as images. */
+  customEmojis?: ReadonlyMap<string, string>;
+  /** Shortcodes in the text that `customEmojis` lacks. */
+  onUnknownShortcodes?(shortcodes: string[]): void;
   onSent?(markdown: string): void;
   initialRecovery?: RecoveryState | null;
   onRecoveryDiscard?(): void;
@@ -134,6 +140,7 @@ function plainLengthOf(editor: Editor, html: string): number {
 
 // Atoms (mention chips) and line breaks read as one character, so offsets in this text are editor positions.
 const LEAF_TEXT = '\ufffc';
+const NO_CUSTOM_EMOJI: ReadonlyMap<string, string> = new Map();
 
 export function caretTextOf(editor: Editor): string | null {
   const { selection } = editor.state;
@@ -196,6 +203,10 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         onLink: () => openLink.current(),
         limit: { limit: RICH_TEXT_MAX_LENGTH, onRefused: showRichTextTooLong },
         placeholder,
+        customEmoji: {
+          images: () => latest.current.customEmojis ?? NO_CUSTOM_EMOJI,
+          onUnknown: (codes) => latest.current.onUnknownShortcodes?.(codes),
+        },
       }),
     [placeholder],
   );
@@ -243,40 +254,13 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
           }
           return false;
         },
-        handlePaste: (view, event) => {
-          if (busy.current > 0) return true;
-          const data = event.clipboardData;
-          if (!data) return false;
-          const files = Array.from(data.files ?? []);
-          if (files.length) {
-            const images = files.filter((f) => f.type.startsWith('image/'));
-            for (const f of files) if (!f.type.startsWith('image/')) console.warn(`Pasted file is not a supported image: ${f.name}`);
-            if (images.length) latest.current.onPasteFiles?.(images.map((f) => pastedImageFile(f)));
-            return true;
-          }
-          const url = data.getData('text/plain').trim();
-          if (!view.state.selection.empty && /^https?:\/\/\S+$/i.test(url) && view.state.selection.$from.parent.type.spec.code !== true) {
-            const href = getAllowedRichTextHref(url);
-            if (href) {
-              editorRef.current?.chain().setLink({ href }).run();
-              return true;
-            }
-          }
-          // Everything else goes the editor's own way, through the two converters below, so a pasted paragraph
-          // joins the one at the caret.
-          return false;
-        },
+        handlePaste: (view, event) =>
+          handleRichPaste(view, event, { editor: editorRef.current, busy: busy.current > 0, onPasteFiles: latest.current.onPasteFiles, connectorMentions: latest.current.connectorMentions }),
+        handleDOMEvents: { copy: (view, event) => handleRichCopy(view, event), cut: (view, event) => handleRichCopy(view, event) },
         // Pasted HTML keeps only what the stored markdown can say.
-        transformPastedHTML: (html) => editorHtmlToSchemaHtml(normalizePasteHtml(html, '')),
+        transformPastedHTML: (html) => transformPastedHtml(html, !!latest.current.connectorMentions),
         // Pasted plain text is read as markdown (inside code the editor keeps it as text).
-        clipboardTextParser: (text, $context) => {
-          if ($context.parent.type.spec.code) return null as unknown as Slice;
-          const current = editorRef.current;
-          if (!current) return null as unknown as Slice;
-          const dom = document.createElement('div');
-          dom.innerHTML = editorHtmlToSchemaHtml(normalizePasteHtml('', text));
-          return PMDOMParser.fromSchema(current.schema).parseSlice(dom, { preserveWhitespace: true, context: $context });
-        },
+        clipboardTextParser: (text, $context) => parsePastedText(editorRef.current, text, $context),
       },
       onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
       onSelectionUpdate: ({ editor: e }) => latest.current.onCaretText?.(caretTextOf(e)),
@@ -354,6 +338,17 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       detach?.();
     };
   }, [editor]);
+
+  // A new catalogue (or a new editor) brings the shortcodes in line with it.
+  const { customEmojis } = props;
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    try {
+      recheckCustomEmoji(editor.view);
+    } catch {
+      // The view is not mounted yet; its first change checks the shortcodes.
+    }
+  }, [editor, customEmojis]);
 
   useEffect(() => {
     editor?.setEditable(!disabled && !linkDialog);

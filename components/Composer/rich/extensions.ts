@@ -13,6 +13,7 @@ import { parse, type HTMLElement as ParsedElement } from 'node-html-parser';
 
 import { countRichPlainLength, getAllowedRichTextHref, richEditAllowed } from '@/lib/composer';
 
+import { CustomEmojiNode, type CustomEmojiSource } from './customEmoji';
 import { FORMATTING_COMMANDS, LINK_SHORTCUT } from './formatting';
 import { docToRichBlocks } from './serialize';
 
@@ -112,7 +113,7 @@ const FORMATTING_EXTENSIONS: AnyExtension[] = [Bold, Italic, Strike, Code, CodeB
 
 const noShortcuts = { addKeyboardShortcuts: () => ({}) };
 
-export function composerExtensions(options: { onLink(): void; limit: LimitHooks; placeholder?: string }): AnyExtension[] {
+export function composerExtensions(options: { onLink(): void; limit: LimitHooks; placeholder?: string; customEmoji?: CustomEmojiSource }): AnyExtension[] {
   return [
     StarterKit.configure({
       horizontalRule: false,
@@ -138,6 +139,7 @@ export function composerExtensions(options: { onLink(): void; limit: LimitHooks;
     TaskList.extend(noShortcuts),
     TaskItem.configure({ nested: false }),
     MentionNode,
+    ...(options.customEmoji ? [CustomEmojiNode.configure({ source: options.customEmoji })] : []),
     Placeholder.configure({ placeholder: options.placeholder ?? '' }),
     composerShortcuts(options.onLink),
     lengthLimit(options.limit),

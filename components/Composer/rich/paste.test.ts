@@ -1,4 +1,4 @@
-import { normalizePasteHtml, pastedImageName } from './paste';
+import { normalizePasteHtml, pastedCodeText, pastedImageName } from './paste';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
 jest.mock('marked', () => jest.requireActual(`${process.cwd()}/node_modules/marked/lib/marked.umd.js`));
@@ -28,5 +28,32 @@ describe('pasted HTML', () => {
     ['reads plain text as markdown', '', '**b**\nnext', '<p><b>b</b><br>next</p>'],
   ])('%s', (_name, html, text, expected) => {
     expect(normalizePasteHtml(html, text)).toBe(expected);
+  });
+});
+
+describe('pasted HTML from other editors', () => {
+  it.each([
+    [
+      "another editor's checkbox list",
+      '<ul data-type="checkboxList"><li data-checked="true">done</li><li data-checked="false">open</li></ul>',
+      '<ul data-type="checkbox"><li checked>done</li><li>open</li></ul>',
+    ],
+    ['upper-case tags and comments', '<!-- x --><P><STRONG>b</STRONG></P>', '<p><b>b</b></p>'],
+    ['a pre block', '<pre><code>a\n  b</code></pre>', '<codeblock><p>a</p><p>  b</p></codeblock>'],
+    ['head and title', '<html><head><title>t</title></head><body><p>x</p></body></html>', '<p>x</p>'],
+  ])('%s', (_name, html, expected) => {
+    expect(normalizePasteHtml(html, '')).toBe(expected);
+  });
+
+  it('turns a connector chip into a connector mention only when connector mentions are on', () => {
+    const chip = '<p>use <span data-mention-url="mention://gh1?type=connector" aria-label="Mention: /GitHub">/GitHub</span></p>';
+    expect(normalizePasteHtml(chip, '', { connectorMentions: true })).toContain('data-mention-kind="connector" data-mention-id="gh1">/GitHub</mention>');
+    expect(normalizePasteHtml(chip, '')).toBe('<p>use /GitHub</p>');
+  });
+
+  it('inserts nothing for an empty clipboard and reads code pastes as text', () => {
+    expect(normalizePasteHtml('', '')).toBe('');
+    expect(pastedCodeText('<p><b>one</b></p><p>two<br>three</p>', '')).toBe('one\ntwo\nthree');
+    expect(pastedCodeText('<p>x</p>', 'a\r\nb')).toBe('a\nb');
   });
 });

@@ -1,28 +1,74 @@
-import { escapeHtml, htmlToMarkdown, markdownToHtml } from '@/lib/composer';
+import { parse, type HTMLElement as ParsedElement, type Node as ParsedNode } from 'node-html-parser';
+
+import { escapeHtml, htmlToMarkdown, htmlToPlainText, markdownToHtml } from '@/lib/composer';
+import { parseMentionLink } from '@/lib/markdown';
 
 // Pasted content for the rich editor: what survives is only what the stored markdown can say.
 
-const RENAMES: Record<string, string> = { del: 's', strike: 's', em: 'i', strong: 'b', div: 'p' };
+export { pastedImageFile, pastedImageFiles, pastedImageName } from '@/lib/composer';
 
-function textParagraph(text: string): string {
+const RENAMES: Record<string, string> = { del: 's', strike: 's', em: 'i', strong: 'b', pre: 'codeblock', div: 'p' };
+const UNWRAP = new Set(['body', 'span', 'html']);
+
+export function textParagraph(text: string): string {
   return `<p>${text.split(/\r\n|\r|\n/).map(escapeHtml).join('<br>')}</p>`;
 }
 
-// Head, script and style go, comments go, common tags are renamed to the editor's, wrappers are unwrapped; the
-// rest is decided by the markdown conversion.
-function prepareClipboardHtml(html: string): string {
-  let out = html.replace(/<!--[\s\S]*?-->/g, '');
-  out = out.replace(/<(head|script|style)\b[\s\S]*?<\/\1\s*>/gi, '');
-  out = out.replace(/<\/?(html|body|span|meta|link)\b[^>]*>/gi, '');
-  out = out.replace(/<(\/?)(del|strike|em|strong|div)\b([^>]*)>/gi, (_m, slash: string, tag: string, rest: string) => `<${slash}${RENAMES[tag.toLowerCase()]}${slash ? '' : rest}>`);
-  out = out.replace(/<(\/?)pre\b[^>]*>/gi, (_m, slash: string) => `<${slash}pre>`);
-  return out;
+const isElement = (node: ParsedNode): node is ParsedElement => node.nodeType === 1;
+const tagOf = (node: ParsedNode) => (isElement(node) ? (node.rawTagName ?? '').toLowerCase() : '');
+
+function connectorChip(el: ParsedElement): string | null {
+  const link = parseMentionLink(el.getAttribute('data-mention-url') ?? el.getAttribute('href') ?? '');
+  const text = el.text.trim();
+  if (!link || link.type !== 'connector' || !link.id || !text.startsWith('/') || el.getAttribute('aria-label') !== `Mention: ${text}`) return null;
+  const shown = escapeHtml(text);
+  return `<mention text="${shown}" indicator="/" data-mention-trigger="/" data-mention-kind="connector" data-mention-id="${escapeHtml(link.id)}">${shown}</mention>`;
+}
+
+function rewrite(node: ParsedElement, connectorMentions: boolean): void {
+  for (const child of [...node.childNodes]) {
+    if (!isElement(child)) continue;
+    const tag = tagOf(child);
+    if (tag === 'head' || tag === 'script' || tag === 'style' || tag === 'meta' || tag === 'link' || tag === 'title') {
+      child.remove();
+      continue;
+    }
+    if (connectorMentions && tag === 'span' && child.hasAttribute('data-mention-url')) {
+      const chip = connectorChip(child);
+      if (chip) {
+        child.replaceWith(parse(chip));
+        continue;
+      }
+    }
+    rewrite(child, connectorMentions);
+    // Another editor's checkbox list.
+    if ((tag === 'ul' || tag === 'ol') && child.getAttribute('data-type') === 'checkboxList') {
+      const items = child.childNodes.filter((c) => tagOf(c) === 'li') as ParsedElement[];
+      const html = items.map((li) => `<li${li.getAttribute('data-checked') === 'true' ? ' checked' : ''}>${li.innerHTML}</li>`).join('');
+      child.replaceWith(parse(`<ul data-type="checkbox">${html}</ul>`));
+      continue;
+    }
+    if (UNWRAP.has(tag)) {
+      child.replaceWith(...child.childNodes);
+      continue;
+    }
+    const renamed = RENAMES[tag];
+    if (renamed) child.tagName = renamed;
+  }
+}
+
+/** The clipboard's HTML as the editor's own, before the trip through markdown. */
+export function prepareClipboardHtml(html: string, connectorMentions = false): string {
+  const root = parse(html, { lowerCaseTagName: true, comment: false, blockTextElements: { script: true, style: true } });
+  rewrite(root, connectorMentions);
+  return root.toString();
 }
 
 /** The clipboard's HTML (or else its text, read as markdown) as editor HTML. */
-export function normalizePasteHtml(html: string, text: string): string {
+export function normalizePasteHtml(html: string, text: string, options: { connectorMentions?: boolean } = {}): string {
+  if (!html && !text) return '';
   try {
-    const markdown = html ? htmlToMarkdown(prepareClipboardHtml(html)) : text;
+    const markdown = html ? htmlToMarkdown(prepareClipboardHtml(html, !!options.connectorMentions)) : text;
     const out = markdownToHtml(markdown, { preserveSoftLineBreaks: true });
     return out || textParagraph(text);
   } catch {
@@ -30,23 +76,8 @@ export function normalizePasteHtml(html: string, text: string): string {
   }
 }
 
-const two = (n: number) => String(n).padStart(2, '0');
-
-function randomHex(digits: number): string {
-  const bytes = new Uint8Array(Math.ceil(digits / 2));
-  globalThis.crypto.getRandomValues(bytes);
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('').slice(0, digits);
-}
-
-/** "image_" + UTC YYMMDDhhmmss + "_" + 12 hex digits + the extension of the file's name, else of its type. */
-export function pastedImageName(file: { name?: string; type?: string }, now = new Date()): string {
-  const stamp = `${two(now.getUTCFullYear() % 100)}${two(now.getUTCMonth() + 1)}${two(now.getUTCDate())}${two(now.getUTCHours())}${two(now.getUTCMinutes())}${two(now.getUTCSeconds())}`;
-  const fromName = /\.([A-Za-z0-9]+)$/.exec(file.name ?? '')?.[1];
-  const fromType = /^image\/([A-Za-z0-9]+)/.exec(file.type ?? '')?.[1];
-  const ext = fromName ?? (fromType === 'jpeg' ? 'jpg' : fromType);
-  return `image_${stamp}_${randomHex(12)}${ext ? `.${ext}` : ''}`;
-}
-
-export function pastedImageFile(file: File, now = new Date()): File {
-  return new File([file], pastedImageName(file, now), { type: file.type, lastModified: file.lastModified });
+/** What a paste into inline code or a code block inserts: the plain text, or the HTML's text. */
+export function pastedCodeText(html: string, text: string): string {
+  const raw = text || (html ? htmlToPlainText(html) : '');
+  return raw.replace(/\r\n?/g, '\n');
 }

@@ -1,4 +1,4 @@
-import type { Mark, Node as PMNode } from '@tiptap/pm/model';
+import type { Fragment, Mark, Node as PMNode } from '@tiptap/pm/model';
 
 import type { RichBlock, RichLeaf } from '@/lib/composer';
 
@@ -98,6 +98,18 @@ function blockHtml(node: PMNode): string {
 export function docToEditorHtml(doc: PMNode): string {
   const blocks: string[] = [];
   doc.forEach((c) => blocks.push(blockHtml(c)));
+  return blocks.join('');
+}
+
+/** A copied range as editor HTML (its blocks; a range inside one block is that block's inline content). */
+export function fragmentToEditorHtml(fragment: Fragment): string {
+  const blocks: string[] = [];
+  let inline = true;
+  fragment.forEach((c) => {
+    if (!c.isInline) inline = false;
+  });
+  if (inline) return `<p>${inlineHtml({ forEach: (fn: (child: PMNode) => void) => fragment.forEach(fn) } as unknown as PMNode)}</p>`;
+  fragment.forEach((c) => blocks.push(blockHtml(c)));
   return blocks.join('');
 }
 

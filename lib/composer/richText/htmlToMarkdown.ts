@@ -1,4 +1,5 @@
-import { NodeHtmlMarkdown, type TranslatorConfigFactory, type TranslatorConfigObject } from 'node-html-markdown';
+import { NodeHtmlMarkdown, PostProcessResult, type TranslatorConfig, type TranslatorConfigFactory, type TranslatorConfigObject } from 'node-html-markdown';
+import { isWhiteSpaceOnly, tagSurround } from 'node-html-markdown/dist/utilities';
 import { defaultTranslators } from 'node-html-markdown/dist/config';
 import { HTMLElement, NodeType, parse, TextNode, type Node } from 'node-html-parser';
 
@@ -54,8 +55,30 @@ function unwrap(node: HTMLElement): void {
   parent.childNodes.splice(index, 1, ...node.childNodes);
 }
 
+const MARK_KIND: Record<string, string> = { b: 'b', strong: 'b', i: 'i', em: 'i', s: 's', del: 's', strike: 's' };
+
+function joinAdjacentMarks(node: HTMLElement): void {
+  const kept: Node[] = [];
+  for (const child of node.childNodes) {
+    const previous = kept[kept.length - 1];
+    const kind = MARK_KIND[tagOf(child)];
+    if (kind && previous && MARK_KIND[tagOf(previous)] === kind) {
+      const target = previous as HTMLElement;
+      for (const c of (child as HTMLElement).childNodes) {
+        c.parentNode = target;
+        target.childNodes.push(c);
+      }
+      joinAdjacentMarks(target);
+      continue;
+    }
+    kept.push(child);
+  }
+  node.childNodes = kept;
+}
+
 // Marks inside code and marks that are a mention's only child move outside it.
 function normaliseMarks(node: HTMLElement): void {
+  joinAdjacentMarks(node);
   for (const child of [...node.childNodes]) {
     if (!isElement(child)) continue;
     normaliseMarks(child);
@@ -84,16 +107,18 @@ function topLevelBreaks(root: HTMLElement): void {
 }
 
 interface Placeholders {
-  token(kind: 'n' | 's', index: number): string;
+  token(kind: 'n' | 's' | 'u', index: number): string;
   restore(markdown: string): string;
 }
 
 function placeholdersFor(html: string): Placeholders {
   // A suffix that never occurs in the text keeps the placeholders unambiguous.
   let salt = '';
-  while (html.includes(`${PH_OPEN}n${salt}`) || html.includes(`${PH_OPEN}s${salt}`)) salt += 'x';
+  while (['n', 's', 'u'].some((kind) => html.includes(`${PH_OPEN}${kind}${salt}`))) salt += 'x';
+  // "u" stands for a character written as a character reference (a tab, a letter glued to a mark), by its code.
+  const lost = new RegExp(`${PH_OPEN}u${salt}(\\d+)${PH_CLOSE}`, 'g');
   return {
-    token: (kind) => `${PH_OPEN}${kind}${salt}0${PH_CLOSE}`,
+    token: (kind, index) => `${PH_OPEN}${kind}${salt}${kind === 'u' ? index : 0}${PH_CLOSE}`,
     restore(markdown) {
       const s = `${PH_OPEN}s${salt}0${PH_CLOSE}`;
       const n = `${PH_OPEN}n${salt}0${PH_CLOSE}`;
@@ -103,11 +128,44 @@ function placeholdersFor(html: string): Placeholders {
           // A space at either end of a line is written as a character reference, or markdown would drop it.
           let out = line.replace(new RegExp(`^((?:${s})+)`), (run) => '&#32;'.repeat(run.length / s.length));
           out = out.replace(new RegExp(`((?:${s})+)$`), (run) => '&#32;'.repeat(run.length / s.length));
-          return out.split(s).join(' ').split(n).join(NBSP);
+          return out.split(s).join(' ').split(n).join(NBSP).replace(lost, (_m, code: string) => `&#${code};`);
         })
         .join('\n');
     },
   };
+}
+
+const PUNCTUATION_END_RE = /[\p{P}\p{S}]$/u;
+const PUNCTUATION_START_RE = /^[\p{P}\p{S}]/u;
+const WORD_START_RE = /^[\p{L}\p{N}]/u;
+const WORD_END_RE = /[\p{L}\p{N}]$/u;
+
+/**
+ * A mark ending in punctuation right before a letter (or starting with it right after one) would not close (or
+ * open): the neighbouring letter is written as a character reference, which keeps the delimiter flanking.
+ */
+function guardMarkEdges(node: HTMLElement, ph: Placeholders): void {
+  const siblings = node.childNodes;
+  siblings.forEach((child, i) => {
+    if (!isElement(child)) return;
+    if (MARK_KIND[tagOf(child)]) {
+      const text = textOf(child);
+      const next = siblings[i + 1];
+      if (PUNCTUATION_END_RE.test(text) && next && next.nodeType === NodeType.TEXT_NODE && WORD_START_RE.test((next as TextNode).text)) {
+        const t = next as TextNode;
+        const first = String.fromCodePoint(t.text.codePointAt(0) ?? 0);
+        t.rawText = ph.token('u', first.codePointAt(0) ?? 0) + escapeHtml(t.text.slice(first.length));
+      }
+      const previous = siblings[i - 1];
+      if (PUNCTUATION_START_RE.test(text) && previous && previous.nodeType === NodeType.TEXT_NODE && WORD_END_RE.test((previous as TextNode).text)) {
+        const t = previous as TextNode;
+        const chars = Array.from(t.text);
+        const last = chars.pop() ?? '';
+        t.rawText = escapeHtml(chars.join('')) + ph.token('u', last.codePointAt(0) ?? 0);
+      }
+    }
+    if (!CODE_ELEMENTS.has(tagOf(child))) guardMarkEdges(child, ph);
+  });
 }
 
 // Spaces a markdown writer would collapse become placeholders, restored after conversion.
@@ -120,7 +178,7 @@ function protectSpaces(node: HTMLElement, ph: Placeholders, inCode: boolean): vo
     if (inCode || child.nodeType !== NodeType.TEXT_NODE) continue;
     const text = child as TextNode;
     const raw = text.rawText.replace(/&nbsp;|&#160;|&#xa0;/gi, NBSP);
-    let out = raw.replace(/\u00a0/g, ph.token('n', 0));
+    let out = raw.replace(/\u00a0/g, ph.token('n', 0)).replace(/\t/g, ph.token('u', 9));
     out = out.replace(/ {2,}/g, (run) => ' ' + ph.token('s', 0).repeat(run.length - 1));
     const parentTag = tagOf(node);
     if (BLOCKS.has(parentTag)) {
@@ -181,7 +239,21 @@ function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
   return !!node && tagOf(node) === 'ul' && node.getAttribute('data-type') === 'checkbox';
 }
 
+// Adjacent runs of one mark are joined first, so a mark's delimiters never need a space to stay apart.
+const markTranslator = (delimiter: 'strongDelimiter' | 'emDelimiter' | 'strikeDelimiter'): TranslatorConfig => ({
+  spaceIfRepeatingChar: false,
+  postprocess: ({ content, options }) => (isWhiteSpaceOnly(content) ? PostProcessResult.RemoveNode : tagSurround(content, String(options[delimiter]))),
+});
+
 const translators: TranslatorConfigObject = {
+  'strong,b': markTranslator('strongDelimiter'),
+  'em,i': markTranslator('emDelimiter'),
+  'del,s,strike': markTranslator('strikeDelimiter'),
+  // A heading's own trailing "#" run would be read as its closing sequence.
+  'h1,h2,h3,h4,h5,h6': ({ node }) => ({
+    prefix: `${'#'.repeat(+node.tagName.charAt(1))} `,
+    postprocess: ({ content }) => content.replace(/(^|\s)(#+)(\s*)$/, '$1\\$2$3'),
+  }),
   mention: ({ node }) => {
     const md = mentionMarkdown(node as unknown as HTMLElement);
     return md ? { content: md, noEscape: true, recurse: false } : {};
@@ -259,6 +331,7 @@ export function htmlToMarkdown(html: string): string {
     return paragraphs <= 1 ? '' : '\n'.repeat(paragraphs - 1);
   }
   const ph = placeholdersFor(html);
+  guardMarkEdges(root, ph);
   protectSpaces(root, ph, false);
   let md = converter.translate(root.toString());
   md = ph.restore(md);

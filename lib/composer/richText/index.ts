@@ -12,3 +12,19 @@ export {
   type RichSeed,
 } from './seeds';
 export { editorMentionsFromMarkdown } from './mentions';
+export {
+  MENTION_CLIPBOARD_MIME,
+  clipboardHtmlToMarkdown,
+  decodeMentionClipboard,
+  encodeMentionClipboard,
+  getHtmlFromClipboard,
+  hasFormattingWorthPreserving,
+  hasHtmlContent,
+  htmlToPlainText,
+  mentionFormFromClipboard,
+  rememberMentionCopy,
+  type MentionClipboard,
+} from './clipboard';
+export { normalizeLineBreaks, plainFieldCopy, plainPaste, type PlainPasteClipboard } from './plainClipboard';
+export { pastedImageFile, pastedImageFiles, pastedImageName } from './pastedImage';
+export { findShortcodes, type ShortcodeMatch } from './shortcodes';

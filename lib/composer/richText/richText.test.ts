@@ -67,6 +67,45 @@ describe('markdown to editor HTML and back', () => {
     expect(htmlToMarkdown('<p>see www.e.com or a@e.com</p>')).toBe('see www\\.e.com or a\\@e.com');
   });
 
+  it.each([
+    ['asterisk and underscore', '<p>a*b_c</p>', 'a\\*b\\_c', '<p>a*b_c</p>'],
+    ['a leading ordered-list marker', '<p>1. x</p>', '1\\. x', '<p>1. x</p>'],
+    ['a leading "1)" marker', '<p>1) x</p>', '1\\) x', '<p>1) x</p>'],
+    ['a leading "#"', '<p># h</p>', '\\# h', '<p># h</p>'],
+    ['a leading "+", "-" and ">"', '<p>+ a</p><p>- b</p><p>&gt; c</p>', '\\+ a\n\n\\- b\n\n\\> c', '<p>+ a</p><p>- b</p><p>&gt; c</p>'],
+    ['a leading tab', '<p>\tx</p>', '&#9;x', '<p>\tx</p>'],
+    ['four leading spaces', '<p>    x</p>', '&#32;&#32;&#32;&#32;x', '<p>    x</p>'],
+    ['a run of no-break spaces', '<p>a\u00a0\u00a0\u00a0b</p>', 'a\u00a0\u00a0\u00a0b', '<p>a\u00a0\u00a0\u00a0b</p>'],
+    ['a heading ending in "#"', '<h2>C #</h2>', '## C \\#', '<h2>C #</h2>'],
+    ['an ampersand that would start a reference', '<p>a &amp;amp; b</p>', 'a \\&amp; b', '<p>a &amp;amp; b</p>'],
+    ['punctuation closing a mark before a letter', '<p><b>bold!</b>x</p>', '**bold!**&#120;', '<p><b>bold!</b>x</p>'],
+    ['punctuation opening a mark after a letter', '<p>x<i>.it</i></p>', '&#120;*.it*', '<p>x<i>.it</i></p>'],
+    ['adjacent runs of one mark', '<p><b>a</b><strong>b</strong></p>', '**ab**', '<p><b>ab</b></p>'],
+    ['adjacent different marks', '<p><i>a</i><b>b</b></p>', '*a***b**', '<p><i>a</i><b>b</b></p>'],
+  ])('escapes %s so it reads back as text', (_name, html, markdown, back) => {
+    const md = htmlToMarkdown(html);
+    expect(md).toBe(markdown);
+    expect(markdownToHtml(md)).toBe(back);
+  });
+
+  it('is stable from markdown to HTML and back over the supported subset together', () => {
+    const markdown = [
+      '## Plan for {@}[Alice](u1)',
+      '**bold** *italic* ~~gone~~ `code` [docs](https://e.com/d)',
+      '> a quote',
+      '- one\n- two',
+      '1. first\n2. second',
+      '- [x] done\n- [ ] open',
+      '```\nconst x = 1;\n```',
+      'ask {#}[general](c1) or {+}[notes.md](/notes.md)',
+    ].join('\n\n');
+    // Adjacent lists of different kinds lose the blank line between them, which changes nothing they say.
+    const once = htmlToMarkdown(markdownToHtml(markdown));
+    expect(once).toBe(markdown.replace('- two\n\n1.', '- two\n1.').replace('2. second\n\n-', '2. second\n-'));
+    expect(markdownToHtml(once)).toBe(markdownToHtml(markdown));
+    expect(htmlToMarkdown(markdownToHtml(once))).toBe(once);
+  });
+
   it('reads the user mentions a send carries', () => {
     expect(editorMentionsFromMarkdown('hi {@}[Ann](u1) and {+}[file](f1)')).toEqual([{ name: 'Ann', id: 'u1' }]);
   });
