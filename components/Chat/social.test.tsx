@@ -41,6 +41,7 @@ beforeEach(() => {
     if (path.endsWith('/meta')) json = { meta };
     else if (path.endsWith('/members/by-ids')) json = { members: { [ME]: { user_id: ME, name: 'Me' }, [ALICE]: { user_id: ALICE, name: 'Alice' } } };
     else if (path.endsWith('/reactions')) json = { reactions: {}, timestamp: '2024-07-01T10:00:00Z' };
+    else if (path.endsWith('/users/me/workspaces')) json = { workspaces: [] };
     return { status: 200, ok: true, text: async () => JSON.stringify(json) };
   });
 });
