@@ -62,6 +62,7 @@ interface ChunkContext {
   stepByStepQuestions: boolean;
   onAskCorvessa?: (text: string) => void;
   citationNumberMap: Map<string, number>;
+  streaming: boolean;
   streamingChunk: ContentChunk | null;
 }
 
@@ -75,6 +76,7 @@ function ChunkList({ chunks, ctx, inStepDetails = false }: { chunks: readonly Co
           roomId={ctx.roomId}
           writable={ctx.writable}
           streaming={!inStepDetails && chunk === ctx.streamingChunk}
+          messageStreaming={ctx.streaming}
           inStepDetails={inStepDetails}
           onAnswer={ctx.onAnswer}
           stepByStepQuestions={ctx.stepByStepQuestions}
@@ -156,6 +158,7 @@ export function MessageContent({
     stepByStepQuestions,
     onAskCorvessa,
     citationNumberMap: drawn.citationNumberMap,
+    streaming,
     streamingChunk: streaming ? (drawn.chunks[drawn.chunks.length - 1] ?? null) : null,
   };
   const { preStep, steps, postStep } = drawn.split;
