@@ -27,7 +27,7 @@ function TabButton({ tab, selected, onPress }: { tab: ReactionTab; selected: boo
     <Pressable
       testID={`reactions-tab-${tab.emoji ?? 'all'}`}
       accessibilityRole="tab"
-      accessibilityState={{ selected }}
+      aria-selected={selected}
       onPress={onPress}
       style={{
         flexDirection: 'row',
