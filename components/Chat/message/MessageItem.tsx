@@ -154,7 +154,8 @@ function MessageItemRow(props: MessageItemProps) {
         ) : null}
         {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
         {!touch && actionable && (hovered || toolbarActive) ? (
-          <View style={{ position: 'absolute', top: -space(3), right: space(4), zIndex: 1 }}>
+          // Own messages carry their time at the right: their toolbar stands at the left.
+          <View style={[{ position: 'absolute', top: -space(3), zIndex: 1 }, isOwn ? { left: space(4) } : { right: space(4) }]}>
             <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
           </View>
         ) : null}

@@ -125,7 +125,7 @@ export function UserMessage(props: UserMessageProps) {
 
   const broadcastHead = broadcast ? (
     <View style={{ flexDirection: 'row', gap: space(1), alignItems: 'baseline', flexShrink: 1 }}>
-      <Caption>{t('chat.message.repliedTo', 'replied to:')}</Caption>
+      <Caption style={{ flexShrink: 0 }}>{t('chat.message.repliedTo', 'replied to:')}</Caption>
       <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
         {previewText(message.threadRootPreview) || '...'}
       </Caption>
