@@ -145,7 +145,7 @@ function MessageItemRow(props: MessageItemProps) {
             style={{
               position: 'absolute',
               left: space(4) + 17,
-              top: space(3) + 40,
+              top: joined === 'self' ? space(3) : space(3) + 40,
               bottom: 0,
               width: 2,
               backgroundColor: joined === 'self' ? theme.color.gray[20] : theme.color.purple[30],
