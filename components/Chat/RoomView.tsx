@@ -2,28 +2,32 @@ import { useRouter } from 'expo-router';
 import React, { useCallback, useMemo, useRef } from 'react';
 import { View } from 'react-native';
 
-import { MessageInput, MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
+import { MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Text } from '@/components/kit';
 import { showToast } from '@/components/kit/toastStore';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
+import { useMessageBookmarkIds } from '@/lib/bookmarks';
 import { setChatToaster, useChatRealtime, useMergedChatMessages, type ChatSendRequest } from '@/lib/chat';
 import { t } from '@/lib/i18n';
-import { EMessageRole, channelChatTarget, isResponseSlotId } from '@/lib/messages';
+import { channelChatTarget } from '@/lib/messages';
+import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { HOME_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { useScreenSm, useTheme } from '@/lib/theme';
 
-import { MessageList, messageListKey, type MessageListHandle, type MessageListHistory, type MessageListRow } from './list';
-import { MessageRow } from './MessageRow';
+import { ComposerFrame } from './ComposerFrame';
+import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
+import { MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
+import { TypingLine } from './TypingLine';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
 // chat controller, so it installs them, and the chat code stays in the room view's chunk.
 setChatToaster((toast) => showToast(toast));
 
-// The room view: a header with the room's name, the message list of the chat controller's merged messages, and the
-// composer under it.
+// The room view: a header with the room's name, the message list of the chat controller's merged messages with the
+// unread pill over it, the typing line, and the composer (or why the user cannot write here) under it.
 
 function currentUserId(): string | undefined {
   try {
@@ -33,62 +37,40 @@ function currentUserId(): string | undefined {
   }
 }
 
-interface RoomMessagesProps {
-  roomId: string;
-  messageId?: string | null;
-  history: MessageListHistory;
-  listRef: React.Ref<MessageListHandle>;
-}
-
-function RoomMessages({ roomId, messageId, history, listRef }: RoomMessagesProps) {
-  const { editingMessage, setEditingMessage } = useMessageInputContext();
-  const userId = currentUserId();
-  const renderMessage = useCallback(
-    ({ message }: MessageListRow) => {
-      const own = !!userId && message.userId === userId && (message.role === EMessageRole.User || message.role === 'user');
-      const editable = own && !message.isEphemeral && !message.isDeleted && !isResponseSlotId(message.id);
-      return (
-        <MessageRow
-          message={message}
-          isOwn={own}
-          canEdit={editable}
-          isEditing={editingMessage?.id === message.id}
-          roomId={roomId}
-          onEdit={setEditingMessage}
-        />
-      );
-    },
-    [userId, editingMessage?.id, roomId, setEditingMessage],
-  );
-  return (
-    <MessageList
-      key={messageListKey(roomId, null, messageId)}
-      listRef={listRef}
-      roomId={roomId}
-      targetMessageId={messageId}
-      history={history}
-      renderMessage={renderMessage}
-      extraData={editingMessage?.id}
-    />
-  );
-}
-
 export interface RoomViewProps {
   roomId: string;
   messageId?: string | null;
 }
 
-export function RoomView({ roomId, messageId }: RoomViewProps) {
-  const theme = useTheme();
+type Chat = ReturnType<typeof useChatRealtime>;
+type History = ReturnType<typeof useMergedChatMessages>;
+
+interface RoomBodyProps {
+  roomId: string;
+  messageId?: string | null;
+  chat: Chat;
+  history: History;
+  isMember: boolean;
+  writable: boolean;
+}
+
+function RoomBody({ roomId, messageId, chat, history, isMember, writable }: RoomBodyProps) {
   const small = useScreenSm();
-  const router = useRouter();
-  const target = useMemo(() => channelChatTarget(roomId), [roomId]);
-  const meta = useGetRoomMeta(roomId);
-  const chat = useChatRealtime({ target, messageId });
-  const merged = useMergedChatMessages({ target, messageId });
-  const composer = useRef<MessageInputHandle>(null);
+  const { editingMessage, setEditingMessage } = useMessageInputContext();
+  const userId = currentUserId() ?? null;
   const list = useRef<MessageListHandle>(null);
-  const { handleSendMessage } = chat;
+  const composer = useRef<MessageInputHandle>(null);
+  const { messages, isLoading, hasPreviousPage, repliesView } = history;
+
+  const marker = useReadMarker({ roomId, threadRootId: null, messages, isLoading });
+  const { beginRestore, abandonRestore, commitRestore } = marker;
+  const visit = useMemo(() => ({ roomId, beginRestore, abandonRestore, commitRestore }), [roomId, beginRestore, abandonRestore, commitRestore]);
+  // The first stored message is known once no older page exists.
+  const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;
+  const bookmarks = useMessageBookmarkIds(roomId, { enabled: isMember });
+  const bookmarked = useMemo(() => new Set(bookmarks.data?.messageIds ?? []), [bookmarks.data]);
+
+  const { handleSendMessage, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, activeAiResponses } = chat;
   // An admitted send pins the list to its end, where the sent message shows.
   const send = useCallback(
     (request: ChatSendRequest) => {
@@ -98,8 +80,96 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
     },
     [handleSendMessage],
   );
+  const controls = useMemo<MessageListControls>(
+    () => ({
+      currentUserId: userId,
+      activeAiResponses,
+      repliesEnabled: repliesView,
+      editingMessageId: editingMessage?.id ?? null,
+      cancelMessage: (id, discard) => handleCancelMessage(id, undefined, discard),
+      regenerateMessage: handleRegenerateMessage,
+      answerQuestion: handleAnswerQuestion,
+      editMessage: setEditingMessage,
+    }),
+    [userId, activeAiResponses, repliesView, editingMessage?.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage],
+  );
+
+  const renderMessage = useCallback(
+    (row: MessageListRow) => (
+      <MessageItem
+        message={row.message}
+        previousMessage={row.previousMessage}
+        nextMessage={row.nextMessage}
+        roomId={roomId}
+        view="room"
+        writable={writable}
+        isMember={isMember}
+        isGrouped={row.isGrouped}
+        decorations={row.decorations}
+        bookmarked={bookmarked.has(row.message.id)}
+      />
+    ),
+    [roomId, writable, isMember, bookmarked],
+  );
+
+  return (
+    <UnreadVisitProvider value={visit}>
+      <MessageListControlsProvider value={controls}>
+        <View style={{ flex: 1, minHeight: 0 }}>
+          <MessageList
+            key={messageListKey(roomId, null, messageId)}
+            listRef={list}
+            roomId={roomId}
+            targetMessageId={messageId}
+            view="room"
+            repliesEnabled={repliesView}
+            currentUserId={userId}
+            history={history}
+            initialLastReadMessageId={marker.initialLastReadMessageId}
+            firstMessageId={firstMessageId}
+            renderMessage={renderMessage}
+            extraData={controls}
+            renderOverlay={(state) => (
+              <ListUnreadPill
+                state={state}
+                roomId={roomId}
+                messages={messages}
+                lastRead={marker.initialLastReadMessageId}
+                firstMessageId={firstMessageId}
+                hasOlderPage={hasPreviousPage}
+              />
+            )}
+          />
+        </View>
+        <TypingLine roomId={roomId} />
+        <ComposerFrame
+          roomId={roomId}
+          writable={writable}
+          composerRef={composer}
+          autoFocus={!small}
+          isConnected={chat.isConnected}
+          handleSendMessage={send}
+          handleEditMessage={chat.handleEditMessage}
+          onTypingStarted={chat.handleSendTypingStarted}
+          onTypingStopped={chat.handleSendTypingStopped}
+        />
+      </MessageListControlsProvider>
+    </UnreadVisitProvider>
+  );
+}
+
+export function RoomView({ roomId, messageId }: RoomViewProps) {
+  const theme = useTheme();
+  const small = useScreenSm();
+  const router = useRouter();
+  const target = useMemo(() => channelChatTarget(roomId), [roomId]);
+  const meta = useGetRoomMeta(roomId);
+  const chat = useChatRealtime({ target, messageId });
+  const history = useMergedChatMessages({ target, messageId });
   const name = getRoomPageName(meta.data) ?? '';
   const title = name || t('rooms.pageTitle', 'Conversation');
+  // Unknown while the meta loads: counted as a member so that nothing flickers.
+  const isMember = meta.data?.isMember !== false;
 
   return (
     <MessageInputContextProvider key={roomId} draftScope={roomId} allowRichText>
@@ -118,21 +188,7 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
             {title}
           </Text>
         </BorderedHeader>
-        <View style={{ flex: 1, minHeight: 0 }}>
-          <RoomMessages roomId={roomId} messageId={messageId} history={merged} listRef={list} />
-        </View>
-        <MessageInput
-          composerRef={composer}
-          roomId={roomId}
-          roomName={name}
-          autoFocus={!small}
-          isConnected={chat.isConnected}
-          handleSendMessage={send}
-          handleEditMessage={chat.handleEditMessage}
-          onTypingStarted={chat.handleSendTypingStarted}
-          onTypingStopped={chat.handleSendTypingStopped}
-          placeholder={t('chat.composer.placeholder', 'Send a message')}
-        />
+        <RoomBody roomId={roomId} messageId={messageId} chat={chat} history={history} isMember={isMember} writable={isMember} />
       </View>
     </MessageInputContextProvider>
   );

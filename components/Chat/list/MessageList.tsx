@@ -9,7 +9,7 @@ import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
 import { RowFrame } from './RowFrame';
-import { buildRows, rowTypeOf, type MessageListRow } from './rows';
+import { buildRows, type MessageListRow } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
   EDGE_SCROLL_DONE_MS,
@@ -66,6 +66,11 @@ export interface MessageListProps {
   roomId: string;
   threadRootId?: string | null;
   targetMessageId?: string | null;
+  /** A room, or one thread of it. */
+  view?: 'room' | 'thread';
+  /** The room shows replies in threads (thread roots with their summaries, questions joined to answers). */
+  repliesEnabled?: boolean;
+  currentUserId?: string | null;
   history: MessageListHistory;
   /** The read marker's position at open: undefined while unknown, null when nothing was read. */
   initialLastReadMessageId?: string | null;
@@ -89,17 +94,20 @@ const SETTLE_MS = 300;
 const MAX_ANCHOR_MS = 3000;
 
 export function MessageList(props: MessageListProps) {
-  const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0 } = props;
+  const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
   const { messages, isLoading } = history;
   const rows = useMemo(
     () =>
       buildRows({
         messages,
+        view,
         threadRootId,
+        repliesEnabled,
+        currentUserId,
         lastReadMessageId: props.initialLastReadMessageId,
         firstMessageId: props.firstMessageId,
       }),
-    [messages, threadRootId, props.initialLastReadMessageId, props.firstMessageId],
+    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId],
   );
   const targetIndex = targetMessageId ? rows.findIndex((r) => r.message.id === targetMessageId) : -1;
 
@@ -382,7 +390,10 @@ function LoadedList({
       store,
       rows,
       topInset,
-      rowTop: (index) => list.current?.getLayout(index)?.y,
+      rowTop: (index) => {
+        const layout = list.current?.getLayout(index);
+        return layout ? layout.y + (list.current?.getFirstItemOffset() ?? 0) : undefined;
+      },
       scrollToIndex,
       loadPrevious: () => loadPage('older'),
       hasPreviousPage: history.hasPreviousPage,
@@ -405,7 +416,7 @@ function LoadedList({
         data={rows}
         extraData={extraData}
         keyExtractor={(row) => row.key}
-        getItemType={rowTypeOf}
+        getItemType={(row) => row.typeKey}
         renderItem={renderItem}
         initialScrollIndex={rows.length ? initialIndex : undefined}
         initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}

@@ -43,9 +43,9 @@ export interface RowFrameProps {
 
 export const RowFrame = memo(function RowFrame({ row, renderMessage }: RowFrameProps) {
   return (
-    <View>
-      {row.decorations.dateDivider ? <DateDivider timestamp={row.message.timestamp} /> : null}
-      {row.decorations.unreadDivider ? <UnreadDivider /> : null}
+    <View {...({ dataSet: { grouped: row.isGrouped ? 'true' : 'false' } } as object)}>
+      {row.decorations.showDateDivider ? <DateDivider timestamp={row.message.timestamp} /> : null}
+      {row.decorations.showUnreadDivider ? <UnreadDivider /> : null}
       {renderMessage(row)}
     </View>
   );

@@ -1,5 +1,5 @@
 export { MessageList, type MessageListHandle, type MessageListHistory, type MessageListOverlayState, type MessageListProps } from './MessageList';
-export { buildRows, hasUnreadBoundaryAt, isGroupedWithPrevious, rowTypeOf, type MessageListRow, type RowDecorations } from './rows';
+export { buildRows, type BuildRowsInput, type MessageListRow } from './rows';
 export { createScrollStore, useScrollState, type ScrollState, type ScrollStore } from './scrollStore';
 export {
   AT_END_PX,
@@ -14,3 +14,4 @@ export {
   messageListKey,
   showsScrollToBottom,
 } from './scrolling';
+export { ListUnreadPill, type ListUnreadPillProps } from './ListUnreadPill';
