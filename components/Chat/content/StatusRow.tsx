@@ -98,7 +98,7 @@ export function StatusRow({ label, status, detail, explanation, expandable = fal
       {expandable ? (
         <Pressable
           accessibilityRole="button"
-          accessibilityLabel={t('chats:content.statusRowLabel', '{{label}}, {{status}}', { label: detail ? `${label} ${detail}` : label, status: statusText(status) })}
+          accessibilityLabel={t('chats:content.statusRowLabel', '{{label}}, {{status}}', { label, status: statusText(status) })}
           accessibilityState={{ expanded }}
           onPress={onToggle}
           onHoverIn={() => setHovered(true)}

@@ -41,7 +41,7 @@ describe('StatusRow', () => {
       </StatusRow>,
     );
     expect(screen.getByTestId(`status-glyph-${status}`)).toBeTruthy();
-    const row = screen.getByRole('button', { name: `Search 2 actions, ${statusLabel}` });
+    const row = screen.getByRole('button', { name: `Search, ${statusLabel}` });
     expect(screen.queryByText('details')).toBeNull();
     fireEvent.click(row);
     expect(onToggle).toHaveBeenCalledTimes(1);
