@@ -150,7 +150,7 @@ test('message content draws steps, questions, task cards, source images and the 
   assertEqual(rows.length, 2, 'status rows');
   assert(rows[0].includes('Comparing versions') && rows[0].includes('2 actions'), `first row: ${rows[0]}`);
   assert(rows[1].includes('Writing the summary') && !rows[1].includes('actions'), `second row: ${rows[1]}`);
-  await page.locator('#c0 [data-testid="step-group-row-0"]').click();
+  await page.locator('#c0 [data-testid="step-group-row-0"] [role="button"]').click();
   await page.locator('#c0').getByText('Opened CHANGELOG.md').waitFor();
   await page.locator('#c0 [data-testid="code-result"]').getByText('Output').waitFor();
 
@@ -205,7 +205,7 @@ test('message content draws steps, questions, task cards, source images and the 
       await servePage(shot, baseUrl, script, dark);
       await shot.goto(`${baseUrl}${PAGE_PATH}`);
       await shot.locator('#c0 [data-testid="step-group-row-0"]').waitFor({ timeout: 20000 });
-      await shot.locator('#c0 [data-testid="step-group-row-0"]').click();
+      await shot.locator('#c0 [data-testid="step-group-row-0"] [role="button"]').click();
       await shot.locator('[data-testid="question-option-layout-cards"]').click();
       await shot.frameLocator('#c1 iframe').locator('#p').waitFor({ timeout: 10000 });
       await shot.screenshot({ path: path.join(shots, `message-content-${width}-${dark ? 'dark' : 'light'}.png`), fullPage: true });

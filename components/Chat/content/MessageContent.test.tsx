@@ -1,5 +1,5 @@
 import React from 'react';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 
 import { MessageInputContextProvider, useMessageInputContext } from '@/components/Composer';
 import { toastStore } from '@/components/kit';
@@ -174,9 +174,10 @@ describe('MessageContent', () => {
     expect(screen.getByText('Found two leads.')).toBeTruthy();
     expect(screen.queryByText('looked')).toBeNull();
 
-    fireEvent.click(rows[0]);
+    const toggle = within(rows[0]).getByRole('button');
+    expect(toggle.getAttribute('aria-label')).toBe('Search 2 actions, Completed');
+    fireEvent.click(toggle);
     expect(screen.getByText('looked')).toBeTruthy();
-    expect(rows[0].getAttribute('aria-label')).toBe('Search, Completed');
   });
 
   it('strips internal citation markers from every text while the answer streams', () => {
@@ -267,41 +268,36 @@ describe('MessageContent', () => {
 });
 
 describe('Ask Corvessa', () => {
-  function Probe({ onReady }: { onReady: (ask: ((text: string) => void) | undefined, message: string) => void }) {
-    const ask = useAskCorvessa();
-    const { message, plainInputRef } = useMessageInputContext();
-    React.useEffect(() => {
-      plainInputRef.current = { focus: () => undefined };
-    }, [plainInputRef]);
-    onReady(ask, message);
-    return null;
-  }
+  const REFUSAL = 'Could not insert selection. Please try again when the composer is ready.';
+  const refusalShown = () => toastStore.list().some((toast) => toast.title === REFUSAL);
 
-  it('puts the selection into a ready composer, and says so when the composer is not ready', async () => {
+  it.each([
+    ['the plain field', 'plain', true, 'the quoted part'],
+    ['the rich editor, replacing its text', 'rich-accepts', true, ''],
+    ['a rich editor that refuses it', 'rich-refuses', false, ''],
+    ['a composer that is not ready', 'none', false, ''],
+  ])('puts the selection into %s', async (_name, mode, inserted, plainText) => {
+    toastStore.list().forEach((toast) => toastStore.hide(toast.id));
+    const replaceText = jest.fn(() => mode === 'rich-accepts');
     let ask: ((text: string) => void) | undefined;
     let message = '';
-    render(
-      <MessageInputContextProvider draftScope="r1">
-        <Probe onReady={(a, m) => ((ask = a), (message = m))} />
-      </MessageInputContextProvider>,
-    );
-    act(() => ask!('the quoted part'));
-    await waitFor(() => expect(message).toBe('the quoted part'));
-
-    let bare: ((text: string) => void) | undefined;
-    function Bare() {
+    function Probe() {
       const context = useMessageInputContext();
-      bare = useAskCorvessa();
-      context.plainInputRef.current = null;
+      ask = useAskCorvessa();
+      message = context.message;
+      context.plainInputRef.current = mode === 'plain' ? { focus: () => undefined } : null;
+      context.richInputRef.current = mode.startsWith('rich') ? { focus: () => undefined, replaceText } : null;
       return null;
     }
     render(
-      <MessageInputContextProvider draftScope="r2">
-        <Bare />
+      <MessageInputContextProvider draftScope="r1">
+        <Probe />
       </MessageInputContextProvider>,
     );
-    act(() => bare!('x'));
-    expect(toastStore.list().some((toast) => toast.title === 'Could not insert selection. Please try again when the composer is ready.')).toBe(true);
+    act(() => ask!('the quoted part'));
+    await waitFor(() => expect(message).toBe(plainText));
+    if (mode.startsWith('rich')) expect(replaceText).toHaveBeenCalledWith('the quoted part');
+    expect(refusalShown()).toBe(!inserted);
   });
 
   it('offers nothing where there is no composer', () => {
