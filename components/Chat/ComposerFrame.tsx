@@ -77,7 +77,15 @@ function JoinPrompt({ roomId, name, canJoin, workspaceId }: { roomId: string; na
         {name ? t('chat.composerFrame.notMemberOf', 'You are not a member of {{name}}.', { name }) : t('chat.composerFrame.notMember', 'You are not a member of this conversation.')}
       </Text>
       {canJoin ? (
-        <SButton testID="composer-join" size="medium" intent="primary" label={t('chat.composerFrame.join', 'Join')} loading={join.isPending} onPress={() => join.mutate()} />
+        <SButton
+          testID="composer-join"
+          size="medium"
+          intent="primary"
+          label={t('chat.composerFrame.join', 'Join')}
+          loading={join.isPending}
+          onPress={() => join.mutate()}
+          style={{ alignSelf: 'center' }}
+        />
       ) : (
         <Caption center>{t('chat.composerFrame.askToJoin', 'Ask a member to add you to take part.')}</Caption>
       )}
