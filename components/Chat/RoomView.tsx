@@ -1,34 +1,33 @@
 import { useRouter } from 'expo-router';
-import React, { useCallback, useEffect, useMemo, useRef } from 'react';
-import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
+import React, { useCallback, useMemo, useRef } from 'react';
+import { View } from 'react-native';
 
-import { MessageInput, MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
+import { MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Caption, RowSkeleton, Text } from '@/components/kit';
+import { Text } from '@/components/kit';
 import { showToast } from '@/components/kit/toastStore';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
-import { setChatToaster, useChatRealtime, useMergedChatMessages } from '@/lib/chat';
+import { useMessageBookmarkIds } from '@/lib/bookmarks';
+import { setChatToaster, useChatRealtime, useMergedChatMessages, type ChatSendRequest } from '@/lib/chat';
 import { t } from '@/lib/i18n';
-import { EMessageRole, channelChatTarget, isResponseSlotId, type Message } from '@/lib/messages';
+import { channelChatTarget } from '@/lib/messages';
+import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { HOME_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
-import { space, useScreenSm, useTheme } from '@/lib/theme';
+import { useScreenSm, useTheme } from '@/lib/theme';
 
-import { MessageRow } from './MessageRow';
+import { ComposerFrame } from './ComposerFrame';
+import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
+import { MessageItem, MessageListControlsProvider, type MessageItemDecorations, type MessageListControls } from './message';
+import { TypingLine } from './TypingLine';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
 // chat controller, so it installs them, and the chat code stays in the room view's chunk.
 setChatToaster((toast) => showToast(toast));
 
-// The interim room view: a header with the room's name, the merged messages of the chat controller as a scrolling
-// list, and the composer under it. The conversation screens (headers with their actions, the message list with
-// grouping, dividers and the unread pill, side panels) replace it.
-
-// Within this many pixels of the bottom the list follows new messages.
-const AT_END_PX = 8;
-// A scroll this soon after the user's own input on the list is theirs.
-const USER_SCROLL_MS = 400;
+// The room view: a header with the room's name, the message list of the chat controller's merged messages with the
+// unread pill over it, the typing line, and the composer (or why the user cannot write here) under it.
 
 function currentUserId(): string | undefined {
   try {
@@ -38,102 +37,133 @@ function currentUserId(): string | undefined {
   }
 }
 
-interface RoomMessagesProps {
-  roomId: string;
-  messages: Message[];
-  isLoading: boolean;
-}
-
-function RoomMessages({ roomId, messages, isLoading }: RoomMessagesProps) {
-  const { editingMessage, setEditingMessage } = useMessageInputContext();
-  const userId = currentUserId();
-  const list = useRef<FlatList<Message>>(null);
-  // The list follows its end until the user scrolls away from it; a message of the user's own pins it again.
-  const pinned = useRef(true);
-  const userScrolling = useRef(0);
-  const scrollNode = () => (list.current as unknown as { getScrollableNode?: () => HTMLElement | null } | null)?.getScrollableNode?.() ?? null;
-  const toEnd = useCallback(() => {
-    const node = scrollNode();
-    if (node) node.scrollTop = node.scrollHeight;
-    else list.current?.scrollToEnd({ animated: false });
-  }, []);
-  const followEnd = useCallback(() => {
-    if (pinned.current) toEnd();
-  }, [toEnd]);
-  useEffect(() => {
-    const node = scrollNode();
-    if (!node || typeof node.addEventListener !== 'function') return;
-    const mark = () => {
-      userScrolling.current = Date.now();
-    };
-    const events = ['wheel', 'touchmove', 'keydown', 'pointerdown'] as const;
-    events.forEach((name) => node.addEventListener(name, mark, { passive: true }));
-    // The composer growing or shrinking changes the list's height without a scroll.
-    const resize = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(followEnd);
-    resize?.observe(node);
-    return () => {
-      events.forEach((name) => node.removeEventListener(name, mark));
-      resize?.disconnect();
-    };
-  }, [followEnd]);
-  const onScroll = useCallback((event: NativeSyntheticEvent<NativeScrollEvent>) => {
-    const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
-    const atEnd = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= AT_END_PX;
-    if (atEnd) pinned.current = true;
-    else if (Date.now() - userScrolling.current < USER_SCROLL_MS) pinned.current = false;
-  }, []);
-  const last = messages[messages.length - 1];
-  const lastOwnId = last && last.userId === userId ? last.id : undefined;
-  useEffect(() => {
-    if (!lastOwnId) return;
-    pinned.current = true;
-    toEnd();
-  }, [lastOwnId, toEnd]);
-
-  const renderItem = useCallback(
-    ({ item }: { item: Message }) => {
-      const own = !!userId && item.userId === userId && (item.role === EMessageRole.User || item.role === 'user');
-      const editable = own && !item.isEphemeral && !item.isDeleted && !isResponseSlotId(item.id);
-      return (
-        <MessageRow
-          message={item}
-          isOwn={own}
-          canEdit={editable}
-          isEditing={editingMessage?.id === item.id}
-          roomId={roomId}
-          onEdit={setEditingMessage}
-        />
-      );
-    },
-    [userId, editingMessage?.id, roomId, setEditingMessage],
-  );
-
-  if (isLoading && messages.length === 0) return <RowSkeleton preset="room" rows={6} />;
-  return (
-    <FlatList
-      ref={list}
-      testID="room-messages"
-      data={messages}
-      keyExtractor={(item) => item.id}
-      renderItem={renderItem}
-      extraData={editingMessage?.id}
-      onScroll={onScroll}
-      scrollEventThrottle={16}
-      onContentSizeChange={followEnd}
-      onLayout={followEnd}
-      contentContainerStyle={{ flexGrow: 1, justifyContent: 'flex-end', paddingVertical: space(3) }}
-      ListEmptyComponent={
-        <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
-          <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
-        </View>
-      }
-    />
-  );
+/** What a message item takes from its row's decorations. */
+export function itemDecorationsOf(row: MessageListRow): MessageItemDecorations | undefined {
+  const { replyLine, isJoinedAnswer, replySummary } = row.decorations;
+  if (isJoinedAnswer) return { joinedLine: replyLine, joinedToRoot: true, replySummary };
+  if (replyLine) return { joinedLine: replyLine, replySummary: null };
+  return undefined;
 }
 
 export interface RoomViewProps {
   roomId: string;
   messageId?: string | null;
+}
+
+type Chat = ReturnType<typeof useChatRealtime>;
+type History = ReturnType<typeof useMergedChatMessages>;
+
+interface RoomBodyProps {
+  roomId: string;
+  messageId?: string | null;
+  chat: Chat;
+  history: History;
+  isMember: boolean;
+  writable: boolean;
+}
+
+function RoomBody({ roomId, messageId, chat, history, isMember, writable }: RoomBodyProps) {
+  const small = useScreenSm();
+  const { editingMessage, setEditingMessage } = useMessageInputContext();
+  const userId = currentUserId() ?? null;
+  const list = useRef<MessageListHandle>(null);
+  const composer = useRef<MessageInputHandle>(null);
+  const { messages, isLoading, hasPreviousPage, repliesView } = history;
+
+  const marker = useReadMarker({ roomId, threadRootId: null, messages, isLoading });
+  const { beginRestore, abandonRestore, commitRestore } = marker;
+  const visit = useMemo(() => ({ roomId, beginRestore, abandonRestore, commitRestore }), [roomId, beginRestore, abandonRestore, commitRestore]);
+  // The first stored message is known once no older page exists.
+  const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;
+  const bookmarks = useMessageBookmarkIds(roomId, { enabled: isMember });
+  const bookmarked = useMemo(() => new Set(bookmarks.data?.messageIds ?? []), [bookmarks.data]);
+
+  const { handleSendMessage, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, activeAiResponses } = chat;
+  // An admitted send pins the list to its end, where the sent message shows.
+  const send = useCallback(
+    (request: ChatSendRequest) => {
+      const result = handleSendMessage(request);
+      if (result.admitted) list.current?.pinToEnd(request.originalMessageId);
+      return result;
+    },
+    [handleSendMessage],
+  );
+  const controls = useMemo<MessageListControls>(
+    () => ({
+      currentUserId: userId,
+      activeAiResponses,
+      repliesEnabled: repliesView,
+      editingMessageId: editingMessage?.id ?? null,
+      cancelMessage: (id, discard) => handleCancelMessage(id, undefined, discard),
+      regenerateMessage: handleRegenerateMessage,
+      answerQuestion: handleAnswerQuestion,
+      editMessage: setEditingMessage,
+    }),
+    [userId, activeAiResponses, repliesView, editingMessage?.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage],
+  );
+
+  const renderMessage = useCallback(
+    (row: MessageListRow) => (
+      <MessageItem
+        message={row.message}
+        previousMessage={row.previousMessage}
+        nextMessage={row.nextMessage}
+        roomId={roomId}
+        view="room"
+        writable={writable}
+        isMember={isMember}
+        isGrouped={row.isGrouped}
+        decorations={itemDecorationsOf(row)}
+        bookmarked={bookmarked.has(row.message.id)}
+      />
+    ),
+    [roomId, writable, isMember, bookmarked],
+  );
+
+  return (
+    <UnreadVisitProvider value={visit}>
+      <MessageListControlsProvider value={controls}>
+        <View style={{ flex: 1, minHeight: 0 }}>
+          <MessageList
+            key={messageListKey(roomId, null, messageId)}
+            listRef={list}
+            roomId={roomId}
+            targetMessageId={messageId}
+            view="room"
+            repliesEnabled={repliesView}
+            currentUserId={userId}
+            history={history}
+            initialLastReadMessageId={marker.initialLastReadMessageId}
+            firstMessageId={firstMessageId}
+            renderMessage={renderMessage}
+            extraData={controls}
+            renderOverlay={(state) => (
+              <ListUnreadPill
+                state={state}
+                roomId={roomId}
+                messages={messages}
+                lastRead={marker.initialLastReadMessageId}
+                firstMessageId={firstMessageId}
+                hasOlderPage={hasPreviousPage}
+              />
+            )}
+          />
+        </View>
+        <TypingLine roomId={roomId} />
+        <ComposerFrame
+          roomId={roomId}
+          writable={writable}
+          composerRef={composer}
+          autoFocus={!small}
+          isConnected={chat.isConnected}
+          handleSendMessage={send}
+          handleEditMessage={chat.handleEditMessage}
+          onTypingStarted={chat.handleSendTypingStarted}
+          onTypingStopped={chat.handleSendTypingStopped}
+        />
+      </MessageListControlsProvider>
+    </UnreadVisitProvider>
+  );
 }
 
 export function RoomView({ roomId, messageId }: RoomViewProps) {
@@ -143,10 +173,11 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
   const target = useMemo(() => channelChatTarget(roomId), [roomId]);
   const meta = useGetRoomMeta(roomId);
   const chat = useChatRealtime({ target, messageId });
-  const merged = useMergedChatMessages({ target, messageId });
-  const composer = useRef<MessageInputHandle>(null);
+  const history = useMergedChatMessages({ target, messageId });
   const name = getRoomPageName(meta.data) ?? '';
   const title = name || t('rooms.pageTitle', 'Conversation');
+  // Unknown while the meta loads: counted as a member so that nothing flickers.
+  const isMember = meta.data?.isMember !== false;
 
   return (
     <MessageInputContextProvider key={roomId} draftScope={roomId} allowRichText>
@@ -165,21 +196,7 @@ export function RoomView({ roomId, messageId }: RoomViewProps) {
             {title}
           </Text>
         </BorderedHeader>
-        <View style={{ flex: 1, minHeight: 0 }}>
-          <RoomMessages roomId={roomId} messages={merged.messages} isLoading={merged.isLoading} />
-        </View>
-        <MessageInput
-          composerRef={composer}
-          roomId={roomId}
-          roomName={name}
-          autoFocus={!small}
-          isConnected={chat.isConnected}
-          handleSendMessage={chat.handleSendMessage}
-          handleEditMessage={chat.handleEditMessage}
-          onTypingStarted={chat.handleSendTypingStarted}
-          onTypingStopped={chat.handleSendTypingStopped}
-          placeholder={t('chat.composer.placeholder', 'Send a message')}
-        />
+        <RoomBody roomId={roomId} messageId={messageId} chat={chat} history={history} isMember={isMember} writable={isMember} />
       </View>
     </MessageInputContextProvider>
   );

@@ -13,6 +13,7 @@ import {
   insertWithinLimit,
   useEnterKeyBehavior,
   useRichFormattingPreference,
+  useTypingPresence,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
 import type { ContentItem } from '@/lib/messages';
@@ -71,37 +72,6 @@ export interface MessageInputProps extends MessageInputRenderSlots {
   defaultModel?: string;
 }
 
-const TYPING_IDLE_MS = 3000;
-
-function useTyping(onStarted?: () => void, onStopped?: () => void) {
-  const typing = useRef(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const stop = useCallback(() => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-    if (!typing.current) return;
-    typing.current = false;
-    onStopped?.();
-  }, [onStopped]);
-  const touch = useCallback(
-    (text: string) => {
-      if (!text.trim()) {
-        stop();
-        return;
-      }
-      if (!typing.current) {
-        typing.current = true;
-        onStarted?.();
-      }
-      if (timer.current) clearTimeout(timer.current);
-      timer.current = setTimeout(stop, TYPING_IDLE_MS);
-    },
-    [onStarted, stop],
-  );
-  useEffect(() => stop, [stop]);
-  return { touch, stop };
-}
-
 export function MessageInput(props: MessageInputProps) {
   const {
     autoFocus,
@@ -129,7 +99,9 @@ export function MessageInput(props: MessageInputProps) {
   const [expanded, setExpanded] = useState(false);
   const [accessoriesHeight, setAccessoriesHeight] = useState(0);
   const window = useWindowDimensions();
-  const typing = useTyping(onTypingStarted, onTypingStopped);
+  // A draft restored into the field is not the user typing: its first change announces nothing.
+  const [openedWithText] = useState(() => message.trim() !== '');
+  const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted, onTypingStopped });
   const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive, message });
   const rich = inputMode.mode === 'rich-preview';
   const richHandle = useRef<RichMessageInputHandle>(null);
@@ -145,7 +117,13 @@ export function MessageInput(props: MessageInputProps) {
 
   useEffect(() => {
     plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
-    richInputRef.current = rich ? { focus: () => richHandle.current?.focus(), blur: () => richHandle.current?.blur() } : null;
+    richInputRef.current = rich
+      ? {
+          focus: () => richHandle.current?.focus(),
+          blur: () => richHandle.current?.blur(),
+          replaceText: (markdown: string) => richHandle.current?.replaceText(markdown) ?? false,
+        }
+      : null;
     return () => {
       plainInputRef.current = null;
       richInputRef.current = null;
@@ -225,7 +203,7 @@ export function MessageInput(props: MessageInputProps) {
   const onChangeText = useCallback(
     (text: string) => {
       setMessage(text);
-      typing.touch(text);
+      typing.onTextChange(text);
     },
     [setMessage, typing],
   );

@@ -18,6 +18,8 @@ import type { Message } from '@/lib/messages';
 export interface ComposerInputHandle {
   focus(): void;
   blur?(): void;
+  /** The rich editor's: replaces its whole text; false when the editor refused it. */
+  replaceText?(markdown: string): boolean;
 }
 
 export interface MessageInputContextValue {
@@ -63,6 +65,11 @@ export interface MessageInputContextProviderProps {
   richEditMessageId?: string | null;
   defaultModel?: string;
   children?: ReactNode;
+}
+
+/** The composer's state when this view has a composer (a read-only view has none). */
+export function useOptionalMessageInputContext(): MessageInputContextValue | null {
+  return useContext(MessageInputContext);
 }
 
 const EditingIdContext = createContext<string | null>(null);

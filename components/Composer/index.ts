@@ -3,6 +3,7 @@ export {
   MessageInputContextProvider,
   useEditingMessageId,
   useMessageInputContext,
+  useOptionalMessageInputContext,
   type ComposerInputHandle,
   type MessageInputContextProviderProps,
   type MessageInputContextValue,

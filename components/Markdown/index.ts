@@ -1,3 +1,4 @@
 export { Markdown, type MarkdownProps } from './Markdown';
+export { CodeBlock } from './CodeBlock';
 export { handleMarkdownLink, type FilesPanelRequest, type OpenFilesPanel } from './linkPress';
 export { useAuthenticatedMarkdownImages } from './useAuthenticatedMarkdownImages';

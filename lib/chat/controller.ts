@@ -14,7 +14,8 @@ import {
 
 import { ChunkCoalescer } from './chunkCoalescer';
 import { EResponsePhase, MARK_TTL_MS, PRUNE_INTERVAL_MS, TimedMarks } from './controllerState';
-import { Typers, type Typer } from './typers';
+import { type Typer } from './typers';
+import { recordTypingStarted, recordTypingStopped, subscribeTypingUsers, typingUsersSnapshot } from './typingUsers';
 import { EWebSocketIncomingEvent as E, HISTORY_EVENTS, STREAM_EVENTS, type ChatEvent } from './events';
 import { addOptimistic, applyReplyMetadata, deleteMessage, responseScopeOf, type ChatUser, type SendRequest, type WriteContext } from './conversationWrites';
 import {
@@ -55,10 +56,10 @@ export class ChatRealtimeController {
   private queue: Data[] = [];
   private ready = false;
   private refetching = false;
-  private readonly typers = new Typers(() => this.changed());
+  private readonly unsubscribeTypers: () => void;
   private pruneTimer: ReturnType<typeof setInterval> | undefined;
   private readonly listeners = new Set<() => void>();
-  private snapshot: { activeAiResponses: ReadonlySet<string>; typers: readonly Typer[] } = { activeAiResponses: new Set(), typers: [] };
+  private snapshot: { activeAiResponses: ReadonlySet<string>; typers: readonly Typer[] } = { activeAiResponses: new Set(), typers: typingUsersSnapshot() };
 
   constructor(private readonly deps: ChatControllerDeps) {
     this.now = deps.now ?? Date.now;
@@ -83,13 +84,15 @@ export class ChatRealtimeController {
       setActive: (trigger, on) => this.setActive(trigger, on),
     };
     this.pruneTimer = setInterval(() => this.prune(), PRUNE_INTERVAL_MS);
+    // Typers are shared by the page's conversations; this one re-reads them when they change.
+    this.unsubscribeTypers = subscribeTypingUsers(() => this.changed());
   }
 
   dispose(): void {
     if (this.pruneTimer) clearInterval(this.pruneTimer);
     this.pruneTimer = undefined;
     this.coalescer.clear();
-    this.typers.clear();
+    this.unsubscribeTypers();
     this.listeners.clear();
   }
 
@@ -109,7 +112,7 @@ export class ChatRealtimeController {
   getSnapshot = () => this.snapshot;
 
   private changed(): void {
-    this.snapshot = { activeAiResponses: new Set(this.active), typers: this.typers.list() };
+    this.snapshot = { activeAiResponses: new Set(this.active), typers: typingUsersSnapshot() };
     for (const listener of [...this.listeners]) listener();
   }
 
@@ -250,9 +253,9 @@ export class ChatRealtimeController {
       case E.Error:
         return onError(this.scope, event);
       case E.TypingStarted:
-        return this.typers.started(event, this.deps.currentUser()?.id);
+        return recordTypingStarted(event, this.deps.currentUser()?.id);
       case E.TypingStopped:
-        return this.typers.stopped(str(event.userId));
+        return recordTypingStopped(str(event.userId));
       case E.RedirectToChannel:
         return redirect(this.scope, event.channelId);
       case E.ReactionUpdate:

@@ -19,7 +19,7 @@ import { addAiMessage, addUserMessage, putSlot, removeLocal, removeSlot, respons
 // replay queue and the agent-session gate, and calls in here once an event may be applied.
 
 export interface ChatToast {
-  type: 'error' | 'warning';
+  type: 'error' | 'warning' | 'success';
   title: string;
   message: string;
   action?: { label: string; onPress: () => void };

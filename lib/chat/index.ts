@@ -40,6 +40,7 @@ export {
   type Typer,
 } from './controller';
 export { TYPING_TIMEOUT_MS } from './typers';
+export { clearAllTypingUsers, getTypingUsers, useTypingUsers } from './typingUsers';
 export { ANSWER_CONFIRMATION_TIMEOUT_MS, AnswerQuestions, type AnswerQuestionDeps } from './answerQuestion';
 export {
   contentKey,
@@ -55,3 +56,13 @@ export {
 export { homeRoomRoute, homeTabRoute, setChatToaster, showChatToast } from './chatRoutes';
 export { useChatRealtime, type ChatSendRequest, type UseChatRealtimeOptions } from './useChatRealtime';
 export { useMergedChatMessages, type UseMergedChatMessagesOptions } from './useMergedChatMessages';
+export {
+  RELOAD_TO_ANSWER,
+  answerRouteOf,
+  canStopMessage,
+  regenerateTargetOf,
+  stopDiscardsIfEmpty,
+  triggeringIdOf,
+  type AnswerRoute,
+  type RowActionContext,
+} from './rowActions';

@@ -99,3 +99,4 @@ export {
 export { editableTextOf, editedContentOf, existingAttachmentsOf, writeMessageEdit, type EditWriterDeps, type EditWriterInput } from './editWriter';
 export * from './uploads';
 export * from './richText';
+export { TYPING_IDLE_MS, useTypingPresence, type TypingPresence, type TypingPresenceOptions } from './typingPresence';

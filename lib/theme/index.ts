@@ -1,5 +1,5 @@
 export { useTheme } from './useTheme';
-export { useScreenSm, useReducedMotion } from './breakpoints';
+export { useScreenSm, useReducedMotion, useUsingTouch } from './breakpoints';
 export { ColorModeProvider, useColorModeContext } from './colorMode';
 export { ThemeProvider } from './ThemeProvider';
 export {

@@ -46,6 +46,7 @@ import {
   showRichTextTooLong,
   useEnterKeyBehavior,
   useRichFormattingPreference,
+  useTypingPresence,
   type SuggestionKind,
 } from '@/lib/composer';
 import { useTheme } from '@/lib/theme';
@@ -102,7 +103,6 @@ export interface RichMessageInputProps {
 // for an idle moment.
 const MARKDOWN_SETTLE_MS = 400;
 const MARKDOWN_IDLE_TIMEOUT_MS = 1000;
-const TYPING_IDLE_MS = 5000;
 
 const nextFrame = () =>
   new Promise<void>((resolve) => {
@@ -151,17 +151,15 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
   const generation = useRef(0);
   const blocked = useRef(false);
   blocked.current = !!recovery || !!linkDialog || transcript !== null;
-  const typing = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // A draft the editor opened with is not the user typing: its first change announces nothing.
+  const [openedWithText] = useState(() => !!initialMarkdown?.trim());
+  const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted: props.onTypingStarted, onTypingStopped: props.onTypingStopped });
   const settle = useRef<ReturnType<typeof setTimeout> | null>(null);
   const openLink = useRef<() => void>(() => {});
   const submitRef = useRef<() => Promise<void>>(async () => {});
 
-  const stopTyping = useCallback(() => {
-    if (typing.current === null) return;
-    clearTimeout(typing.current);
-    typing.current = null;
-    latest.current.onTypingStopped?.();
-  }, []);
+  const stopTyping = typing.stop;
+  const onTypingText = typing.onTextChange;
 
   const extensions = useMemo(
     () =>
@@ -254,9 +252,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
       onUpdate: ({ editor: e }) => {
         latest.current.onChange?.({ isEmpty: e.isEmpty });
-        if (typing.current === null) latest.current.onTypingStarted?.();
-        else clearTimeout(typing.current);
-        typing.current = setTimeout(stopTyping, TYPING_IDLE_MS);
+        onTypingText(e.getText());
         if (latest.current.onChangeMarkdown) {
           if (settle.current) clearTimeout(settle.current);
           settle.current = setTimeout(() => {

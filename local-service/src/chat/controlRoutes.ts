@@ -18,6 +18,7 @@ export function registerChatControlRoutes(router: Router, chat: ChatContext, res
     const name = body.room ?? body.name ?? 'load-test';
     if (typeof name !== 'string' || name.trim() === '') throw new BadRequest('room must be a room name');
     if (body.replies_enabled !== undefined && typeof body.replies_enabled !== 'boolean') throw new BadRequest('replies_enabled must be a boolean');
+    if (body.markdown !== undefined && typeof body.markdown !== 'boolean') throw new BadRequest('markdown must be a boolean');
     const emails = body.members ?? [];
     if (!Array.isArray(emails) || !emails.every((e) => typeof e === 'string')) throw new BadRequest('members must be a list of e-mail addresses');
     const memberIds = (emails as string[]).map((email) => {
@@ -25,7 +26,7 @@ export function registerChatControlRoutes(router: Router, chat: ChatContext, res
       if (!person) throw new BadRequest(`No one with the address ${email} has signed in`);
       return person.userId;
     });
-    const room = seedBulkRoom(chat.store(), { name: name.trim(), count, repliesEnabled: body.replies_enabled ?? false, memberIds });
+    const room = seedBulkRoom(chat.store(), { name: name.trim(), count, repliesEnabled: body.replies_enabled ?? false, memberIds, markdown: body.markdown ?? false });
     sendJson(res, 200, { room_id: room.id, message_ids: room.all });
   });
 

@@ -113,6 +113,17 @@ describe('message history of a room of 120', () => {
   });
 });
 
+test('a room seeded with markdown holds its kinds in turn, each text opened by its number', async () => {
+  const { room_id } = await seed(20, { markdown: true });
+  const texts = (await page(room_id, { direction: 'before' })).conversation.messages.map((m: { content: { text: string }[] }) => m.content[0].text);
+  expect(texts[0].startsWith('Message 1\n')).toBe(true);
+  expect(texts.some((t: string) => t.includes('```sql'))).toBe(true);
+  expect(texts.some((t: string) => t.includes('|---|'))).toBe(true);
+  expect(new Set(texts.map((t: string) => t.split('\n\n')[1])).size).toBe(10);
+  const refused = await fetch(`${service.url}/__local/chat/seed`, { method: 'POST', body: JSON.stringify({ room: 'x', count: 1, markdown: 'yes' }) });
+  expect(refused.status).toBe(400);
+});
+
 test('an empty room answers an empty page with no cursors', async () => {
   const { room_id } = await seed(0);
   const reply = await page(room_id, { direction: 'before' });

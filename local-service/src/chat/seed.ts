@@ -2,6 +2,7 @@ import { seededRandom, stableUuid } from './ids';
 import { CORVESSA_ID, type ChatMessage, type ChatPerson, type ContentItem, type Room, type RoomRole } from './model';
 import { reactionTime, type ChatStore, type NewRoom } from './store';
 import { SEEDED_HISTORY } from './seedHistory';
+import { seededMarkdownText } from './seedMarkdown';
 
 // The seeded team: the person at the keyboard signs in as Alex; Priya and Jonas are colleagues; Corvessa is the
 // product's agent. Their rooms carry two weeks of history that ends yesterday, laid out from the start of the
@@ -34,6 +35,8 @@ export interface SeedLine {
   react?: Record<string, Who[]>;
   // minutes after posting that the text was last edited
   edited?: number;
+  // for an agent answer with progress steps: the items, in order (the text is its answer)
+  steps?: { summary: string; updates?: string[]; after?: string }[];
 }
 
 export interface SeedRoom {
@@ -59,8 +62,22 @@ function lineTime(base: number, line: SeedLine, index: number): number {
   return base + line.day * DAY_MS + h * 3600000 + m * 60000 + (index % 60) * 1000;
 }
 
+type Item = { type: string; text: string; msg_type?: string; is_complete: boolean };
+
+function stepItems(steps: NonNullable<SeedLine['steps']>): Item[] {
+  return steps.flatMap((step) => [
+    { type: 'text', text: step.summary, msg_type: 'step_start', is_complete: true },
+    ...(step.updates ?? []).map((text) => ({ type: 'text', text, msg_type: 'step_update', is_complete: true })),
+    { type: 'text', text: '', msg_type: 'step_end', is_complete: true },
+    ...(step.after ? [{ type: 'text', text: step.after, is_complete: true }] : []),
+  ]);
+}
+
 function contentOf(line: SeedLine): ContentItem[] {
-  if (line.by === 'agent') return [{ type: 'text', text: line.text, stream_index: 0, msg_type: 'answer', is_complete: true }];
+  if (line.by === 'agent') {
+    const items: Item[] = [...stepItems(line.steps ?? []), { type: 'text', text: line.text, msg_type: 'answer', is_complete: true }];
+    return items.map((item, index) => ({ ...item, stream_index: index }));
+  }
   return [{ type: 'text', text: line.text, stream_index: 0 }];
 }
 
@@ -128,6 +145,8 @@ export interface BulkSeed {
   repliesEnabled: boolean;
   // user ids of the members, the first the owner; empty: the whole team is subscribed (everyone who signs in)
   memberIds: string[];
+  // texts of mixed markdown instead of "Message N"
+  markdown?: boolean;
 }
 
 /**
@@ -151,7 +170,7 @@ export function seedBulkRoom(store: ChatStore, input: BulkSeed, now = Date.now()
   });
   const authors = input.memberIds.length ? input.memberIds : SEEDED_PEOPLE.map((p) => p.userId);
   for (let i = 0; i < input.count; i += 1) {
-    const message = store.addMessage(room, { userId: authors[i % authors.length], text: `Message ${i + 1}`, at: start + (i + 1) * 60000 });
+    const message = store.addMessage(room, { userId: authors[i % authors.length], text: input.markdown ? seededMarkdownText(i) : `Message ${i + 1}`, at: start + (i + 1) * 60000 });
     if (i % 10 === 4) {
       message.reactions.set('👍', [authors[(i + 1) % authors.length]]);
       message.reactionsUpdatedAt = reactionTime();

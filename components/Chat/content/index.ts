@@ -1,0 +1,10 @@
+export { MessageContent, MessageScheduledTaskCards, type MessageContentProps } from './MessageContent';
+export { MessageChunk, type MessageChunkProps } from './MessageChunk';
+export { QuestionForm, type AnswerQuestion, type QuestionFormProps } from './QuestionForm';
+export { CodeResultBox, CODE_RESULT_MAX_HEIGHT } from './CodeResultBox';
+export { ScheduledTaskCards, destinationText, useScheduleText } from './ScheduledTaskCards';
+export { GroundingImageSources } from './GroundingImageSources';
+export { LinkPreviewCard } from './LinkPreviewCard';
+export { InlineMediaPreviews } from './InlineMediaPreviews';
+export { StepStatusRow, stepStatusText, type StepStatusRowProps } from './StepStatusRow';
+export { useAskCorvessa } from './useAskCorvessa';

@@ -1,0 +1,454 @@
+import { FlashList, type FlashListRef } from '@shopify/flash-list';
+import React, { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactElement, type ReactNode, type Ref } from 'react';
+import { View, useWindowDimensions, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
+
+import { Caption, Loader, RowSkeleton } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import type { Message } from '@/lib/messages';
+import { space } from '@/lib/theme';
+
+import { ListScrollControl } from './ListScrollControl';
+import { RowFrame } from './RowFrame';
+import { buildRows, type MessageListRow } from './rows';
+import { createScrollStore, type ScrollStore } from './scrollStore';
+import {
+  EDGE_SCROLL_DONE_MS,
+  PAGE_LOADING_TAIL_MS,
+  SNAP_TO_TOP_MS,
+  isAtEnd,
+  isScrollKey,
+  nearBottom,
+  nearTop,
+  rememberFetchedAround,
+  wasFetchedAround,
+} from './scrolling';
+
+// The virtualised message list of one conversation: opens at its end or at the route's message, pages at its
+// edges, keeps the reader's place while pages and rows arrive, follows the end while the reader is there, and
+// hands its scroll state to what floats over it (the unread pill, the scroll controls).
+
+/** What the list needs of the conversation's merged history (`useMergedChatMessages`). */
+export interface MessageListHistory {
+  messages: Message[];
+  isLoading: boolean;
+  hasPreviousPage: boolean;
+  hasNextPage: boolean;
+  isFetchingPreviousPage: boolean;
+  isFetchingNextPage: boolean;
+  fetchPreviousPage: () => Promise<{ isError?: boolean }>;
+  fetchNextPage: () => Promise<{ isError?: boolean }>;
+  refetchInitialDataGuarded: (stillWanted?: () => boolean) => Promise<boolean>;
+}
+
+export interface MessageListHandle {
+  /** After an admitted send: follow the end and bring the sent message's end into view once it is listed. */
+  pinToEnd(originalMessageId?: string | null): void;
+  scrollToEnd(animated?: boolean): void;
+  scrollToIndex(index: number, options?: { animated?: boolean; viewOffset?: number }): Promise<void>;
+}
+
+/** The list's state as the overlays over it read it (the unread pill among them). */
+export interface MessageListOverlayState {
+  store: ScrollStore;
+  rows: readonly MessageListRow[];
+  topInset: number;
+  /** The top of a rendered row in the scroll content, or undefined while it is not laid out. */
+  rowTop(index: number): number | undefined;
+  scrollToIndex(index: number, options?: { animated?: boolean; viewOffset?: number }): Promise<void>;
+  /** Loads one older page: false when it failed or there is none. */
+  loadPrevious(): Promise<boolean>;
+  hasPreviousPage: boolean;
+  /** Registers a listener for the reader's own scroll input (it cancels jumps). */
+  onUserInput(listener: () => void): () => void;
+}
+
+export interface MessageListProps {
+  roomId: string;
+  threadRootId?: string | null;
+  targetMessageId?: string | null;
+  /** A room, or one thread of it. */
+  view?: 'room' | 'thread';
+  /** The room shows replies in threads (thread roots with their summaries, questions joined to answers). */
+  repliesEnabled?: boolean;
+  currentUserId?: string | null;
+  history: MessageListHistory;
+  /** The read marker's position at open: undefined while unknown, null when nothing was read. */
+  initialLastReadMessageId?: string | null;
+  /** The conversation's first stored message, known once no older page exists. */
+  firstMessageId?: string | null;
+  renderMessage: (row: MessageListRow) => ReactElement;
+  /** Space over the top of the list that floating chrome covers. */
+  topInset?: number;
+  onAnchoringChange?: (anchoring: boolean) => void;
+  renderOverlay?: (state: MessageListOverlayState) => ReactNode;
+  listRef?: Ref<MessageListHandle>;
+  /** Recycled rows re-render when this changes. */
+  extraData?: unknown;
+}
+
+type Anchor = { kind: 'end' } | { kind: 'target'; id: string } | null;
+
+// The layout counts as settled once no row changed size for this long.
+const SETTLE_MS = 300;
+// Anchoring ends by this time whatever the layout does.
+const MAX_ANCHOR_MS = 3000;
+
+export function MessageList(props: MessageListProps) {
+  const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
+  const { messages, isLoading } = history;
+  const rows = useMemo(
+    () =>
+      buildRows({
+        messages,
+        view,
+        threadRootId,
+        repliesEnabled,
+        currentUserId,
+        lastReadMessageId: props.initialLastReadMessageId,
+        firstMessageId: props.firstMessageId,
+      }),
+    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId],
+  );
+  const targetIndex = targetMessageId ? rows.findIndex((r) => r.message.id === targetMessageId) : -1;
+
+  // A named message that is not loaded: fetch the first page around it, once per conversation and message. The
+  // list is keyed by its target, so what was fetched before is read once, at mount.
+  const [fetchedBefore] = useState(() => !!targetMessageId && wasFetchedAround(roomId, threadRootId, targetMessageId));
+  const [settledTarget, setSettledTarget] = useState<string | null>(null);
+  const requested = useRef(false);
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+  useEffect(() => {
+    if (!targetMessageId || fetchedBefore || isLoading || targetIndex >= 0 || requested.current) return;
+    requested.current = true;
+    rememberFetchedAround(roomId, threadRootId, targetMessageId);
+    history
+      .refetchInitialDataGuarded(() => alive.current)
+      .catch(() => false)
+      .finally(() => {
+        if (alive.current) setSettledTarget(targetMessageId);
+      });
+  }, [targetMessageId, fetchedBefore, isLoading, targetIndex, roomId, threadRootId, history]);
+
+  const awaitingTarget = !!targetMessageId && targetIndex < 0 && !fetchedBefore && (isLoading || settledTarget !== targetMessageId);
+  if ((isLoading && messages.length === 0) || awaitingTarget) {
+    return (
+      <View testID="message-list-loading" style={{ flex: 1 }} {...({ dataSet: { awaitingTarget: awaitingTarget ? 'true' : 'false' } } as object)}>
+        <RowSkeleton preset="room" rows={6} />
+      </View>
+    );
+  }
+  return <LoadedList {...props} rows={rows} targetIndex={targetIndex} topInset={topInset} renderMessage={renderMessage} />;
+}
+
+interface LoadedListProps extends MessageListProps {
+  rows: MessageListRow[];
+  targetIndex: number;
+  topInset: number;
+}
+
+function LoadedList({
+  threadRootId,
+  history,
+  rows,
+  targetIndex,
+  topInset,
+  renderMessage,
+  onAnchoringChange,
+  renderOverlay,
+  listRef,
+  extraData,
+}: LoadedListProps) {
+  const list = useRef<FlashListRef<MessageListRow>>(null);
+  const store = useMemo(() => createScrollStore(), []);
+  const window = useWindowDimensions();
+  const rowsRef = useRef(rows);
+  const historyRef = useRef(history);
+  useLayoutEffect(() => {
+    rowsRef.current = rows;
+    historyRef.current = history;
+  });
+
+  // Where the list holds itself while rows settle: the end, or the route's message.
+  const anchor = useRef<Anchor>(targetIndex >= 0 ? { kind: 'target', id: rows[targetIndex].message.id } : { kind: 'end' });
+  const [anchoring, setAnchoring] = useState(true);
+  const pinned = useRef(targetIndex < 0);
+  const pendingSent = useRef<string | null>(null);
+  const [userListeners] = useState(() => new Set<() => void>());
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const edgeScrolling = useRef(false);
+  const settleTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const later = useCallback((fn: () => void, ms: number) => {
+    const id = setTimeout(() => {
+      timers.current.delete(id);
+      fn();
+    }, ms);
+    timers.current.add(id);
+    return id;
+  }, []);
+  const cancelTimers = useCallback(() => {
+    timers.current.forEach(clearTimeout);
+    timers.current.clear();
+  }, []);
+  useEffect(() => () => cancelTimers(), [cancelTimers]);
+
+  const endAnchoring = useCallback(() => {
+    anchor.current = null;
+    clearTimeout(settleTimer.current);
+    setAnchoring(false);
+  }, []);
+  useEffect(() => {
+    onAnchoringChange?.(anchoring);
+    store.set({ anchoring });
+  }, [anchoring, onAnchoringChange, store]);
+  useEffect(() => {
+    const id = setTimeout(endAnchoring, MAX_ANCHOR_MS);
+    return () => clearTimeout(id);
+  }, [endAnchoring]);
+
+  const scrollToEnd = useCallback((animated = false) => {
+    list.current?.scrollToEnd({ animated });
+  }, []);
+
+  const holdAnchor = useCallback(() => {
+    const a = anchor.current;
+    if (!a) return;
+    if (a.kind === 'end') scrollToEnd(false);
+    else {
+      const index = rowsRef.current.findIndex((r) => r.message.id === a.id);
+      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: topInset, animated: false });
+    }
+    clearTimeout(settleTimer.current);
+    settleTimer.current = setTimeout(endAnchoring, SETTLE_MS);
+  }, [scrollToEnd, topInset, endAnchoring]);
+
+  // The reader's own input on the list takes over from everything automatic.
+  const onUserInput = useCallback(() => {
+    cancelTimers();
+    edgeScrolling.current = false;
+    pendingSent.current = null;
+    if (anchor.current) endAnchoring();
+    store.set({ userScrolledUp: true });
+    store.markUserInput();
+    userListeners.forEach((l) => l());
+  }, [cancelTimers, endAnchoring, store, userListeners]);
+
+  useEffect(() => {
+    const node = list.current?.getScrollableNode?.() as HTMLElement | null | undefined;
+    if (!node || typeof node.addEventListener !== 'function') return;
+    let pointerDown = false;
+    const key = (e: KeyboardEvent) => {
+      if (isScrollKey(e.key, e.target)) onUserInput();
+    };
+    const down = (e: PointerEvent) => {
+      // A press on the scroll bar (the container itself) starts a drag.
+      pointerDown = e.target === node;
+    };
+    const move = () => {
+      if (pointerDown) onUserInput();
+    };
+    const up = () => {
+      pointerDown = false;
+    };
+    node.addEventListener('wheel', onUserInput, { passive: true });
+    node.addEventListener('touchmove', onUserInput, { passive: true });
+    node.addEventListener('keydown', key);
+    node.addEventListener('pointerdown', down);
+    node.addEventListener('pointermove', move);
+    globalThis.addEventListener?.('pointerup', up);
+    return () => {
+      node.removeEventListener('wheel', onUserInput);
+      node.removeEventListener('touchmove', onUserInput);
+      node.removeEventListener('keydown', key);
+      node.removeEventListener('pointerdown', down);
+      node.removeEventListener('pointermove', move);
+      globalThis.removeEventListener?.('pointerup', up);
+    };
+  }, [onUserInput]);
+
+  // Edge paging: one page at a time, shown as loading until a moment after it arrived.
+  const [loadingOlder, setLoadingOlder] = useState(false);
+  const [loadingNewer, setLoadingNewer] = useState(false);
+  const paging = useRef(false);
+  const loadPage = useCallback(
+    async (direction: 'older' | 'newer'): Promise<boolean> => {
+      const h = historyRef.current;
+      const has = direction === 'older' ? h.hasPreviousPage : h.hasNextPage;
+      if (paging.current || !has) return false;
+      paging.current = true;
+      const show = direction === 'older' ? setLoadingOlder : setLoadingNewer;
+      show(true);
+      try {
+        const result = await (direction === 'older' ? h.fetchPreviousPage() : h.fetchNextPage());
+        return !result?.isError;
+      } catch {
+        return false;
+      } finally {
+        paging.current = false;
+        later(() => show(false), PAGE_LOADING_TAIL_MS);
+      }
+    },
+    [later],
+  );
+
+  const onScroll = useCallback(
+    (event: NativeSyntheticEvent<NativeScrollEvent>) => {
+      const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
+      const metrics = { offset: contentOffset.y, viewportHeight: layoutMeasurement.height, contentHeight: contentSize.height };
+      const atEnd = isAtEnd(metrics);
+      const first = list.current?.getFirstVisibleIndex?.() ?? 0;
+      store.set({ ...metrics, atEnd, firstVisibleIndex: first });
+      if (atEnd) {
+        pinned.current = true;
+        store.set({ userScrolledUp: false });
+      } else if (store.userInputRecently()) pinned.current = false;
+      if (anchor.current || edgeScrolling.current) return;
+      if (nearTop(metrics)) void loadPage('older');
+      else if (nearBottom(metrics)) void loadPage('newer');
+    },
+    [store, loadPage],
+  );
+
+  const onContentSizeChange = useCallback(
+    (_w: number, height: number) => {
+      store.set({ contentHeight: height });
+      if (anchor.current) holdAnchor();
+      else if (pinned.current && !edgeScrolling.current) scrollToEnd(false);
+    },
+    [store, holdAnchor, scrollToEnd],
+  );
+
+  // A sent message's end comes into view once it is listed.
+  useEffect(() => {
+    const sent = pendingSent.current;
+    if (!sent) return;
+    const index = rows.findIndex((r) => r.message.originalMessageId === sent || r.message.id === sent);
+    if (index < 0) return;
+    pendingSent.current = null;
+    pinned.current = true;
+    void list.current?.scrollToIndex({ index, viewPosition: 1, animated: true });
+  }, [rows]);
+
+  const scrollToIndex = useCallback(
+    async (index: number, options: { animated?: boolean; viewOffset?: number } = {}) => {
+      pinned.current = false;
+      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: options.viewOffset ?? topInset, animated: options.animated ?? true });
+    },
+    [topInset],
+  );
+
+  // To the newest message: newer pages first when the list opened further back.
+  const toNewest = useCallback(async () => {
+    edgeScrolling.current = true;
+    cancelTimers();
+    pinned.current = true;
+    while (historyRef.current.hasNextPage && edgeScrolling.current) {
+      if (!(await loadPage('newer'))) break;
+    }
+    if (!edgeScrolling.current) return;
+    scrollToEnd(true);
+    later(() => {
+      edgeScrolling.current = false;
+      if (pinned.current) scrollToEnd(false);
+    }, EDGE_SCROLL_DONE_MS);
+  }, [cancelTimers, loadPage, scrollToEnd, later]);
+
+  const toTop = useCallback(() => {
+    edgeScrolling.current = true;
+    pinned.current = false;
+    cancelTimers();
+    list.current?.scrollToOffset({ offset: 0, animated: true });
+    later(() => list.current?.scrollToOffset({ offset: 0, animated: false }), SNAP_TO_TOP_MS);
+    later(() => {
+      edgeScrolling.current = false;
+    }, EDGE_SCROLL_DONE_MS);
+  }, [cancelTimers, later]);
+
+  useImperativeHandle(
+    listRef,
+    () => ({
+      pinToEnd(originalMessageId) {
+        pinned.current = true;
+        pendingSent.current = originalMessageId ?? null;
+        store.set({ userScrolledUp: false });
+        scrollToEnd(false);
+      },
+      scrollToEnd,
+      scrollToIndex,
+    }),
+    [scrollToEnd, scrollToIndex, store],
+  );
+
+  const overlayState = useMemo<MessageListOverlayState>(
+    () => ({
+      store,
+      rows,
+      topInset,
+      rowTop: (index) => {
+        const layout = list.current?.getLayout(index);
+        return layout ? layout.y + (list.current?.getFirstItemOffset() ?? 0) : undefined;
+      },
+      scrollToIndex,
+      loadPrevious: () => loadPage('older'),
+      hasPreviousPage: history.hasPreviousPage,
+      onUserInput(listener) {
+        userListeners.add(listener);
+        return () => userListeners.delete(listener);
+      },
+    }),
+    [store, rows, topInset, scrollToIndex, loadPage, history.hasPreviousPage, userListeners],
+  );
+
+  const renderItem = useCallback(({ item }: { item: MessageListRow }) => <RowFrame row={item} renderMessage={renderMessage} />, [renderMessage]);
+
+  const initialIndex = targetIndex >= 0 ? targetIndex : Math.max(0, rows.length - 1);
+  return (
+    <View style={{ flex: 1, minHeight: 0 }}>
+      <FlashList
+        ref={list}
+        testID="message-list"
+        data={rows}
+        extraData={extraData}
+        keyExtractor={(row) => row.key}
+        getItemType={(row) => row.typeKey}
+        renderItem={renderItem}
+        initialScrollIndex={rows.length ? initialIndex : undefined}
+        initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
+        maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
+        onScroll={onScroll}
+        scrollEventThrottle={16}
+        onContentSizeChange={onContentSizeChange}
+        onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
+        contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
+        ListHeaderComponent={loadingOlder ? <PageLoader testID="message-list-loading-older" /> : null}
+        ListFooterComponent={loadingNewer ? <PageLoader testID="message-list-loading-newer" /> : null}
+        ListEmptyComponent={
+          <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
+            <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
+          </View>
+        }
+      />
+      <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />
+      {threadRootId ? <ListScrollControl store={store} kind="top" windowHeight={window.height} onPress={toTop} /> : null}
+      {renderOverlay ? <Overlay render={renderOverlay} state={overlayState} /> : null}
+    </View>
+  );
+}
+
+function Overlay({ render, state }: { render: (state: MessageListOverlayState) => ReactNode; state: MessageListOverlayState }) {
+  return <>{render(state)}</>;
+}
+
+function PageLoader({ testID }: { testID: string }) {
+  return (
+    <View testID={testID} style={{ alignItems: 'center', paddingVertical: space(2) }}>
+      <Loader size="small" />
+    </View>
+  );
+}

@@ -1,0 +1,64 @@
+import { EMessageRole, type Message } from '@/lib/messages';
+
+import { buildRows, type BuildRowsInput } from './rows';
+
+const at = (local: string) => new Date(local).toISOString();
+
+function msg(id: string, timestamp: string, extra: Partial<Message> = {}): Message {
+  return { id, role: EMessageRole.User, userId: 'u1', content: [], timestamp, ...extra };
+}
+
+const rowsOf = (messages: Message[], extra: Partial<BuildRowsInput> = {}) => buildRows({ messages, view: 'room', repliesEnabled: false, ...extra });
+
+describe('a row is grouped with the one above it', () => {
+  it.each([
+    ['59 s apart', at('2026-03-02T10:00:00'), at('2026-03-02T10:00:59'), {}, {}, true],
+    ['61 s apart', at('2026-03-02T10:00:00'), at('2026-03-02T10:01:01'), {}, {}, false],
+    ['across local midnight', at('2026-03-02T23:59:40'), at('2026-03-03T00:00:10'), {}, {}, false],
+    ['another author', at('2026-03-02T10:00:00'), at('2026-03-02T10:00:10'), {}, { userId: 'u2' }, false],
+    ['sent by a scheduled task', at('2026-03-02T10:00:00'), at('2026-03-02T10:00:10'), {}, { scheduledTaskId: 't1' }, false],
+    ['two agent answers', at('2026-03-02T10:00:00'), at('2026-03-02T10:00:10'), { role: EMessageRole.Assistant }, { role: EMessageRole.Assistant }, true],
+    ['an answer after a question', at('2026-03-02T10:00:00'), at('2026-03-02T10:00:10'), {}, { role: EMessageRole.Assistant }, false],
+  ] as const)('%s', (_name, first, second, a, b, grouped) => {
+    const rows = rowsOf([msg('m1', first, a), msg('m2', second, b)]);
+    expect(rows.map((r) => r.isGrouped)).toEqual([false, grouped]);
+  });
+});
+
+describe('buildRows', () => {
+  const day1 = at('2026-03-02T09:00:00');
+  const day1b = at('2026-03-02T09:00:30');
+  const day2 = at('2026-03-03T09:00:00');
+
+  it('puts date dividers above the first message of each day and the unread divider after the read position', () => {
+    const rows = rowsOf([msg('m1', day1), msg('m2', day1b), msg('m3', day2)], { lastReadMessageId: 'm2' });
+    expect(rows.map((r) => [r.message.id, r.decorations.showDateDivider, r.decorations.showUnreadDivider, r.isGrouped])).toEqual([
+      ['m1', true, false, false],
+      ['m2', false, false, true],
+      ['m3', true, true, false],
+    ]);
+    expect([rows[1].previousMessage?.id, rows[1].nextMessage?.id]).toEqual(['m1', 'm3']);
+    // Shapes differ, so recycled views are not shared between them.
+    expect(new Set(rows.map((r) => r.typeKey)).size).toBe(3);
+  });
+
+  it('looks past the open thread root and draws no unread divider above an ephemeral message', () => {
+    const rows = rowsOf([msg('root', day1), msg('r1', day1b), msg('r2', day1b, { isEphemeral: true })], {
+      view: 'thread',
+      threadRootId: 'root',
+      lastReadMessageId: 'r1',
+    });
+    expect(rows[1].decorations.showDateDivider).toBe(true);
+    expect(rows[1].isGrouped).toBe(false);
+    expect(rows[2].decorations.showUnreadDivider).toBe(false);
+  });
+
+  it.each([
+    ['nothing read: above the conversation first message', null, 'm1', [true, false]],
+    ['nothing read, the first message not known yet', null, null, [false, false]],
+    ['read position unknown', undefined, 'm1', [false, false]],
+  ] as const)('%s', (_name, lastRead, first, expected) => {
+    const rows = rowsOf([msg('m1', day1), msg('m2', day1b)], { lastReadMessageId: lastRead, firstMessageId: first });
+    expect(rows.map((r) => r.decorations.showUnreadDivider)).toEqual(expected);
+  });
+});

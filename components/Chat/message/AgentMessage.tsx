@@ -1,0 +1,102 @@
+import React, { useMemo, useState } from 'react';
+
+import { MessageContent, type AnswerQuestion } from '@/components/Chat/content';
+import { View } from 'react-native';
+
+import { CorvessaAvatar, SButton, Text } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
+import { space, useTheme } from '@/lib/theme';
+
+import { getTaskBodyContent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
+
+import { hasRoutingNote } from './agentTask';
+import { ClampedText } from './ClampedText';
+import { DotsWave } from './DotsWave';
+import { MessageTimeLine } from './MessageTimeLine';
+import { ReplySummary } from './ReplySummary';
+import { RowReactions } from './social';
+import type { MessageItemDecorations, MessageView } from './types';
+import type { RowPerson } from './usePeople';
+import { AVATAR_COLUMN_PX } from './UserMessage';
+
+export interface AgentMessageProps {
+  message: Message;
+  roomId: string;
+  view: MessageView;
+  threadRootId?: string | null;
+  writable: boolean;
+  isGrouped: boolean;
+  people: ReadonlyMap<string, RowPerson>;
+  decorations?: MessageItemDecorations;
+  repliesEnabled: boolean;
+  clampEnabled: boolean;
+  withDate: boolean;
+  readOnly: boolean;
+  showReactions: boolean;
+  /** The Stop control of a plain answer, when the row offers it. */
+  onStop?: () => void;
+  onViewReactions: (emoji?: string) => void;
+  onOpenThread?: (threadRootId: string) => void;
+  onAnswer?: AnswerQuestion;
+}
+
+/** The agent's name on the row: the product's for scheduled tasks and messages without an author name. */
+export function agentDisplayName(message: Pick<Message, 'userName' | 'userId' | 'scheduledTaskId' | 'scheduledBy'>): string {
+  if (message.scheduledTaskId || message.scheduledBy || !message.userName) return t('chat.room.agentName', 'Corvessa');
+  return message.userId && isCorvessaUser(message.userId) && message.userName === CORVESSA_USER.name ? t('chat.room.agentName', 'Corvessa') : message.userName;
+}
+
+export function AgentMessage(props: AgentMessageProps) {
+  const { message, roomId, view, threadRootId, writable, isGrouped, people, decorations, repliesEnabled, clampEnabled, showReactions, onStop, onViewReactions, onOpenThread } = props;
+  const theme = useTheme();
+  const working = isTaskWorking(message);
+  // A message drawn first while it streamed stays open when it completes.
+  const [streamedOnMount] = useState(() => !!message.isEphemeral || isResponseSlotId(message.id));
+  const body = useMemo(() => splitTextAndMedia(getTaskBodyContent(message)), [message]);
+  const hasBody = body.textContent.length > 0 || body.mediaContent.length > 0;
+  const streaming = working && (!!message.isEphemeral || isResponseSlotId(message.id));
+  const inRoomView = view === 'room' && !threadRootId;
+  const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
+
+  const stop = writable && onStop ? (
+    <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
+  ) : null;
+
+  return (
+    <View style={{ flexDirection: 'row', gap: space(3) }}>
+      <View style={{ width: AVATAR_COLUMN_PX }}>{!isGrouped ? <CorvessaAvatar size="small" /> : null}</View>
+      <View style={{ flex: 1, minWidth: 0, gap: space(1) }}>
+        {!isGrouped ? (
+          <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), flexWrap: 'wrap' }}>
+            <Text weight="semibold" numberOfLines={1}>
+              {agentDisplayName(message)}
+            </Text>
+            <MessageTimeLine message={message} roomId={roomId} withDate={props.withDate} />
+            {stop ? <View style={{ marginLeft: 'auto' }}>{stop}</View> : null}
+          </View>
+        ) : stop ? (
+          <View style={{ alignSelf: 'flex-end' }}>{stop}</View>
+        ) : null}
+        {hasBody ? (
+          <ClampedText enabled={clampEnabled && !working} initiallyCollapsed={!streamedOnMount} fadeColor={theme.panel.main} testID={`message-clamp-${message.id}`}>
+            <MessageContent
+              message={message}
+              roomId={roomId}
+              content={body.textContent}
+              media={body.mediaContent}
+              writable={writable}
+              readOnly={props.readOnly}
+              streaming={streaming}
+              working={working}
+              onAnswer={props.onAnswer}
+            />
+          </ClampedText>
+        ) : null}
+        {working ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
+        {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
+        {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} testID={`reply-summary-${message.id}`} /> : null}
+      </View>
+    </View>
+  );
+}

@@ -1,0 +1,195 @@
+import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
+import { Pressable, View, type ViewStyle } from 'react-native';
+
+import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
+import { isSessionTerminal } from '@/lib/agent-sessions';
+import { t } from '@/lib/i18n';
+import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/message-content';
+import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
+import { space, useTheme, useUsingTouch } from '@/lib/theme';
+
+import { buildMessageActions, hasMenuEntries } from './actions';
+import { agentDisplayName, AgentMessage } from './AgentMessage';
+import { hasSomethingToShow } from './agentTask';
+import { MessageAnchorContext, ModalContextProvider, useMessageListControls } from './context';
+import { useLongPress } from './longPress';
+import { MessageActionsSheet } from './MessageActionsSheet';
+import { MessageToolbar } from './MessageToolbar';
+import { RowReactionsView, useRowBookmark } from './social';
+import type { MessageItemProps } from './types';
+import { rowPeopleIds, useRowPeople } from './usePeople';
+import { UserMessage } from './UserMessage';
+
+// One row of the message list: the user's or the agent's message with its header, content, reactions and replies,
+// and the actions the row offers (hover toolbar with a pointer, a sheet after a long press on touch screens).
+
+const hasReactions = (message: Message) => Object.values(message.reactions ?? {}).some((r) => (r?.count ?? 0) > 0);
+const isAssistant = (message: Message) => message.role === EMessageRole.Assistant || message.role === EMessageRole.System;
+
+/** Agent rows get reactions and actions only once they are stored, done and have something to show. */
+function agentRowIsActionable(message: Message): boolean {
+  if (message.isEphemeral || isResponseSlotId(message.id) || message.id === PLACEHOLDER_MESSAGE_ID) return false;
+  if (isTaskWorking(message)) return false;
+  if (message.agentSession && !isSessionTerminal(message.agentSession.state)) return false;
+  return hasSomethingToShow(message);
+}
+
+function MessageItemRow(props: MessageItemProps) {
+  const { message, previousMessage, roomId, threadRootId, view, writable, isMember, decorations, bookmarked = false } = props;
+  const previous = previousMessage === undefined ? message.previousContext : previousMessage;
+  const isGrouped = props.isGrouped ?? (isAssistant(message) ? isGroupedAIMessage(message, previous) : (decorations?.isGroupedUser ?? isGroupedUserMessage(message, previous)));
+  const controls = useMessageListControls();
+  const theme = useTheme();
+  const touch = useUsingTouch();
+  const anchor = useRef<View>(null);
+  const [hovered, setHovered] = useState(false);
+  const [toolbarActive, setToolbarActive] = useState(false);
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const [reactionsView, setReactionsView] = useState<{ open: boolean; emoji?: string }>({ open: false });
+
+  const peopleIds = useMemo(() => rowPeopleIds(message), [message]);
+  const people = useRowPeople(roomId, peopleIds);
+  const assistant = isAssistant(message);
+  const isOwn = !assistant && !!controls.currentUserId && message.userId === controls.currentUserId;
+  const context = { currentUserId: controls.currentUserId, isMember, activeAiResponses: controls.activeAiResponses };
+
+  const actionable = writable && (assistant ? agentRowIsActionable(message) : !message.isEphemeral && message.id !== PLACEHOLDER_MESSAGE_ID);
+  const reactions = hasReactions(message);
+  const bookmark = useRowBookmark(roomId, message.id, bookmarked);
+  const openReactions = useCallback((emoji?: string) => setReactionsView({ open: true, emoji }), []);
+
+  const actions = buildMessageActions({
+    hasReactions: reactions,
+    isDeleted: !!message.isDeleted,
+    isMember,
+    regenerateTarget: regenerateTargetOf(message, context),
+    canEdit: isOwn && !message.isDeleted && !!controls.editMessage,
+    bookmarked,
+    canBookmark: bookmark.available,
+    t,
+    onViewReactions: () => openReactions(),
+    onRegenerate: (trigger) => controls.regenerateMessage?.(trigger),
+    onEdit: () => controls.editMessage?.(message),
+    onToggleBookmark: bookmark.toggle,
+  });
+  const withMenu = actionable && hasMenuEntries(actions);
+  const canAddReaction = actionable && isMember && !message.isDeleted && !reactions;
+
+  const longPress = useLongPress(() => setSheetOpen(true), touch && actionable);
+  const stoppable = writable && canStopMessage(message, context);
+  const onStop = stoppable
+    ? () => {
+        const trigger = triggeringIdOf(message);
+        if (trigger) controls.cancelMessage?.(trigger, stopDiscardsIfEmpty(message));
+      }
+    : undefined;
+  const onAnswer = useCallback(
+    async (questionId: string | undefined, answer: string): Promise<boolean> => {
+      const route = answerRouteOf(message, questionId, answer, { isMember });
+      if (route.kind === 'refused') throw new Error(route.reason === RELOAD_TO_ANSWER ? t('chat.message.reloadToAnswer', RELOAD_TO_ANSWER) : route.reason);
+      if (route.kind === 'session') {
+        if (!controls.sendSessionCommand) throw new Error(t('chat.message.answerUnavailable', 'Task controls are unavailable.'));
+        await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        return true;
+      }
+      if (!controls.answerQuestion) return false;
+      return (await controls.answerQuestion(route.triggeringMessageId, route.questionId, answer)) !== false;
+    },
+    [message, isMember, controls],
+  );
+
+  const shared = {
+    message,
+    roomId,
+    view,
+    threadRootId,
+    writable,
+    isGrouped,
+    people,
+    decorations,
+    repliesEnabled: controls.repliesEnabled,
+    clampEnabled: controls.clampEnabled !== false,
+    withDate: !!controls.readOnly || (!!threadRootId && message.id === threadRootId),
+    readOnly: !!controls.readOnly,
+    showReactions: actionable && reactions,
+    onViewReactions: openReactions,
+    onOpenThread: controls.openThread,
+  };
+  const senderName = assistant ? agentDisplayName(message) : (people.get(message.userId ?? '')?.name ?? message.userName ?? t('chat.room.someone', 'Someone'));
+  const editing = !!controls.editingMessageId && controls.editingMessageId === message.id;
+  const joined = decorations?.replyLine && !decorations.isJoinedAnswer ? decorations.replyLine : null;
+
+  return (
+    <MessageAnchorContext.Provider value={anchor}>
+      <View
+        ref={anchor}
+        testID={`message-row-${message.id}`}
+        {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
+        onPointerEnter={touch ? undefined : () => setHovered(true)}
+        onPointerLeave={touch ? undefined : () => setHovered(false)}
+        {...longPress}
+        style={{
+          position: 'relative',
+          paddingHorizontal: space(4),
+          paddingTop: isGrouped ? 0 : space(3),
+          paddingBottom: joined ? 0 : space(1),
+          backgroundColor: editing ? theme.color.blue[5] : hovered && !touch && actionable ? theme.color.gray[0] : 'transparent',
+          // A long press opens the sheet, not the browser's text selection or callout.
+          ...(touch ? ({ userSelect: 'none', WebkitTouchCallout: 'none' } as ViewStyle) : null),
+        }}
+      >
+        {joined ? (
+          <View
+            testID={`message-joined-${message.id}`}
+            pointerEvents="none"
+            style={{
+              position: 'absolute',
+              left: space(4) + 17,
+              top: space(3) + 40,
+              bottom: 0,
+              width: 2,
+              backgroundColor: joined === 'self' ? theme.color.gray[20] : theme.color.purple[30],
+            }}
+          />
+        ) : null}
+        {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
+        {!touch && actionable && (hovered || toolbarActive) ? (
+          <View style={{ position: 'absolute', top: -space(3), right: space(4), zIndex: 1 }}>
+            <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
+          </View>
+        ) : null}
+        {touch && withMenu ? (
+          // Reachable by assistive technology; on screen the long press opens the same sheet.
+          <Pressable
+            accessibilityRole="button"
+            accessibilityLabel={t('chat.message.moreActions', 'More actions')}
+            onPress={() => setSheetOpen(true)}
+            style={{ position: 'absolute', width: 1, height: 1, overflow: 'hidden', opacity: 0, top: 0, right: 0 }}
+          />
+        ) : null}
+        {sheetOpen ? (
+          <MessageActionsSheet
+            message={message}
+            roomId={roomId}
+            open
+            senderName={senderName}
+            actions={actions}
+            canReact={isMember && !message.isDeleted}
+            onClose={() => setSheetOpen(false)}
+          />
+        ) : null}
+        {reactionsView.open ? (
+          <RowReactionsView message={message} roomId={roomId} open emoji={reactionsView.emoji} onClose={() => setReactionsView({ open: false })} />
+        ) : null}
+      </View>
+    </MessageAnchorContext.Provider>
+  );
+}
+
+export const MessageItem = memo(function MessageItem(props: MessageItemProps) {
+  return (
+    <ModalContextProvider>
+      <MessageItemRow {...props} />
+    </ModalContextProvider>
+  );
+});

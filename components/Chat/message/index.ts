@@ -1,0 +1,30 @@
+export { MessageItem } from './MessageItem';
+export type { MessageItemDecorations, MessageItemProps, MessageView } from './types';
+export {
+  EModals,
+  MessageAnchorContext,
+  MessageListControlsProvider,
+  ModalContextProvider,
+  useMessageAnchor,
+  useMessageListControls,
+  useModalContext,
+  type MessageListControls,
+  type ModalContextValue,
+} from './context';
+export {
+  EDisplayPriority,
+  buildMessageActions,
+  toMenuItems,
+  toolbarActions,
+  type MessageAction,
+  type MessageActionGroup,
+  type MessageDefaultAction,
+} from './actions';
+export { LONG_PRESS_MS, swallowTrailingClick, useLongPress } from './longPress';
+export { MessageTimeLine } from './MessageTimeLine';
+export { ReplySummary } from './ReplySummary';
+export { ThreadRootSeparator } from './ThreadRootSeparator';
+export { ThreadActivity } from './ThreadActivity';
+export { UserMessage } from './UserMessage';
+export { AgentMessage } from './AgentMessage';
+export { CLAMP_HEIGHT_PX } from './ClampedText';

@@ -1,0 +1,89 @@
+import type { Page } from 'playwright-core';
+
+import { assert, assertEqual, test } from './harness';
+import { recordHistoryRequests, rowPlace, seedRoom, signedInPage, waitForRowInView } from './message-list-page';
+
+// The room view's virtualised list against the local service: opening at a message far back, the control that
+// brings the newest message back, and grouping of one person's quick messages.
+
+const PAGE = 50;
+
+/** Until the page drew two more frames: what a scroll changes is on screen by then. */
+const nextFrames = (page: Page) => page.evaluate(() => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+
+test('a deep link to a message three pages back fetches around it once and opens with it at the top of the view', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, 'deep-link', PAGE * 4 + 20);
+  const target = ids[ids.length - 1 - PAGE * 3 - 10];
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  const requests = recordHistoryRequests(page, roomId);
+  await page.goto(`${baseUrl}/h/${roomId}?messageId=${target}`);
+  await waitForRowInView(page, target);
+  // Let the list settle, then check where the message stayed.
+  await page.waitForFunction(() => !document.querySelector('[data-testid=message-list-loading]'));
+  await nextFrames(page);
+  const place = await rowPlace(page, target);
+  assert(place, 'the target row is rendered');
+  assert(place.top >= -2 && place.top < place.listHeight / 2, `the target row is near the top of the view (top ${place.top} of ${place.listHeight})`);
+  const around = requests.filter((r) => r.direction === 'around');
+  assertEqual(around, [{ direction: 'around', anchor: target }], 'the around requests');
+  assert(!requests.some((r) => r.direction === 'before' && r.anchor === null), `the newest page is not fetched: ${JSON.stringify(requests)}`);
+});
+
+test('the scroll-to-bottom control shows beyond half a window from the end and brings the newest message back', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, 'scroll-back', 120);
+  const newest = ids[ids.length - 1];
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  await page.goto(`${baseUrl}/h/${roomId}`);
+  await waitForRowInView(page, newest);
+  const control = page.getByTestId('scroll-to-bottom');
+  assertEqual(await control.count(), 0, 'scroll-to-bottom controls at the end');
+
+  const list = page.getByTestId('message-list');
+  const box = await list.boundingBox();
+  assert(box, 'the list has a box');
+  const windowHeight = await page.evaluate(() => window.innerHeight);
+  // A little scroll up stays within half a window: no control.
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, -windowHeight * 0.3);
+  await page.waitForFunction(() => {
+    const node = document.querySelector('[data-testid=message-list]') as HTMLElement;
+    return node.scrollHeight - node.scrollTop - node.clientHeight > 100;
+  });
+  await nextFrames(page);
+  assertEqual(await control.count(), 0, 'scroll-to-bottom controls within half a window');
+  await page.mouse.wheel(0, -windowHeight);
+  await control.waitFor({ state: 'visible', timeout: 5000 });
+
+  await control.click();
+  await waitForRowInView(page, newest);
+  await page.waitForFunction(() => {
+    const node = document.querySelector('[data-testid=message-list]') as HTMLElement;
+    return node.scrollHeight - node.scrollTop - node.clientHeight <= 8;
+  });
+  await control.waitFor({ state: 'detached', timeout: 5000 });
+});
+
+test('one person’s messages a few seconds apart are grouped, and a day starts with its date divider', async ({ baseUrl, context }) => {
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; name: string }[] };
+  const design = rooms.rooms.find((r) => r.name === 'design');
+  assert(design, 'the seeded design room');
+  await page.goto(`${baseUrl}/h/${design.id}`);
+  const stored = (await (await fetch(`${baseUrl}/__local/chat/rooms/${design.id}/messages`)).json()) as {
+    messages: { id: string; content: { text?: string }[] }[];
+  };
+  const idOf = (start: string) => stored.messages.find((m) => m.content.some((c) => c.text?.startsWith(start)))!.id;
+  const first = idOf('Dark-mode screenshots');
+  const second = idOf('The light-mode set');
+  await waitForRowInView(page, second);
+  const grouped = (id: string) => page.evaluate((m) => document.querySelector(`[data-testid="message-row-${m}"]`)?.closest('[data-grouped]')?.getAttribute('data-grouped'), id);
+  assertEqual(await grouped(first), 'false', 'the first of the two is not grouped');
+  assertEqual(await grouped(second), 'true', 'the second is grouped with it');
+  const dateAbove = (id: string) =>
+    page.evaluate((m) => !!document.querySelector(`[data-testid="message-row-${m}"]`)?.closest('[data-grouped]')?.querySelector('[data-testid=date-divider]'), id);
+  assertEqual(await dateAbove(first), true, 'a date divider above the day’s first message');
+  assertEqual(await dateAbove(second), false, 'no date divider above the grouped one');
+});

@@ -1,0 +1,141 @@
+export {
+  chunkMessageContent,
+  isAskUserChunk,
+  isMediaItem,
+  isTextChunk,
+  splitTextAndMedia,
+  type CodeChunk,
+  type CodeResultChunk,
+  type ContentChunk,
+  type IndexedContentItem,
+  type TextChunk,
+} from './chunks';
+export {
+  defaultStepSummary,
+  groupSteps,
+  splitMessageSteps,
+  stepGroupActionsLabel,
+  stepGroupStatus,
+  stepStatus,
+  type MessageStep,
+  type MessageSteps,
+  type StepGroup,
+  type StepStatus,
+} from './steps';
+export { applyDesktopActivity, desktopActivityTitle, isDesktopActivitySummary, isDesktopReceipt } from './desktop';
+export { GROUPING_WINDOW_MS, areMessagesClose, isGroupedAIMessage, isGroupedUserMessage, isSameLocalDay } from './grouping';
+export {
+  getRowDecorations,
+  getRowTypeKey,
+  isJoinedAnswerOf,
+  withoutJoinedAnswer,
+  type HasUnreadBoundary,
+  type ReplyLine,
+  type RowDecorationInput,
+  type RowDecorations,
+} from './decorations';
+export {
+  getRoutingNote,
+  getTaskActivityContent,
+  getTaskBodyContent,
+  getTaskSession,
+  hasAnswerText,
+  isActivityItem,
+  isAnswerItem,
+  isFastPath,
+  isRoutingNote,
+  isTaskAnswerCurrent,
+  isTaskCompleted,
+  isTaskMessage,
+  isTaskPreparing,
+  isTaskWorking,
+  type AnswerCurrentOptions,
+} from './task';
+export {
+  formatWorkDuration,
+  getTaskElapsedMs,
+  getTaskEndPoint,
+  getTaskExpansion,
+  getTaskStartTime,
+  getTaskStateLabel,
+  getTaskStatus,
+  hasExpandableSteps,
+  hasTaskStatusRow,
+  type EndPointInput,
+  type TaskExpansion,
+  type TaskStateLabel,
+  type TaskStatus,
+  type TaskStatusInput,
+} from './status';
+export {
+  SMALL_SCREEN_AVATAR_LIMIT,
+  followedThreadSeparatorCounts,
+  getDisplayedReplyMetadata,
+  getReplySummaryDisplay,
+  getThreadActivityState,
+  replySummaryAccessibilityLabel,
+  threadRootSeparatorLabel,
+  type ReplySummaryDisplay,
+  type SeparatorCounts,
+  type ThreadActivityInput,
+  type ThreadActivityState,
+} from './replies';
+export { selectThreadAnswerSlot, useThreadRootActivity, type ThreadRootActivity } from './threadActivity';
+export {
+  WORK_SESSION_NAVIGATION_ENABLED,
+  getWorkSessionAccessibilityLabel,
+  getWorkSessionDescription,
+  getWorkSessionDisplayState,
+  getWorkSessionPill,
+  getWorkSessionResponse,
+  getWorkSessionStateLabel,
+  getWorkSessionTitle,
+  type WorkSessionDisplayState,
+  type WorkSessionPill,
+  type WorkSessionResponse,
+  type WorkSessionTone,
+} from './workSession';
+export { getWorkSessionId } from '@/lib/messages';
+export {
+  REMEMBERED_ANSWERS_MAX,
+  forgetRememberedAnswers,
+  getRememberedAnswer,
+  rememberAnswer,
+  useRememberedAnswer,
+} from './rememberedAnswers';
+export {
+  ANSWER_PREVIEW_MAX_CHARS,
+  answerPreview,
+  areQuestionValuesValid,
+  fieldHasValue,
+  initialFieldValue,
+  initialQuestionValues,
+  isFieldValid,
+  isNumberInput,
+  normalizeQuestionOption,
+  normalizeQuestionOptions,
+  questionAnswerObject,
+  questionFields,
+  type QuestionField,
+  type QuestionFieldKind,
+  type QuestionOption,
+  type QuestionOptionPreview,
+  type QuestionValue,
+  type QuestionValues,
+} from './questionForm';
+export { GROUNDING_IMAGE_SOURCES_MAX, groundingImageSources, type GroundingImageSource } from './groundingImages';
+export { firstExternalUrl, linkPreviewTexts, type LinkPreview } from './linkPreview';
+export {
+  SCHEDULED_TASK_CREATED,
+  isScheduledTaskReceipt,
+  receiptDestination,
+  scheduleWords,
+  scheduledTaskLink,
+  takeScheduledTaskReceipts,
+  type ReceiptDestination,
+  type ScheduleWords,
+  type ScheduledTaskReceipt,
+  type ScheduledTaskSchedule,
+  type ScheduledTaskTarget,
+} from './receipts';
+export { displayHost, safeWebUrl } from './webUrl';
