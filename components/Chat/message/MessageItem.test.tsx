@@ -62,23 +62,23 @@ function renderRows(rows: Partial<MessageItemProps>[], controls: MessageListCont
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const utils = render(
     <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-    <ThemeProvider theme={lightTheme}>
-      <NativeThemeProvider theme={lightTheme}>
-        <QueryClientProvider client={client}>
-          <MessageListControlsProvider value={controls}>
-            {rows.map((row, index) => (
-              <MessageItem key={row.message?.id ?? index} message={userMessage()} roomId={ROOM} view="room" writable isMember {...row} />
-            ))}
-          </MessageListControlsProvider>
-        </QueryClientProvider>
-      </NativeThemeProvider>
-    </ThemeProvider>
+      <ThemeProvider theme={lightTheme}>
+        <NativeThemeProvider theme={lightTheme}>
+          <QueryClientProvider client={client}>
+            <MessageListControlsProvider value={controls}>
+              {rows.map((row, index) => (
+                <MessageItem key={row.message?.id ?? index} message={userMessage()} roomId={ROOM} view="room" writable isMember {...row} />
+              ))}
+            </MessageListControlsProvider>
+          </QueryClientProvider>
+        </NativeThemeProvider>
+      </ThemeProvider>
     </SafeAreaProvider>,
   );
   return { ...utils, controls };
 }
 
-const touchAt = (x: number, y: number) => ({ touches: [{ pageX: x, pageY: y }], changedTouches: [{ pageX: x, pageY: y }] });
+const touchAt = (x: number, y: number) => ({ touches: [{ identifier: 0, pageX: x, pageY: y }], changedTouches: [{ identifier: 0, pageX: x, pageY: y }] });
 
 beforeAll(() => UserStore.setItem({ id: ME, name: 'Alex' }));
 afterEach(() => jest.useRealTimers());

@@ -56,7 +56,11 @@ function MessageItemRow(props: MessageItemProps) {
   const actionable = writable && (assistant ? agentRowIsActionable(message) : !message.isEphemeral && message.id !== PLACEHOLDER_MESSAGE_ID);
   const reactions = hasReactions(message);
   const bookmark = useRowBookmark(roomId, message.id, bookmarked);
-  const openReactions = useCallback((emoji?: string) => setReactionsView({ open: true, emoji }), []);
+  const openReactions = useCallback((emoji?: string) => {
+    // The dialog covers the row without a pointer leaving it: the toolbar goes with the hover.
+    setHovered(false);
+    setReactionsView({ open: true, emoji });
+  }, []);
 
   const actions = buildMessageActions({
     hasReactions: reactions,
@@ -155,7 +159,7 @@ function MessageItemRow(props: MessageItemProps) {
         {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
         {!touch && actionable && (hovered || toolbarActive) ? (
           // Own messages carry their time at the right: their toolbar stands at the left.
-          <View style={[{ position: 'absolute', top: -space(3), zIndex: 1 }, isOwn ? { left: space(4) } : { right: space(4) }]}>
+          <View style={[{ position: 'absolute', zIndex: 1 }, isOwn ? { top: -space(1), left: space(4) } : { top: -space(3), right: space(4) }]}>
             <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
           </View>
         ) : null}
