@@ -2,7 +2,7 @@ import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
-import { isSessionTerminal } from '@/lib/agent-sessions';
+import { AgentSessionCommandError, COMMANDS_UNAVAILABLE, UPDATE_TO_CONTROL, isSessionTerminal, sendAgentSessionCommand } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
 import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/message-content';
 import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
@@ -32,6 +32,12 @@ function agentRowIsActionable(message: Message): boolean {
   if (isTaskWorking(message)) return false;
   if (message.agentSession && !isSessionTerminal(message.agentSession.state)) return false;
   return hasSomethingToShow(message);
+}
+
+function translateSessionError(error: unknown): never {
+  if (error instanceof AgentSessionCommandError && error.message === COMMANDS_UNAVAILABLE) throw new Error(t('chat.message.answerUnavailable', COMMANDS_UNAVAILABLE));
+  if (error instanceof AgentSessionCommandError && error.message === UPDATE_TO_CONTROL) throw new Error(t('chat.message.updateToControl', UPDATE_TO_CONTROL));
+  throw error;
 }
 
 function MessageItemRow(props: MessageItemProps) {
@@ -92,8 +98,8 @@ function MessageItemRow(props: MessageItemProps) {
       const route = answerRouteOf(message, questionId, answer, { isMember });
       if (route.kind === 'refused') throw new Error(route.reason === RELOAD_TO_ANSWER ? t('chat.message.reloadToAnswer', RELOAD_TO_ANSWER) : route.reason);
       if (route.kind === 'session') {
-        if (!controls.sendSessionCommand) throw new Error(t('chat.message.answerUnavailable', 'Task controls are unavailable.'));
-        await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        if (controls.sendSessionCommand) await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        else await sendAgentSessionCommand({ version: message.agentSession?.version, workspaceId: route.workspaceId, sessionId: route.sessionId }, route.command).catch(translateSessionError);
         return true;
       }
       if (!controls.answerQuestion) return false;
