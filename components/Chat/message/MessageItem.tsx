@@ -121,7 +121,9 @@ function MessageItemRow(props: MessageItemProps) {
     clampEnabled: controls.clampEnabled !== false,
     withDate: !!controls.readOnly || (!!threadRootId && message.id === threadRootId),
     readOnly: !!controls.readOnly,
-    showReactions: actionable && reactions,
+    // A person's reactions stay visible where the agent's row shows none; only a writable row lets them toggle.
+    showReactions: reactions && (assistant ? actionable : true),
+    reactionsDisabled: !writable || !isMember || !!message.isEphemeral,
     onViewReactions: openReactions,
     onOpenThread: controls.openThread,
   };

@@ -37,6 +37,7 @@ export interface UserMessageProps {
   withDate: boolean;
   readOnly: boolean;
   showReactions: boolean;
+  reactionsDisabled: boolean;
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
 }
@@ -114,7 +115,7 @@ export function UserMessage(props: UserMessageProps) {
 
   const below = (
     <>
-      {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
+      {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={props.reactionsDisabled} /> : null}
       {inRoomView && repliesEnabled ? (
         <>
           <ThreadActivity state={showActivity ? activity : null} onOpenThread={openThread} testID={`thread-activity-${message.id}`} />
