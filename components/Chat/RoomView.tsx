@@ -19,7 +19,7 @@ import { useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
-import { MessageItem, MessageListControlsProvider, type MessageItemDecorations, type MessageListControls } from './message';
+import { MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
 import { TypingLine } from './TypingLine';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
@@ -35,14 +35,6 @@ function currentUserId(): string | undefined {
   } catch {
     return undefined;
   }
-}
-
-/** What a message item takes from its row's decorations. */
-export function itemDecorationsOf(row: MessageListRow): MessageItemDecorations | undefined {
-  const { replyLine, isJoinedAnswer, replySummary } = row.decorations;
-  if (isJoinedAnswer) return { joinedLine: replyLine, joinedToRoot: true, replySummary };
-  if (replyLine) return { joinedLine: replyLine, replySummary: null };
-  return undefined;
 }
 
 export interface RoomViewProps {
@@ -113,7 +105,7 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
         writable={writable}
         isMember={isMember}
         isGrouped={row.isGrouped}
-        decorations={itemDecorationsOf(row)}
+        decorations={row.decorations}
         bookmarked={bookmarked.has(row.message.id)}
       />
     ),

@@ -3,7 +3,7 @@ import { Animated, View } from 'react-native';
 
 import { SButton } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { space } from '@/lib/theme';
+import { space, useTheme } from '@/lib/theme';
 
 import { useScrollState, type ScrollStore } from './scrollStore';
 import { SCROLL_CONTROL_FADE_MS, showsScrollToBottom } from './scrolling';
@@ -19,6 +19,7 @@ export interface ListScrollControlProps {
 }
 
 export function ListScrollControl({ store, kind, windowHeight, onPress }: ListScrollControlProps) {
+  const theme = useTheme();
   const visible = useScrollState(store, (s) =>
     kind === 'bottom' ? !s.anchoring && showsScrollToBottom(s, windowHeight) : !s.anchoring && s.firstVisibleIndex > 0,
   );
@@ -51,6 +52,7 @@ export function ListScrollControl({ store, kind, windowHeight, onPress }: ListSc
           label={label}
           accessibilityLabel={label}
           onPress={onPress}
+          style={{ backgroundColor: theme.panel.overlay, boxShadow: theme.shadow.raisedSoft } as object}
         />
       </View>
     </Animated.View>
