@@ -98,6 +98,8 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     latest.current.key = key;
   });
   const loading = useRef(false);
+  // Pages loaded by the running jump.
+  const loads = useRef({ key: '', count: 0 });
 
   const dismiss = useCallback(() => {
     const dismissedKey = latest.current.key;
@@ -120,13 +122,18 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
   const jump = useCallback(() => {
     const target = latest.current.boundary;
     if (!target) return;
-    if (target.kind === 'loaded') scrollToBoundary(target.index);
-    else setPerKey((state) => ({ ...state, jumping: true, attempt: 0 }));
+    if (target.kind === 'loaded') {
+      scrollToBoundary(target.index);
+      return;
+    }
+    loads.current = { key: latest.current.key, count: 0 };
+    setPerKey((state) => ({ ...state, jumping: true, attempt: 0 }));
   }, [scrollToBoundary, setPerKey]);
 
-  // A jump to an older boundary loads one page at a time until the boundary is among the loaded rows.
+  // A jump to an older boundary loads one page at a time until the boundary is among the loaded rows: the next
+  // page is asked for once the last one has changed the rows (a new boundary), or to try a failed first page again.
   const jumping = current.jumping && !!boundary;
-  const attempt = current.attempt;
+  const retry = current.attempt;
   useEffect(() => {
     if (!jumping || !boundary) return;
     if (boundary.kind === 'loaded') {
@@ -136,20 +143,27 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     if (loading.current) return;
     loading.current = true;
     const jumpKey = key;
-    const thisAttempt = attempt + 1;
+    if (loads.current.key !== jumpKey) loads.current = { key: jumpKey, count: 0 };
+    loads.current.count += 1;
+    const attempt = loads.current.count;
+    const startedWith = boundary;
     void latest.current.options
       .loadPrevious()
       .catch(() => false)
       .then((arrived) => {
         loading.current = false;
+        if (arrived) {
+          // Rows that changed while the page loaded were not looked at yet; otherwise their change will come.
+          if (latest.current.boundary !== startedWith) setPerKey((state) => (state.key === jumpKey ? { ...state, attempt: state.attempt + 1 } : state));
+          return;
+        }
         setPerKey((state) => {
           if (state.key !== jumpKey || !state.jumping) return state;
-          // A page that fails after the first attempt ends the jump; the first may fail once and is tried again.
-          if (!arrived && thisAttempt > 1) return { ...state, jumping: false };
-          return { ...state, attempt: thisAttempt };
+          // A page that fails after the first attempt ends the jump; a failing first page is tried once more.
+          return attempt > 1 ? { ...state, jumping: false } : { ...state, attempt: state.attempt + 1 };
         });
       });
-  }, [jumping, boundary, attempt, key, scrollToBoundary]);
+  }, [jumping, boundary, retry, key, scrollToBoundary, setPerKey]);
 
   const onScroll = useCallback(
     (next: UnreadPillGeometry) => {
