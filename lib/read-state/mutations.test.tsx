@@ -4,10 +4,18 @@ import { focusManager, QueryClient, QueryClientProvider } from '@tanstack/react-
 
 import type { Message } from '@/lib/messages';
 import { NotificationQueryKeys } from '@/lib/notifications';
-import { RoomQueryKeys, UNREAD_FILTER, markChannelUnread, updateLastReadMessageId } from '@/lib/rooms';
+import { RoomQueryKeys, UNREAD_FILTER, markChannelUnread, markThreadUnread, updateLastReadMessageId, updateLastReadThreadReply } from '@/lib/rooms';
 
 import { readStateCoordinator } from './coordinator';
-import { useMarkChannelUnread, useUpdateLastReadChannelMessage, MARK_CHANNEL_UNREAD_OUTSIDE_LIST, RESTORE_IN_PROGRESS_ROOM } from './mutations';
+import {
+  MARK_CHANNEL_UNREAD_OUTSIDE_LIST,
+  MARK_THREAD_UNREAD_OUTSIDE_LIST,
+  RESTORE_IN_PROGRESS_ROOM,
+  useMarkChannelUnread,
+  useMarkThreadUnread,
+  useUpdateLastReadChannelMessage,
+  useUpdateLastReadThreadReply,
+} from './mutations';
 import { UnreadVisitProvider } from './unreadVisit';
 import { useReadMarker } from './useReadMarker';
 
@@ -16,10 +24,14 @@ jest.mock('@/lib/rooms/api', () => ({
   ...jest.requireActual('@/lib/rooms/api'),
   updateLastReadMessageId: jest.fn(),
   markChannelUnread: jest.fn(),
+  updateLastReadThreadReply: jest.fn(),
+  markThreadUnread: jest.fn(),
 }));
 
 const writeRead = updateLastReadMessageId as jest.MockedFunction<typeof updateLastReadMessageId>;
 const writeUnread = markChannelUnread as jest.MockedFunction<typeof markChannelUnread>;
+const writeThreadRead = updateLastReadThreadReply as jest.MockedFunction<typeof updateLastReadThreadReply>;
+const writeThreadUnread = markThreadUnread as jest.MockedFunction<typeof markThreadUnread>;
 
 const id = (n: number) => `0190a000-${n.toString(16).padStart(4, '0')}-7000-8000-000000000000`;
 const message = (n: number): Message => ({ id: id(n), role: 'user', content: [], timestamp: '2026-01-01T00:00:00Z' }) as unknown as Message;
@@ -54,6 +66,8 @@ beforeEach(() => {
   jest.useFakeTimers();
   writeRead.mockReset();
   writeUnread.mockReset();
+  writeThreadRead.mockReset();
+  writeThreadUnread.mockReset();
   queryClient = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity }, mutations: { retry: false } } });
   queryClient.setQueryData(NotificationQueryKeys.unreadCount, COUNTS);
   queryClient.setQueryData(allList, listOf({ id: ROOM, lastReadMessageId: id(1) }, { id: 'r2', lastReadMessageId: null }));
@@ -95,6 +109,47 @@ describe('the room read write', () => {
     // The unread list the room left is fetched again.
     act(() => jest.advanceTimersByTime(200));
     expect(queryClient.getQueryState(unreadList)?.isInvalidated).toBe(true);
+  });
+});
+
+describe('the thread read write', () => {
+  const layout = (lastRead: string | null) => ({
+    pages: [{ threads: [{ replyRootId: 'root', channelId: ROOM, rootMessage: message(1), latestMessages: [], replyMembership: { lastReadMessageId: lastRead } }] }],
+    pageParams: [null],
+  });
+
+  test('sets the thread position at once and puts the layout back when the write fails', async () => {
+    const request = deferred<void>();
+    writeThreadRead.mockReturnValue(request.promise);
+    queryClient.setQueryData(RoomQueryKeys.repliesLayout, layout(id(1)));
+    const { result } = renderHook(() => useUpdateLastReadThreadReply(ROOM, 'root'), { wrapper });
+    act(() => result.current.mutate(id(4)));
+    await waitFor(() => expect(writeThreadRead).toHaveBeenCalledWith(ROOM, 'root', id(4)));
+    expect(queryClient.getQueryData(RoomQueryKeys.repliesLayout)).toEqual(layout(id(4)));
+    await act(async () => request.reject(new Error('offline')));
+    await waitFor(() => expect(result.current.isError).toBe(true));
+    expect(queryClient.getQueryData(RoomQueryKeys.repliesLayout)).toEqual(layout(id(1)));
+  });
+
+  test('without a thread it writes nothing', async () => {
+    const { result } = renderHook(() => useUpdateLastReadThreadReply(ROOM, null), { wrapper });
+    await act(async () => result.current.mutate(id(4)));
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(writeThreadRead).not.toHaveBeenCalled();
+  });
+
+  test('marking a thread unread outside its message list is refused', async () => {
+    const visit = { roomId: ROOM, beginRestore: () => true, abandonRestore: jest.fn(), commitRestore: jest.fn() };
+    const { result } = renderHook(() => useMarkThreadUnread(ROOM, 'root'), {
+      wrapper: ({ children }) => (
+        <QueryClientProvider client={queryClient}>
+          <UnreadVisitProvider value={visit}>{children}</UnreadVisitProvider>
+        </QueryClientProvider>
+      ),
+    });
+    await act(async () => result.current.mutate(id(2)));
+    await waitFor(() => expect(result.current.error?.message).toBe(MARK_THREAD_UNREAD_OUTSIDE_LIST));
+    expect(writeThreadUnread).not.toHaveBeenCalled();
   });
 });
 

@@ -65,13 +65,18 @@ describe('visibility', () => {
     expect(result.current.visible).toBe(true);
     unmount();
     const anchored = setup({ anchoring: true });
-    act(() => anchored.result.current.onScroll({ ...GEOMETRY, boundaryTop: 1100 }));
+    act(() => anchored.result.current.onScroll({ ...GEOMETRY, boundaryTop: 900 }));
+    act(() => anchored.result.current.onScroll({ ...GEOMETRY, scrollOffset: 850, boundaryTop: 900 }));
     anchored.unmount();
 
+    // A report that does not scroll (layout, anchoring ending) does not dismiss either.
     const again = setup(options);
     act(() => again.result.current.onScroll({ ...GEOMETRY, boundaryTop: 900 }));
     expect(again.result.current.visible).toBe(true);
     act(() => again.result.current.onScroll({ ...GEOMETRY, boundaryTop: 1100 }));
+    act(() => again.result.current.onScroll({ ...GEOMETRY, boundaryTop: 900 }));
+    expect(again.result.current.visible).toBe(true);
+    act(() => again.result.current.onScroll({ ...GEOMETRY, scrollOffset: 800, boundaryTop: 900 }));
     act(() => again.result.current.onScroll({ ...GEOMETRY, boundaryTop: 900 }));
     expect(again.result.current.visible).toBe(false);
     again.unmount();
@@ -93,6 +98,30 @@ describe('jump', () => {
     act(() => result.current.jump());
     expect(scrollToIndex).toHaveBeenCalledWith(5, { animated: true, viewOffset: 40 });
     expect(result.current.visible).toBe(false);
+  });
+
+  test('a boundary that the first measurements move away from the top is scrolled back there once the list is quiet', () => {
+    jest.useFakeTimers();
+    try {
+      const { result, scrollToIndex } = setup();
+      act(() => result.current.onScroll({ ...GEOMETRY, boundaryTop: 900 }));
+      act(() => result.current.jump());
+      expect(scrollToIndex).toHaveBeenCalledTimes(1);
+      // The scroll lands with the boundary 60 px above the top; the list keeps reporting for a while.
+      act(() => result.current.onScroll({ ...GEOMETRY, scrollOffset: 900, boundaryTop: 880 }));
+      act(() => jest.advanceTimersByTime(60));
+      act(() => result.current.onScroll({ ...GEOMETRY, scrollOffset: 920, boundaryTop: 900 }));
+      act(() => jest.advanceTimersByTime(119));
+      expect(scrollToIndex).toHaveBeenCalledTimes(1);
+      act(() => jest.advanceTimersByTime(1));
+      expect(scrollToIndex).toHaveBeenLastCalledWith(5, { animated: false, viewOffset: 40 });
+      // Aligned now: nothing more.
+      act(() => result.current.onScroll({ ...GEOMETRY, scrollOffset: 860, boundaryTop: 900 }));
+      act(() => jest.advanceTimersByTime(1000));
+      expect(scrollToIndex).toHaveBeenCalledTimes(2);
+    } finally {
+      jest.useRealTimers();
+    }
   });
 
   test('to an older boundary loads one page at a time until it is loaded, then scrolls there', async () => {

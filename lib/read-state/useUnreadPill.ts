@@ -53,6 +53,12 @@ export interface UnreadPillState {
   onScroll(geometry: UnreadPillGeometry): void;
 }
 
+// The settling after a jump: how long it may take, how quiet the list must be, how far off the boundary may be.
+export const JUMP_SETTLE_MS = 1500;
+const JUMP_QUIET_MS = 120;
+const JUMP_ALIGN_TOLERANCE_PX = 2;
+const JUMP_CORRECTIONS_MAX = 3;
+
 // Dismissals last for the page's life: coming back to a room with the same read position shows no pill again.
 const dismissedKeys = new Set<string>();
 
@@ -107,17 +113,46 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     setPerKey((state) => (state.key === dismissedKey ? { ...state, dismissed: true, jumping: false } : state));
   }, [setPerKey]);
 
-  const cancelJump = useCallback(() => {
-    setPerKey((state) => (state.jumping ? { ...state, jumping: false } : state));
-  }, [setPerKey]);
+  // After a jump the rows around the boundary are measured for the first time and may move it: once the list has
+  // been quiet for a moment, a boundary that is not at the top is scrolled there again, a few times at most.
+  const settle = useRef<{ index: number; until: number; corrections: number; timer?: ReturnType<typeof setTimeout> } | null>(null);
+  const stopSettling = useCallback(() => {
+    if (settle.current?.timer) clearTimeout(settle.current.timer);
+    settle.current = null;
+  }, []);
+  useEffect(() => stopSettling, [stopSettling]);
+  const checkSettled = useCallback(() => {
+    const s = settle.current;
+    const g = latest.current.geometry;
+    if (!s || !g) return;
+    if (Date.now() > s.until || s.corrections >= JUMP_CORRECTIONS_MAX) {
+      stopSettling();
+      return;
+    }
+    s.timer = setTimeout(() => {
+      const now = latest.current.geometry;
+      if (settle.current !== s || !now) return;
+      const off = now.boundaryTop === undefined ? Infinity : Math.abs(now.boundaryTop - (now.scrollOffset + now.topInset));
+      if (off <= JUMP_ALIGN_TOLERANCE_PX) return;
+      s.corrections += 1;
+      latest.current.options.scrollToIndex(s.index, { animated: false, viewOffset: now.topInset });
+    }, JUMP_QUIET_MS);
+  }, [stopSettling]);
 
   const scrollToBoundary = useCallback(
     (index: number) => {
+      stopSettling();
       latest.current.options.scrollToIndex(index, { animated: true, viewOffset: latest.current.geometry?.topInset ?? 0 });
+      settle.current = { index, until: Date.now() + JUMP_SETTLE_MS, corrections: 0 };
       dismiss();
     },
-    [dismiss],
+    [dismiss, stopSettling],
   );
+
+  const cancelJump = useCallback(() => {
+    stopSettling();
+    setPerKey((state) => (state.jumping ? { ...state, jumping: false } : state));
+  }, [setPerKey, stopSettling]);
 
   const jump = useCallback(() => {
     const target = latest.current.boundary;
@@ -167,15 +202,23 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
 
   const onScroll = useCallback(
     (next: UnreadPillGeometry) => {
+      const previous = latest.current.geometry;
       latest.current.geometry = next;
+      if (settle.current) {
+        if (settle.current.timer) clearTimeout(settle.current.timer);
+        checkSettled();
+      }
       const { boundary: at, options: opts, key: atKey } = latest.current;
-      if (at && !opts.anchoring && boundaryInView(at, next) && !dismissedKeys.has(atKey)) dismiss();
+      // Only a scroll dismisses: a report of layout or of anchoring ending may still carry the offset from before
+      // the list settled.
+      const scrolled = !!previous && previous.scrollOffset !== next.scrollOffset;
+      if (at && scrolled && !opts.anchoring && boundaryInView(at, next) && !dismissedKeys.has(atKey)) dismiss();
       setGeometry((previous) => {
         if (!at) return previous === undefined ? previous : next;
         return previous && boundaryAbove(at, previous) === boundaryAbove(at, next) ? previous : next;
       });
     },
-    [dismiss],
+    [dismiss, checkSettled],
   );
 
   const visible = enabled && !!boundary && !anchoring && !current.dismissed && (jumping || boundaryAbove(boundary, geometry));
