@@ -11,12 +11,13 @@ import { installMatchMedia } from '@/lib/theme/testing/media';
 
 import { clearAllTypingUsers, recordTypingStarted } from '@/lib/chat';
 import { t } from '@/lib/i18n';
+import type { Reactions } from '@/lib/messages';
 import { RoomQueryKeys } from '@/lib/rooms';
 import { UserStore } from '@/lib/storage';
 import { lightTheme } from '@/lib/theme';
 
 import { ComposerFrame, composerFrameState } from './ComposerFrame';
-import { ReactionsRow, ReactionsView } from './reactions';
+import { QuickReactionBar, ReactionsRow, ReactionsView } from './reactions';
 import { TypingLine, typingLabel } from './TypingLine';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -47,25 +48,27 @@ beforeEach(() => {
 beforeAll(installMatchMedia);
 afterEach(() => clearAllTypingUsers());
 
+function tree(node: React.ReactNode, client: QueryClient) {
+  return (
+    <QueryClientProvider client={client}>
+      <ThemeProvider theme={lightTheme}>
+        <NativeThemeProvider theme={lightTheme}>
+          <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
+            <PortalProvider>
+              <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
+                <MessageInputContextProvider draftScope={ROOM}>{node}</MessageInputContextProvider>
+              </OverlayHostProvider>
+            </PortalProvider>
+          </SafeAreaProvider>
+        </NativeThemeProvider>
+      </ThemeProvider>
+    </QueryClientProvider>
+  );
+}
+
 function wrap(node: React.ReactNode, client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
-  return {
-    client,
-    ...render(
-      <QueryClientProvider client={client}>
-        <ThemeProvider theme={lightTheme}>
-          <NativeThemeProvider theme={lightTheme}>
-            <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-              <PortalProvider>
-                <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
-                  <MessageInputContextProvider draftScope={ROOM}>{node}</MessageInputContextProvider>
-                </OverlayHostProvider>
-              </PortalProvider>
-            </SafeAreaProvider>
-          </NativeThemeProvider>
-        </ThemeProvider>
-      </QueryClientProvider>,
-    ),
-  };
+  const result = render(tree(node, client));
+  return { client, ...result, rerender: (next: React.ReactNode) => result.rerender(tree(next, client)) };
 }
 
 describe('the typing line', () => {
@@ -171,5 +174,25 @@ describe('the reactions row', () => {
     fireEvent.click(screen.getByTestId('reactions-tab-all'));
     expect(screen.getAllByTestId(/^reactions-user-/)).toHaveLength(2);
     await screen.findByText('Alice');
+  });
+
+  it('falls back to "all" when the tab it was opened at has no reactions left', () => {
+    const view = (reactions: Reactions) => <ReactionsView message={{ ...message, reactions }} roomId={ROOM} isOpen initialEmoji="🎉" onClose={() => {}} />;
+    const { rerender } = wrap(view(message.reactions));
+    expect(screen.getByTestId('reactions-tab-🎉').getAttribute('aria-selected')).toBe('true');
+    rerender(view({ '👍': message.reactions['👍'] }));
+    expect(screen.queryByTestId('reactions-tab-🎉')).toBeNull();
+    expect(screen.getByTestId('reactions-tab-all').getAttribute('aria-selected')).toBe('true');
+  });
+
+  it('quick reactions add an emoji the user has not given and take back one they have', async () => {
+    const { client } = wrap(<QuickReactionBar message={message} roomId={ROOM} />);
+    expect(screen.getByTestId('quick-reaction-👍').getAttribute('aria-pressed')).toBe('true');
+    await waitFor(() => expect(client.getQueryData(RoomQueryKeys.meta(ROOM))).toBeDefined());
+    const reactions = () => calls.filter((call) => call.path.endsWith('/reactions')).map((call) => call.body);
+    fireEvent.click(screen.getByTestId('quick-reaction-❤️'));
+    await waitFor(() => expect(reactions()).toEqual([{ emoji: '❤️', action: 'add' }]));
+    fireEvent.click(screen.getByTestId('quick-reaction-👍'));
+    await waitFor(() => expect(reactions()).toEqual([{ emoji: '❤️', action: 'add' }, { emoji: '👍', action: 'remove' }]));
   });
 });
