@@ -175,9 +175,28 @@ describe('MessageContent', () => {
     expect(screen.queryByText('looked')).toBeNull();
 
     const toggle = within(rows[0]).getByRole('button');
-    expect(toggle.getAttribute('aria-label')).toBe('Search 2 actions, Completed');
+    expect(toggle.getAttribute('aria-label')).toBe('Search, Completed');
     fireEvent.click(toggle);
     expect(screen.getByText('looked')).toBeTruthy();
+  });
+
+  it('shows a question asked inside a step under its collapsed row, before the text after the step', () => {
+    const content = [
+      text('Gather', { msgType: 'step_start' }),
+      text('read two files', { msgType: 'step_update' }),
+      text('Which folder?', { msgType: 'ask_user', questionId: 'qf', options: ['src', 'docs'] }),
+      text('', { msgType: 'step_end' }),
+      text('Then I continue.'),
+      text('Finish', { msgType: 'step_start' }),
+      text('', { msgType: 'step_end' }),
+    ];
+    render(withFlags(<MessageContent message={agentMessage(content)} writable />));
+    const group = screen.getByTestId('step-group-0');
+    expect(within(group).queryByText('read two files')).toBeNull();
+    const order = group.textContent ?? '';
+    expect(order.indexOf('Which folder?')).toBeGreaterThan(-1);
+    expect(order.indexOf('Which folder?')).toBeLessThan(order.indexOf('Then I continue.'));
+    expect(within(group).getByTestId('question-form')).toBeTruthy();
   });
 
   it('strips internal citation markers from every text while the answer streams', () => {
