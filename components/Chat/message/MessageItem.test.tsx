@@ -288,3 +288,27 @@ describe('thread activity under a question in the room view', () => {
     expect(screen.queryByTestId(`thread-activity-${id(1)}`)).toBeNull();
   });
 });
+
+describe('the hover toolbar', () => {
+  beforeEach(() => usePointer('mouse'));
+
+  it('shows while the pointer is over the row or focus is inside it', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs }]);
+    const row = screen.getByTestId(`message-row-${id(2)}`);
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+    fireEvent.pointerEnter(row);
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
+    fireEvent.pointerLeave(row);
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+
+    const profile = screen.getAllByLabelText("View Bob's profile")[0];
+    fireEvent.focus(profile);
+    const toolbar = screen.getByTestId(`message-actions-${id(2)}`);
+    // Moving focus along the row keeps it; leaving the row takes it away.
+    fireEvent.blur(profile, { relatedTarget: toolbar.querySelector('[role="button"], button') });
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
+    fireEvent.blur(profile, { relatedTarget: document.body });
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+  });
+});

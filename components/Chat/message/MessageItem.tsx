@@ -139,6 +139,17 @@ function MessageItemRow(props: MessageItemProps) {
         {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
         onPointerEnter={touch ? undefined : () => setHovered(true)}
         onPointerLeave={touch ? undefined : () => setHovered(false)}
+        // Keyboard users reach the toolbar by moving focus into the row; it goes when focus leaves the row.
+        onFocus={touch ? undefined : () => setHovered(true)}
+        onBlur={
+          touch
+            ? undefined
+            : (event) => {
+                const next = (event.nativeEvent as unknown as { relatedTarget?: Node | null }).relatedTarget;
+                const node = anchor.current as unknown as HTMLElement | null;
+                if (!next || !node?.contains?.(next)) setHovered(false);
+              }
+        }
         {...longPress}
         style={{
           position: 'relative',
