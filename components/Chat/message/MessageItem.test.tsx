@@ -311,4 +311,15 @@ describe('the hover toolbar', () => {
     fireEvent.blur(profile, { relatedTarget: document.body });
     expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
   });
+
+  it('stays for a pointer still over the row when focus leaves it (an action moved focus to the composer)', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs }]);
+    const row = screen.getByTestId(`message-row-${id(2)}`);
+    fireEvent.pointerEnter(row);
+    const profile = screen.getAllByLabelText("View Bob's profile")[0];
+    fireEvent.focus(profile);
+    fireEvent.blur(profile, { relatedTarget: document.body });
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
+  });
 });
