@@ -1,8 +1,8 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import React, { type Ref } from 'react';
+import React, { useEffect, useRef, type Ref } from 'react';
 import { View } from 'react-native';
 
-import { MessageInput, type MessageInputHandle, type MessageInputProps } from '@/components/Composer';
+import { MessageInput, useMessageInputContext, type MessageInputHandle, type MessageInputProps } from '@/components/Composer';
 import { Caption, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { invalidateRoomLists, invalidateRoomMeta, joinChannel, roomDisplayName, useGetRoomMeta } from '@/lib/rooms';
@@ -77,7 +77,15 @@ function JoinPrompt({ roomId, name, canJoin, workspaceId }: { roomId: string; na
         {name ? t('chat.composerFrame.notMemberOf', 'You are not a member of {{name}}.', { name }) : t('chat.composerFrame.notMember', 'You are not a member of this conversation.')}
       </Text>
       {canJoin ? (
-        <SButton testID="composer-join" size="medium" intent="primary" label={t('chat.composerFrame.join', 'Join')} loading={join.isPending} onPress={() => join.mutate()} />
+        <SButton
+          testID="composer-join"
+          size="medium"
+          intent="primary"
+          label={t('chat.composerFrame.join', 'Join')}
+          loading={join.isPending}
+          onPress={() => join.mutate()}
+          style={{ alignSelf: 'center' }}
+        />
       ) : (
         <Caption center>{t('chat.composerFrame.askToJoin', 'Ask a member to add you to take part.')}</Caption>
       )}
@@ -86,8 +94,43 @@ function JoinPrompt({ roomId, name, canJoin, workspaceId }: { roomId: string; na
   );
 }
 
+// The room's default model becomes the composer's choice once the room's settings are known; a later change of the
+// setting is taken too, a refetch of the same setting leaves the user's own choice alone.
+function useRoomModel(model: string | undefined): void {
+  const { setSelectedModel } = useMessageInputContext();
+  const applied = useRef<string | undefined>(undefined);
+  useEffect(() => {
+    if (!model || applied.current === model) return;
+    applied.current = model;
+    setSelectedModel(model);
+  }, [model, setSelectedModel]);
+}
+
+function Composer(props: ComposerFrameProps & { name: string; model: string | undefined }) {
+  useRoomModel(props.model);
+  return (
+    <MessageInput
+      composerRef={props.composerRef}
+      roomId={props.roomId}
+      roomName={props.name}
+      focusThreadRootId={props.threadRootId ?? undefined}
+      autoFocus={props.autoFocus}
+      isConnected={props.isConnected}
+      handleSendMessage={props.handleSendMessage}
+      handleEditMessage={props.handleEditMessage}
+      onSendSettled={props.onSendSettled}
+      onTypingStarted={props.onTypingStarted}
+      onTypingStopped={props.onTypingStopped}
+      defaultModel={props.model}
+      placeholder={t('chat.composer.placeholder', 'Send a message')}
+      renderAccessories={props.renderAccessories}
+      renderFooter={props.renderFooter}
+    />
+  );
+}
+
 export function ComposerFrame(props: ComposerFrameProps) {
-  const { roomId, threadRootId, isWorkspaceBlocked, writable = true, composerRef, autoFocus, onTypingStarted, onTypingStopped, renderAccessories, renderFooter } = props;
+  const { roomId, isWorkspaceBlocked, writable = true } = props;
   const meta = useGetRoomMeta(roomId);
   const state = composerFrameState({ isWorkspaceBlocked, isMember: meta.data?.isMember, writable });
   const name = meta.data ? (roomDisplayName(meta.data) ?? '') : '';
@@ -103,24 +146,6 @@ export function ComposerFrame(props: ComposerFrameProps) {
     case 'readOnly':
       return <View testID="composer-read-only" />;
     default:
-      return (
-        <MessageInput
-          composerRef={composerRef}
-          roomId={roomId}
-          roomName={name}
-          focusThreadRootId={threadRootId ?? undefined}
-          autoFocus={autoFocus}
-          isConnected={props.isConnected}
-          handleSendMessage={props.handleSendMessage}
-          handleEditMessage={props.handleEditMessage}
-          onSendSettled={props.onSendSettled}
-          onTypingStarted={onTypingStarted}
-          onTypingStopped={onTypingStopped}
-          defaultModel={roomDefaultModel(meta.data)}
-          placeholder={t('chat.composer.placeholder', 'Send a message')}
-          renderAccessories={renderAccessories}
-          renderFooter={renderFooter}
-        />
-      );
+      return <Composer {...props} name={name} model={roomDefaultModel(meta.data)} />;
   }
 }

@@ -40,7 +40,7 @@ export {
   type Typer,
 } from './controller';
 export { TYPING_TIMEOUT_MS } from './typers';
-export { clearAllTypingUsers, getTypingUsers, useTypingUsers } from './typingUsers';
+export { clearAllTypingUsers, getTypingUsers, recordTypingStarted, recordTypingStopped, useTypingUsers } from './typingUsers';
 export { ANSWER_CONFIRMATION_TIMEOUT_MS, AnswerQuestions, type AnswerQuestionDeps } from './answerQuestion';
 export {
   contentKey,

@@ -12,7 +12,7 @@ describe('grouping', () => {
     ['exactly 60 s apart', user(at(10, 0, 0)), user(at(10, 1, 0)), true],
     ['61 s apart', user(at(10, 0, 0)), user(at(10, 1, 1)), false],
     ['across local midnight', user(at(23, 59, 50)), user(at(0, 0, 10, 11)), false],
-    ['out of order', user(at(10, 0, 30)), user(at(10, 0, 0)), false],
+    ['listed out of time order, 30 s apart', user(at(10, 0, 30)), user(at(10, 0, 0)), true],
     ['another author', user(at(10, 0, 0), { userId: 'u2' }), user(at(10, 0, 5)), false],
     ['the previous from a scheduled task', user(at(10, 0, 0), { scheduledTaskId: 't' }), user(at(10, 0, 5)), false],
     ['this one sent via a webhook', user(at(10, 0, 0)), user(at(10, 0, 5), { sentVia: 'webhook' }), false],

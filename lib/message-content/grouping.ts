@@ -10,14 +10,14 @@ function sameLocalDay(a: Date, b: Date): boolean {
   return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 }
 
-/** Whether `later` comes 0 to 60 s after `earlier`, on the same local day. */
-export function areMessagesClose(earlier: string | null | undefined, later: string | null | undefined): boolean {
-  if (!earlier || !later) return false;
-  const a = new Date(earlier);
-  const b = new Date(later);
-  const gap = b.getTime() - a.getTime();
+/** Whether two messages are on the same local day and the later comes at most 60 s after the earlier. */
+export function areMessagesClose(first: string | null | undefined, second: string | null | undefined): boolean {
+  if (!first || !second) return false;
+  const a = new Date(first);
+  const b = new Date(second);
+  const gap = Math.abs(b.getTime() - a.getTime());
   if (Number.isNaN(gap)) return false;
-  return gap >= 0 && gap <= GROUPING_WINDOW_MS && sameLocalDay(a, b);
+  return gap <= GROUPING_WINDOW_MS && sameLocalDay(a, b);
 }
 
 export function isSameLocalDay(a: string | null | undefined, b: string | null | undefined): boolean {

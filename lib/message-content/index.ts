@@ -23,6 +23,49 @@ export {
   type StepStatus,
 } from './steps';
 export { applyDesktopActivity, desktopActivityTitle, isDesktopActivitySummary, isDesktopReceipt } from './desktop';
+export {
+  REMEMBERED_ANSWERS_MAX,
+  forgetRememberedAnswers,
+  getRememberedAnswer,
+  rememberAnswer,
+  useRememberedAnswer,
+} from './rememberedAnswers';
+export {
+  ANSWER_PREVIEW_MAX_CHARS,
+  answerPreview,
+  areQuestionValuesValid,
+  fieldHasValue,
+  initialFieldValue,
+  initialQuestionValues,
+  isFieldValid,
+  isNumberInput,
+  normalizeQuestionOption,
+  normalizeQuestionOptions,
+  questionAnswerObject,
+  questionFields,
+  type QuestionField,
+  type QuestionFieldKind,
+  type QuestionOption,
+  type QuestionOptionPreview,
+  type QuestionValue,
+  type QuestionValues,
+} from './questionForm';
+export { GROUNDING_IMAGE_SOURCES_MAX, groundingImageSources, type GroundingImageSource } from './groundingImages';
+export { firstExternalUrl, linkPreviewTexts, type LinkPreview } from './linkPreview';
+export {
+  SCHEDULED_TASK_CREATED,
+  isScheduledTaskReceipt,
+  receiptDestination,
+  scheduleWords,
+  scheduledTaskLink,
+  takeScheduledTaskReceipts,
+  type ReceiptDestination,
+  type ScheduleWords,
+  type ScheduledTaskReceipt,
+  type ScheduledTaskSchedule,
+  type ScheduledTaskTarget,
+} from './receipts';
+export { displayHost, safeWebUrl } from './webUrl';
 export { GROUPING_WINDOW_MS, areMessagesClose, isGroupedAIMessage, isGroupedUserMessage, isSameLocalDay } from './grouping';
 export {
   getRowDecorations,
@@ -96,46 +139,3 @@ export {
   type WorkSessionTone,
 } from './workSession';
 export { getWorkSessionId } from '@/lib/messages';
-export {
-  REMEMBERED_ANSWERS_MAX,
-  forgetRememberedAnswers,
-  getRememberedAnswer,
-  rememberAnswer,
-  useRememberedAnswer,
-} from './rememberedAnswers';
-export {
-  ANSWER_PREVIEW_MAX_CHARS,
-  answerPreview,
-  areQuestionValuesValid,
-  fieldHasValue,
-  initialFieldValue,
-  initialQuestionValues,
-  isFieldValid,
-  isNumberInput,
-  normalizeQuestionOption,
-  normalizeQuestionOptions,
-  questionAnswerObject,
-  questionFields,
-  type QuestionField,
-  type QuestionFieldKind,
-  type QuestionOption,
-  type QuestionOptionPreview,
-  type QuestionValue,
-  type QuestionValues,
-} from './questionForm';
-export { GROUNDING_IMAGE_SOURCES_MAX, groundingImageSources, type GroundingImageSource } from './groundingImages';
-export { firstExternalUrl, linkPreviewTexts, type LinkPreview } from './linkPreview';
-export {
-  SCHEDULED_TASK_CREATED,
-  isScheduledTaskReceipt,
-  receiptDestination,
-  scheduleWords,
-  scheduledTaskLink,
-  takeScheduledTaskReceipts,
-  type ReceiptDestination,
-  type ScheduleWords,
-  type ScheduledTaskReceipt,
-  type ScheduledTaskSchedule,
-  type ScheduledTaskTarget,
-} from './receipts';
-export { displayHost, safeWebUrl } from './webUrl';

@@ -61,6 +61,14 @@ describe('elapsed time and its end point', () => {
     expect(getTaskEndPoint(finished, { now: T0 + 90_000 })).toBe(T0 + 5000);
   });
 
+  it('times a finished quick answer by its thinking, and does not time one read back without any', () => {
+    const note = text('', { msgType: 'router_rationale', routingRoute: 'fast_path', thinkingStartedAt: iso(0) });
+    const timed = agent({ content: [note, text('Answer', { isComplete: true, thinkingCompletedAt: iso(4000) })] });
+    expect(getTaskStatus(timed, { now: T0 + 86_400_000 }).label).toBe('Worked for 4s');
+    const untimed = agent({ content: [text('', { msgType: 'router_rationale', routingRoute: 'fast_path' }), text('Answer', { isComplete: true })] });
+    expect(getTaskStatus(untimed, { now: T0 + 86_400_000, answerSeenAt: T0 + 86_400_000 }).label).toBe('Work completed');
+  });
+
   it('runs to now while working', () => {
     const running = agent({ agentSession: session({ startedAt: iso(0) }), content: [text('', { msgType: 'step_start' })] });
     const status = getTaskStatus(running, { now: T0 + 5_000 });

@@ -54,23 +54,33 @@ export interface EndPointInput {
   answerSeenAt?: number | null;
 }
 
-/**
- * Where the elapsed time stops: while the answer streams, when its thinking completed (else when the answer was
- * first seen); once work is over, the session's completion; otherwise now.
- */
-export function getTaskEndPoint(message: StatusMessage, { now, answerSeenAt }: EndPointInput): number {
+interface EndPoint {
+  at: number;
+  /** The end is a time the task recorded, not this client's clock. */
+  recorded: boolean;
+}
+
+function resolveEndPoint(message: StatusMessage, { now, answerSeenAt }: EndPointInput): EndPoint {
   const working = isTaskWorking(message);
   if (isTaskAnswerCurrent(message, { waitingCounts: true })) {
     const candidates = (message.content ?? []).filter((item) => isAnswerItem(item) || (!working && isRoutingNote(item) && !!item.text?.trim()));
     const completed = parse(candidates[candidates.length - 1]?.thinkingCompletedAt);
-    if (completed !== null) return completed;
-    if (typeof answerSeenAt === 'number') return answerSeenAt;
+    if (completed !== null) return { at: completed, recorded: true };
+    if (typeof answerSeenAt === 'number') return { at: answerSeenAt, recorded: false };
   }
   if (!working) {
     const done = parse(getTaskSession(message)?.completedAt);
-    if (done !== null) return done;
+    if (done !== null) return { at: done, recorded: true };
   }
-  return now;
+  return { at: now, recorded: false };
+}
+
+/**
+ * Where the elapsed time stops: while the answer streams, when its thinking completed (else when the answer was
+ * first seen); once work is over, the session's completion; otherwise now.
+ */
+export function getTaskEndPoint(message: StatusMessage, input: EndPointInput): number {
+  return resolveEndPoint(message, input).at;
 }
 
 /** Elapsed work: the session's own timing when it reports one, else the time since the task began. */
@@ -177,8 +187,12 @@ export function getTaskStatus(message: StatusMessage, input: TaskStatusInput): T
   } else if (stateLabel?.label) {
     label = stateLabel.label;
   } else {
+    // A finished task read from history has no clock of its own to stop: timing it against now would count the
+    // time since it was sent, so it only says it completed.
+    const end = resolveEndPoint(message, input);
     const completedAt = parse(session?.completedAt);
-    const ms = completedAt !== null || (hasAnswer && !input.inCard) ? elapsed() : null;
+    const timed = end.recorded && (completedAt !== null || (hasAnswer && !input.inCard));
+    const ms = timed ? getTaskElapsedMs(message, end.at) : null;
     label = ms === null ? t('chats:content.status.completed', 'Work completed') : t('chats:content.status.workedFor', 'Worked for {{duration}}', { duration: formatWorkDuration(ms) });
   }
 

@@ -48,6 +48,7 @@ describe('work-session card', () => {
   it.each([
     ['failed', 'Out of memory', 'Reading', 'Out of memory'],
     ['paused', '', 'Reading', 'Reading'],
+    ['needs_input', 'Which quarter?', 'Reading', 'Which quarter?'],
     ['running', 'Resumed', 'Reading', 'Reading'],
     ['waiting', 'Waiting on a tool', null, 'Waiting on a tool'],
     ['running', null, null, 'In progress'],

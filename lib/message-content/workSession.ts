@@ -91,7 +91,9 @@ export function getWorkSessionDescription(state: WorkSessionDisplayState, reason
   if (state === 'completed') return null;
   const why = nonBlank(reason);
   const doing = nonBlank(progress);
-  const first = state === 'paused' || state === 'stopped' || state === 'failed' ? why ?? doing : doing ?? why;
+  // A session waiting on the user is paused underneath, and its reason is the question it waits on.
+  const stalled = state === 'paused' || state === 'needs_input' || state === 'stopped' || state === 'failed';
+  const first = stalled ? why ?? doing : doing ?? why;
   return first ?? getWorkSessionStateLabel(state);
 }
 

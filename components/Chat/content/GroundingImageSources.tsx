@@ -1,5 +1,5 @@
 import React from 'react';
-import { Image, Pressable, View } from 'react-native';
+import { Image, Platform, Pressable, View } from 'react-native';
 
 import { Caption, Text } from '@/components/kit';
 import { handleMarkdownLink } from '@/components/Markdown';
@@ -11,6 +11,16 @@ import { px, sharedTokens, space, useTheme } from '@/lib/theme';
 
 export const GROUNDING_IMAGE_CARD_WIDTH = 220;
 export const GROUNDING_IMAGE_HEIGHT = 180;
+
+// On the web a plain image element: it loads lazily, sends no referrer to the image's host, and reports a failure
+// for each address tried.
+function SourceImage({ url, onError }: { url: string; onError: () => void }) {
+  const fill = { width: '100%', height: '100%' } as const;
+  if (Platform.OS === 'web') {
+    return React.createElement('img', { src: url, alt: '', loading: 'lazy', referrerPolicy: 'no-referrer', onError, style: { ...fill, objectFit: 'cover', display: 'block' } });
+  }
+  return <Image source={{ uri: url }} accessibilityIgnoresInvertColors style={fill} resizeMode="cover" onError={onError} />;
+}
 
 function SourceCard({ source }: { source: GroundingImageSource }) {
   const theme = useTheme();
@@ -33,13 +43,9 @@ function SourceCard({ source }: { source: GroundingImageSource }) {
       })}
     >
       {url ? (
-        <Image
-          source={{ uri: url }}
-          accessibilityIgnoresInvertColors
-          style={{ width: GROUNDING_IMAGE_CARD_WIDTH, height: GROUNDING_IMAGE_HEIGHT, backgroundColor: theme.color.gray[5] }}
-          resizeMode="cover"
-          onError={() => setAttempt((index) => index + 1)}
-        />
+        <View style={{ width: GROUNDING_IMAGE_CARD_WIDTH, height: GROUNDING_IMAGE_HEIGHT, backgroundColor: theme.color.gray[5] }}>
+          <SourceImage key={url} url={url} onError={() => setAttempt((index) => index + 1)} />
+        </View>
       ) : (
         <View style={{ height: GROUNDING_IMAGE_HEIGHT, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.gray[5], padding: space(3) }}>
           <Caption center>{t('chats:messageContent.viewImageAtSource', 'View image at source')}</Caption>

@@ -43,7 +43,7 @@ export function LinkPreviewCard({ preview }: { preview: LinkPreview }) {
           justifyContent: 'center',
         }}
       >
-        <Icon name="launch-filled" size="small" color={theme.secondary} />
+        <Icon name="arrow-up-right" size="small" color={theme.secondary} />
       </View>
       <View style={{ flex: 1, minWidth: 0 }}>
         <Text size="small" weight="semibold" numberOfLines={1}>

@@ -19,6 +19,8 @@ export interface MessageChunkProps {
   writable: boolean;
   /** This chunk is the one the answer is streaming into. */
   streaming: boolean;
+  /** The message is still streaming (its citation markers are not resolved yet). */
+  messageStreaming?: boolean;
   /** Drawn inside an expanded step. */
   inStepDetails?: boolean;
   onAnswer?: AnswerQuestion;
@@ -33,6 +35,7 @@ export const MessageChunk = React.memo(function MessageChunk({
   roomId,
   writable,
   streaming,
+  messageStreaming = streaming,
   inStepDetails = false,
   onAnswer,
   stepByStepQuestions = false,
@@ -52,7 +55,7 @@ export const MessageChunk = React.memo(function MessageChunk({
   if (inStepDetails && chunk.msgType && DETAIL_MSG_TYPES.has(chunk.msgType)) {
     return <Markdown content={chunk.text} compact muted roomId={roomId} onAskCorvessa={onAskCorvessa} citationNumberMap={citationNumberMap} />;
   }
-  const content = streaming ? stripInternalCitationMarkers(chunk.text) : chunk.text;
+  const content = messageStreaming ? stripInternalCitationMarkers(chunk.text) : chunk.text;
   return (
     <View style={{ minWidth: 0 }}>
       <Markdown content={content} isStreaming={streaming} roomId={roomId} onAskCorvessa={onAskCorvessa} citationNumberMap={citationNumberMap} />

@@ -28,7 +28,7 @@ import { LinkPreviewCard } from './LinkPreviewCard';
 import { MessageChunk } from './MessageChunk';
 import type { AnswerQuestion } from './QuestionForm';
 import { ScheduledTaskCards } from './ScheduledTaskCards';
-import { StepStatusRow } from './StepStatusRow';
+import { StatusRow } from './StatusRow';
 import { useAskCorvessa } from './useAskCorvessa';
 
 // A message's content as drawn in its row: the text items cut into chunks (and, for agent answers, progress steps
@@ -62,6 +62,7 @@ interface ChunkContext {
   stepByStepQuestions: boolean;
   onAskCorvessa?: (text: string) => void;
   citationNumberMap: Map<string, number>;
+  streaming: boolean;
   streamingChunk: ContentChunk | null;
 }
 
@@ -75,6 +76,7 @@ function ChunkList({ chunks, ctx, inStepDetails = false }: { chunks: readonly Co
           roomId={ctx.roomId}
           writable={ctx.writable}
           streaming={!inStepDetails && chunk === ctx.streamingChunk}
+          messageStreaming={ctx.streaming}
           inStepDetails={inStepDetails}
           onAnswer={ctx.onAnswer}
           stepByStepQuestions={ctx.stepByStepQuestions}
@@ -88,35 +90,31 @@ function ChunkList({ chunks, ctx, inStepDetails = false }: { chunks: readonly Co
 
 function StepGroupView({ group, index, working, ctx }: { group: StepGroup; index: number; working: boolean; ctx: ChunkContext }) {
   const [expanded, setExpanded] = React.useState(false);
-  const open = expanded && group.hasDetails;
   return (
     <View style={{ gap: space(1) }} testID={`step-group-${index}`}>
-      <StepStatusRow
+      <StatusRow
         testID={`step-group-row-${index}`}
         label={group.summary}
         status={stepGroupStatus(group, working)}
         detail={stepGroupActionsLabel(group)}
         expandable={group.hasDetails}
-        expanded={open}
+        expanded={expanded && group.hasDetails}
         onToggle={() => setExpanded((value) => !value)}
-      />
-      {open ? (
-        <View style={{ gap: space(2), paddingLeft: space(5) }}>
-          {group.steps.map((step, stepIndex) => (
-            <View key={stepIndex} style={{ gap: space(1) }}>
-              {group.steps.length > 1 ? <StepStatusRow label={step.summary} status={stepStatus(step, working)} /> : null}
-              <ChunkList chunks={step.items.filter((chunk) => !(chunk.kind === 'text' && chunk.msgType === 'ask_user'))} ctx={ctx} inStepDetails />
-            </View>
-          ))}
-        </View>
-      ) : null}
+      >
+        {group.steps.map((step, stepIndex) => (
+          <View key={stepIndex} style={{ gap: space(1) }}>
+            {group.steps.length > 1 ? <StatusRow label={step.summary} status={stepStatus(step, working)} compact /> : null}
+            <ChunkList chunks={step.items.filter((chunk) => !(chunk.kind === 'text' && chunk.msgType === 'ask_user'))} ctx={ctx} inStepDetails />
+          </View>
+        ))}
+      </StatusRow>
       <ChunkList chunks={group.questions} ctx={ctx} />
       <ChunkList chunks={group.interStep} ctx={ctx} />
     </View>
   );
 }
 
-export function MessageContent({
+export const MessageContent = React.memo(function MessageContent({
   message,
   roomId,
   content,
@@ -156,6 +154,7 @@ export function MessageContent({
     stepByStepQuestions,
     onAskCorvessa,
     citationNumberMap: drawn.citationNumberMap,
+    streaming,
     streamingChunk: streaming ? (drawn.chunks[drawn.chunks.length - 1] ?? null) : null,
   };
   const { preStep, steps, postStep } = drawn.split;
@@ -180,7 +179,7 @@ export function MessageContent({
       {linkPreview ? <LinkPreviewCard preview={linkPreview} /> : null}
     </View>
   );
-}
+});
 
 /** The task cards of a message, for a caller that defers them from its content. */
 export function MessageScheduledTaskCards({ message }: { message: Message }) {

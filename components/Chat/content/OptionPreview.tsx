@@ -5,7 +5,7 @@ import { Code } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import type { QuestionOptionPreview } from '@/lib/message-content';
-import { px, sharedTokens, space, useTheme } from '@/lib/theme';
+import { lightTheme, px, sharedTokens, space, useTheme } from '@/lib/theme';
 
 // An option's preview beside the question form. HTML comes from the agent, so it is drawn only in a frame of its
 // own with an opaque origin (no allow-same-origin): scripts there cannot reach this page, its storage or its token.
@@ -31,6 +31,7 @@ export function OptionPreview({ preview }: { preview: QuestionOptionPreview }) {
         </ScrollView>
       );
     }
+    // A page is drawn as a browser draws it, on a light background in either colour scheme.
     return (
       <View style={[frame, { height: OPTION_PREVIEW_MAX_HEIGHT }]} testID="option-preview">
         {React.createElement('iframe', {
@@ -38,7 +39,7 @@ export function OptionPreview({ preview }: { preview: QuestionOptionPreview }) {
           sandbox: OPTION_PREVIEW_SANDBOX,
           referrerPolicy: 'no-referrer',
           srcDoc: preview.content,
-          style: { border: 0, width: '100%', height: '100%', background: theme.background },
+          style: { border: 0, width: '100%', height: '100%', background: lightTheme.background },
         })}
       </View>
     );

@@ -4,7 +4,7 @@ import { Pressable, Switch, View } from 'react-native';
 import { Caption, Text, TextInput } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { isNumberInput, type QuestionField, type QuestionOption, type QuestionValue } from '@/lib/message-content';
-import { px, sharedTokens, space, useTheme } from '@/lib/theme';
+import { lightTheme, px, sharedTokens, space, useTheme } from '@/lib/theme';
 
 // One field of an agent's question form. Choice fields can also take a free answer ("Custom") where the form asks
 // for it; hovering an option reports it so the form can show its preview.
@@ -175,6 +175,8 @@ export function QuestionFieldView(props: QuestionFieldProps) {
           disabled={disabled}
           onValueChange={(next) => onChange(next)}
           trackColor={{ true: theme.primary, false: theme.subtle }}
+          thumbColor={lightTheme.background}
+          {...({ activeThumbColor: lightTheme.background } as object)}
         />
       );
       break;

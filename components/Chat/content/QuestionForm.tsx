@@ -180,7 +180,7 @@ export function QuestionForm({ chunk, onAnswer, stepByStep = false }: QuestionFo
     <View style={box} testID="question-form">
       {question}
       <View style={{ flexDirection: small ? 'column' : 'row', gap: space(3), alignItems: 'flex-start' }}>
-        <View style={{ flex: 1, minWidth: 0, gap: space(3), alignSelf: 'stretch' }}>
+        <View style={small ? { gap: space(3), alignSelf: 'stretch' } : { flex: 1, minWidth: 0, gap: space(3), alignSelf: 'stretch' }}>
           {stepByStep && fields.length > 1 ? (
             <Caption>{t('chats:messageContent.question.stepOf', '{{current}} of {{total}}', { current: step + 1, total: fields.length })}</Caption>
           ) : null}
@@ -197,7 +197,7 @@ export function QuestionForm({ chunk, onAnswer, stepByStep = false }: QuestionFo
           ))}
         </View>
         {preview ? (
-          <View style={{ flex: 1, minWidth: 0, alignSelf: 'stretch' }}>
+          <View style={small ? { alignSelf: 'stretch' } : { flex: 1, minWidth: 0, alignSelf: 'stretch' }}>
             <OptionPreview preview={preview} />
           </View>
         ) : null}

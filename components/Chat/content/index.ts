@@ -6,5 +6,8 @@ export { ScheduledTaskCards, destinationText, useScheduleText } from './Schedule
 export { GroundingImageSources } from './GroundingImageSources';
 export { LinkPreviewCard } from './LinkPreviewCard';
 export { InlineMediaPreviews } from './InlineMediaPreviews';
-export { StepStatusRow, stepStatusText, type StepStatusRowProps } from './StepStatusRow';
 export { useAskCorvessa } from './useAskCorvessa';
+export { StatusGlyph, StatusRow, statusText, type StatusRowProps } from './StatusRow';
+export { STATUS_TICK_MS, TaskStatusRow, type TaskStatusRowProps } from './TaskStatusRow';
+export { WorkSessionCard, WorkSessionStatePill, useWorkSessionResponse, type UseWorkSessionResponse, type WorkSessionCardProps } from './WorkSessionCard';
+export { ActivityItems } from './ActivityItems';

@@ -9,7 +9,7 @@ import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
 import { RowFrame } from './RowFrame';
-import { buildRows, type MessageListRow } from './rows';
+import { buildRows, type MessageListRow, type RowCache } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
   EDGE_SCROLL_DONE_MS,
@@ -96,9 +96,12 @@ const MAX_ANCHOR_MS = 3000;
 export function MessageList(props: MessageListProps) {
   const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
   const { messages, isLoading } = history;
+  // One cache per list: the list is keyed by its conversation and target.
+  const [rowCache] = useState<RowCache>(() => new Map());
   const rows = useMemo(
     () =>
-      buildRows({
+      buildRows(
+        {
         messages,
         view,
         threadRootId,
@@ -106,8 +109,10 @@ export function MessageList(props: MessageListProps) {
         currentUserId,
         lastReadMessageId: props.initialLastReadMessageId,
         firstMessageId: props.firstMessageId,
-      }),
-    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId],
+        },
+        rowCache,
+      ),
+    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId, rowCache],
   );
   const targetIndex = targetMessageId ? rows.findIndex((r) => r.message.id === targetMessageId) : -1;
 
@@ -166,6 +171,13 @@ function LoadedList({
 }: LoadedListProps) {
   const list = useRef<FlashListRef<MessageListRow>>(null);
   const store = useMemo(() => createScrollStore(), []);
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
   const window = useWindowDimensions();
   const rowsRef = useRef(rows);
   const historyRef = useRef(history);
@@ -291,10 +303,13 @@ function LoadedList({
         return false;
       } finally {
         paging.current = false;
-        later(() => show(false), PAGE_LOADING_TAIL_MS);
+        // Not one of the automatic scrolls that input cancels: the indicator always goes.
+        setTimeout(() => {
+          if (alive.current) show(false);
+        }, PAGE_LOADING_TAIL_MS);
       }
     },
-    [later],
+    [alive],
   );
 
   const onScroll = useCallback(

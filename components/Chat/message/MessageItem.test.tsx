@@ -62,23 +62,24 @@ function renderRows(rows: Partial<MessageItemProps>[], controls: MessageListCont
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const utils = render(
     <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-    <ThemeProvider theme={lightTheme}>
-      <NativeThemeProvider theme={lightTheme}>
-        <QueryClientProvider client={client}>
-          <MessageListControlsProvider value={controls}>
-            {rows.map((row, index) => (
-              <MessageItem key={row.message?.id ?? index} message={userMessage()} roomId={ROOM} view="room" writable isMember {...row} />
-            ))}
-          </MessageListControlsProvider>
-        </QueryClientProvider>
-      </NativeThemeProvider>
-    </ThemeProvider>
+      <ThemeProvider theme={lightTheme}>
+        <NativeThemeProvider theme={lightTheme}>
+          <QueryClientProvider client={client}>
+            <MessageListControlsProvider value={controls}>
+              {rows.map((row, index) => (
+                <MessageItem key={row.message?.id ?? index} message={userMessage()} roomId={ROOM} view="room" writable isMember {...row} />
+              ))}
+            </MessageListControlsProvider>
+          </QueryClientProvider>
+        </NativeThemeProvider>
+      </ThemeProvider>
     </SafeAreaProvider>,
   );
   return { ...utils, controls };
 }
 
-const touchAt = (x: number, y: number) => ({ touches: [{ pageX: x, pageY: y }], changedTouches: [{ pageX: x, pageY: y }] });
+const touchAt = (x: number, y: number) => ({ touches: [{ identifier: 0, pageX: x, pageY: y }], changedTouches: [{ identifier: 0, pageX: x, pageY: y }] });
+const liftAt = (x: number, y: number) => ({ touches: [], changedTouches: [{ identifier: 0, pageX: x, pageY: y }] });
 
 beforeAll(() => UserStore.setItem({ id: ME, name: 'Alex' }));
 afterEach(() => jest.useRealTimers());
@@ -100,7 +101,7 @@ describe('long press on a touch screen', () => {
     expect(screen.getByText('More actions')).toBeTruthy();
 
     // The lift's click would land on whatever lies under the finger: it is swallowed, the next one is not.
-    fireEvent.touchEnd(row, touchAt(10, 10));
+    fireEvent.touchEnd(row, liftAt(10, 10));
     const clicked = jest.fn();
     const under = document.createElement('button');
     under.addEventListener('click', clicked);
@@ -120,7 +121,7 @@ describe('long press on a touch screen', () => {
     act(() => jest.advanceTimersByTime(LONG_PRESS_MS * 2));
     fireEvent.touchStart(row, touchAt(10, 10));
     act(() => jest.advanceTimersByTime(LONG_PRESS_MS - 100));
-    fireEvent.touchEnd(row, touchAt(10, 10));
+    fireEvent.touchEnd(row, liftAt(10, 10));
     act(() => jest.advanceTimersByTime(LONG_PRESS_MS));
     expect(screen.queryByTestId(`message-sheet-${id(1)}`)).toBeNull();
     // An early lift is an ordinary tap: its click goes through.

@@ -2,7 +2,7 @@ import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
-import { isSessionTerminal } from '@/lib/agent-sessions';
+import { AgentSessionCommandError, COMMANDS_UNAVAILABLE, UPDATE_TO_CONTROL, isSessionTerminal, sendAgentSessionCommand } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
 import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/message-content';
 import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
@@ -34,6 +34,12 @@ function agentRowIsActionable(message: Message): boolean {
   return hasSomethingToShow(message);
 }
 
+function translateSessionError(error: unknown): never {
+  if (error instanceof AgentSessionCommandError && error.message === COMMANDS_UNAVAILABLE) throw new Error(t('chat.message.answerUnavailable', COMMANDS_UNAVAILABLE));
+  if (error instanceof AgentSessionCommandError && error.message === UPDATE_TO_CONTROL) throw new Error(t('chat.message.updateToControl', UPDATE_TO_CONTROL));
+  throw error;
+}
+
 function MessageItemRow(props: MessageItemProps) {
   const { message, previousMessage, roomId, threadRootId, view, writable, isMember, decorations, bookmarked = false } = props;
   const previous = previousMessage === undefined ? message.previousContext : previousMessage;
@@ -56,7 +62,11 @@ function MessageItemRow(props: MessageItemProps) {
   const actionable = writable && (assistant ? agentRowIsActionable(message) : !message.isEphemeral && message.id !== PLACEHOLDER_MESSAGE_ID);
   const reactions = hasReactions(message);
   const bookmark = useRowBookmark(roomId, message.id, bookmarked);
-  const openReactions = useCallback((emoji?: string) => setReactionsView({ open: true, emoji }), []);
+  const openReactions = useCallback((emoji?: string) => {
+    // The dialog covers the row without a pointer leaving it: the toolbar goes with the hover.
+    setHovered(false);
+    setReactionsView({ open: true, emoji });
+  }, []);
 
   const actions = buildMessageActions({
     hasReactions: reactions,
@@ -88,8 +98,8 @@ function MessageItemRow(props: MessageItemProps) {
       const route = answerRouteOf(message, questionId, answer, { isMember });
       if (route.kind === 'refused') throw new Error(route.reason === RELOAD_TO_ANSWER ? t('chat.message.reloadToAnswer', RELOAD_TO_ANSWER) : route.reason);
       if (route.kind === 'session') {
-        if (!controls.sendSessionCommand) throw new Error(t('chat.message.answerUnavailable', 'Task controls are unavailable.'));
-        await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        if (controls.sendSessionCommand) await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        else await sendAgentSessionCommand({ version: message.agentSession?.version, workspaceId: route.workspaceId, sessionId: route.sessionId }, route.command).catch(translateSessionError);
         return true;
       }
       if (!controls.answerQuestion) return false;
@@ -145,7 +155,7 @@ function MessageItemRow(props: MessageItemProps) {
             style={{
               position: 'absolute',
               left: space(4) + 17,
-              top: space(3) + 40,
+              top: joined === 'self' ? space(3) : space(3) + 40,
               bottom: 0,
               width: 2,
               backgroundColor: joined === 'self' ? theme.color.gray[20] : theme.color.purple[30],
@@ -154,7 +164,8 @@ function MessageItemRow(props: MessageItemProps) {
         ) : null}
         {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
         {!touch && actionable && (hovered || toolbarActive) ? (
-          <View style={{ position: 'absolute', top: -space(3), right: space(4), zIndex: 1 }}>
+          // Own messages carry their time at the right: their toolbar stands at the left.
+          <View style={[{ position: 'absolute', zIndex: 1 }, isOwn ? { top: -space(1), left: space(4) } : { top: -space(3), right: space(4) }]}>
             <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
           </View>
         ) : null}

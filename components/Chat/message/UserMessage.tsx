@@ -5,7 +5,7 @@ import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider'
 import { Caption, Text, UserAvatar } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { useUserStatus } from '@/lib/presence';
-import { getDisplayedReplyMetadata, splitTextAndMedia, useThreadRootActivity } from '@/lib/message-content';
+import { WORK_SESSION_NAVIGATION_ENABLED, getDisplayedReplyMetadata, splitTextAndMedia, useThreadRootActivity } from '@/lib/message-content';
 import { isReplyRoot, type Message } from '@/lib/messages';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -97,7 +97,8 @@ export function UserMessage(props: UserMessageProps) {
 
   const broadcast = inRoomView && message.isBroadcast && !!message.threadRootId && message.threadRootId !== message.id;
   const metadata = getDisplayedReplyMetadata(decorations && 'replySummary' in decorations ? decorations.replySummary : message.replyMetadata, inRoomView ? 'room' : 'thread');
-  const { state: activity } = useThreadRootActivity(roomId, message, { hasWorkSessionCard: !!message.replyRootMessageWorkSession });
+  // The root's work-session card is drawn only where the session screen can be opened.
+  const { state: activity } = useThreadRootActivity(roomId, message, { hasWorkSessionCard: WORK_SESSION_NAVIGATION_ENABLED && !!message.replyRootMessageWorkSession });
   const showActivity = inRoomView && repliesEnabled && isReplyRoot(message);
   const openThread = () => onOpenThread?.(message.threadRootId && message.threadRootId !== message.id ? message.threadRootId : message.id);
 
@@ -125,7 +126,7 @@ export function UserMessage(props: UserMessageProps) {
 
   const broadcastHead = broadcast ? (
     <View style={{ flexDirection: 'row', gap: space(1), alignItems: 'baseline', flexShrink: 1 }}>
-      <Caption>{t('chat.message.repliedTo', 'replied to:')}</Caption>
+      <Caption style={{ flexShrink: 0 }}>{t('chat.message.repliedTo', 'replied to:')}</Caption>
       <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
         {previewText(message.threadRootPreview) || '...'}
       </Caption>

@@ -34,7 +34,7 @@ export const QuickReactionBar = memo(function QuickReactionBar({ message, roomId
             testID={`quick-reaction-${emoji}`}
             accessibilityRole="button"
             accessibilityLabel={t('chat.reactions.reactWith', 'React with {{emoji}}', { emoji })}
-            accessibilityState={{ selected: reacted }}
+            aria-pressed={reacted}
             onPress={() => {
               handleReactionSelect(emoji, message.reactions);
               onSelected?.(emoji);

@@ -39,7 +39,8 @@ export const ReactionChip = memo(function ReactionChip({ emoji, count, reacted, 
       testID={`reaction-chip-${emoji}`}
       accessibilityRole="button"
       accessibilityLabel={`${emoji} ${label}`}
-      accessibilityState={{ selected: reacted, disabled: !!disabled }}
+      aria-pressed={reacted}
+      aria-disabled={!!disabled}
       disabled={disabled}
       onPress={() => onToggle(emoji)}
       onHoverIn={() => setHovered(true)}

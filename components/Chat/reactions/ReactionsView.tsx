@@ -11,6 +11,9 @@ import { px, space, useTheme, useUsingTouch } from '@/lib/theme';
 export const REACTIONS_DIALOG_WIDTH = 440;
 export const REACTIONS_LIST_MAX_HEIGHT = 400;
 
+// On touch screens the view rises from the bottom edge, as wide as the screen.
+const SHEET_STYLE = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0 } as const;
+
 export interface ReactionsViewProps {
   message: Pick<Message, 'id' | 'reactions'>;
   roomId: string;
@@ -27,7 +30,7 @@ function TabButton({ tab, selected, onPress }: { tab: ReactionTab; selected: boo
     <Pressable
       testID={`reactions-tab-${tab.emoji ?? 'all'}`}
       accessibilityRole="tab"
-      accessibilityState={{ selected }}
+      aria-selected={selected}
       onPress={onPress}
       style={{
         flexDirection: 'row',
@@ -101,7 +104,7 @@ export function ReactionsView({ message, roomId, isOpen, initialEmoji, onClose }
       isOpen={isOpen}
       onClose={onClose}
       accessibilityLabel={t('chat.reactions.title', 'Reactions')}
-      containerStyles={touch ? { width: 10000, alignSelf: 'stretch' } : { width: REACTIONS_DIALOG_WIDTH }}
+      containerStyles={touch ? SHEET_STYLE : { width: REACTIONS_DIALOG_WIDTH }}
     >
       <Modal.Header title={t('chat.reactions.title', 'Reactions')} description={touch ? t('chat.reactions.view', 'View reactions') : undefined} onClose={onClose} />
       <ReactionsContent key={initialEmoji ?? ALL_TAB_KEY} message={message} roomId={roomId} initialEmoji={initialEmoji} />

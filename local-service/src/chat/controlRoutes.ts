@@ -6,7 +6,7 @@ import { seedBulkRoom } from './seed';
 import { messageToWire } from './wire';
 
 // Test steering of the chat core (loopback only, like every /__local/ route): make a room of N messages, put the
-// seeded workspace back, and read rooms and messages as they are stored.
+// seeded workspace back, read rooms and messages as they are stored, and replay a late reaction update.
 
 export const MAX_SEED_COUNT = 200000;
 
@@ -51,6 +51,27 @@ export function registerChatControlRoutes(router: Router, chat: ChatContext, res
         replies_enabled: store.repliesOn(room),
       })),
     });
+  });
+
+  // A reaction_update that was overtaken on its way: the given reactions (none by default) stamped earlier than the
+  // message's last reaction change. Nothing is stored; clients that keep the newer change must ignore it.
+  router.post('/__local/chat/rooms/:roomId/messages/:messageId/stale-reaction-update', async ({ req, res, params }) => {
+    const body = objectBody(await readJson(req));
+    const store = chat.store();
+    const room = store.rooms.get(params.roomId.toLowerCase());
+    const message = room?.messages.get(params.messageId.toLowerCase());
+    if (!room || !message) {
+      sendError(res, 404, { error: 'No such message', code: 'message_not_found' });
+      return;
+    }
+    const reactions = body.reactions ?? {};
+    if (typeof reactions !== 'object' || reactions === null || Array.isArray(reactions)) throw new BadRequest('reactions must be a map of emoji to {count, users}');
+    const earlierBy = body.earlier_by_ms ?? 1000;
+    if (typeof earlierBy !== 'number' || !Number.isFinite(earlierBy) || earlierBy < 0) throw new BadRequest('earlier_by_ms must be a number of milliseconds');
+    const last = message.reactionsUpdatedAt ? Date.parse(message.reactionsUpdatedAt) : message.at;
+    const timestamp = new Date(last - earlierBy).toISOString().replace(/Z$/, '000+00:00');
+    chat.announce?.(room, { event: 'reaction_update', channel_id: room.id, message_id: message.id, reactions, timestamp });
+    sendJson(res, 200, { timestamp });
   });
 
   // Every stored message of a room, oldest first, with the room's read positions.

@@ -221,3 +221,27 @@ describe('changes made over HTTP', () => {
     ]);
   });
 });
+
+describe('a late reaction update', () => {
+  test('goes out stamped before the message\'s last reaction change and changes nothing stored', async () => {
+    const token = await signInForAccessToken(service.url, ALEX.email);
+    const api = chatClient(service.url, token);
+    const watcher = await socketOf(PRIYA.email);
+    await subscribe(watcher);
+    const target = (await stored(GENERAL))[0];
+    const added = (await api.post(`/messages/${GENERAL}/${target.id}/reactions`, { emoji: '👍', action: 'add' })).body;
+    const late = await post(`/__local/chat/rooms/${GENERAL}/messages/${target.id}/stale-reaction-update`, { earlier_by_ms: 5 });
+    expect(late.status).toBe(200);
+    const { timestamp } = await late.json();
+    expect(Date.parse(added.timestamp) - Date.parse(timestamp)).toBe(5);
+    const updates = await watcher.until((c) => {
+      const list = named(c.events(KEY), 'reaction_update');
+      return list.length === 2 && list;
+    }, 'two reaction updates');
+    expect(updates[1]).toEqual({ event: 'reaction_update', channel_id: GENERAL, message_id: target.id, reactions: {}, timestamp });
+    expect(timestamp < added.timestamp).toBe(true);
+    const after = (await stored(GENERAL)).find((m) => m.id === target.id) as unknown as { reactions: unknown };
+    expect(after.reactions).toEqual({ '👍': { count: 1, users: [ALEX.userId] } });
+    expect((await post(`/__local/chat/rooms/${GENERAL}/messages/nope/stale-reaction-update`)).status).toBe(404);
+  });
+});
