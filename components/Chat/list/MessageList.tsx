@@ -441,14 +441,14 @@ function LoadedList({
         onContentSizeChange={onContentSizeChange}
         onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
         contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
-        ListHeaderComponent={loadingOlder ? <PageLoader testID="message-list-loading-older" /> : null}
-        ListFooterComponent={loadingNewer ? <PageLoader testID="message-list-loading-newer" /> : null}
         ListEmptyComponent={
           <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
             <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
           </View>
         }
       />
+      {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
+      {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
       <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />
       {threadRootId ? <ListScrollControl store={store} kind="top" windowHeight={window.height} onPress={toTop} /> : null}
       {renderOverlay ? <Overlay render={renderOverlay} state={overlayState} /> : null}
@@ -460,9 +460,10 @@ function Overlay({ render, state }: { render: (state: MessageListOverlayState) =
   return <>{render(state)}</>;
 }
 
-function PageLoader({ testID }: { testID: string }) {
+// Drawn over the list rather than inside it: a row coming and going at the edge would move every row's layout.
+function PageLoader({ testID, edge }: { testID: string; edge: 'top' | 'bottom' }) {
   return (
-    <View testID={testID} style={{ alignItems: 'center', paddingVertical: space(2) }}>
+    <View testID={testID} pointerEvents="none" style={{ position: 'absolute', left: 0, right: 0, [edge]: space(2), alignItems: 'center' }}>
       <Loader size="small" />
     </View>
   );
