@@ -44,6 +44,7 @@ export interface MessageListHandle {
   /** After an admitted send: follow the end and bring the sent message's end into view once it is listed. */
   pinToEnd(originalMessageId?: string | null): void;
   scrollToEnd(animated?: boolean): void;
+  /** Brings a row to the top of the view, `viewOffset` px below it (the top inset by default). */
   scrollToIndex(index: number, options?: { animated?: boolean; viewOffset?: number }): Promise<void>;
 }
 
@@ -234,7 +235,7 @@ function LoadedList({
     if (a.kind === 'end') scrollToEnd(false);
     else {
       const index = rowsRef.current.findIndex((r) => r.message.id === a.id);
-      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: topInset, animated: false });
+      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -topInset, animated: false });
     }
     clearTimeout(settleTimer.current);
     settleTimer.current = setTimeout(endAnchoring, SETTLE_MS);
@@ -353,7 +354,8 @@ function LoadedList({
   const scrollToIndex = useCallback(
     async (index: number, options: { animated?: boolean; viewOffset?: number } = {}) => {
       pinned.current = false;
-      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: options.viewOffset ?? topInset, animated: options.animated ?? true });
+      // The list's own offset moves the row up by that much; ours keeps space above it.
+      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -(options.viewOffset ?? topInset), animated: options.animated ?? true });
     },
     [topInset],
   );
