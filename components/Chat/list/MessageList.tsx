@@ -44,6 +44,7 @@ export interface MessageListHandle {
   /** After an admitted send: follow the end and bring the sent message's end into view once it is listed. */
   pinToEnd(originalMessageId?: string | null): void;
   scrollToEnd(animated?: boolean): void;
+  /** Brings a row to the top of the view, `viewOffset` px below it (the top inset by default). */
   scrollToIndex(index: number, options?: { animated?: boolean; viewOffset?: number }): Promise<void>;
 }
 
@@ -234,7 +235,7 @@ function LoadedList({
     if (a.kind === 'end') scrollToEnd(false);
     else {
       const index = rowsRef.current.findIndex((r) => r.message.id === a.id);
-      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: topInset, animated: false });
+      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -topInset, animated: false });
     }
     clearTimeout(settleTimer.current);
     settleTimer.current = setTimeout(endAnchoring, SETTLE_MS);
@@ -353,7 +354,8 @@ function LoadedList({
   const scrollToIndex = useCallback(
     async (index: number, options: { animated?: boolean; viewOffset?: number } = {}) => {
       pinned.current = false;
-      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: options.viewOffset ?? topInset, animated: options.animated ?? true });
+      // The list's own offset moves the row up by that much; ours keeps space above it.
+      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -(options.viewOffset ?? topInset), animated: options.animated ?? true });
     },
     [topInset],
   );
@@ -441,14 +443,14 @@ function LoadedList({
         onContentSizeChange={onContentSizeChange}
         onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
         contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
-        ListHeaderComponent={loadingOlder ? <PageLoader testID="message-list-loading-older" /> : null}
-        ListFooterComponent={loadingNewer ? <PageLoader testID="message-list-loading-newer" /> : null}
         ListEmptyComponent={
           <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
             <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
           </View>
         }
       />
+      {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
+      {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
       <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />
       {threadRootId ? <ListScrollControl store={store} kind="top" windowHeight={window.height} onPress={toTop} /> : null}
       {renderOverlay ? <Overlay render={renderOverlay} state={overlayState} /> : null}
@@ -460,9 +462,10 @@ function Overlay({ render, state }: { render: (state: MessageListOverlayState) =
   return <>{render(state)}</>;
 }
 
-function PageLoader({ testID }: { testID: string }) {
+// Drawn over the list rather than inside it: a row coming and going at the edge would move every row's layout.
+function PageLoader({ testID, edge }: { testID: string; edge: 'top' | 'bottom' }) {
   return (
-    <View testID={testID} style={{ alignItems: 'center', paddingVertical: space(2) }}>
+    <View testID={testID} pointerEvents="none" style={{ position: 'absolute', left: 0, right: 0, [edge]: space(2), alignItems: 'center' }}>
       <Loader size="small" />
     </View>
   );
