@@ -1,5 +1,5 @@
 import { useRouter } from 'expo-router';
-import React, { useCallback, useMemo, useRef } from 'react';
+import React, { memo, useCallback, useMemo, useRef } from 'react';
 import { View } from 'react-native';
 
 import { MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
@@ -28,6 +28,9 @@ setChatToaster((toast) => showToast(toast));
 
 // The room view: a header with the room's name, the message list of the chat controller's merged messages with the
 // unread pill over it, the typing line, and the composer (or why the user cannot write here) under it.
+
+// The composer re-renders only when its own inputs change, never with each page of the history.
+const RoomComposerFrame = memo(ComposerFrame);
 
 function currentUserId(): string | undefined {
   try {
@@ -142,7 +145,7 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
           />
         </View>
         <TypingLine roomId={roomId} />
-        <ComposerFrame
+        <RoomComposerFrame
           roomId={roomId}
           writable={writable}
           composerRef={composer}

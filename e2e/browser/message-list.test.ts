@@ -1,5 +1,6 @@
 import type { Page } from 'playwright-core';
 
+import { openComposer, sendEnabled } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 import { recordHistoryRequests, rowPlace, seedRoom, signedInPage, waitForRowInView } from './message-list-page';
 
@@ -86,4 +87,31 @@ test('one person’s messages a few seconds apart are grouped, and a day starts 
     page.evaluate((m) => !!document.querySelector(`[data-testid="message-row-${m}"]`)?.closest('[data-grouped]')?.querySelector('[data-testid=date-divider]'), id);
   assertEqual(await dateAbove(first), true, 'a date divider above the day’s first message');
   assertEqual(await dateAbove(second), false, 'no date divider above the grouped one');
+});
+
+test('a message sent while reading further back brings the list to its end with the sent message in view', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, 'pin-after-send', 120);
+  const { page, field } = await openComposer(context, baseUrl, { roomId, mode: 'plain' });
+  await waitForRowInView(page, ids[ids.length - 1]);
+  const box = (await page.getByTestId('message-list').boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, -3000);
+  await page.getByTestId('scroll-to-bottom').waitFor({ state: 'visible', timeout: 5000 });
+
+  await field.click();
+  await page.keyboard.type('Back at the end');
+  await sendEnabled(page, true);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(
+    () => {
+      const list = document.querySelector('[data-testid=message-list]') as HTMLElement | null;
+      const row = [...document.querySelectorAll('[data-testid^="message-row-"]')].find((r) => r.textContent?.includes('Back at the end'));
+      if (!list || !row) return false;
+      const l = list.getBoundingClientRect();
+      const r = row.getBoundingClientRect();
+      return r.top >= l.top && r.bottom <= l.bottom + 1 && list.scrollHeight - list.scrollTop - list.clientHeight <= 8;
+    },
+    undefined,
+    { timeout: 10000 },
+  );
 });

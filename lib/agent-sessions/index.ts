@@ -6,3 +6,11 @@ export {
   type AgentSession,
   type AgentSessionState,
 } from './session';
+export {
+  AgentSessionCommandError,
+  COMMANDS_UNAVAILABLE,
+  UPDATE_TO_CONTROL,
+  commandRequestId,
+  sendAgentSessionCommand,
+  type AgentSessionCommand,
+} from './commands';

@@ -53,6 +53,12 @@ export interface UnreadPillState {
   onScroll(geometry: UnreadPillGeometry): void;
 }
 
+// The settling after a jump: how long it may take, how quiet the list must be, how far off the boundary may be.
+export const JUMP_SETTLE_MS = 1500;
+const JUMP_QUIET_MS = 120;
+const JUMP_ALIGN_TOLERANCE_PX = 2;
+const JUMP_CORRECTIONS_MAX = 3;
+
 // Dismissals last for the page's life: coming back to a room with the same read position shows no pill again.
 const dismissedKeys = new Set<string>();
 
@@ -98,6 +104,8 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     latest.current.key = key;
   });
   const loading = useRef(false);
+  // Pages loaded by the running jump.
+  const loads = useRef({ key: '', count: 0 });
 
   const dismiss = useCallback(() => {
     const dismissedKey = latest.current.key;
@@ -105,28 +113,62 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     setPerKey((state) => (state.key === dismissedKey ? { ...state, dismissed: true, jumping: false } : state));
   }, [setPerKey]);
 
-  const cancelJump = useCallback(() => {
-    setPerKey((state) => (state.jumping ? { ...state, jumping: false } : state));
-  }, [setPerKey]);
+  // After a jump the rows around the boundary are measured for the first time and may move it: once the list has
+  // been quiet for a moment, a boundary that is not at the top is scrolled there again, a few times at most.
+  const settle = useRef<{ index: number; until: number; corrections: number; timer?: ReturnType<typeof setTimeout> } | null>(null);
+  const stopSettling = useCallback(() => {
+    if (settle.current?.timer) clearTimeout(settle.current.timer);
+    settle.current = null;
+  }, []);
+  useEffect(() => stopSettling, [stopSettling]);
+  const checkSettled = useCallback(() => {
+    const s = settle.current;
+    const g = latest.current.geometry;
+    if (!s || !g) return;
+    if (Date.now() > s.until || s.corrections >= JUMP_CORRECTIONS_MAX) {
+      stopSettling();
+      return;
+    }
+    s.timer = setTimeout(() => {
+      const now = latest.current.geometry;
+      if (settle.current !== s || !now) return;
+      const off = now.boundaryTop === undefined ? Infinity : Math.abs(now.boundaryTop - (now.scrollOffset + now.topInset));
+      if (off <= JUMP_ALIGN_TOLERANCE_PX) return;
+      s.corrections += 1;
+      latest.current.options.scrollToIndex(s.index, { animated: false, viewOffset: now.topInset });
+    }, JUMP_QUIET_MS);
+  }, [stopSettling]);
 
   const scrollToBoundary = useCallback(
     (index: number) => {
+      stopSettling();
       latest.current.options.scrollToIndex(index, { animated: true, viewOffset: latest.current.geometry?.topInset ?? 0 });
+      settle.current = { index, until: Date.now() + JUMP_SETTLE_MS, corrections: 0 };
       dismiss();
     },
-    [dismiss],
+    [dismiss, stopSettling],
   );
+
+  const cancelJump = useCallback(() => {
+    stopSettling();
+    setPerKey((state) => (state.jumping ? { ...state, jumping: false } : state));
+  }, [setPerKey, stopSettling]);
 
   const jump = useCallback(() => {
     const target = latest.current.boundary;
     if (!target) return;
-    if (target.kind === 'loaded') scrollToBoundary(target.index);
-    else setPerKey((state) => ({ ...state, jumping: true, attempt: 0 }));
+    if (target.kind === 'loaded') {
+      scrollToBoundary(target.index);
+      return;
+    }
+    loads.current = { key: latest.current.key, count: 0 };
+    setPerKey((state) => ({ ...state, jumping: true, attempt: 0 }));
   }, [scrollToBoundary, setPerKey]);
 
-  // A jump to an older boundary loads one page at a time until the boundary is among the loaded rows.
+  // A jump to an older boundary loads one page at a time until the boundary is among the loaded rows: the next
+  // page is asked for once the last one has changed the rows (a new boundary), or to try a failed first page again.
   const jumping = current.jumping && !!boundary;
-  const attempt = current.attempt;
+  const retry = current.attempt;
   useEffect(() => {
     if (!jumping || !boundary) return;
     if (boundary.kind === 'loaded') {
@@ -136,32 +178,47 @@ export function useUnreadPill(options: UseUnreadPillOptions): UnreadPillState {
     if (loading.current) return;
     loading.current = true;
     const jumpKey = key;
-    const thisAttempt = attempt + 1;
+    if (loads.current.key !== jumpKey) loads.current = { key: jumpKey, count: 0 };
+    loads.current.count += 1;
+    const attempt = loads.current.count;
+    const startedWith = boundary;
     void latest.current.options
       .loadPrevious()
       .catch(() => false)
       .then((arrived) => {
         loading.current = false;
+        if (arrived) {
+          // Rows that changed while the page loaded were not looked at yet; otherwise their change will come.
+          if (latest.current.boundary !== startedWith) setPerKey((state) => (state.key === jumpKey ? { ...state, attempt: state.attempt + 1 } : state));
+          return;
+        }
         setPerKey((state) => {
           if (state.key !== jumpKey || !state.jumping) return state;
-          // A page that fails after the first attempt ends the jump; the first may fail once and is tried again.
-          if (!arrived && thisAttempt > 1) return { ...state, jumping: false };
-          return { ...state, attempt: thisAttempt };
+          // A page that fails after the first attempt ends the jump; a failing first page is tried once more.
+          return attempt > 1 ? { ...state, jumping: false } : { ...state, attempt: state.attempt + 1 };
         });
       });
-  }, [jumping, boundary, attempt, key, scrollToBoundary]);
+  }, [jumping, boundary, retry, key, scrollToBoundary, setPerKey]);
 
   const onScroll = useCallback(
     (next: UnreadPillGeometry) => {
+      const previous = latest.current.geometry;
       latest.current.geometry = next;
+      if (settle.current) {
+        if (settle.current.timer) clearTimeout(settle.current.timer);
+        checkSettled();
+      }
       const { boundary: at, options: opts, key: atKey } = latest.current;
-      if (at && !opts.anchoring && boundaryInView(at, next) && !dismissedKeys.has(atKey)) dismiss();
+      // Only a scroll dismisses: a report of layout or of anchoring ending may still carry the offset from before
+      // the list settled.
+      const scrolled = !!previous && previous.scrollOffset !== next.scrollOffset;
+      if (at && scrolled && !opts.anchoring && boundaryInView(at, next) && !dismissedKeys.has(atKey)) dismiss();
       setGeometry((previous) => {
         if (!at) return previous === undefined ? previous : next;
         return previous && boundaryAbove(at, previous) === boundaryAbove(at, next) ? previous : next;
       });
     },
-    [dismiss],
+    [dismiss, checkSettled],
   );
 
   const visible = enabled && !!boundary && !anchoring && !current.dismissed && (jumping || boundaryAbove(boundary, geometry));

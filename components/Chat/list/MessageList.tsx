@@ -9,7 +9,7 @@ import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
 import { RowFrame } from './RowFrame';
-import { buildRows, type MessageListRow } from './rows';
+import { buildRows, type MessageListRow, type RowCache } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
   EDGE_SCROLL_DONE_MS,
@@ -44,6 +44,7 @@ export interface MessageListHandle {
   /** After an admitted send: follow the end and bring the sent message's end into view once it is listed. */
   pinToEnd(originalMessageId?: string | null): void;
   scrollToEnd(animated?: boolean): void;
+  /** Brings a row to the top of the view, `viewOffset` px below it (the top inset by default). */
   scrollToIndex(index: number, options?: { animated?: boolean; viewOffset?: number }): Promise<void>;
 }
 
@@ -96,9 +97,12 @@ const MAX_ANCHOR_MS = 3000;
 export function MessageList(props: MessageListProps) {
   const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
   const { messages, isLoading } = history;
+  // One cache per list: the list is keyed by its conversation and target.
+  const [rowCache] = useState<RowCache>(() => new Map());
   const rows = useMemo(
     () =>
-      buildRows({
+      buildRows(
+        {
         messages,
         view,
         threadRootId,
@@ -106,8 +110,10 @@ export function MessageList(props: MessageListProps) {
         currentUserId,
         lastReadMessageId: props.initialLastReadMessageId,
         firstMessageId: props.firstMessageId,
-      }),
-    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId],
+        },
+        rowCache,
+      ),
+    [messages, view, threadRootId, repliesEnabled, currentUserId, props.initialLastReadMessageId, props.firstMessageId, rowCache],
   );
   const targetIndex = targetMessageId ? rows.findIndex((r) => r.message.id === targetMessageId) : -1;
 
@@ -166,6 +172,13 @@ function LoadedList({
 }: LoadedListProps) {
   const list = useRef<FlashListRef<MessageListRow>>(null);
   const store = useMemo(() => createScrollStore(), []);
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
   const window = useWindowDimensions();
   const rowsRef = useRef(rows);
   const historyRef = useRef(history);
@@ -222,7 +235,7 @@ function LoadedList({
     if (a.kind === 'end') scrollToEnd(false);
     else {
       const index = rowsRef.current.findIndex((r) => r.message.id === a.id);
-      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: topInset, animated: false });
+      if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -topInset, animated: false });
     }
     clearTimeout(settleTimer.current);
     settleTimer.current = setTimeout(endAnchoring, SETTLE_MS);
@@ -291,10 +304,13 @@ function LoadedList({
         return false;
       } finally {
         paging.current = false;
-        later(() => show(false), PAGE_LOADING_TAIL_MS);
+        // Not one of the automatic scrolls that input cancels: the indicator always goes.
+        setTimeout(() => {
+          if (alive.current) show(false);
+        }, PAGE_LOADING_TAIL_MS);
       }
     },
-    [later],
+    [alive],
   );
 
   const onScroll = useCallback(
@@ -338,7 +354,8 @@ function LoadedList({
   const scrollToIndex = useCallback(
     async (index: number, options: { animated?: boolean; viewOffset?: number } = {}) => {
       pinned.current = false;
-      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: options.viewOffset ?? topInset, animated: options.animated ?? true });
+      // The list's own offset moves the row up by that much; ours keeps space above it.
+      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -(options.viewOffset ?? topInset), animated: options.animated ?? true });
     },
     [topInset],
   );
@@ -426,14 +443,14 @@ function LoadedList({
         onContentSizeChange={onContentSizeChange}
         onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
         contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
-        ListHeaderComponent={loadingOlder ? <PageLoader testID="message-list-loading-older" /> : null}
-        ListFooterComponent={loadingNewer ? <PageLoader testID="message-list-loading-newer" /> : null}
         ListEmptyComponent={
           <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
             <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
           </View>
         }
       />
+      {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
+      {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
       <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />
       {threadRootId ? <ListScrollControl store={store} kind="top" windowHeight={window.height} onPress={toTop} /> : null}
       {renderOverlay ? <Overlay render={renderOverlay} state={overlayState} /> : null}
@@ -445,9 +462,10 @@ function Overlay({ render, state }: { render: (state: MessageListOverlayState) =
   return <>{render(state)}</>;
 }
 
-function PageLoader({ testID }: { testID: string }) {
+// Drawn over the list rather than inside it: a row coming and going at the edge would move every row's layout.
+function PageLoader({ testID, edge }: { testID: string; edge: 'top' | 'bottom' }) {
   return (
-    <View testID={testID} style={{ alignItems: 'center', paddingVertical: space(2) }}>
+    <View testID={testID} pointerEvents="none" style={{ position: 'absolute', left: 0, right: 0, [edge]: space(2), alignItems: 'center' }}>
       <Loader size="small" />
     </View>
   );

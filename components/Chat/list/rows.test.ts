@@ -62,3 +62,28 @@ describe('buildRows', () => {
     expect(rows.map((r) => r.decorations.showUnreadDivider)).toEqual(expected);
   });
 });
+
+describe('row cache', () => {
+  const day = (s: number) => at(`2026-03-02T09:00:${String(s).padStart(2, '0')}`);
+
+  it('keeps the row objects an older page did not change and renews the ones whose neighbours changed', () => {
+    const cache = new Map();
+    const m3 = msg('m3', day(30), { userId: 'u2' });
+    const m4 = msg('m4', day(40), { userId: 'u2' });
+    const m5 = msg('m5', day(50));
+    const first = buildRows({ messages: [m3, m4, m5], view: 'room', repliesEnabled: false }, cache);
+    const older = [msg('m1', day(10)), msg('m2', day(20), { userId: 'u2' })];
+    const second = buildRows({ messages: [...older, m3, m4, m5], view: 'room', repliesEnabled: false }, cache);
+    // m3 has a new row above it (and now groups with m2): a new row; m4 and m5 are as they were.
+    expect(second[2]).not.toBe(first[0]);
+    expect(second[2].isGrouped).toBe(true);
+    expect(second[3]).toBe(first[1]);
+    expect(second[4]).toBe(first[2]);
+    // A message that changed renews its row and the rows beside it.
+    const edited = { ...m4, editedAt: day(45) };
+    const third = buildRows({ messages: [...older, m3, edited, m5], view: 'room', repliesEnabled: false }, cache);
+    expect(third[3]).not.toBe(second[3]);
+    expect(third[4]).not.toBe(second[4]);
+    expect(third[0]).toBe(second[0]);
+  });
+});

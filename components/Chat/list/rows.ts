@@ -10,7 +10,6 @@ export interface MessageListRow {
   message: Message;
   previousMessage?: Message;
   nextMessage?: Message;
-  index: number;
   decorations: RowDecorations;
   /** Drawn without its own header under the previous message (a person's or the agent's). */
   isGrouped: boolean;
@@ -31,9 +30,35 @@ export interface BuildRowsInput {
   firstMessageId?: string | null;
 }
 
-export function buildRows(input: BuildRowsInput): MessageListRow[] {
+/** The rows built last time, by message id: an unchanged row keeps its object, so its recycled view skips a render. */
+export type RowCache = Map<string, MessageListRow>;
+
+function sameDecorations(a: RowDecorations, b: RowDecorations): boolean {
+  return (
+    a.showDateDivider === b.showDateDivider &&
+    a.showUnreadDivider === b.showUnreadDivider &&
+    a.isGroupedUser === b.isGroupedUser &&
+    a.replyLine === b.replyLine &&
+    a.isJoinedAnswer === b.isJoinedAnswer &&
+    a.replySummary === b.replySummary &&
+    a.isBroadcast === b.isBroadcast
+  );
+}
+
+function sameRow(a: MessageListRow, b: MessageListRow): boolean {
+  return (
+    a.message === b.message &&
+    a.previousMessage === b.previousMessage &&
+    a.nextMessage === b.nextMessage &&
+    a.isGrouped === b.isGrouped &&
+    a.typeKey === b.typeKey &&
+    sameDecorations(a.decorations, b.decorations)
+  );
+}
+
+export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListRow[] {
   const { messages, threadRootId } = input;
-  return messages.map((message, index) => {
+  const rows = messages.map((message, index) => {
     const previousMessage = messages[index - 1];
     const nextMessage = messages[index + 1];
     const decorations = getRowDecorations({
@@ -50,15 +75,21 @@ export function buildRows(input: BuildRowsInput): MessageListRow[] {
     });
     const lookedPast = previousMessage && threadRootId && previousMessage.id === threadRootId && message.id !== threadRootId;
     const isGrouped = decorations.isGroupedUser || isGroupedAIMessage(message, lookedPast ? null : (previousMessage ?? null));
-    return {
+    const row: MessageListRow = {
       key: message.id,
       message,
       previousMessage,
       nextMessage,
-      index,
       decorations,
       isGrouped,
       typeKey: getRowTypeKey(message, decorations, input.currentUserId),
     };
+    const held = cache?.get(message.id);
+    return held && sameRow(held, row) ? held : row;
   });
+  if (cache) {
+    cache.clear();
+    for (const row of rows) cache.set(row.key, row);
+  }
+  return rows;
 }

@@ -1,6 +1,6 @@
 import React, { useMemo, useState } from 'react';
 
-import { MessageContent, type AnswerQuestion } from '@/components/Chat/content';
+import { MessageContent, MessageScheduledTaskCards, TaskStatusRow, WorkSessionCard, useWorkSessionResponse, type AnswerQuestion } from '@/components/Chat/content';
 import { View } from 'react-native';
 
 import { CorvessaAvatar, SButton, Text } from '@/components/kit';
@@ -8,7 +8,7 @@ import { t } from '@/lib/i18n';
 import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme } from '@/lib/theme';
 
-import { getTaskBodyContent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
+import { getTaskBodyContent, hasTaskStatusRow, isTaskAnswerCurrent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
 
 import { hasRoutingNote } from './agentTask';
 import { ClampedText } from './ClampedText';
@@ -34,6 +34,7 @@ export interface AgentMessageProps {
   withDate: boolean;
   readOnly: boolean;
   showReactions: boolean;
+  reactionsDisabled: boolean;
   /** The Stop control of a plain answer, when the row offers it. */
   onStop?: () => void;
   onViewReactions: (emoji?: string) => void;
@@ -57,9 +58,12 @@ export function AgentMessage(props: AgentMessageProps) {
   const hasBody = body.textContent.length > 0 || body.mediaContent.length > 0;
   const streaming = working && (!!message.isEphemeral || isResponseSlotId(message.id));
   const inRoomView = view === 'room' && !threadRootId;
+  const card = useWorkSessionResponse(message);
+  // Under a work-session card the answer shows only once it is the current one.
+  const showBody = hasBody && (!card.shown || isTaskAnswerCurrent(message));
   const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
 
-  const stop = writable && onStop ? (
+  const stop = writable && onStop && !card.shown ? (
     <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
   ) : null;
 
@@ -78,7 +82,14 @@ export function AgentMessage(props: AgentMessageProps) {
         ) : stop ? (
           <View style={{ alignSelf: 'flex-end' }}>{stop}</View>
         ) : null}
-        {hasBody ? (
+        {card.shown || hasTaskStatusRow(message) ? <TaskStatusRow message={message} inCard={card.shown} roomId={roomId} /> : null}
+        {card.shown ? (
+          <>
+            <WorkSessionCard message={message} response={card} />
+            <MessageScheduledTaskCards message={message} />
+          </>
+        ) : null}
+        {showBody ? (
           <ClampedText enabled={clampEnabled && !working} initiallyCollapsed={!streamedOnMount} fadeColor={theme.panel.main} testID={`message-clamp-${message.id}`}>
             <MessageContent
               message={message}
@@ -89,12 +100,13 @@ export function AgentMessage(props: AgentMessageProps) {
               readOnly={props.readOnly}
               streaming={streaming}
               working={working}
+              deferReceipts={card.shown}
               onAnswer={props.onAnswer}
             />
           </ClampedText>
         ) : null}
-        {working ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
-        {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
+        {working && !card.shown ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
+        {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={props.reactionsDisabled} /> : null}
         {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} testID={`reply-summary-${message.id}`} /> : null}
       </View>
     </View>

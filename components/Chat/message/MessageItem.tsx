@@ -2,7 +2,7 @@ import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
-import { isSessionTerminal } from '@/lib/agent-sessions';
+import { AgentSessionCommandError, COMMANDS_UNAVAILABLE, UPDATE_TO_CONTROL, isSessionTerminal, sendAgentSessionCommand } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
 import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/message-content';
 import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
@@ -34,6 +34,12 @@ function agentRowIsActionable(message: Message): boolean {
   return hasSomethingToShow(message);
 }
 
+function translateSessionError(error: unknown): never {
+  if (error instanceof AgentSessionCommandError && error.message === COMMANDS_UNAVAILABLE) throw new Error(t('chat.message.answerUnavailable', COMMANDS_UNAVAILABLE));
+  if (error instanceof AgentSessionCommandError && error.message === UPDATE_TO_CONTROL) throw new Error(t('chat.message.updateToControl', UPDATE_TO_CONTROL));
+  throw error;
+}
+
 function MessageItemRow(props: MessageItemProps) {
   const { message, previousMessage, roomId, threadRootId, view, writable, isMember, decorations, bookmarked = false } = props;
   const previous = previousMessage === undefined ? message.previousContext : previousMessage;
@@ -42,7 +48,9 @@ function MessageItemRow(props: MessageItemProps) {
   const theme = useTheme();
   const touch = useUsingTouch();
   const anchor = useRef<View>(null);
-  const [hovered, setHovered] = useState(false);
+  const [pointerOver, setPointerOver] = useState(false);
+  const [focusWithin, setFocusWithin] = useState(false);
+  const hovered = pointerOver || focusWithin;
   const [toolbarActive, setToolbarActive] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [reactionsView, setReactionsView] = useState<{ open: boolean; emoji?: string }>({ open: false });
@@ -56,7 +64,11 @@ function MessageItemRow(props: MessageItemProps) {
   const actionable = writable && (assistant ? agentRowIsActionable(message) : !message.isEphemeral && message.id !== PLACEHOLDER_MESSAGE_ID);
   const reactions = hasReactions(message);
   const bookmark = useRowBookmark(roomId, message.id, bookmarked);
-  const openReactions = useCallback((emoji?: string) => setReactionsView({ open: true, emoji }), []);
+  const openReactions = useCallback((emoji?: string) => {
+    // The dialog covers the row without a pointer leaving it: the toolbar goes with the hover.
+    setPointerOver(false);
+    setReactionsView({ open: true, emoji });
+  }, []);
 
   const actions = buildMessageActions({
     hasReactions: reactions,
@@ -88,8 +100,8 @@ function MessageItemRow(props: MessageItemProps) {
       const route = answerRouteOf(message, questionId, answer, { isMember });
       if (route.kind === 'refused') throw new Error(route.reason === RELOAD_TO_ANSWER ? t('chat.message.reloadToAnswer', RELOAD_TO_ANSWER) : route.reason);
       if (route.kind === 'session') {
-        if (!controls.sendSessionCommand) throw new Error(t('chat.message.answerUnavailable', 'Task controls are unavailable.'));
-        await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        if (controls.sendSessionCommand) await controls.sendSessionCommand(route.workspaceId, route.sessionId, route.command);
+        else await sendAgentSessionCommand({ version: message.agentSession?.version, workspaceId: route.workspaceId, sessionId: route.sessionId }, route.command).catch(translateSessionError);
         return true;
       }
       if (!controls.answerQuestion) return false;
@@ -111,7 +123,9 @@ function MessageItemRow(props: MessageItemProps) {
     clampEnabled: controls.clampEnabled !== false,
     withDate: !!controls.readOnly || (!!threadRootId && message.id === threadRootId),
     readOnly: !!controls.readOnly,
-    showReactions: actionable && reactions,
+    // A person's reactions stay visible where the agent's row shows none; only a writable row lets them toggle.
+    showReactions: reactions && (assistant ? actionable : true),
+    reactionsDisabled: !writable || !isMember || !!message.isEphemeral,
     onViewReactions: openReactions,
     onOpenThread: controls.openThread,
   };
@@ -125,8 +139,19 @@ function MessageItemRow(props: MessageItemProps) {
         ref={anchor}
         testID={`message-row-${message.id}`}
         {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
-        onPointerEnter={touch ? undefined : () => setHovered(true)}
-        onPointerLeave={touch ? undefined : () => setHovered(false)}
+        onPointerEnter={touch ? undefined : () => setPointerOver(true)}
+        onPointerLeave={touch ? undefined : () => setPointerOver(false)}
+        // Keyboard users reach the toolbar by moving focus into the row; it goes when focus leaves the row.
+        onFocus={touch ? undefined : () => setFocusWithin(true)}
+        onBlur={
+          touch
+            ? undefined
+            : (event) => {
+                const next = (event.nativeEvent as unknown as { relatedTarget?: Node | null }).relatedTarget;
+                const node = anchor.current as unknown as HTMLElement | null;
+                if (!next || !node?.contains?.(next)) setFocusWithin(false);
+              }
+        }
         {...longPress}
         style={{
           position: 'relative',
@@ -145,7 +170,7 @@ function MessageItemRow(props: MessageItemProps) {
             style={{
               position: 'absolute',
               left: space(4) + 17,
-              top: space(3) + 40,
+              top: joined === 'self' ? space(3) : space(3) + 40,
               bottom: 0,
               width: 2,
               backgroundColor: joined === 'self' ? theme.color.gray[20] : theme.color.purple[30],
@@ -154,7 +179,8 @@ function MessageItemRow(props: MessageItemProps) {
         ) : null}
         {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
         {!touch && actionable && (hovered || toolbarActive) ? (
-          <View style={{ position: 'absolute', top: -space(3), right: space(4), zIndex: 1 }}>
+          // Own messages carry their time at the right: their toolbar stands at the left.
+          <View style={[{ position: 'absolute', zIndex: 1 }, isOwn ? { top: -space(1), left: space(4) } : { top: -space(3), right: space(4) }]}>
             <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
           </View>
         ) : null}

@@ -1,10 +1,10 @@
 import React from 'react';
 import { Pressable, View } from 'react-native';
 
-import { Caption, Text, UserAvatar } from '@/components/kit';
+import { Caption, CorvessaAvatar, Text, UserAvatar } from '@/components/kit';
 import { useDatetimeFormatters } from '@/lib/i18n';
 import { getReplySummaryDisplay, replySummaryAccessibilityLabel } from '@/lib/message-content';
-import type { ReplyMetadata } from '@/lib/messages';
+import { isCorvessaUser, type ReplyMetadata } from '@/lib/messages';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import type { RowPerson } from './usePeople';
@@ -59,6 +59,7 @@ export function ReplySummary({ metadata, people, onOpen, testID }: ReplySummaryP
       >
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
           {display.avatarIds.map((id) => {
+            if (isCorvessaUser(id)) return <CorvessaAvatar key={id} size="xsmall" />;
             const person = people.get(id);
             return <UserAvatar key={id} size="xsmall" name={person?.name ?? ''} picture={person?.picture} />;
           })}
