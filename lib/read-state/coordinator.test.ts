@@ -3,7 +3,14 @@ import { QueryClient, type QueryKey } from '@tanstack/react-query';
 import { NotificationQueryKeys } from '@/lib/notifications';
 import { RoomQueryKeys, UNREAD_FILTER } from '@/lib/rooms';
 
-import { createReadStateCoordinator, type ReadStateCoordinator } from './coordinator';
+import {
+  createReadStateCoordinator,
+  readStateCoordinator,
+  scheduleRoomMetaRefresh,
+  scheduleUnreadCountReconcile,
+  unreadCountsReconcilePending,
+  type ReadStateCoordinator,
+} from './coordinator';
 import { READ_STATE_MUTATION_KEY } from './inFlight';
 
 jest.useFakeTimers();
@@ -149,4 +156,14 @@ describe('dropping a read room from the unread lists', () => {
     expect(roomsIn()).toEqual(['r1']);
     await write.finish();
   });
+});
+
+test('the free functions reach the coordinator of the query cache they are given', () => {
+  queryClient.setQueryData(RoomQueryKeys.meta('r1'), {});
+  scheduleUnreadCountReconcile(queryClient);
+  scheduleRoomMetaRefresh(queryClient, 'r1');
+  expect(unreadCountsReconcilePending(queryClient)).toBe(true);
+  jest.advanceTimersByTime(300);
+  expect(invalidated(RoomQueryKeys.meta('r1'))).toBe(true);
+  readStateCoordinator(queryClient).cancel();
 });

@@ -1,4 +1,4 @@
-import type { QueryClient } from '@tanstack/react-query';
+import { QueryClient } from '@tanstack/react-query';
 import debounce from 'lodash/debounce';
 
 import {
@@ -9,6 +9,7 @@ import {
   roomHasUnreadMessages,
   type UnreadCountRecord,
 } from '@/lib/notifications';
+import { queryClient as appQueryClient } from '@/lib/query';
 import {
   invalidateRepliesLayout,
   invalidateRoomMeta,
@@ -203,17 +204,28 @@ export function readStateCoordinator(queryClient: QueryClient): ReadStateCoordin
   return coordinator;
 }
 
-// The coordinator's operations as free functions of a query cache.
-export const scheduleUnreadCountReconcile = (queryClient: QueryClient, roomId?: string) => readStateCoordinator(queryClient).scheduleUnreadCountReconcile(roomId);
-export const scheduleUnreadChannelListRefresh = (queryClient: QueryClient) => readStateCoordinator(queryClient).scheduleUnreadChannelListRefresh();
-export const scheduleNotificationListRefresh = (queryClient: QueryClient) => readStateCoordinator(queryClient).scheduleNotificationListRefresh();
-export const scheduleNotificationsRefresh = (queryClient: QueryClient) => readStateCoordinator(queryClient).scheduleNotificationsRefresh();
-export const scheduleRepliesLayoutRefresh = (queryClient: QueryClient) => readStateCoordinator(queryClient).scheduleRepliesLayoutRefresh();
-export const scheduleRoomMetaRefresh = (queryClient: QueryClient, roomId: string) => readStateCoordinator(queryClient).scheduleRoomMetaRefresh(roomId);
-export const scheduleAllRoomMetaRefresh = (queryClient: QueryClient) => readStateCoordinator(queryClient).scheduleAllRoomMetaRefresh();
-export const unreadCountsReconcilePending = (queryClient: QueryClient) => readStateCoordinator(queryClient).unreadCountsReconcilePending();
-export const dropReadRoomFromUnreadLists = (queryClient: QueryClient, roomId: string) => readStateCoordinator(queryClient).dropReadRoomFromUnreadLists(roomId);
-export const dropClearedRoomFromUnreadLists = (queryClient: QueryClient, roomId: string) =>
-  readStateCoordinator(queryClient).dropClearedRoomFromUnreadLists(roomId);
-export const pruneReadRoomsFromUnreadLists = (queryClient: QueryClient, record: UnreadCountRecord, fetchedBefore: number) =>
-  readStateCoordinator(queryClient).pruneReadRoomsFromUnreadLists(record, fetchedBefore);
+// The coordinator's operations as free functions: of a given query cache, or of the app's one.
+type Args<T extends unknown[]> = [QueryClient, ...T] | T;
+
+function split<T extends unknown[]>(args: Args<T>): [QueryClient, T] {
+  return args[0] instanceof QueryClient ? [args[0], args.slice(1) as T] : [appQueryClient, args as T];
+}
+
+const on =
+  <T extends unknown[], R>(run: (coordinator: ReadStateCoordinator, ...rest: T) => R) =>
+  (...args: Args<T>): R => {
+    const [client, rest] = split<T>(args);
+    return run(readStateCoordinator(client), ...rest);
+  };
+
+export const scheduleUnreadCountReconcile = on((c, roomId?: string) => c.scheduleUnreadCountReconcile(roomId));
+export const scheduleUnreadChannelListRefresh = on((c) => c.scheduleUnreadChannelListRefresh());
+export const scheduleNotificationListRefresh = on((c) => c.scheduleNotificationListRefresh());
+export const scheduleNotificationsRefresh = on((c) => c.scheduleNotificationsRefresh());
+export const scheduleRepliesLayoutRefresh = on((c) => c.scheduleRepliesLayoutRefresh());
+export const scheduleRoomMetaRefresh = on((c, roomId: string) => c.scheduleRoomMetaRefresh(roomId));
+export const scheduleAllRoomMetaRefresh = on((c) => c.scheduleAllRoomMetaRefresh());
+export const unreadCountsReconcilePending = on((c) => c.unreadCountsReconcilePending());
+export const dropReadRoomFromUnreadLists = on((c, roomId: string) => c.dropReadRoomFromUnreadLists(roomId));
+export const dropClearedRoomFromUnreadLists = on((c, roomId: string) => c.dropClearedRoomFromUnreadLists(roomId));
+export const pruneReadRoomsFromUnreadLists = on((c, record: UnreadCountRecord, fetchedBefore: number) => c.pruneReadRoomsFromUnreadLists(record, fetchedBefore));

@@ -3,6 +3,7 @@ import { Animated, Easing, Pressable, View, type StyleProp, type ViewStyle } fro
 
 import { Loader, Small } from '@/components/kit';
 import Icon from '@/components/kit/icons/Icon';
+import { Tooltip } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { getShadowCss, px, useReducedMotion, useTheme } from '@/lib/theme';
 
@@ -58,6 +59,7 @@ export function UnreadPill({ visible, count, lowerBound = false, jumping = false
 
   if (!mounted) return null;
   const label = unreadPillLabel(shown.count, shown.lowerBound);
+  const hint = t('chat.unread.jumpHint', 'Jump to unread messages');
   const translateY = progress.interpolate({ inputRange: [0, 1], outputRange: [-UNREAD_PILL_ENTER_OFFSET_PX, 0] });
   const foreground = theme.text;
   return (
@@ -90,29 +92,31 @@ export function UnreadPill({ visible, count, lowerBound = false, jumping = false
           getShadowCss(theme, 'medium') as ViewStyle,
         ]}
       >
-        <Pressable
-          testID="unread-pill-jump"
-          accessibilityRole="button"
-          accessibilityLabel={label}
-          accessibilityHint={t('chat.unread.jumpHint', 'Jump to unread messages')}
-          accessibilityState={{ disabled: jumping, busy: jumping }}
-          disabled={jumping}
-          onPress={onJump}
-          style={(state) => ({
-            flexDirection: 'row',
-            alignItems: 'center',
-            gap: px(theme.spacing[2]),
-            paddingLeft: px(theme.spacing[4]),
-            paddingRight: px(theme.spacing[2]),
-            paddingVertical: px(theme.spacing[2]),
-            backgroundColor: isHovered(state) && !jumping ? theme.activeHover : 'transparent',
-          })}
-        >
-          {jumping ? <Loader size="xsmall" centered={false} /> : <Icon name="arrow-up" size="small" color={foreground} />}
-          <Small weight="medium" color={foreground}>
-            {label}
-          </Small>
-        </Pressable>
+        <Tooltip content={hint} position="bottom">
+          <Pressable
+            testID="unread-pill-jump"
+            accessibilityRole="button"
+            accessibilityLabel={label}
+            accessibilityHint={hint}
+            accessibilityState={{ disabled: jumping, busy: jumping }}
+            disabled={jumping}
+            onPress={onJump}
+            style={(state) => ({
+              flexDirection: 'row',
+              alignItems: 'center',
+              gap: px(theme.spacing[2]),
+              paddingLeft: px(theme.spacing[4]),
+              paddingRight: px(theme.spacing[2]),
+              paddingVertical: px(theme.spacing[2]),
+              backgroundColor: isHovered(state) && !jumping ? theme.activeHover : 'transparent',
+            })}
+          >
+            {jumping ? <Loader size="xsmall" centered={false} /> : <Icon name="arrow-up" size="small" color={foreground} />}
+            <Small weight="medium" color={foreground}>
+              {label}
+            </Small>
+          </Pressable>
+        </Tooltip>
         <Pressable
           testID="unread-pill-dismiss"
           accessibilityRole="button"

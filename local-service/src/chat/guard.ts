@@ -13,6 +13,8 @@ export interface ChatContext {
   identity: IdentityState;
   // Sends an event to the room's realtime stream (changes made over HTTP are announced there too).
   announce?: (room: Room, data: Record<string, unknown>) => void;
+  // Sends an event to one person's notification streams (their other tabs and devices).
+  notify?: (userId: string, eventType: string, payload: Record<string, unknown>) => void;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

@@ -1,4 +1,5 @@
 import type { IdentityState } from '../auth/identity';
+import type { NotificationStreams } from '../routes/notifications';
 import { personOfRequest } from '../routes/account-gates';
 import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
@@ -20,7 +21,7 @@ import { ChatStore } from './store';
 
 export { SIGNED_IN_EMAIL, SEEDED_PEOPLE } from './seed';
 
-export function registerChatRoutes(context: ServiceContext, identity: IdentityState): ChatContext {
+export function registerChatRoutes(context: ServiceContext, identity: IdentityState, notifications?: NotificationStreams): ChatContext {
   const { state, router } = context;
   let store: ChatStore;
   let realtime: ChatRealtime | undefined;
@@ -37,7 +38,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
     for (const person of SEEDED_PEOPLE) identity.addKnownPerson(person);
     reseed();
   });
-  const chat: ChatContext = { store: () => store, identity };
+  const chat: ChatContext = { store: () => store, identity, notify: notifications?.publish };
   context.gateway.identify = (req) => personOfRequest(identity, req)?.userId;
   realtime = registerChatGateway(context.gateway, router, chat);
   chat.announce = realtime.announce;

@@ -275,6 +275,13 @@ export function registerRoomRoutes(router: Router, chat: ChatContext): void {
       const ids = store.historyIds(room, store.repliesOn(room), rootId ?? undefined);
       const position = unread ? store.markUnread(room, userId, ids, message.id, rootId) : store.markRead(room, userId, message.id, rootId);
       store.readWrites.push({ roomId: room.id, threadRootId: rootId, userId, messageId: message.id, unread, position, at: Date.now() });
+      chat.notify?.(userId, 'read_state:changed', {
+        scope: rootId ? 'thread' : 'channel',
+        channel_id: room.id,
+        ...(rootId ? { reply_root_id: rootId } : {}),
+        is_read: !unread,
+        last_read_message_id: position,
+      });
       sendJson(ctx.res, 200, { success: true, last_read_message_id: position });
     });
   router.post(`${BASE}/:roomId/last_read_message`, readWrite(false, false));

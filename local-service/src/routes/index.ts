@@ -7,7 +7,7 @@ import { registerDownloadRoutes } from './downloads';
 import { registerNotificationRoutes } from './notifications';
 import { registerRealtimeRoutes } from './realtime';
 import { registerIdentityRoutes } from './auth-index';
-import { registerAccountGateRoutes } from './account-gates';
+import { personOfRequest, registerAccountGateRoutes } from './account-gates';
 import { registerFeatureFlagRoutes } from './feature-flags';
 import { registerInvitationRoutes } from './invitations';
 import { registerPresenceRoutes } from './presence';
@@ -23,12 +23,13 @@ export function registerRoutes(context: ServiceContext): void {
   registerDownloadRoutes(context);
   registerUpdateRoutes(context, context.updates);
   registerRealtimeRoutes(context);
-  registerNotificationRoutes(context);
+  const notifications = registerNotificationRoutes(context);
   const identity = registerIdentityRoutes(context);
+  notifications.identify = (req) => personOfRequest(identity, req)?.userId;
   registerWorkspaceRoutes(context, identity);
   registerAccountGateRoutes(context, identity);
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
-  registerChatRoutes(context, identity);
+  registerChatRoutes(context, identity, notifications);
 }

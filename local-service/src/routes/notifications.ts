@@ -1,4 +1,4 @@
-import type { ServerResponse } from 'node:http';
+import type { IncomingMessage, ServerResponse } from 'node:http';
 
 import { BadRequest, readJson, sendError, sendJson } from '../http';
 import type { ServiceContext } from '../server';
@@ -28,6 +28,15 @@ interface Stream {
   id: number;
   res: ServerResponse;
   heartbeat: NodeJS.Timeout;
+  // The person whose ticket opened the stream, when the ticket request was signed in.
+  userId?: string;
+}
+
+/** What other areas reach of the stream: who asks for a ticket, and events for one person's streams. */
+export interface NotificationStreams {
+  identify?: (req: IncomingMessage) => string | undefined;
+  /** Sends an event to every stream of the person; answers how many got it. */
+  publish(userId: string, eventType: string, payload: Record<string, unknown>): number;
 }
 
 function frame(event: string, data: unknown): string {
@@ -38,8 +47,8 @@ function envelope(eventType: string, payload: Record<string, unknown>) {
   return { v: 1, type: 'event', event_type: eventType, payload };
 }
 
-export function registerNotificationRoutes({ state, router }: ServiceContext): void {
-  const tickets = new TicketBook<{ expiresAt: number }>();
+export function registerNotificationRoutes({ state, router }: ServiceContext): NotificationStreams {
+  const tickets = new TicketBook<{ expiresAt: number; userId?: string }>();
   const streams = new Set<Stream>();
   let nextId = 1;
   let connectionsTotal = 0;
@@ -58,12 +67,25 @@ export function registerNotificationRoutes({ state, router }: ServiceContext): v
     sendReady = true;
   });
 
-  router.post('/api/v1/notifications/sse/ticket', ({ res }) => {
-    sendJson(res, 200, { ticket: tickets.issue({ expiresAt: Date.now() + TICKET_TTL_MS }) });
+  const notifications: NotificationStreams = {
+    publish: (userId, eventType, payload) => {
+      let delivered = 0;
+      for (const stream of streams) {
+        if (stream.userId !== userId) continue;
+        stream.res.write(frame(eventType, envelope(eventType, payload)));
+        delivered += 1;
+      }
+      return delivered;
+    },
+  };
+
+  router.post('/api/v1/notifications/sse/ticket', ({ req, res }) => {
+    sendJson(res, 200, { ticket: tickets.issue({ expiresAt: Date.now() + TICKET_TTL_MS, userId: notifications.identify?.(req) }) });
   });
 
   router.get('/api/v1/notifications/stream', ({ req, res, url }) => {
-    if (!tickets.take(url.searchParams.get('ticket'))) {
+    const ticket = tickets.take(url.searchParams.get('ticket'));
+    if (!ticket) {
       sendError(res, 401, { error: 'A valid stream ticket is required', code: 'authentication_required' });
       return;
     }
@@ -77,6 +99,7 @@ export function registerNotificationRoutes({ state, router }: ServiceContext): v
       id: nextId++,
       res,
       heartbeat: setInterval(() => res.write(frame('system:heartbeat', envelope('system:heartbeat', {}))), HEARTBEAT_MS),
+      userId: ticket.userId,
     };
     streams.add(stream);
     connectionsTotal += 1;
@@ -117,4 +140,5 @@ export function registerNotificationRoutes({ state, router }: ServiceContext): v
     for (const stream of Array.from(streams)) end(stream);
     sendJson(res, 200, { dropped });
   });
+  return notifications;
 }

@@ -233,6 +233,40 @@ describe('notification stream', () => {
     controller.abort();
   });
 
+  test("a read write reaches the reader's own streams only", async () => {
+    const open = async (email?: string) => {
+      const headers: Record<string, string> = email ? { Authorization: `Bearer ${await signInForAccessToken(service.url, email)}` } : {};
+      const { ticket: t } = (await (await fetch(`${service.url}/api/v1/notifications/sse/ticket`, { method: 'POST', headers })).json()) as { ticket: string };
+      const controller = new AbortController();
+      const events = eventReader(await fetch(`${service.url}/api/v1/notifications/stream?ticket=${t}&v=1`, { signal: controller.signal }));
+      await events.read(2);
+      return { events, close: () => controller.abort() };
+    };
+    const reader = await open(SIGNED_IN_EMAIL);
+    const other = await open('priya@northwind.studio');
+    const anonymous = await open();
+
+    const token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
+    const room = seededRoomId('general');
+    const history = await (await fetch(`${service.url}/api/v1/messages/${room}/history?limit=5&direction=before&replies_view=true`, { headers: { Authorization: `Bearer ${token}` } })).json();
+    const newest = history.conversation.messages.at(-1).id as string;
+    await fetch(`${service.url}/api/v1/channels/${room}/last_read_message`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ message_id: newest }),
+    });
+    expect(await reader.events.read(1)).toEqual([
+      {
+        event: 'read_state:changed',
+        data: { v: 1, type: 'event', event_type: 'read_state:changed', payload: { scope: 'channel', channel_id: room, is_read: true, last_read_message_id: newest } },
+      },
+    ]);
+    // A control event reaches everyone: the other streams saw nothing before it.
+    await post('/__local/notifications/event', { event_type: 'read_state:changed', payload: { scope: 'mark_all' } });
+    for (const stream of [other, anonymous]) expect((await stream.events.read(1)).map((e) => (e.data as { payload: unknown }).payload)).toEqual([{ scope: 'mark_all' }]);
+    for (const stream of [reader, other, anonymous]) stream.close();
+  });
+
   test('drop ends every stream', async () => {
     const { ticket: t } = (await (await post('/api/v1/notifications/sse/ticket')).json()) as { ticket: string };
     const stream = await fetch(`${service.url}/api/v1/notifications/stream?ticket=${t}&v=1`);
