@@ -34,6 +34,7 @@ export interface AgentMessageProps {
   withDate: boolean;
   readOnly: boolean;
   showReactions: boolean;
+  reactionsDisabled: boolean;
   /** The Stop control of a plain answer, when the row offers it. */
   onStop?: () => void;
   onViewReactions: (emoji?: string) => void;
@@ -105,7 +106,7 @@ export function AgentMessage(props: AgentMessageProps) {
           </ClampedText>
         ) : null}
         {working && !card.shown ? <DotsWave tone={hasRoutingNote(message) ? 'purple' : 'grey'} testID={`message-wave-${message.id}`} /> : null}
-        {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
+        {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={props.reactionsDisabled} /> : null}
         {inRoomView && repliesEnabled && metadata ? <ReplySummary metadata={metadata} people={people} onOpen={() => message.threadRootId && onOpenThread?.(message.threadRootId)} testID={`reply-summary-${message.id}`} /> : null}
       </View>
     </View>

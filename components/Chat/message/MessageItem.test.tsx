@@ -6,7 +6,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { getRowDecorations } from '@/lib/message-content';
-import { CORVESSA_ID, EMessageCategory, EMessageRole, responseSlotId, type Message } from '@/lib/messages';
+import { CORVESSA_ID, EMessageCategory, EMessageRole, removeMessage, responseSlotId, upsertMessage, type Message } from '@/lib/messages';
 import { UserStore } from '@/lib/storage';
 import { lightTheme } from '@/lib/theme';
 
@@ -257,5 +257,69 @@ describe('a question joined to its answer in the room view', () => {
     expect(screen.getByTestId(`message-joined-${id(1)}`)).toBeTruthy();
     expect(screen.queryByTestId(`reply-summary-${id(1)}`)).toBeNull();
     expect(screen.getByTestId(`reply-summary-${id(2)}`).textContent).toContain('3 replies');
+  });
+});
+
+describe('thread activity under a question in the room view', () => {
+  beforeEach(() => usePointer('mouse'));
+  afterEach(() => removeMessage(ROOM, responseSlotId(id(1))));
+
+  it.each<[string, EMessageCategory, string]>([
+    ['a pending status', EMessageCategory.PendingStatus, 'Pending'],
+    ['a status', EMessageCategory.Status, 'Thinking'],
+    ['a streaming answer', EMessageCategory.Response, 'Replying'],
+  ])('%s in the thread (%s) shows its word under the question', (_name, category, text) => {
+    upsertMessage(ROOM, responseSlotId(id(1)), { id: responseSlotId(id(1)), role: EMessageRole.Assistant, content: [], timestamp: '2026-03-02T10:00:01.000Z', isEphemeral: true, category, triggeringMessageId: id(1), threadRootId: id(1) });
+    const { controls } = renderRows([{}]);
+    const activity = screen.getByTestId(`thread-activity-${id(1)}`);
+    expect(activity.textContent).toBe(text);
+    if (text === 'Replying') {
+      fireEvent.click(activity);
+      expect(controls.openThread).toHaveBeenCalledWith(id(1));
+    }
+  });
+
+  it('shows nothing without a slot, nor in a thread view', () => {
+    const { unmount } = renderRows([{}]);
+    expect(screen.queryByTestId(`thread-activity-${id(1)}`)).toBeNull();
+    unmount();
+    upsertMessage(ROOM, responseSlotId(id(1)), { id: responseSlotId(id(1)), role: EMessageRole.Assistant, content: [], timestamp: '2026-03-02T10:00:01.000Z', isEphemeral: true, category: EMessageCategory.Status });
+    renderRows([{ view: 'thread', threadRootId: id(1) }]);
+    expect(screen.queryByTestId(`thread-activity-${id(1)}`)).toBeNull();
+  });
+});
+
+describe('the hover toolbar', () => {
+  beforeEach(() => usePointer('mouse'));
+
+  it('shows while the pointer is over the row or focus is inside it', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs }]);
+    const row = screen.getByTestId(`message-row-${id(2)}`);
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+    fireEvent.pointerEnter(row);
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
+    fireEvent.pointerLeave(row);
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+
+    const profile = screen.getAllByLabelText("View Bob's profile")[0];
+    fireEvent.focus(profile);
+    const toolbar = screen.getByTestId(`message-actions-${id(2)}`);
+    // Moving focus along the row keeps it; leaving the row takes it away.
+    fireEvent.blur(profile, { relatedTarget: toolbar.querySelector('[role="button"], button') });
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
+    fireEvent.blur(profile, { relatedTarget: document.body });
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+  });
+
+  it('stays for a pointer still over the row when focus leaves it (an action moved focus to the composer)', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs }]);
+    const row = screen.getByTestId(`message-row-${id(2)}`);
+    fireEvent.pointerEnter(row);
+    const profile = screen.getAllByLabelText("View Bob's profile")[0];
+    fireEvent.focus(profile);
+    fireEvent.blur(profile, { relatedTarget: document.body });
+    expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
   });
 });

@@ -48,7 +48,9 @@ function MessageItemRow(props: MessageItemProps) {
   const theme = useTheme();
   const touch = useUsingTouch();
   const anchor = useRef<View>(null);
-  const [hovered, setHovered] = useState(false);
+  const [pointerOver, setPointerOver] = useState(false);
+  const [focusWithin, setFocusWithin] = useState(false);
+  const hovered = pointerOver || focusWithin;
   const [toolbarActive, setToolbarActive] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [reactionsView, setReactionsView] = useState<{ open: boolean; emoji?: string }>({ open: false });
@@ -64,7 +66,7 @@ function MessageItemRow(props: MessageItemProps) {
   const bookmark = useRowBookmark(roomId, message.id, bookmarked);
   const openReactions = useCallback((emoji?: string) => {
     // The dialog covers the row without a pointer leaving it: the toolbar goes with the hover.
-    setHovered(false);
+    setPointerOver(false);
     setReactionsView({ open: true, emoji });
   }, []);
 
@@ -121,7 +123,9 @@ function MessageItemRow(props: MessageItemProps) {
     clampEnabled: controls.clampEnabled !== false,
     withDate: !!controls.readOnly || (!!threadRootId && message.id === threadRootId),
     readOnly: !!controls.readOnly,
-    showReactions: actionable && reactions,
+    // A person's reactions stay visible where the agent's row shows none; only a writable row lets them toggle.
+    showReactions: reactions && (assistant ? actionable : true),
+    reactionsDisabled: !writable || !isMember || !!message.isEphemeral,
     onViewReactions: openReactions,
     onOpenThread: controls.openThread,
   };
@@ -135,8 +139,19 @@ function MessageItemRow(props: MessageItemProps) {
         ref={anchor}
         testID={`message-row-${message.id}`}
         {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
-        onPointerEnter={touch ? undefined : () => setHovered(true)}
-        onPointerLeave={touch ? undefined : () => setHovered(false)}
+        onPointerEnter={touch ? undefined : () => setPointerOver(true)}
+        onPointerLeave={touch ? undefined : () => setPointerOver(false)}
+        // Keyboard users reach the toolbar by moving focus into the row; it goes when focus leaves the row.
+        onFocus={touch ? undefined : () => setFocusWithin(true)}
+        onBlur={
+          touch
+            ? undefined
+            : (event) => {
+                const next = (event.nativeEvent as unknown as { relatedTarget?: Node | null }).relatedTarget;
+                const node = anchor.current as unknown as HTMLElement | null;
+                if (!next || !node?.contains?.(next)) setFocusWithin(false);
+              }
+        }
         {...longPress}
         style={{
           position: 'relative',

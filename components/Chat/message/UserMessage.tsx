@@ -37,6 +37,7 @@ export interface UserMessageProps {
   withDate: boolean;
   readOnly: boolean;
   showReactions: boolean;
+  reactionsDisabled: boolean;
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
 }
@@ -74,6 +75,13 @@ function AuthorHeader({ message, person, roomId, withDate }: { message: Message;
   );
 }
 
+/** Its own component: the answer slot it watches changes often, and only this part of the row redraws for it. */
+function RootActivity({ message, roomId, onOpenThread }: { message: Message; roomId: string; onOpenThread: () => void }) {
+  // The root's work-session card is drawn only where the session screen can be opened.
+  const { state } = useThreadRootActivity(roomId, message, { hasWorkSessionCard: WORK_SESSION_NAVIGATION_ENABLED && !!message.replyRootMessageWorkSession });
+  return <ThreadActivity state={state} onOpenThread={onOpenThread} testID={`thread-activity-${message.id}`} />;
+}
+
 function Pill({ label }: { label: string }) {
   const theme = useTheme();
   return (
@@ -97,8 +105,6 @@ export function UserMessage(props: UserMessageProps) {
 
   const broadcast = inRoomView && message.isBroadcast && !!message.threadRootId && message.threadRootId !== message.id;
   const metadata = getDisplayedReplyMetadata(decorations && 'replySummary' in decorations ? decorations.replySummary : message.replyMetadata, inRoomView ? 'room' : 'thread');
-  // The root's work-session card is drawn only where the session screen can be opened.
-  const { state: activity } = useThreadRootActivity(roomId, message, { hasWorkSessionCard: WORK_SESSION_NAVIGATION_ENABLED && !!message.replyRootMessageWorkSession });
   const showActivity = inRoomView && repliesEnabled && isReplyRoot(message);
   const openThread = () => onOpenThread?.(message.threadRootId && message.threadRootId !== message.id ? message.threadRootId : message.id);
 
@@ -114,10 +120,10 @@ export function UserMessage(props: UserMessageProps) {
 
   const below = (
     <>
-      {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} /> : null}
+      {showReactions ? <RowReactions message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={props.reactionsDisabled} /> : null}
       {inRoomView && repliesEnabled ? (
         <>
-          <ThreadActivity state={showActivity ? activity : null} onOpenThread={openThread} testID={`thread-activity-${message.id}`} />
+          {showActivity ? <RootActivity message={message} roomId={roomId} onOpenThread={openThread} /> : null}
           <ReplySummary metadata={metadata} people={people} onOpen={openThread} testID={`reply-summary-${message.id}`} />
         </>
       ) : null}

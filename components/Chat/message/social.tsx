@@ -10,10 +10,11 @@ export interface RowReactionsProps {
   message: Message;
   roomId: string;
   onViewReactions: (emoji?: string) => void;
+  disabled?: boolean;
 }
 
-export function RowReactions({ message, roomId, onViewReactions }: RowReactionsProps) {
-  return <ReactionsRow message={message} roomId={roomId} onViewReactions={onViewReactions} />;
+export function RowReactions({ message, roomId, onViewReactions, disabled }: RowReactionsProps) {
+  return <ReactionsRow message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={disabled} />;
 }
 
 export interface RowReactionsViewProps {
