@@ -331,6 +331,21 @@ function LoadedList({
     [store, loadPage],
   );
 
+  // Content that does not fill the view never scrolls: its edges are checked when anchoring ends and after pages.
+  const checkEdges = useCallback(() => {
+    const metrics = store.get();
+    if (anchor.current || edgeScrolling.current || metrics.viewportHeight === 0) return;
+    if (nearTop(metrics)) void loadPage('older');
+    else if (nearBottom(metrics)) void loadPage('newer');
+  }, [store, loadPage]);
+  // Only while the content does not fill the view: otherwise the offset may not yet hold the rows a page put above
+  // or the scroll that ended anchoring, and the next scroll decides.
+  const fetchingPage = history.isFetchingPreviousPage || history.isFetchingNextPage;
+  useEffect(() => {
+    const { contentHeight, viewportHeight } = store.get();
+    if (!anchoring && !fetchingPage && contentHeight <= viewportHeight) checkEdges();
+  }, [anchoring, fetchingPage, checkEdges, store]);
+
   const onContentSizeChange = useCallback(
     (_w: number, height: number) => {
       store.set({ contentHeight: height });
