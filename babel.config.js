@@ -38,11 +38,34 @@ function sharedPurify() {
   };
 }
 
+// The gesture handler looks for the animation library once, at load, to drive gestures from worklets; our web
+// screens use neither, and that one lookup would put the whole library into the chunk every page loads. Screens
+// that animate import it themselves, so it lands in their own chunks.
+const GESTURE_REANIMATED_WRAPPER = /[\\/]react-native-gesture-handler[\\/]lib[\\/](module|commonjs)[\\/]handlers[\\/]gestures[\\/]reanimatedWrapper\.js$/;
+function withoutReanimatedLookup({ types: t }) {
+  return {
+    visitor: {
+      CallExpression(call) {
+        const [target] = call.node.arguments;
+        if (call.node.callee.type !== 'Identifier' || call.node.callee.name !== 'require') return;
+        if (target?.type !== 'StringLiteral' || target.value !== 'react-native-reanimated') return;
+        // The wrapper's own catch takes this as the library being absent.
+        call.replaceWith(t.callExpression(t.arrowFunctionExpression([], t.blockStatement([t.throwStatement(t.newExpression(t.identifier('Error'), [t.stringLiteral('react-native-reanimated is not bundled here')]))])), []));
+      },
+    },
+  };
+}
+
 module.exports = (api) => {
   const testing = api.cache.using(() => process.env.NODE_ENV === 'test');
   return {
     presets: ['babel-preset-expo'],
     plugins: testing ? [deferredRequire] : [],
-    overrides: testing ? [] : [{ test: (file) => !!file && MERMAID_DIST.test(file), plugins: [[deferredRequire, { relativeOnly: true }], sharedPurify] }],
+    overrides: testing
+      ? []
+      : [
+          { test: (file) => !!file && MERMAID_DIST.test(file), plugins: [[deferredRequire, { relativeOnly: true }], sharedPurify] },
+          { test: (file) => !!file && GESTURE_REANIMATED_WRAPPER.test(file), plugins: [withoutReanimatedLookup] },
+        ],
   };
 };
