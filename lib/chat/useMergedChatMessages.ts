@@ -1,6 +1,6 @@
-import { useMemo } from 'react';
+import { useCallback, useMemo, useSyncExternalStore } from 'react';
 import type { QueryKey } from '@tanstack/react-query';
-import { useSnapshot } from 'valtio';
+import { snapshot, subscribe, useSnapshot } from 'valtio';
 
 import { t } from '@/lib/i18n';
 import {
@@ -49,7 +49,12 @@ export function useMergedChatMessages({
   const metaId = roomMetaId ?? (target ? chatTargetRoomMetaId(target) : undefined);
   const replies = useEnableReplies(metaId, { enabled: !!capabilities?.hasRoomMeta });
 
-  const store = useSnapshot(getOrCreateMessageStore(storeId)) as Record<string, Message>;
+  // Read whole rather than through a tracking snapshot: the list reads every record it shows, and tracking each read
+  // costs more on every store change than the change itself.
+  const storeProxy = getOrCreateMessageStore(storeId);
+  const subscribeStore = useCallback((listener: () => void) => subscribe(storeProxy, listener), [storeProxy]);
+  const readStore = useCallback(() => snapshot(storeProxy) as Record<string, Message>, [storeProxy]);
+  const store = useSyncExternalStore(subscribeStore, readStore, readStore);
   const ephemeral = useSnapshot(getOrCreateEphemeralIds(storeId, threadRootId));
   const { rev } = useSnapshot(getPersistentRevState(storeId));
   // eslint-disable-next-line react-hooks/exhaustive-deps -- recomputed per store revision
