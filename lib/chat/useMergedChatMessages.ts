@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useSyncExternalStore } from 'react';
+import { useMemo, useSyncExternalStore } from 'react';
 import type { QueryKey } from '@tanstack/react-query';
 import { snapshot, subscribe, useSnapshot } from 'valtio';
 
@@ -34,6 +34,24 @@ export interface UseMergedChatMessagesOptions {
 // A store id no conversation has, read while there is no target.
 const NO_STORE = '__no-chat__';
 
+interface StoreReader {
+  subscribe: (listener: () => void) => () => void;
+  read: () => Record<string, Message>;
+}
+
+// One per store, so the subscription stays the same object across renders.
+const readers = new Map<string, StoreReader>();
+
+function storeReader(storeId: string): StoreReader {
+  let reader = readers.get(storeId);
+  if (!reader) {
+    const store = getOrCreateMessageStore(storeId);
+    reader = { subscribe: (listener) => subscribe(store, listener), read: () => snapshot(store) as Record<string, Message> };
+    readers.set(storeId, reader);
+  }
+  return reader;
+}
+
 export function useMergedChatMessages({
   target,
   threadRootId = null,
@@ -51,10 +69,8 @@ export function useMergedChatMessages({
 
   // Read whole rather than through a tracking snapshot: the list reads every record it shows, and tracking each read
   // costs more on every store change than the change itself.
-  const storeProxy = getOrCreateMessageStore(storeId);
-  const subscribeStore = useCallback((listener: () => void) => subscribe(storeProxy, listener), [storeProxy]);
-  const readStore = useCallback(() => snapshot(storeProxy) as Record<string, Message>, [storeProxy]);
-  const store = useSyncExternalStore(subscribeStore, readStore, readStore);
+  const reader = storeReader(storeId);
+  const store = useSyncExternalStore(reader.subscribe, reader.read, reader.read);
   const ephemeral = useSnapshot(getOrCreateEphemeralIds(storeId, threadRootId));
   const { rev } = useSnapshot(getPersistentRevState(storeId));
   // eslint-disable-next-line react-hooks/exhaustive-deps -- recomputed per store revision
