@@ -77,7 +77,8 @@ export interface MergeInput {
   cache?: MergeCache;
 }
 
-export type MergeCache = Map<string, { source: Message; result: Message }>;
+/** With the neighbours the record was built beside: while they are the same objects its contexts stand. */
+export type MergeCache = Map<string, { source: Message; result: Message; previous?: Message; next?: Message }>;
 
 const sameDay = (a: unknown, b: unknown) => typeof a === 'string' && typeof b === 'string' && a.slice(0, 10) === b.slice(0, 10);
 
@@ -213,8 +214,6 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
     if (message.role === EMessageRole.User && message.userId) authors.add(message.userId);
     const previous = list[i - 1];
     const next = list[i + 1];
-    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS) : undefined;
-    const nextContext = next ? pick(next, NEXT_CONTEXT_FIELDS) : undefined;
     let triggeringUserId: string | undefined;
     let threadRootUserId: string | undefined;
     if (message.role === EMessageRole.Assistant) {
@@ -223,15 +222,17 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
     }
     const held = cache?.get(message.id);
     const originalMessageId = message.originalMessageId ?? held?.result.originalMessageId;
-    if (
-      held &&
+    const sameSources =
+      !!held &&
       held.source === message &&
       held.result.originalMessageId === originalMessageId &&
       held.result.triggeringUserId === triggeringUserId &&
-      held.result.threadRootUserId === threadRootUserId &&
-      sameContext(held.result.previousContext, previousContext, previous) &&
-      sameContext(held.result.nextContext, nextContext)
-    ) {
+      held.result.threadRootUserId === threadRootUserId;
+    if (sameSources && held.previous === previous && held.next === next) return held.result;
+    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS) : undefined;
+    const nextContext = next ? pick(next, NEXT_CONTEXT_FIELDS) : undefined;
+    if (sameSources && sameContext(held.result.previousContext, previousContext, previous) && sameContext(held.result.nextContext, nextContext)) {
+      cache?.set(message.id, { ...held, previous, next });
       return held.result;
     }
     const result: Message = {
@@ -242,7 +243,7 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
     if (originalMessageId) result.originalMessageId = originalMessageId;
     if (triggeringUserId) result.triggeringUserId = triggeringUserId;
     if (threadRootUserId) result.threadRootUserId = threadRootUserId;
-    cache?.set(message.id, { source: message, result });
+    cache?.set(message.id, { source: message, result, previous, next });
     return result;
   });
   if (messages.length === 0 && !input.isDm && !input.threadRootId && input.showPlaceholder) {

@@ -1,6 +1,6 @@
-import { useMemo } from 'react';
+import { useMemo, useSyncExternalStore } from 'react';
 import type { QueryKey } from '@tanstack/react-query';
-import { useSnapshot } from 'valtio';
+import { snapshot, subscribe, useSnapshot } from 'valtio';
 
 import { t } from '@/lib/i18n';
 import {
@@ -34,6 +34,24 @@ export interface UseMergedChatMessagesOptions {
 // A store id no conversation has, read while there is no target.
 const NO_STORE = '__no-chat__';
 
+interface StoreReader {
+  subscribe: (listener: () => void) => () => void;
+  read: () => Record<string, Message>;
+}
+
+// One per store, so the subscription stays the same object across renders.
+const readers = new Map<string, StoreReader>();
+
+function storeReader(storeId: string): StoreReader {
+  let reader = readers.get(storeId);
+  if (!reader) {
+    const store = getOrCreateMessageStore(storeId);
+    reader = { subscribe: (listener) => subscribe(store, listener), read: () => snapshot(store) as Record<string, Message> };
+    readers.set(storeId, reader);
+  }
+  return reader;
+}
+
 export function useMergedChatMessages({
   target,
   threadRootId = null,
@@ -49,7 +67,10 @@ export function useMergedChatMessages({
   const metaId = roomMetaId ?? (target ? chatTargetRoomMetaId(target) : undefined);
   const replies = useEnableReplies(metaId, { enabled: !!capabilities?.hasRoomMeta });
 
-  const store = useSnapshot(getOrCreateMessageStore(storeId)) as Record<string, Message>;
+  // Read whole rather than through a tracking snapshot: the list reads every record it shows, and tracking each read
+  // costs more on every store change than the change itself.
+  const reader = storeReader(storeId);
+  const store = useSyncExternalStore(reader.subscribe, reader.read, reader.read);
   const ephemeral = useSnapshot(getOrCreateEphemeralIds(storeId, threadRootId));
   const { rev } = useSnapshot(getPersistentRevState(storeId));
   // eslint-disable-next-line react-hooks/exhaustive-deps -- recomputed per store revision

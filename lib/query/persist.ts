@@ -62,10 +62,34 @@ export function removeOldestQueries({
   return { ...persistedClient, clientState: { ...persistedClient.clientState, queries: kept } };
 }
 
+// Stringifying a large cache in one go holds the page's thread for as long as it takes (a long history keeps one
+// query per page): the queries are written a few at a time, giving the thread back between slices.
+const SERIALIZE_SLICE_MS = 8;
+const QUERIES_MARK = '\u0000queries';
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/** The same JSON text as `JSON.stringify(client)`, written in slices. */
+export async function serializeInSlices(client: PersistedClient, sliceMs = SERIALIZE_SLICE_MS): Promise<string> {
+  const { queries } = client.clientState;
+  const parts: string[] = [];
+  let sliceStart = Date.now();
+  for (const query of queries) {
+    if (Date.now() - sliceStart >= sliceMs) {
+      await nextTask();
+      sliceStart = Date.now();
+    }
+    parts.push(JSON.stringify(query));
+  }
+  const frame = JSON.stringify({ ...client, clientState: { ...client.clientState, queries: QUERIES_MARK } });
+  const at = frame.lastIndexOf(JSON.stringify(QUERIES_MARK));
+  return `${frame.slice(0, at)}[${parts.join(',')}]${frame.slice(at + JSON.stringify(QUERIES_MARK).length)}`;
+}
+
 export const persister = createAsyncStoragePersister({
   storage: queryCacheStorage,
   key: CACHE_STORAGE_KEY,
   throttleTime: RQ_PERSIST_THROTTLE_MS,
+  serialize: serializeInSlices,
   retry: removeOldestQueries,
 });
 

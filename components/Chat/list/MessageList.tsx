@@ -9,7 +9,7 @@ import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
 import { RowFrame } from './RowFrame';
-import { buildRows, type MessageListRow, type RowCache } from './rows';
+import { RowCache, buildRows, type MessageListRow } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
   EDGE_SCROLL_DONE_MS,
@@ -98,7 +98,7 @@ export function MessageList(props: MessageListProps) {
   const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
   const { messages, isLoading } = history;
   // One cache per list: the list is keyed by its conversation and target.
-  const [rowCache] = useState<RowCache>(() => new Map());
+  const [rowCache] = useState(() => new RowCache());
   const rows = useMemo(
     () =>
       buildRows(

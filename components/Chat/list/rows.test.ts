@@ -1,6 +1,6 @@
 import { EMessageRole, type Message } from '@/lib/messages';
 
-import { buildRows, type BuildRowsInput } from './rows';
+import { RowCache, buildRows, type BuildRowsInput } from './rows';
 
 const at = (local: string) => new Date(local).toISOString();
 
@@ -67,7 +67,7 @@ describe('row cache', () => {
   const day = (s: number) => at(`2026-03-02T09:00:${String(s).padStart(2, '0')}`);
 
   it('keeps the row objects an older page did not change and renews the ones whose neighbours changed', () => {
-    const cache = new Map();
+    const cache = new RowCache();
     const m3 = msg('m3', day(30), { userId: 'u2' });
     const m4 = msg('m4', day(40), { userId: 'u2' });
     const m5 = msg('m5', day(50));
@@ -85,5 +85,18 @@ describe('row cache', () => {
     expect(third[3]).not.toBe(second[3]);
     expect(third[4]).not.toBe(second[4]);
     expect(third[0]).toBe(second[0]);
+  });
+
+  it('works the rows out again when what every row depends on changes', () => {
+    const cache = new RowCache();
+    const messages = [msg('m1', day(10)), msg('m2', day(20), { userId: 'u2' })];
+    const unknown = buildRows({ messages, view: 'room', repliesEnabled: false }, cache);
+    expect(unknown.map((r) => r.decorations.showUnreadDivider)).toEqual([false, false]);
+    const read = buildRows({ messages, view: 'room', repliesEnabled: false, lastReadMessageId: 'm1' }, cache);
+    expect(read.map((r) => r.decorations.showUnreadDivider)).toEqual([false, true]);
+    expect(read[0]).toBe(unknown[0]);
+    const own = buildRows({ messages, view: 'room', repliesEnabled: false, lastReadMessageId: 'm1', currentUserId: 'u2' }, cache);
+    expect(own[1]).not.toBe(read[1]);
+    expect(own[1].typeKey).not.toBe(read[1].typeKey);
   });
 });

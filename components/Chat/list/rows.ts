@@ -30,8 +30,17 @@ export interface BuildRowsInput {
   firstMessageId?: string | null;
 }
 
-/** The rows built last time, by message id: an unchanged row keeps its object, so its recycled view skips a render. */
-export type RowCache = Map<string, MessageListRow>;
+/**
+ * The rows built last time, by message id: an unchanged row keeps its object, so its recycled view skips a render,
+ * and a row whose message and neighbours are the same objects as then is not worked out again.
+ */
+export class RowCache {
+  rows = new Map<string, MessageListRow>();
+  /** What every row depends on besides its message and neighbours, as of the last build. */
+  settings: unknown[] = [];
+}
+
+const settingsOf = (input: BuildRowsInput): unknown[] => [input.view, input.threadRootId, input.repliesEnabled, input.currentUserId, input.lastReadMessageId, input.firstMessageId];
 
 function sameDecorations(a: RowDecorations, b: RowDecorations): boolean {
   return (
@@ -58,9 +67,14 @@ function sameRow(a: MessageListRow, b: MessageListRow): boolean {
 
 export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListRow[] {
   const { messages, threadRootId } = input;
+  const settings = settingsOf(input);
+  // A page that arrives leaves the other rows' inputs as they were: those rows are taken as they stand.
+  const settingsKept = !!cache && cache.settings.length === settings.length && settings.every((v, i) => Object.is(v, cache.settings[i]));
   const rows = messages.map((message, index) => {
     const previousMessage = messages[index - 1];
     const nextMessage = messages[index + 1];
+    const held = cache?.rows.get(message.id);
+    if (settingsKept && held && held.message === message && held.previousMessage === previousMessage && held.nextMessage === nextMessage) return held;
     const decorations = getRowDecorations({
       message,
       previous: previousMessage ?? null,
@@ -84,12 +98,11 @@ export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListR
       isGrouped,
       typeKey: getRowTypeKey(message, decorations, input.currentUserId),
     };
-    const held = cache?.get(message.id);
     return held && sameRow(held, row) ? held : row;
   });
   if (cache) {
-    cache.clear();
-    for (const row of rows) cache.set(row.key, row);
+    cache.rows = new Map(rows.map((row) => [row.key, row]));
+    cache.settings = settings;
   }
   return rows;
 }
