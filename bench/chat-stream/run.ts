@@ -7,40 +7,17 @@ import { mentionAgent, newRoom, openChatRoom, postJson, storedMessages, storedTe
 import { launchChromium } from '../../e2e/browser/chromium';
 import { waitFor } from '../../e2e/browser/realtime-page';
 import { startLocalService } from '../../local-service/src/server';
+import { CALIBRATION_SCRIPT, CALIBRATION_TASK_MS, LONG_TASKS_SCRIPT } from '../longTasks';
 
 const CHUNKS = Number(process.env.CHUNKS ?? 400);
 const INTERVAL_MS = 10;
 const RUNS = Number(process.env.RUNS ?? 3);
 const LONG_TASK_LIMIT_MS = 50;
-const CALIBRATION_TASK_MS = 80;
 // One update per 50 ms of streaming, the first at once and one for the end; the stream's own timers run a little
 // late, so the bound is taken over the span in which the page received the chunks.
 const FLUSH_MS = 50;
 const boundOf = (spanMs: number) => Math.ceil(spanMs / FLUSH_MS) + 2;
 const SLOT_SUFFIX = '_response_slot';
-
-declare global {
-  interface Window {
-    __longTasks?: { count: number; longest: number };
-  }
-}
-
-// Installed before the page's own scripts; written as text so the runner's transform adds nothing to it.
-const LONG_TASKS_SCRIPT = `(() => {
-  window.__longTasks = { count: 0, longest: 0 };
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) {
-      window.__longTasks.count += 1;
-      window.__longTasks.longest = Math.max(window.__longTasks.longest, entry.duration);
-    }
-  }).observe({ type: 'longtask' });
-})()`;
-
-const CALIBRATION_SCRIPT = `new Promise((resolve) => {
-  window.__longTasks.count = 0; window.__longTasks.longest = 0;
-  setTimeout(() => { const t = performance.now(); while (performance.now() - t < ${CALIBRATION_TASK_MS}); }, 0);
-  setTimeout(() => resolve(window.__longTasks.longest), 300);
-})`;
 
 interface Run {
   updates: number;

@@ -11,6 +11,7 @@ import type { CDPSession, Page } from 'playwright-core';
 import { launchChromium } from '../../e2e/browser/chromium';
 import { renderedRows, seedRoom, signedInPage, waitForRowInView } from '../../e2e/browser/message-list-page';
 import { startLocalService } from '../../local-service/src/server';
+import { CALIBRATION_SCRIPT, CALIBRATION_TASK_MS, LONG_TASKS_SCRIPT } from '../longTasks';
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const DIST = path.join(ROOT, 'dist', 'web');
@@ -18,33 +19,10 @@ const COUNT = Number(process.env.COUNT ?? 10000);
 const PEER_COUNT = 120;
 const VIEWPORT = { width: 1280, height: 800 };
 const LONG_TASK_LIMIT_MS = 50;
-const CALIBRATION_TASK_MS = 80;
 const MAX_HEAP_RATIO = 1.5;
 // Rendered rows are bounded by the viewport: a generous multiple of the rows one screen can hold.
 const MAX_ROWS = 80;
 const WHEEL_PX = Number(process.env.WHEEL_PX ?? 400);
-
-declare global {
-  interface Window {
-    __longTasks?: { count: number; longest: number };
-  }
-}
-
-const LONG_TASKS_SCRIPT = `(() => {
-  window.__longTasks = { count: 0, longest: 0 };
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) {
-      window.__longTasks.count += 1;
-      window.__longTasks.longest = Math.max(window.__longTasks.longest, entry.duration);
-    }
-  }).observe({ type: 'longtask' });
-})()`;
-
-const CALIBRATION_SCRIPT = `new Promise((resolve) => {
-  window.__longTasks.count = 0; window.__longTasks.longest = 0;
-  setTimeout(() => { const t = performance.now(); while (performance.now() - t < ${CALIBRATION_TASK_MS}); }, 0);
-  setTimeout(() => resolve(window.__longTasks.longest), 300);
-})`;
 
 const resetLongTasks = (page: Page) =>
   page.evaluate(() => {
