@@ -7,7 +7,7 @@ const BODIES: readonly string[] = [
   'Here is the query we used:\n\n```sql\nSELECT room_id, count(*) AS messages\nFROM messages\nGROUP BY room_id\nORDER BY messages DESC\nLIMIT 10;\n```',
   '| Metric | Before | After |\n|---|---|---|\n| Time to first message | 4m 10s | 1m 40s |\n| Invites sent | 61% | 78% |',
   '> The best interface is the one you do not notice.\n\nAgreed, and that is what the new flow aims for.',
-  'The spec is on [the board](https://example.com/board) and the prototype in the shared folder.',
+  'The brief is on [the board](https://example.com/board) and the prototype in the shared folder.',
   '1. Draft the copy\n2. Review with design\n3. Ship behind the flag\n\nI will take step 1 today.',
   'A longer thought: onboarding is where most people decide whether a tool is for them. Every extra screen is a chance to leave, and every unclear label is a reason to doubt. We removed three screens and rewrote the rest in plain language; the early numbers say it worked, but the real test is the second week.',
   'Inline `code`, ~~old plan~~ and a new plan: ship on **Thursday**.',
