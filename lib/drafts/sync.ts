@@ -95,6 +95,8 @@ export class DraftSyncController {
   private lastServerContent: string | null = null;
   private lastServerSettings: string | null = null;
   private adopted = false;
+  /** A send is being prepared or runs: writes wait until it settles. */
+  private holding = false;
   private readonly aborts = new Set<AbortController>();
   private readonly timers: DraftTimers;
   readonly fences: Set<string>;
@@ -127,6 +129,7 @@ export class DraftSyncController {
   }
 
   private scheduleWrite(): void {
+    if (this.holding) return;
     if (this.writeTimer) this.timers.clearTimeout(this.writeTimer);
     this.writeTimer = this.timers.setTimeout(() => {
       this.writeTimer = null;
@@ -249,7 +252,7 @@ export class DraftSyncController {
   }
 
   private write(): Promise<void> {
-    if (this.phase !== 'hydrated') return Promise.resolve();
+    if (this.phase !== 'hydrated' || this.holding) return Promise.resolve();
     if (this.writing) {
       this.queued = true;
       return this.writing;
@@ -347,6 +350,8 @@ export class DraftSyncController {
       this.writeTimer = null;
     }
     this.adopted = false;
+    this.holding = true;
+    this.queued = false;
     while (this.reading || this.writing) await (this.reading ?? this.writing);
     const record = this.options.local.read() ?? normalizeDraftRecord({});
     const content = getDraftContentSignature(record);
@@ -371,6 +376,7 @@ export class DraftSyncController {
 
   /** After a send was refused or settled: go on from the current record. */
   resume(): void {
+    this.holding = false;
     if (this.phase === 'disposed') return;
     if (this.phase === 'closed') {
       this.open();
@@ -384,6 +390,7 @@ export class DraftSyncController {
     if (this.phase === 'disposed') return;
     if (this.readTimer) this.timers.clearTimeout(this.readTimer);
     this.readTimer = null;
+    this.holding = false;
     if (flushFirst && this.phase === 'hydrated') {
       try {
         await this.flush();

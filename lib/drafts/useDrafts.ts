@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 
 import type { AttachmentsMap, ComposerAttachment, DraftSendPort, PreparedDraftSend, SentContent } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
@@ -103,8 +103,15 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
   const scope = roomId ? getDraftScopeKey(roomId, threadRootId) : (pendingLandingScope ?? '');
   const connectivity = useConnectivity();
   const latest = useRef(options);
-  latest.current = options;
-  const [settledScope, setSettledScope] = useState<string | null>(null);
+  useLayoutEffect(() => {
+    latest.current = options;
+  });
+  // The scope whose record the composer shows; typing before that is not stored over it.
+  const loadedScope = useRef<string | null>(null);
+  // What was typed and not stored yet.
+  const unsaved = useRef<{ message: string; attachments: AttachmentsMap } | null>(null);
+  // Set when the draft was just handed to the composer: this commit's content is from before it.
+  const justLoaded = useRef(false);
   const lastWritten = useRef<string | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const visit = useRef(0);
@@ -114,17 +121,25 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
 
   const contentSignature = (message: string, attachments: AttachmentsMap) => getDraftContentSignature({ message, attachments: storedAttachmentsOf(attachments) });
 
-  // Stores what the composer holds when it differs from what was last stored.
+  // Stores what was typed when it differs from what was last stored.
   const writeNow = useCallback(() => {
     if (timer.current) clearTimeout(timer.current);
     timer.current = null;
-    const { message, attachments, editing: isEditing, workspaceId } = latest.current;
-    if (!scope || isEditing) return;
-    const signature = contentSignature(message, attachments);
+    const content = unsaved.current;
+    unsaved.current = null;
+    if (!scope || !content || loadedScope.current !== scope) return;
+    const signature = contentSignature(content.message, content.attachments);
     if (signature === lastWritten.current) return;
     lastWritten.current = signature;
-    writeDraft(scope, writeDraftContent(readDraft(scope), { message, attachments: storedAttachmentsOf(attachments), workspaceId: workspaceId ?? null }));
+    const { workspaceId } = latest.current;
+    writeDraft(scope, writeDraftContent(readDraft(scope), { message: content.message, attachments: storedAttachmentsOf(content.attachments), workspaceId: workspaceId ?? null }));
   }, [scope]);
+
+  const forget = () => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    unsaved.current = null;
+  };
 
   // Opening a scope: move a landing draft in, then show the record.
   useEffect(() => {
@@ -142,17 +157,20 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
     generation.current = bump(generations, scope);
     const record = readDraft(scope);
     lastWritten.current = getDraftContentSignature(record ?? normalizeDraftRecord({}));
-    if (record && (hasVisibleContent(record) || record.model || record.reasoningEffort)) latest.current.onLoad(toComposerContent(record));
-    setSettledScope(scope);
+    if (record && (hasVisibleContent(record) || record.model || record.reasoningEffort)) {
+      justLoaded.current = true;
+      latest.current.onLoad(toComposerContent(record));
+    }
+    loadedScope.current = scope;
     const stopClear = onDraftCleared(scope, (next) => {
-      if (timer.current) clearTimeout(timer.current);
-      timer.current = null;
+      forget();
       lastWritten.current = getDraftContentSignature(next);
       latest.current.onClear(toComposerContent(next));
     });
     return () => {
       stopClear();
       writeNow();
+      loadedScope.current = null;
     };
   }, [scope, roomId, writeNow]);
 
@@ -164,25 +182,36 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
   );
 
   // Typing: a trailing 300 ms debounce.
+  const { message, attachments } = options;
   useEffect(() => {
-    if (!scope || editing || settledScope !== scope) return;
-    if (contentSignature(options.message, options.attachments) === lastWritten.current) return;
+    if (!scope || editing || loadedScope.current !== scope) return;
+    if (justLoaded.current) {
+      justLoaded.current = false;
+      return;
+    }
+    if (contentSignature(message, attachments) === lastWritten.current) {
+      forget();
+      return;
+    }
+    unsaved.current = { message, attachments };
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(writeNow, LOCAL_WRITE_DEBOUNCE_MS);
-  }, [scope, editing, settledScope, options.message, options.attachments, writeNow]);
+  }, [scope, editing, message, attachments, writeNow]);
 
-  // Starting an edit stores the draft first; ending it brings the draft back.
+  // Starting an edit stores what was typed first; ending it brings the draft back.
   const wasEditing = useRef(editing);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (editing === wasEditing.current) return;
     wasEditing.current = editing;
-    if (!editing) {
-      const record = readDraft(scope);
-      lastWritten.current = getDraftContentSignature(record ?? normalizeDraftRecord({}));
-      latest.current.onLoad(toComposerContent(record));
+    if (editing) {
+      writeNow();
+      return;
     }
-  }, [editing, scope]);
-  if (editing && !wasEditing.current && timer.current) writeNow();
+    const record = readDraft(scope);
+    lastWritten.current = getDraftContentSignature(record ?? normalizeDraftRecord({}));
+    justLoaded.current = true;
+    latest.current.onLoad(toComposerContent(record));
+  }, [editing, scope, writeNow]);
 
   // The service's copy: one controller while online, not editing and in a room.
   const online = connectivity === 'online';
@@ -195,8 +224,7 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
       api: { getDraft, putDraft },
       local: { read: () => readDraft(scope), write: (record) => writeDraft(scope, record), flush: writeNow },
       onReplaced: (record) => {
-        if (timer.current) clearTimeout(timer.current);
-        timer.current = null;
+        forget();
         lastWritten.current = getDraftContentSignature(record);
         latest.current.onLoad(toComposerContent(record));
       },
@@ -235,6 +263,7 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
   const draftPort = useMemo<DraftSendPort>(
     () => ({
       prepareDraftSend: async (): Promise<PreparedDraftSend> => {
+        if (!latest.current.editing) unsaved.current = { message: latest.current.message, attachments: latest.current.attachments };
         writeNow();
         const record = readDraft(scope) ?? normalizeDraftRecord({});
         const sync = controller.current;
@@ -275,8 +304,7 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
           sync?.resume();
           return 'preserve';
         }
-        if (timer.current) clearTimeout(timer.current);
-        timer.current = null;
+        forget();
         lastWritten.current = getDraftContentSignature(outcome.record);
         if (outcome.fence && sync) sync.fences.add(getDraftSendContentSignature(sent.message, sent.filePaths));
         writeDraft(capture.scope, hasVisibleContent(outcome.record) || outcome.record.serverRevision ? outcome.record : null);
@@ -302,5 +330,6 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
     [scope],
   );
 
-  return { draftScope: scope, isDraftSettled: settledScope === scope, draftPort, flush: writeNow, selectModel, selectReasoningEffort };
+  // The local record is read synchronously when the scope opens.
+  return { draftScope: scope, isDraftSettled: !!scope, draftPort, flush: writeNow, selectModel, selectReasoningEffort };
 }

@@ -51,10 +51,12 @@ export function registerDraftRoutes(router: Router, state: ServiceState, chat: C
   let store = new DraftStore();
   let puts: RecordedPut[] = [];
   let forced: { code: 'DRAFT_CONFLICT' | 'DRAFT_GENERATION_CLOSED'; remaining: number }[] = [];
+  let delayed: { ms: number; remaining: number } | null = null;
   state.onReset(() => {
     store = new DraftStore();
     puts = [];
     forced = [];
+    delayed = null;
   });
 
   const replyRootOf = (url: URL): string | null => {
@@ -73,6 +75,12 @@ export function registerDraftRoutes(router: Router, state: ServiceState, chat: C
 
   router.put('/api/v1/drafts/:roomId', roomHandler(chat, 'member', async ({ req, res }, room, userId) => {
     const body = objectBody(await readJson(req));
+    if (delayed) {
+      const { ms } = delayed;
+      delayed.remaining -= 1;
+      if (delayed.remaining <= 0) delayed = null;
+      await new Promise((resolve) => setTimeout(resolve, ms));
+    }
     const operation = body.operation;
     if (operation !== 'save' && operation !== 'clear') throw new BadRequest('operation must be "save" or "clear"');
     const message = body.message ?? '';
@@ -151,6 +159,16 @@ export function registerDraftRoutes(router: Router, state: ServiceState, chat: C
     if (!Number.isInteger(count) || count < 1 || count > 1000) throw new BadRequest('count must be a whole number from 1 to 1000');
     forced.push({ code: body.code, remaining: count });
     sendJson(res, 200, { forced });
+  });
+  // The next `count` writes answer only after `ms` (a write still running when the user sends).
+  router.post('/__local/drafts/delay', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    const ms = Number(body.ms);
+    const count = body.count === undefined ? 1 : Number(body.count);
+    if (!Number.isInteger(ms) || ms < 0 || ms > 60000) throw new BadRequest('ms must be a whole number from 0 to 60000');
+    if (!Number.isInteger(count) || count < 1 || count > 1000) throw new BadRequest('count must be a whole number from 1 to 1000');
+    delayed = { ms, remaining: count };
+    sendEmpty(res);
   });
   // Another device sent the draft: its generation closes.
   router.post('/__local/drafts/close', async ({ req, res }) => {
