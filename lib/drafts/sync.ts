@@ -124,7 +124,7 @@ export class DraftSyncController {
     }
     if (this.phase !== 'hydrated') return;
     if (this.options.local.read()?.syncState !== 'pending') return;
-    this.writeJustSucceeded = false;
+    if (!this.holding) this.writeJustSucceeded = false;
     this.scheduleWrite();
   }
 
@@ -344,7 +344,7 @@ export class DraftSyncController {
   }
 
   /** Before a send: stop the debounce, wait for running requests, and say whether the send may close the draft. */
-  async prepareSend(): Promise<DraftSendReadiness> {
+  async prepareSend(sendingContent?: string): Promise<DraftSendReadiness> {
     if (this.writeTimer) {
       this.timers.clearTimeout(this.writeTimer);
       this.writeTimer = null;
@@ -354,7 +354,7 @@ export class DraftSyncController {
     this.queued = false;
     while (this.reading || this.writing) await (this.reading ?? this.writing);
     const record = this.options.local.read() ?? normalizeDraftRecord({});
-    const content = getDraftContentSignature(record);
+    const content = sendingContent ?? getDraftContentSignature(record);
     const known = this.phase === 'hydrated';
     const revision = record.serverRevision ?? 0;
     const synced =

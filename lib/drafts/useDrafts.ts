@@ -267,15 +267,16 @@ export function useDrafts(options: UseDraftsOptions): UseDraftsResult {
         writeNow();
         const record = readDraft(scope) ?? normalizeDraftRecord({});
         const sync = controller.current;
-        const readiness = sync ? await sync.prepareSend() : null;
+        const sending = allAttachmentsOf(latest.current.attachments);
+        const readiness = sync ? await sync.prepareSend(getDraftContentSignature(record)) : null;
         const after = readDraft(scope) ?? record;
         captured.current = {
           storeKey: userKey(),
           scope,
           visit: visit.current,
           composerGeneration: generation.current,
-          message: after.message,
-          attachments: allAttachmentsOf(latest.current.attachments),
+          message: record.message,
+          attachments: sending,
           revision: after.serverRevision ?? 0,
           semanticSignature: getDraftSemanticSignature(after),
           draftSynced: readiness?.draftSyncEnabled ?? false,
