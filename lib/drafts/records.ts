@@ -107,7 +107,7 @@ function digest128(text: string): string {
       h ^= h >>> 15;
       h = Math.imul(h, 0x2c1b3c6d) >>> 0;
       h ^= h >>> 12;
-      return h.toString(16).padStart(8, '0');
+      return (h >>> 0).toString(16).padStart(8, '0');
     })
     .join('');
 }
