@@ -1,5 +1,5 @@
 import { Editor, EditorContent, useEditor } from '@tiptap/react';
-import React, { forwardRef, useImperativeHandle, useLayoutEffect, useMemo, useRef } from 'react';
+import React, { forwardRef, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
 
 import { MAX_HEIGHT, MAX_LENGTH, maxHeightReached } from '@/lib/composer';
@@ -113,10 +113,12 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
 
   const clipboard = useMemo(() => plainClipboardHandlers({ onPasteFiles: (files) => latest.current.onPasteFiles?.(files) }), []);
 
+  // Read once: later texts go in through the change below, never by parsing the whole text again per key.
+  const [initialContent] = useState(() => plainDocContent(value));
   const editor = useEditor(
     {
       extensions,
-      content: plainDocContent(value),
+      content: initialContent,
       editable: !disabled,
       autofocus: autoFocus ? 'end' : false,
       immediatelyRender: true,
