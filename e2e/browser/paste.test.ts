@@ -170,6 +170,22 @@ test('paste: a 70000-character paste into the plain field is cut at 64000, and u
   await page.waitForFunction(() => window.__paste.plain() === 'abc');
 });
 
+test('paste: text the desktop menu\'s plain paste inserts lands in the plain field with its line breaks, cut at 64000', async (ctx) => {
+  const page = await openInputs(ctx, { plain: 'abc' });
+  await selectPlain(page, 3, 3);
+  // The shell's "paste-plain" text goes in through the document's insertText command.
+  await page.evaluate(() => document.execCommand('insertText', false, ' one\ntwo\r\nthree'));
+  await page.waitForFunction(() => window.__paste.plain().endsWith('three'));
+  assertEqual(await plainText(page), 'abc one\ntwo\nthree', 'the text with its line breaks');
+  await page.evaluate(() => document.execCommand('insertText', false, `${'y'.repeat(35000)}\n${'z'.repeat(35000)}`));
+  await page.waitForFunction(() => window.__paste.plain().length > 20);
+  const value = await plainText(page);
+  assertEqual(value.length, 64000, 'the length after a long insertion of lines');
+  assert(value.startsWith('abc one\ntwo\nthreeyyy'), 'the insertion went in at the caret');
+  await page.evaluate(() => document.execCommand('insertText', false, 'q'.repeat(10)));
+  assertEqual((await plainText(page)).length, 64000, 'a full field takes nothing more');
+});
+
 const SHOTS = process.env.PASTE_SHOTS;
 const OK_IMAGE = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><circle cx="16" cy="16" r="15" fill="#2a9d8f"/></svg>')}`;
 

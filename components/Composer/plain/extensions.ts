@@ -4,14 +4,15 @@ import { HardBreak } from '@tiptap/extension-hard-break';
 import { Paragraph } from '@tiptap/extension-paragraph';
 import { Text } from '@tiptap/extension-text';
 import { Placeholder, UndoRedo } from '@tiptap/extensions';
-import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
+import type { Node as PMNode } from '@tiptap/pm/model';
+import { Plugin, PluginKey, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 
 import { MAX_LENGTH } from '@/lib/composer';
 
 import { CustomEmojiNode, type CustomEmojiSource } from '../rich/customEmoji';
 import { MentionNode } from '../rich/extensions';
 
-import { plainDocLength, storedMentionText } from './plainDoc';
+import { offsetInBlocks, offsetOfPos, plainDocLength, posOfOffset, storedMentionText } from './plainDoc';
 
 // The plain field's schema: one paragraph of text with mention chips and custom emoji, no marks. Line breaks are
 // "\n" characters in the text (the paragraph keeps its whitespace), so the document's text is the stored markdown.
@@ -19,7 +20,9 @@ import { plainDocLength, storedMentionText } from './plainDoc';
 /** Marks a transaction that sets the field from outside (a draft, an edit, a reset): it may hold an over-long text. */
 export const EXTERNAL_META = 'plainFieldExternal';
 
-const PlainDocument = Document.extend({ content: 'paragraph' });
+// Several paragraphs exist only for a moment: a browser's own insertion of lines (the document's insertText
+// command) makes them, and they are joined into one at once.
+const PlainDocument = Document.extend({ content: 'paragraph+' });
 
 const PlainParagraph = Paragraph.extend({
   whitespace: 'pre',
@@ -73,6 +76,31 @@ function normalizeReturns(transactions: readonly Transaction[], tr: Transaction)
   return tr;
 }
 
+/**
+ * One paragraph again, lines joined with "\n", and what the insertion added beyond the limit cut off before the
+ * caret (where the inserted text ends).
+ */
+function joinParagraphs(state: EditorState, before: number, limit: number): Transaction | null {
+  const { doc } = state;
+  if (doc.childCount <= 1) return null;
+  const caret = offsetInBlocks(doc, state.selection.head);
+  const inline: PMNode[] = [];
+  doc.forEach((block, _offset, index) => {
+    if (index > 0) inline.push(state.schema.text('\n'));
+    block.forEach((child) => inline.push(child));
+  });
+  const tr = state.tr.replaceWith(0, doc.content.size, state.schema.nodes.paragraph.create(null, inline));
+  let at = caret;
+  const excess = plainDocLength(tr.doc) - Math.max(limit, before);
+  if (excess > 0) {
+    const end = posOfOffset(tr.doc, caret, 'before');
+    const start = posOfOffset(tr.doc, Math.max(0, caret - excess), 'before');
+    tr.delete(start, end);
+    at = offsetOfPos(tr.doc, start);
+  }
+  return tr.setSelection(TextSelection.create(tr.doc, posOfOffset(tr.doc, at)));
+}
+
 /** Refuses a change that would make the text longer than the limit and longer than it was. */
 function plainFieldRules(limit: number): AnyExtension {
   return Extension.create({
@@ -82,11 +110,14 @@ function plainFieldRules(limit: number): AnyExtension {
         new Plugin({
           key: new PluginKey('plainFieldRules'),
           filterTransaction: (tr, state) => {
-            if (!tr.docChanged || tr.getMeta(EXTERNAL_META)) return true;
+            // Lines the browser inserted itself are joined and cut below instead.
+            if (!tr.docChanged || tr.getMeta(EXTERNAL_META) || tr.doc.childCount > 1) return true;
             const after = plainDocLength(tr.doc);
             return after <= limit || after <= plainDocLength(state.doc);
           },
-          appendTransaction: (transactions, _old, state) => {
+          appendTransaction: (transactions, old, state) => {
+            const joined = joinParagraphs(state, plainDocLength(old.doc), limit);
+            if (joined) return joined;
             const tr = normalizeReturns(transactions, state.tr);
             return tr ? tr.setMeta('addToHistory', false) : null;
           },

@@ -33,14 +33,33 @@ const leafLength = (node: PMNode) => (node.isText ? (node.text?.length ?? 0) : l
 /** The stored markdown the document stands for. */
 export function plainDocText(doc: PMNode): string {
   let out = '';
-  doc.forEach((block) => block.forEach((child) => (out += leafText(child))));
+  doc.forEach((block, _offset, index) => {
+    if (index > 0) out += '\n';
+    block.forEach((child) => (out += leafText(child)));
+  });
   return out;
 }
 
 export function plainDocLength(doc: PMNode): number {
-  let length = 0;
+  let length = Math.max(0, doc.childCount - 1);
   doc.forEach((block) => block.forEach((child) => (length += leafLength(child))));
   return length;
+}
+
+/** The text offset of a position in a document of several paragraphs (the one paragraph's offsets otherwise). */
+export function offsetInBlocks(doc: PMNode, pos: number): number {
+  let offset = 0;
+  let start = 0;
+  for (let i = 0; i < doc.childCount; i += 1) {
+    const block = doc.child(i);
+    const end = start + block.nodeSize;
+    if (pos < end || i === doc.childCount - 1) {
+      return offset + offsetOfPos(doc.type.schema.node(doc.type, null, [block]), pos - start);
+    }
+    offset += plainDocLength(doc.type.schema.node(doc.type, null, [block])) + 1;
+    start = end;
+  }
+  return offset;
 }
 
 /** The text offset of a document position (a position inside nothing but a leaf boundary counts as that boundary). */
