@@ -147,7 +147,7 @@ export function MessageInput(props: MessageInputProps) {
   const workspaceId = room?.workspaceId ?? activeWorkspaceId ?? null;
   const workspaces = useMyWorkspaces();
   const workspaceRole = workspaces.data?.workspaces.find((w) => w.id === workspaceId)?.role;
-  const workspaceEmojis = useWorkspaceEmojis(rich ? workspaceId : null);
+  const workspaceEmojis = useWorkspaceEmojis(workspaceId);
   const customEmojis = useMemo(() => emojiImagesByShortcode(workspaceEmojis), [workspaceEmojis]);
   const onUnknownShortcodes = useCallback((codes: string[]) => workspaceId && requestUnknownShortcodes(workspaceId, codes), [workspaceId]);
 
@@ -187,9 +187,9 @@ export function MessageInput(props: MessageInputProps) {
   const { setTextBeforeCaret } = suggestions;
   const reportPlainCaret = useCallback(
     (text: string, selection?: { start: number; end: number }) => {
-      const el = field.current?.node();
-      const start = selection?.start ?? el?.selectionStart ?? text.length;
-      const end = selection?.end ?? el?.selectionEnd ?? start;
+      const current = selection ?? field.current?.selection();
+      const start = current?.start ?? text.length;
+      const end = current?.end ?? start;
       if (start !== end) {
         setTextBeforeCaret(null);
         return;
@@ -428,7 +428,9 @@ export function MessageInput(props: MessageInputProps) {
                 typing.stop();
                 setTextBeforeCaret(null);
               }}
-              onSelectionChange={(selection) => reportPlainCaret(field.current?.node()?.value ?? message, selection)}
+              onSelectionChange={(selection) => reportPlainCaret(field.current?.text() ?? message, selection)}
+              customEmojis={customEmojis}
+              onUnknownShortcodes={onUnknownShortcodes}
             />
           )
         }
