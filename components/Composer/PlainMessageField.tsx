@@ -246,17 +246,31 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
   // The content's height decides when the expand toggle shows; it is measured only when it changes.
   const reported = useRef<boolean | null>(null);
   useLayoutEffect(() => {
-    const dom = editor?.view.dom as HTMLElement | undefined;
-    if (!dom || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => {
-      const reached = maxHeightReached(dom.scrollHeight);
-      if (reported.current !== reached) {
-        reported.current = reached;
-        onMaxHeightReached?.(reached);
-      }
-    });
-    observer.observe(dom);
-    return () => observer.disconnect();
+    if (!editor || typeof ResizeObserver === 'undefined') return;
+    let observer: ResizeObserver | undefined;
+    const observe = () => {
+      const dom = editor.view.dom as HTMLElement;
+      observer?.disconnect();
+      observer = new ResizeObserver(() => {
+        const reached = maxHeightReached(dom.scrollHeight);
+        if (reported.current !== reached) {
+          reported.current = reached;
+          onMaxHeightReached?.(reached);
+        }
+      });
+      observer.observe(dom);
+    };
+    // An editor made again (its extensions changed) has no view until its content mounts it.
+    try {
+      observe();
+    } catch {
+      observer = undefined;
+    }
+    editor.on('mount', observe);
+    return () => {
+      editor.off('mount', observe);
+      observer?.disconnect();
+    };
   }, [editor, onMaxHeightReached]);
 
   useImperativeHandle(

@@ -52,7 +52,7 @@ export async function composerShows(page: Page, mode: ComposerMode, text: string
     ({ rich, want }) => {
       const el = rich ? document.querySelector('[data-testid=composer-rich-input] [contenteditable=true]') : document.querySelector('[data-testid=composer-input]');
       if (!el) return false;
-      const value = rich ? (el as HTMLElement).innerText.replace(/\n+$/, '') : (el as HTMLTextAreaElement).value;
+      const value = rich ? (el as HTMLElement).innerText.replace(/\n+$/, '') : ((el as HTMLElement & { editor?: { getText(): string } }).editor?.getText() ?? null);
       return value === want;
     },
     { rich: mode === 'rich', want: text },
