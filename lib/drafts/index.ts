@@ -31,3 +31,6 @@ export {
 export { DraftSyncController, READ_RETRY_MAX_MS, READ_RETRY_MIN_MS, WRITE_DEBOUNCE_MS } from './sync';
 export { remainderText, settleDraft } from './settle';
 export { LOCAL_WRITE_DEBOUNCE_MS, useDrafts, type DraftContentForComposer, type UseDraftsResult } from './useDrafts';
+export { buildDraftCatalog, deleteDraftEntry, mergeDraftSummaryPages, type DeleteDraftResult, type DraftCatalogEntry, type DraftEntrySource } from './catalog';
+export { DraftQueryKeys, useDraftCatalog, useServerDraftCatalog, type DraftCatalog } from './useDraftCatalog';
+export { REASONING_EFFORT_LADDER, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel, type ModelChoice, type ModelChoiceCatalog } from './models';
