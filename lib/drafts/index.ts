@@ -34,3 +34,4 @@ export { LOCAL_WRITE_DEBOUNCE_MS, useDrafts, type DraftContentForComposer, type 
 export { buildDraftCatalog, deleteDraftEntry, mergeDraftSummaryPages, type DeleteDraftResult, type DraftCatalogEntry, type DraftEntrySource } from './catalog';
 export { DraftQueryKeys, useDraftCatalog, useServerDraftCatalog, type DraftCatalog } from './useDraftCatalog';
 export { REASONING_EFFORT_LADDER, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel, type ModelChoice, type ModelChoiceCatalog } from './models';
+export { MAX_PARALLEL_FOLDER_LISTINGS, checkDraftAttachments, useDraftAttachmentAvailability, type AttachmentAvailability, type RoomFilesPort } from './availability';
