@@ -144,7 +144,9 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
             preventDefault: () => event.preventDefault(),
           });
           if (event.defaultPrevented) return true;
-          if (event.key !== 'Enter' || event.isComposing || view.composing || event.keyCode === 229) return false;
+          if (event.key !== 'Enter') return false;
+          // An Enter that an input method takes never reaches the text (nor splits the paragraph).
+          if (event.isComposing || view.composing || event.keyCode === 229) return true;
           // An Enter the composer left alone is a new line; with Ctrl or Cmd it does nothing, as in a text field.
           if (!event.ctrlKey && !event.metaKey) insertPlainText(view, '\n');
           return true;
