@@ -106,6 +106,24 @@ describe('the plain field', () => {
     expect(fieldText(field())).toBe('hi {@}[Alice](u1) and {#}[general](c1)!\nnext\nlast');
   });
 
+  it('shows a known shortcode as its image, keeps the shortcode in the text, and asks again for unknown ones', () => {
+    const onUnknown = jest.fn();
+    const emojis = new Map([[':ok:', 'https://api.test/emoji/ok.png']]);
+    function EmojiField() {
+      const [value, setValue] = React.useState('');
+      return wrap(<PlainMessageField value={value} onChangeText={setValue} customEmojis={emojis} onUnknownShortcodes={onUnknown} />);
+    }
+    render(<EmojiField />);
+    act(() => {
+      at('end');
+      typeInField(field(), 'ship it :ok: or :nope:');
+    });
+    const images = field().querySelectorAll('img');
+    expect([...images].map((img) => [img.getAttribute('src'), img.getAttribute('alt')])).toEqual([['https://api.test/emoji/ok.png', ':ok:']]);
+    expect(fieldText(field())).toBe('ship it :ok: or :nope:');
+    expect(onUnknown).toHaveBeenCalledWith([':nope:']);
+  });
+
   it('undoes and redoes with Mod+Z, Mod+Shift+Z and Mod+Y', () => {
     render(<Field initial="draft" />);
     act(() => {
