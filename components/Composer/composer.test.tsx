@@ -71,9 +71,9 @@ describe('the composer context', () => {
 });
 
 describe('the plain field', () => {
-  function Field({ initial = '' }: { initial?: string }) {
+  function Field({ initial = '', placeholder = 'Send a message' }: { initial?: string; placeholder?: string }) {
     const [value, setValue] = React.useState(initial);
-    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder="Send a message" />);
+    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder={placeholder} />);
   }
   const field = () => screen.getByTestId('composer-input');
   const at = (pos: 'end') => (pos === 'end' ? fieldEditor(field()).commands.focus('end') : null);
@@ -122,6 +122,19 @@ describe('the plain field', () => {
     expect([...images].map((img) => [img.getAttribute('src'), img.getAttribute('alt')])).toEqual([['https://api.test/emoji/ok.png', ':ok:']]);
     expect(fieldText(field())).toBe('ship it :ok: or :nope:');
     expect(onUnknown).toHaveBeenCalledWith([':nope:']);
+  });
+
+  it('keeps its text and its undo history when the placeholder changes', () => {
+    const { rerender } = render(<Field initial="kept" />);
+    act(() => {
+      at('end');
+      typeInField(field(), ' more');
+    });
+    rerender(<Field initial="kept" placeholder="Reply in thread" />);
+    expect(field().getAttribute('aria-label')).toBe('Reply in thread');
+    expect(fieldText(field())).toBe('kept more');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true }));
+    expect(fieldText(field())).toBe('kept');
   });
 
   it('undoes and redoes with Mod+Z, Mod+Shift+Z and Mod+Y', () => {
