@@ -85,23 +85,25 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
   ref,
 ) {
   const theme = useTheme();
-  const latest = useRef({ onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes });
-  latest.current = { onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes };
+  const latest = useRef({ onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes, placeholder });
+  latest.current = { onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes, placeholder };
   // The text the editor holds; a `value` equal to it is the field's own change coming back.
   const text = useRef(value);
   const pendingCaret = useRef<number | null>(null);
   const lastSelection = useRef({ start: -1, end: -1 });
 
+  // One editor for the field's life: what changes (the placeholder, the catalogue, the handlers) is read through
+  // `latest`, so the editor never has to be made again with a stale text.
   const extensions = useMemo(
     () =>
       plainFieldExtensions({
-        placeholder,
+        placeholder: () => latest.current.placeholder ?? '',
         customEmoji: {
           images: () => latest.current.customEmojis ?? NO_EMOJI,
           onUnknown: (codes) => latest.current.onUnknownShortcodes?.(codes),
         },
       }),
-    [placeholder],
+    [],
   );
 
   const reportSelection = (editor: Editor) => {
@@ -144,7 +146,9 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
             preventDefault: () => event.preventDefault(),
           });
           if (event.defaultPrevented) return true;
-          if (event.key !== 'Enter' || event.isComposing || view.composing || event.keyCode === 229) return false;
+          if (event.key !== 'Enter') return false;
+          // An Enter that an input method takes never reaches the text (nor splits the paragraph).
+          if (event.isComposing || view.composing || event.keyCode === 229) return true;
           // An Enter the composer left alone is a new line; with Ctrl or Cmd it does nothing, as in a text field.
           if (!event.ctrlKey && !event.metaKey) insertPlainText(view, '\n');
           return true;
@@ -212,6 +216,15 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
   useLayoutEffect(() => {
     editor?.setEditable(!disabled);
   }, [editor, disabled]);
+
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    const dom = editor.view.dom as HTMLElement;
+    if (placeholder) dom.setAttribute('aria-label', placeholder);
+    else dom.removeAttribute('aria-label');
+    // The placeholder is a decoration: an empty step draws it again.
+    editor.view.dispatch(editor.state.tr.setMeta('addToHistory', false));
+  }, [editor, placeholder]);
 
   // A text set from outside goes in as the smallest change, so the chips around it and the caret stay put.
   useLayoutEffect(() => {

@@ -71,9 +71,9 @@ describe('the composer context', () => {
 });
 
 describe('the plain field', () => {
-  function Field({ initial = '' }: { initial?: string }) {
+  function Field({ initial = '', placeholder = 'Send a message' }: { initial?: string; placeholder?: string }) {
     const [value, setValue] = React.useState(initial);
-    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder="Send a message" />);
+    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder={placeholder} />);
   }
   const field = () => screen.getByTestId('composer-input');
   const at = (pos: 'end') => (pos === 'end' ? fieldEditor(field()).commands.focus('end') : null);
@@ -104,6 +104,37 @@ describe('the plain field', () => {
       typeInField(field(), '!\r\nnext\rlast');
     });
     expect(fieldText(field())).toBe('hi {@}[Alice](u1) and {#}[general](c1)!\nnext\nlast');
+  });
+
+  it('shows a known shortcode as its image, keeps the shortcode in the text, and asks again for unknown ones', () => {
+    const onUnknown = jest.fn();
+    const emojis = new Map([[':ok:', 'https://api.test/emoji/ok.png']]);
+    function EmojiField() {
+      const [value, setValue] = React.useState('');
+      return wrap(<PlainMessageField value={value} onChangeText={setValue} customEmojis={emojis} onUnknownShortcodes={onUnknown} />);
+    }
+    render(<EmojiField />);
+    act(() => {
+      at('end');
+      typeInField(field(), 'ship it :ok: or :nope:');
+    });
+    const images = field().querySelectorAll('img');
+    expect([...images].map((img) => [img.getAttribute('src'), img.getAttribute('alt')])).toEqual([['https://api.test/emoji/ok.png', ':ok:']]);
+    expect(fieldText(field())).toBe('ship it :ok: or :nope:');
+    expect(onUnknown).toHaveBeenCalledWith([':nope:']);
+  });
+
+  it('keeps its text and its undo history when the placeholder changes', () => {
+    const { rerender } = render(<Field initial="kept" />);
+    act(() => {
+      at('end');
+      typeInField(field(), ' more');
+    });
+    rerender(<Field initial="kept" placeholder="Reply in thread" />);
+    expect(field().getAttribute('aria-label')).toBe('Reply in thread');
+    expect(fieldText(field())).toBe('kept more');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true }));
+    expect(fieldText(field())).toBe('kept');
   });
 
   it('undoes and redoes with Mod+Z, Mod+Shift+Z and Mod+Y', () => {

@@ -186,6 +186,27 @@ test('paste: text the desktop menu\'s plain paste inserts lands in the plain fie
   assertEqual((await plainText(page)).length, 64000, 'a full field takes nothing more');
 });
 
+test('drop: text dropped on the plain field goes in where it is dropped, cut at 64000', async (ctx) => {
+  const page = await openInputs(ctx, { plain: 'abc' });
+  const drop = (text: string) =>
+    page.evaluate(
+      ({ selector, dropped }) => {
+        const el = document.querySelector(selector)!;
+        const box = el.getBoundingClientRect();
+        const data = new DataTransfer();
+        data.setData('text/plain', dropped);
+        // At the far end of the only line: after the text.
+        el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, clientX: box.right - 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
+      },
+      { selector: PLAIN, dropped: text },
+    );
+  await drop('x'.repeat(70000));
+  await page.waitForFunction(() => window.__paste.plain().length > 3);
+  const value = await plainText(page);
+  assertEqual(value.length, 64000, 'the length after the drop');
+  assert(value.startsWith('abcxxx'), 'the drop went in after the text');
+});
+
 const SHOTS = process.env.PASTE_SHOTS;
 const OK_IMAGE = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><circle cx="16" cy="16" r="15" fill="#2a9d8f"/></svg>')}`;
 

@@ -127,7 +127,7 @@ function plainFieldRules(limit: number): AnyExtension {
   });
 }
 
-export function plainFieldExtensions(options: { placeholder?: string; customEmoji: CustomEmojiSource; limit?: number }): AnyExtension[] {
+export function plainFieldExtensions(options: { placeholder?: () => string; customEmoji: CustomEmojiSource; limit?: number }): AnyExtension[] {
   return [
     PlainDocument,
     PlainParagraph,
@@ -136,7 +136,7 @@ export function plainFieldExtensions(options: { placeholder?: string; customEmoj
     PlainMention as Node,
     CustomEmojiNode.configure({ source: options.customEmoji }),
     UndoRedo,
-    Placeholder.configure({ placeholder: options.placeholder ?? '' }),
+    Placeholder.configure({ placeholder: () => options.placeholder?.() ?? '' }),
     plainFieldRules(options.limit ?? MAX_LENGTH),
   ];
 }
