@@ -5,7 +5,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { MAX_LENGTH, MAX_MESSAGE_ATTACHMENT_COUNT, RichComposerPreferenceStore, setComposerNotifier, type ComposerAttachment, type ComposerToast } from '@/lib/composer';
-import { UserStore } from '@/lib/storage';
+import { DraftsStore, UserStore } from '@/lib/storage';
 import { lightTheme } from '@/lib/theme';
 
 import { AttachmentStrip } from './AttachmentStrip';
@@ -37,6 +37,8 @@ beforeAll(() => {
 afterAll(() => setComposerNotifier(null));
 beforeEach(() => {
   toasts.length = 0;
+  // Each test starts without the drafts an earlier one left in the room.
+  DraftsStore.removeItem();
 });
 
 describe('the composer context', () => {
