@@ -45,11 +45,12 @@ export type RowAction =
 
 const ROLE_CHOICES = ['ADMIN', 'MEMBER', 'GUEST'] as const;
 
-function ownerAction(member: RowMember, self: boolean, ctx: RowContext): RowAction | null {
+// On one's own row a transfer opens the owner dialog without anyone chosen yet.
+function ownerAction(member: RowMember, ctx: RowContext): RowAction | null {
   if (ctx.busy || !ctx.ownership) return null;
   if (!member.isWorkspaceMember || member.isBlocked || member.isDeactivated) return null;
   if (ctx.ownership.canRecover) return { kind: 'owner', action: 'recover' };
-  if (ctx.ownership.canTransfer && !self) return { kind: 'owner', action: 'transfer' };
+  if (ctx.ownership.canTransfer) return { kind: 'owner', action: 'transfer' };
   return null;
 }
 
@@ -62,7 +63,7 @@ export function memberRowActions(member: RowMember, ctx: RowContext): RowAction[
   }
   const actions: RowAction[] = [];
   if (self && member.role === 'OWNER') {
-    const owner = ownerAction(member, self, ctx);
+    const owner = ownerAction(member, ctx);
     if (owner) actions.push(owner);
     if (ctx.ownerCanLeave) actions.push({ kind: 'leave' });
     return actions;
@@ -71,7 +72,7 @@ export function memberRowActions(member: RowMember, ctx: RowContext): RowAction[
     member.role !== 'OWNER' && (ctx.currentRole === 'OWNER' || (ctx.currentRole === 'ADMIN' && member.role !== 'ADMIN'));
   if (mayChangeRole) for (const role of ROLE_CHOICES) actions.push({ kind: 'role', role });
   if (member.role !== 'OWNER') {
-    const owner = ownerAction(member, self, ctx);
+    const owner = ownerAction(member, ctx);
     if (owner) actions.push(owner);
   }
   const appointable = member.role === 'MEMBER' || member.role === 'GUEST';
