@@ -9,6 +9,7 @@ import { registerEmojiRoutes } from './emojiRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
 import type { ChatContext } from './guard';
 import { registerFileRoutes } from './fileRoutes';
+import { registerHomeRoutes } from './homeRoutes';
 import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
@@ -49,6 +50,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerRoomRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
+  registerHomeRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
   registerEmojiRoutes(router, state, chat, process.env.LOCAL_SERVICE_DATA_DIR || undefined);
