@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from 'expo-router';
 import React, { useCallback, useEffect, useState } from 'react';
 import { View } from 'react-native';
@@ -9,7 +9,6 @@ import { showToast } from '@/components/kit/toastStore';
 import { setChatToaster, type ChatSendRequest } from '@/lib/chat';
 import { t } from '@/lib/i18n';
 import type { Message } from '@/lib/messages';
-import { NotificationQueryKeys, type UnreadCountRecord } from '@/lib/notifications';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { ERoomMain, ERoomTab, getRoomTabFallbackRoute, type RoomRouteParams } from '@/lib/routes';
@@ -18,7 +17,8 @@ import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 import { clearDmRecipients, dmUserIdsOf, RecipientField, useDmRecipients } from './dm';
 import { RoomHeader, ThreadHeader } from './header';
 import { clearLastOpenedRoom, setLastOpenedRoom } from './room/lastOpenedRoom';
-import { isLandingThreadRoom, isNewDmPlaceholder } from './room/roomKind';
+import { isLandingThreadRoom, isNewDmPlaceholder, threadOfRoute } from './room/roomKind';
+import { useCachedUnreadCount } from './room/useCachedUnreadCount';
 import { useMarkRoomReadOnShow } from './room/useMarkRoomReadOnShow';
 import { useRoomAccessLoss } from './room/useRoomAccessLoss';
 import { RoomConversation } from './RoomConversation';
@@ -36,14 +36,6 @@ export interface RoomViewProps {
   roomId: string;
   tab: ERoomTab;
   params: RoomRouteParams;
-}
-
-export function threadOfRoute(params: Pick<RoomRouteParams, 'main' | 'threadRootId'>): string | null {
-  return (params.main === ERoomMain.Replies || params.main === ERoomMain.Sessions) && params.threadRootId ? params.threadRootId : null;
-}
-
-function useUnreadCountRecord(): UnreadCountRecord | undefined {
-  return useQuery<UnreadCountRecord>({ queryKey: NotificationQueryKeys.unreadCount, enabled: false }).data;
 }
 
 export function RoomView({ roomId, tab, params }: RoomViewProps) {
@@ -91,7 +83,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
   }, [selecting]);
   const clearRecipients = useCallback(() => clearDmRecipients(roomId), [roomId]);
 
-  const unread = useUnreadCountRecord();
+  const unread = useCachedUnreadCount();
   const hasUnread = (unread?.unreadMsgCountByChannel?.[roomId] ?? 0) > 0;
   const queryClient = useQueryClient();
   const roomType = data?.type;

@@ -25,10 +25,6 @@ async function createChannel(baseUrl: string, email: string, name: string): Prom
   return id;
 }
 
-function toastTitles(page: Page): Promise<string[]> {
-  return page.getByTestId('toast-host').locator('[role=alert], [role=status]').allInnerTexts();
-}
-
 async function countText(page: Page, text: string): Promise<number> {
   return page.getByText(text, { exact: true }).count();
 }
