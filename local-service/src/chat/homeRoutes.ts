@@ -1,5 +1,5 @@
 import type { RouteContext, Router } from '../router';
-import { sendJson } from '../http';
+import { sendEmpty, sendJson } from '../http';
 
 import { intParam, signedIn, type ChatContext } from './guard';
 import { CORVESSA_ID } from './model';
@@ -33,7 +33,7 @@ export function registerHomeRoutes(router: Router, chat: ChatContext): void {
     }
 
     if (contexts.includes('chats')) {
-      const discover = q.get('chats_scope') === 'DISCOVER';
+      const discover = q.get('chat_scope') === 'DISCOVER';
       const text = query.toLowerCase();
       const offset = Number(q.get('cursor_chats') ?? 0) || 0;
       const rooms = [...store.rooms.values()]
@@ -55,5 +55,20 @@ export function registerHomeRoutes(router: Router, chat: ChatContext): void {
       reply.chats = { status: 'ok', reason: null, results: page, next_cursor: next, truncated: false };
     }
     sendJson(ctx.res, 200, reply);
+  });
+
+  // Notifications here are worked out from read positions, so reading them all moves each room's position to its
+  // newest message (one room's with ?channel_id=).
+  router.add('PATCH', '/api/v1/notifications/mark_all_read', (ctx: RouteContext) => {
+    const person = signedIn(chat, ctx);
+    if (!person) return;
+    const store = chat.store();
+    const only = ctx.url.searchParams.get('channel_id');
+    for (const room of store.rooms.values()) {
+      if ((only && room.id !== only) || !store.isMember(room, person.userId)) continue;
+      const last = store.lastMessage(room);
+      if (last) room.readPositions.set(person.userId, last.id);
+    }
+    sendEmpty(ctx.res);
   });
 }
