@@ -54,7 +54,7 @@ function currentUserId(): string | undefined {
 function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: HomeScope) => void }) {
   const theme = useTheme();
   return (
-    <View accessibilityRole="tablist" style={{ flexDirection: 'row', gap: space(1), paddingHorizontal: space(2), paddingVertical: space(2) }}>
+    <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
       {HOME_TAB_ORDER.map((item) => {
         const active = item === scope;
         return (
@@ -65,7 +65,7 @@ function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: Ho
             accessibilityState={{ selected: active }}
             onPress={() => onChange(item)}
             style={{
-              paddingHorizontal: space(3),
+              paddingHorizontal: space(2),
               height: 28,
               justifyContent: 'center',
               borderRadius: 14,

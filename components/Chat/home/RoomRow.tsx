@@ -46,14 +46,17 @@ function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; current
   }
   if (others.length === 1) return <UserAvatar name={names[0]} size="xsmall" />;
   if (others.length === 2) {
-    const small = Math.round((size * 2) / 3);
+    // Two overlapping avatars at two thirds of the size.
+    const mini = { position: 'absolute' as const, width: size, height: size, transform: [{ scale: 2 / 3 }] };
     return (
       <View style={{ width: size, height: size }}>
-        <View style={{ position: 'absolute', left: 0, top: 0, width: small, height: small, borderRadius: small / 2, overflow: 'hidden' }}>
+        <View style={[mini, { left: -size / 6, top: -size / 6 }]}>
           <UserAvatar name={names[0]} size="xsmall" />
         </View>
-        <View style={{ position: 'absolute', right: 0, bottom: 0, width: small, height: small, borderRadius: small / 2, overflow: 'hidden', borderWidth: 1, borderColor: theme.panel.sidebar }}>
-          <UserAvatar name={names[1] ?? names[0]} size="xsmall" />
+        <View style={[mini, { left: size / 6, top: size / 6 }]}>
+          <View style={{ borderRadius: size, borderWidth: 1.5, borderColor: theme.panel.sidebar }}>
+            <UserAvatar name={names[1] ?? names[0]} size="xsmall" />
+          </View>
         </View>
       </View>
     );
@@ -129,8 +132,8 @@ export function RoomRow({ room, selected, compact, currentUserId, actions, onPre
         backgroundColor: selected || state.pressed ? theme.color.gray[10] : hovered ? theme.color.gray[5] : 'transparent',
       })}
     >
-      <View style={{ width: 20, alignItems: 'center', paddingTop: compact ? 0 : 2 }}>
-        {room.isDm ? <Avatars room={room} currentUserId={currentUserId} size={20} /> : <Icon name={type.icon} size="small" color={theme.secondary} />}
+      <View style={{ width: 24, alignItems: 'center', paddingTop: compact ? 0 : 2 }}>
+        {room.isDm ? <Avatars room={room} currentUserId={currentUserId} size={24} /> : <Icon name={type.icon} size="small" color={theme.secondary} />}
       </View>
       <View style={{ flex: 1, minWidth: 0 }}>
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), minHeight: 20 }}>
