@@ -14,6 +14,7 @@ import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
+import { registerRoomViewRoutes } from './roomViewRoutes';
 import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
@@ -50,6 +51,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerRoomRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
+  registerRoomViewRoutes(router, chat);
   registerHomeRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
