@@ -31,7 +31,6 @@ import {
 import { useCompactMode, useHomeFilters } from './homePrefs';
 import { useMarkAllAsRead } from './markAllRead';
 import { RoomRow } from './RoomRow';
-import { useRowActions } from './useRowActions';
 
 // The list of the user's rooms on the home tab: scopes, a filter per scope, the pinned rooms and the recents.
 
@@ -117,7 +116,6 @@ export function HomeList({ small = false }: HomeListProps) {
   const [recentsOpen, setRecentsOpen] = useState(true);
   const [pinnedExpanded, setPinnedExpanded] = useState(false);
   const [discoverOpen, setDiscoverOpen] = useState(false);
-  const rowActions = useRowActions(workspaceId);
   const markAll = useMarkAllAsRead(workspaceId);
   const me = currentUserId();
   const listRef = useRef<FlatList<Item>>(null);
@@ -206,7 +204,7 @@ export function HomeList({ small = false }: HomeListProps) {
           selected={params.roomId === item.room.id}
           compact={compact}
           currentUserId={me}
-          actions={rowActions(item.room)}
+          workspaceId={workspaceId}
           onPress={() => openRoom(item.room)}
         />
       );

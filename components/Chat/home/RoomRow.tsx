@@ -1,10 +1,12 @@
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import React, { useState } from 'react';
 import { Pressable, View } from 'react-native';
 
 import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
-import { MoreOptionsMenu, type MenuItem } from '@/components/overlays';
+import { useRoomActions } from '@/components/Chat/header';
+import { MoreOptionsMenu } from '@/components/overlays';
+import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
 import { px, space, useTheme } from '@/lib/theme';
@@ -16,7 +18,7 @@ export interface RoomRowProps {
   selected: boolean;
   compact: boolean;
   currentUserId?: string;
-  actions: MenuItem[];
+  workspaceId?: string;
   onPress: () => void;
   onLongPress?: () => void;
 }
@@ -82,7 +84,7 @@ function PendingDots() {
   );
 }
 
-export function RoomRow({ room, selected, compact, currentUserId, actions, onPress, onLongPress }: RoomRowProps) {
+export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onLongPress }: RoomRowProps) {
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
   const [hovered, setHovered] = useState(false);
@@ -102,6 +104,14 @@ export function RoomRow({ room, selected, compact, currentUserId, actions, onPre
     meta: { persist: false },
   });
   const prefix = previewPrefix(room.lastMessageSenderId, currentUserId, () => sender.data?.name ?? undefined);
+  const queryClient = useQueryClient();
+  // The room actions without the entries that open panels; "Mark as read" when the row has something unread.
+  const { items: actions, dialog } = useRoomActions({
+    room: { ...room, workspaceId: typeof room.workspaceId === 'string' ? room.workspaceId : workspaceId },
+    showPanelActions: false,
+    hasUnread: unread,
+    onMarkAsRead: () => void markChannelNotificationsAsRead(queryClient, room.id, typeof room.type === 'string' ? room.type : null).catch(() => undefined),
+  });
   const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;
 
   let right: React.ReactNode = null;
@@ -112,6 +122,7 @@ export function RoomRow({ room, selected, compact, currentUserId, actions, onPre
   else if (!compact && when) right = <Caption>{formatTimestamp(when, locale)}</Caption>;
 
   return (
+    <>
     <Pressable
       testID={`home-room-${room.id}`}
       accessibilityRole="link"
@@ -160,5 +171,7 @@ export function RoomRow({ room, selected, compact, currentUserId, actions, onPre
         )}
       </View>
     </Pressable>
+    {dialog}
+    </>
   );
 }

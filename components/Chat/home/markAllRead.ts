@@ -1,7 +1,6 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 
 import { showErrorToast } from '@/components/kit';
-import { apiFetch, versionedPath } from '@/lib/api';
 import { t } from '@/lib/i18n';
 import {
   cancelUnreadCount,
@@ -12,15 +11,14 @@ import {
   restoreUnreadCountRecord,
   updateUnreadCountRecord,
 } from '@/lib/notifications';
+import { markAllNotificationsAsRead } from '@/lib/read-state';
 import { invalidateRoomLists } from '@/lib/rooms';
-
-const MARK_ALL_READ_PATH = versionedPath('/api/notifications/mark_all_read');
 
 /** "Mark all as read": every counter goes to 0 at once, and comes back if the service refuses. */
 export function useMarkAllAsRead(workspaceId: string | undefined) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: () => apiFetch(MARK_ALL_READ_PATH, { method: 'PATCH' }),
+    mutationFn: () => markAllNotificationsAsRead(),
     onMutate: async () => {
       await cancelUnreadCount(queryClient);
       const kept = getUnreadCountRecord(queryClient);

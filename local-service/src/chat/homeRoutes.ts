@@ -1,5 +1,5 @@
 import type { RouteContext, Router } from '../router';
-import { BadRequest, readJson, sendEmpty, sendJson } from '../http';
+import { BadRequest, readJson, sendJson } from '../http';
 
 import { intParam, objectBody, signedIn, type ChatContext } from './guard';
 import { CORVESSA_ID } from './model';
@@ -55,21 +55,6 @@ export function registerHomeRoutes(router: Router, chat: ChatContext): void {
       reply.chats = { status: 'ok', reason: null, results: page, next_cursor: next, truncated: false };
     }
     sendJson(ctx.res, 200, reply);
-  });
-
-  // Notifications here are worked out from read positions, so reading them all moves each room's position to its
-  // newest message (one room's with ?channel_id=).
-  router.add('PATCH', '/api/v1/notifications/mark_all_read', (ctx: RouteContext) => {
-    const person = signedIn(chat, ctx);
-    if (!person) return;
-    const store = chat.store();
-    const only = ctx.url.searchParams.get('channel_id');
-    for (const room of store.rooms.values()) {
-      if ((only && room.id !== only) || !store.isMember(room, person.userId)) continue;
-      const last = store.lastMessage(room);
-      if (last) room.readPositions.set(person.userId, last.id);
-    }
-    sendEmpty(ctx.res);
   });
 
   // Test steering: channels a person has pinned, and a channel where someone else mentions them many times.
