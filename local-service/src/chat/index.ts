@@ -14,6 +14,7 @@ import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
+import { registerShareRoutes } from './shareRoutes';
 import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
@@ -48,6 +49,8 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
   registerRoomRoutes(router, chat);
+  // Before the member routes: its answers for the shared paths win.
+  registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
   registerHomeRoutes(router, chat);
