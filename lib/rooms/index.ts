@@ -87,3 +87,4 @@ export {
   unreadListQueries,
   type QuerySnapshot,
 } from './readPositionCache';
+export { DEPARTURE_MARK_CLEAR_MS, isRoomDeparting, markRoomDeparture, withRoomDeparture } from './departures';

@@ -1,0 +1,12 @@
+export {
+  AVAILABLE_ROOM_PANELS,
+  ROOM_NAVIGATION_GROUP_KEY,
+  ROOM_RENAME_ITEM_KEY,
+  copyRoomLink,
+  roomLink,
+  useRoomActions,
+  type RoomActions,
+  type RoomActionsRoom,
+  type UseRoomActionsOptions,
+} from './useRoomActions';
+export { buildRoomActionItems, isGroupDm, isPrivateThread } from './roomActionItems';
