@@ -4,11 +4,14 @@ import { ScrollView, View, type NativeScrollEvent, type NativeSyntheticEvent } f
 
 import { Body, Caption, Loader, SButton, Text, showErrorToast, showInfoToast, showSuccessToast, showToast } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
+import { LeaveOrRemoveDialog, roomTypeLabel as typeLabelOf } from '@/components/Chat/room-dialogs';
 import { Modal } from '@/components/overlays';
+import { serverRejectionReason } from '@/lib/api';
 import { t } from '@/lib/i18n';
 import {
   ESectionSystemKey,
   batchAddRoomMembers,
+  getRoomType,
   cancelChannelInvitation,
   previewRoomMemberAdds,
   transferChannelOwnership,
@@ -17,7 +20,6 @@ import {
 } from '@/lib/rooms';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
-import { LeaveOrRemoveDialog } from './LeaveOrRemoveDialog';
 import { MemberRow, PendingRow } from './MemberRow';
 import { atLeast, canAddPeople, memberRowActions, type MemberRole, type RowAction } from './memberRules';
 import { PeoplePicker } from './PeoplePicker';
@@ -85,7 +87,8 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
   const busy = saving || dirty;
   const mayAdd = !readOnly && canAddPeople(myRole, share.workspaceRole);
   const isThread = !!room?.isThread;
-  const roomTypeLabel = isThread ? t('rooms:share.typeLabel.thread', 'thread') : t('rooms:share.typeLabel.channel', 'channel');
+  const roomType = room ? getRoomType(room) : null;
+  const roomTypeLabel = typeLabelOf(roomType);
   const privateThread = isThread && (room?.systemKey === ESectionSystemKey.PrivateThreads || room?.originalSystemKey === ESectionSystemKey.PrivateThreads);
 
   const title = readOnly
@@ -240,12 +243,13 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
     return (
       <LeaveOrRemoveDialog
         roomId={roomId}
-        roomName={roomName}
-        roomType={roomTypeLabel}
+        roomName={roomName ?? ''}
+        roomType={roomType ?? ''}
+        workspaceId={share.workspaceId}
         member={leave.member ? { id: leave.member.userId, name: leave.member.name } : undefined}
         onClose={() => setLeave(null)}
-        onDone={() => {
-          if (leave.member) return;
+        onDone={({ left }) => {
+          if (!left) return;
           onClose();
           showSuccessToast(t('rooms:share.left', 'Left {{roomType}}', { roomType: roomTypeLabel }));
         }}
@@ -310,10 +314,10 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
           try {
             await cancelChannelInvitation(roomId, email);
           } catch (e) {
+            // A refusal carries the service's own words; anything else the error's message.
             const status = (e as { statusCode?: number }).statusCode;
-            const message = e instanceof Error ? e.message : '';
-            if (status === 403 || status === 404 || status === 409) throw new Error(message || t('rooms:share.invite.refused', 'Failed to cancel invitation.'));
-            throw new Error(message || t('rooms:share.invite.failed', 'Failed to cancel invitation. Please try again.'));
+            if (status !== undefined && status >= 400 && status < 500) throw new Error(serverRejectionReason(e) ?? t('rooms:share.invite.refused', 'Failed to cancel invitation.'));
+            throw new Error(e instanceof Error && e.message ? e.message : t('rooms:share.invite.failed', 'Failed to cancel invitation. Please try again.'));
           }
           refreshAfterMemberChange(queryClient, roomId, share.workspaceId);
           setView(MAIN);
