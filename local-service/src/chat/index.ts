@@ -15,6 +15,7 @@ import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
 import { registerRoomViewRoutes } from './roomViewRoutes';
+import { registerShareRoutes } from './shareRoutes';
 import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
@@ -49,6 +50,8 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
   registerRoomRoutes(router, chat);
+  // Before the member routes: its answers for the shared paths win.
+  registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
   registerRoomViewRoutes(router, chat);

@@ -20,6 +20,15 @@ export function registerRoomViewRoutes(router: Router, chat: ChatContext): void 
     if (!person) return;
     const channelId = ctx.url.searchParams.get('channel_id');
     calls.push({ userId: person.userId, channelId: channelId ? channelId.toLowerCase() : null, at: Date.now() });
+    // "Mark all as read" of the home list: every room's notifications are read, so each read position moves to
+    // the room's newest message.
+    if (!channelId) {
+      const store = chat.store();
+      for (const room of store.rooms.values()) {
+        const last = store.isMember(room, person.userId) ? store.lastMessage(room) : undefined;
+        if (last) room.readPositions.set(person.userId, last.id);
+      }
+    }
     sendJson(ctx.res, 200, { success: true });
   });
 
