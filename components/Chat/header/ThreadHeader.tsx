@@ -141,7 +141,11 @@ export function ThreadHeader({ roomId, threadRootId, meta, root, params, hasUnre
         <Text weight="semibold">{t('rooms:thread.replies', 'Replies')}</Text>
         {channelLink}
       </View>
-      {root && meta?.isMember !== false ? <FollowButton roomId={roomId} threadRootId={threadRootId} root={root} /> : null}
+      {root && meta?.isMember !== false ? (
+        <View style={{ justifyContent: 'center' }}>
+          <FollowButton roomId={roomId} threadRootId={threadRootId} root={root} />
+        </View>
+      ) : null}
       <HeaderMoreOptions items={items} testID="thread-more-options" />
     </BorderedHeader>
   );
