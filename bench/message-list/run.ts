@@ -32,7 +32,25 @@ const resetLongTasks = (page: Page) =>
     window.__longTasks!.longest = 0;
   });
 
-async function heapMiB(cdp: CDPSession): Promise<number> {
+// Until the page's thread had a run of idle periods with nothing scheduled: what is still being written (the
+// query cache is saved a second after it changes, in slices) is not counted as held.
+const IDLE_RUNS = 10;
+// Written as text so the runner's transform adds nothing to it. An animation that never stops leaves no long idle
+// periods: then the reading is taken after 10 s as it stands.
+const PAGE_IDLE_SCRIPT = `new Promise((resolve) => {
+  let quiet = 0;
+  setTimeout(resolve, 10000);
+  const check = (deadline) => {
+    quiet = deadline.timeRemaining() >= 49 ? quiet + 1 : 0;
+    if (quiet >= ${IDLE_RUNS}) resolve();
+    else requestIdleCallback(check);
+  };
+  requestIdleCallback(check);
+})`;
+const pageIdle = (page: Page) => page.evaluate(PAGE_IDLE_SCRIPT);
+
+async function heapMiB(page: Page, cdp: CDPSession): Promise<number> {
+  await pageIdle(page);
   await cdp.send('HeapProfiler.collectGarbage');
   const { metrics } = (await cdp.send('Performance.getMetrics')) as { metrics: { name: string; value: number }[] };
   return (metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0) / 1024 / 1024;
@@ -79,7 +97,7 @@ async function main(): Promise<void> {
     const backMs = await timeOpen(page, roomUrl(big.roomId, back), back);
     const newestMs = await timeOpen(page, roomUrl(big.roomId), newest);
     await settled(page);
-    const heapAtOpen = await heapMiB(cdp);
+    const heapAtOpen = await heapMiB(page, cdp);
 
     // Newest to oldest by wheel, page after page.
     const list = page.getByTestId('message-list');
@@ -116,7 +134,7 @@ async function main(): Promise<void> {
     await waitForRowInView(page, newest, 30000);
     await settled(page);
     await page.waitForFunction(() => !document.querySelector('[data-testid=scroll-to-bottom]'), undefined, { timeout: 10000 });
-    const heapAfter = await heapMiB(cdp);
+    const heapAfter = await heapMiB(page, cdp);
     const heapRatio = heapAfter / heapAtOpen;
 
     const f = (n: number, d = 1) => n.toFixed(d);
