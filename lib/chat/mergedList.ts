@@ -188,6 +188,21 @@ const pick = (message: Message, fields: readonly string[], form?: Partial<Messag
   return out;
 };
 
+// Next contexts are a handful of distinct values over a whole history: one object for each.
+const sharedNextContexts = new Map<string, Partial<Message>>();
+const SHARED_NEXT_CONTEXTS_MAX = 512;
+
+function shareNextContext(context: Partial<Message>): Partial<Message> {
+  const key = NEXT_CONTEXT_FIELDS.map((field) => (field in context ? JSON.stringify(context[field]) : '')).join('\u0000');
+  let shared = sharedNextContexts.get(key);
+  if (!shared) {
+    if (sharedNextContexts.size >= SHARED_NEXT_CONTEXTS_MAX) sharedNextContexts.clear();
+    shared = context;
+    sharedNextContexts.set(key, shared);
+  }
+  return shared;
+}
+
 // A history record as the list shows it: a stored response, never ephemeral.
 const STORED_FORM = { category: EMessageCategory.Response, isEphemeral: false } as const;
 const isStoredForm = (message: Message) => message.category === STORED_FORM.category && message.isEphemeral === STORED_FORM.isEphemeral;
@@ -230,7 +245,7 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
       held.result.threadRootUserId === threadRootUserId;
     if (sameSources && held.previous === previous && held.next === next) return held.result;
     const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS, fromHistory.has(previous) ? STORED_FORM : null) : undefined;
-    const nextContext = next ? pick(next, NEXT_CONTEXT_FIELDS, fromHistory.has(next) ? STORED_FORM : null) : undefined;
+    const nextContext = next ? shareNextContext(pick(next, NEXT_CONTEXT_FIELDS, fromHistory.has(next) ? STORED_FORM : null)) : undefined;
     if (sameSources && sameContext(held.result.previousContext, previousContext, previous) && sameContext(held.result.nextContext, nextContext)) {
       cache?.set(message.id, { ...held, previous, next });
       return held.result;
