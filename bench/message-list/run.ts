@@ -3,7 +3,7 @@
 // room of 120 opened the same way, the peer); then scrolling by wheel from the newest to the oldest through every
 // page: the longest main-thread task (Long Tasks API, checked first with a task of known length), the most message
 // rows rendered at once, and the JS heap after scrolling back to the newest against the heap at first open.
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 import type { CDPSession, Page } from 'playwright-core';
@@ -14,7 +14,9 @@ import { startLocalService } from '../../local-service/src/server';
 import { CALIBRATION_SCRIPT, CALIBRATION_TASK_MS, LONG_TASKS_SCRIPT } from '../longTasks';
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const DIST = path.join(ROOT, 'dist', 'web');
+const DIST = process.env.DIST ? path.resolve(process.env.DIST) : path.join(ROOT, 'dist', 'web');
+// A CPU profile of the scroll (newest to oldest) is written here when set, to see what the long tasks run.
+const PROFILE = process.env.PROFILE;
 const COUNT = Number(process.env.COUNT ?? 10000);
 const PEER_COUNT = 120;
 const VIEWPORT = { width: 1280, height: 800 };
@@ -30,7 +32,25 @@ const resetLongTasks = (page: Page) =>
     window.__longTasks!.longest = 0;
   });
 
-async function heapMiB(cdp: CDPSession): Promise<number> {
+// Until the page's thread had a run of idle periods with nothing scheduled: what is still being written (the
+// query cache is saved a second after it changes, in slices) is not counted as held.
+const IDLE_RUNS = 10;
+// Written as text so the runner's transform adds nothing to it. An animation that never stops leaves no long idle
+// periods: then the reading is taken after 10 s as it stands.
+const PAGE_IDLE_SCRIPT = `new Promise((resolve) => {
+  let quiet = 0;
+  setTimeout(resolve, 10000);
+  const check = (deadline) => {
+    quiet = deadline.timeRemaining() >= 49 ? quiet + 1 : 0;
+    if (quiet >= ${IDLE_RUNS}) resolve();
+    else requestIdleCallback(check);
+  };
+  requestIdleCallback(check);
+})`;
+const pageIdle = (page: Page) => page.evaluate(PAGE_IDLE_SCRIPT);
+
+async function heapMiB(page: Page, cdp: CDPSession): Promise<number> {
+  await pageIdle(page);
   await cdp.send('HeapProfiler.collectGarbage');
   const { metrics } = (await cdp.send('Performance.getMetrics')) as { metrics: { name: string; value: number }[] };
   return (metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0) / 1024 / 1024;
@@ -77,13 +97,18 @@ async function main(): Promise<void> {
     const backMs = await timeOpen(page, roomUrl(big.roomId, back), back);
     const newestMs = await timeOpen(page, roomUrl(big.roomId), newest);
     await settled(page);
-    const heapAtOpen = await heapMiB(cdp);
+    const heapAtOpen = await heapMiB(page, cdp);
 
     // Newest to oldest by wheel, page after page.
     const list = page.getByTestId('message-list');
     const box = (await list.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await resetLongTasks(page);
+    if (PROFILE) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+    }
     let maxRows = await renderedRows(page);
     const started = Date.now();
     const oldest = big.ids[0];
@@ -99,13 +124,17 @@ async function main(): Promise<void> {
     }
     const scrollMs = Date.now() - started;
     const scrollTasks = await page.evaluate(() => window.__longTasks!);
+    if (PROFILE) {
+      const { profile } = (await cdp.send('Profiler.stop')) as { profile: unknown };
+      writeFileSync(PROFILE, JSON.stringify(profile));
+    }
 
     // Back to the newest through the list's own control.
     await page.getByTestId('scroll-to-bottom').click();
     await waitForRowInView(page, newest, 30000);
     await settled(page);
     await page.waitForFunction(() => !document.querySelector('[data-testid=scroll-to-bottom]'), undefined, { timeout: 10000 });
-    const heapAfter = await heapMiB(cdp);
+    const heapAfter = await heapMiB(page, cdp);
     const heapRatio = heapAfter / heapAtOpen;
 
     const f = (n: number, d = 1) => n.toFixed(d);

@@ -77,6 +77,19 @@ describe('mergeChatMessages', () => {
     expect(merge([], {}, { showPlaceholder: false }).messages).toEqual([]);
   });
 
+  it('shows history records as stored responses, also the one a local copy was matched to', () => {
+    const local = user(10, 'hi', { isEphemeral: true });
+    const plain = user(1, 'plain');
+    const matched = user(2, 'hi');
+    const { messages } = merge([local, plain, matched], { historyIds: [plain.id, matched.id], localIds: [local.id] });
+    expect(messages.map((m) => [m.id, m.category, m.isEphemeral, m.originalMessageId])).toEqual([
+      [plain.id, 'response', false, undefined],
+      [matched.id, 'response', false, local.id],
+    ]);
+    expect(messages[0].nextContext).toEqual({ role: 'user', isEphemeral: false });
+    expect(plain).not.toHaveProperty('category');
+  });
+
   it('reuses the records whose inputs did not change', () => {
     const cache = new Map();
     const a = user(1, 'a');

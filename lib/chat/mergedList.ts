@@ -146,7 +146,7 @@ function mergeLocalAndStreaming(stored: Message[], input: MergeInput): Message[]
     const index = list.findIndex((m, i) => !claimed.has(i) && m.role === EMessageRole.User && contentKey(m) === key);
     if (index >= 0) {
       claimed.add(index);
-      if (!list[index].originalMessageId) list[index] = { ...list[index], originalMessageId: id };
+      if (!list[index].originalMessageId) list[index] = { ...list[index], ...STORED_FORM, originalMessageId: id };
       continue;
     }
     kept.push({ ...local, isEphemeral: true });
@@ -179,30 +179,45 @@ function mergeLocalAndStreaming(stored: Message[], input: MergeInput): Message[]
   return list;
 }
 
-const pick = (message: Message, fields: readonly string[]): Partial<Message> => {
+const pick = (message: Message, fields: readonly string[], form?: Partial<Message> | null): Partial<Message> => {
   const out: Partial<Message> = {};
-  for (const field of fields) if (message[field] !== undefined) (out as Record<string, unknown>)[field] = message[field];
+  for (const field of fields) {
+    const value = form && field in form ? form[field] : message[field];
+    if (value !== undefined) (out as Record<string, unknown>)[field] = value;
+  }
   return out;
 };
 
-// Store records are replaced whole on change, so one copy per record keeps the list's inputs stable.
-const storedForms = new WeakMap<Message, Message>();
+// Next contexts are a handful of distinct values over a whole history: one object for each.
+const sharedNextContexts = new Map<string, Partial<Message>>();
+const SHARED_NEXT_CONTEXTS_MAX = 512;
 
-function asStored(message: Message): Message {
-  if (message.category === EMessageCategory.Response && message.isEphemeral === false) return message;
-  let form = storedForms.get(message);
-  if (!form) {
-    form = { ...message, category: EMessageCategory.Response, isEphemeral: false };
-    storedForms.set(message, form);
+function shareNextContext(context: Partial<Message>): Partial<Message> {
+  const key = NEXT_CONTEXT_FIELDS.map((field) => (field in context ? JSON.stringify(context[field]) : '')).join('\u0000');
+  let shared = sharedNextContexts.get(key);
+  if (!shared) {
+    if (sharedNextContexts.size >= SHARED_NEXT_CONTEXTS_MAX) sharedNextContexts.clear();
+    shared = context;
+    sharedNextContexts.set(key, shared);
   }
-  return form;
+  return shared;
 }
 
+// A history record as the list shows it: a stored response, never ephemeral.
+const STORED_FORM = { category: EMessageCategory.Response, isEphemeral: false } as const;
+const isStoredForm = (message: Message) => message.category === STORED_FORM.category && message.isEphemeral === STORED_FORM.isEphemeral;
+
 export function mergeChatMessages(input: MergeInput): MergeResult {
+  // Store records go in as they are (replaced whole on change, so their identity marks a change); their stored form
+  // is given to the result record alone, so a long history holds one copy of each message rather than two.
   const stored: Message[] = [];
+  const fromHistory = new Set<Message>();
   for (const id of input.historyIds) {
     const message = input.get(id);
-    if (message) stored.push(asStored(message));
+    if (message) {
+      stored.push(message);
+      fromHistory.add(message);
+    }
   }
   let list = input.localIds.length > 0 || input.streamingIds.length > 0 ? mergeLocalAndStreaming(stored, input) : stored;
   if (input.hidesThreadAnswers) {
@@ -229,14 +244,15 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
       held.result.triggeringUserId === triggeringUserId &&
       held.result.threadRootUserId === threadRootUserId;
     if (sameSources && held.previous === previous && held.next === next) return held.result;
-    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS) : undefined;
-    const nextContext = next ? pick(next, NEXT_CONTEXT_FIELDS) : undefined;
+    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS, fromHistory.has(previous) ? STORED_FORM : null) : undefined;
+    const nextContext = next ? shareNextContext(pick(next, NEXT_CONTEXT_FIELDS, fromHistory.has(next) ? STORED_FORM : null)) : undefined;
     if (sameSources && sameContext(held.result.previousContext, previousContext, previous) && sameContext(held.result.nextContext, nextContext)) {
       cache?.set(message.id, { ...held, previous, next });
       return held.result;
     }
     const result: Message = {
       ...message,
+      ...(fromHistory.has(message) && !isStoredForm(message) ? STORED_FORM : null),
       previousContext: held && sameContext(held.result.previousContext, previousContext, previous) ? held.result.previousContext : previousContext,
       nextContext: held && sameContext(held.result.nextContext, nextContext) ? held.result.nextContext : nextContext,
     };

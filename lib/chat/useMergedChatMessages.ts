@@ -9,7 +9,6 @@ import {
   chatTargetStoreId,
   getOrCreateEphemeralIds,
   getOrCreateMessageStore,
-  getPersistentRevState,
   type ChatTarget,
   type Message,
 } from '@/lib/messages';
@@ -72,9 +71,9 @@ export function useMergedChatMessages({
   const reader = storeReader(storeId);
   const store = useSyncExternalStore(reader.subscribe, reader.read, reader.read);
   const ephemeral = useSnapshot(getOrCreateEphemeralIds(storeId, threadRootId));
-  const { rev } = useSnapshot(getPersistentRevState(storeId));
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- recomputed per store revision
-  const settled = useMemo(() => settledContextOf(getOrCreateMessageStore(storeId)), [storeId, rev]);
+  // From the plain copy, once per change of the store: going through the observable store costs a trap per record
+  // of a long history.
+  const settled = useMemo(() => settledContextOf(store), [store]);
 
   const hidesThreadAnswers = !threadRootId && !!capabilities?.enableReplies && (replies.enabled || replies.isLoading);
   const isDm = !!replies.meta?.isDm;

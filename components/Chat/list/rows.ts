@@ -65,6 +65,32 @@ function sameRow(a: MessageListRow, b: MessageListRow): boolean {
   );
 }
 
+// Most rows share a handful of decoration sets and type keys: a long history holds one of each rather than one
+// per row.
+const sharedDecorations = new Map<string, RowDecorations>();
+const sharedTypeKeys = new Map<string, string>();
+
+function shareDecorations(decorations: RowDecorations): RowDecorations {
+  if (decorations.replySummary) return decorations;
+  const d = decorations;
+  const key = `${+d.showDateDivider}${+d.showUnreadDivider}${+d.isGroupedUser}${+d.isJoinedAnswer}${+d.isBroadcast}:${d.replyLine ?? ''}`;
+  let shared = sharedDecorations.get(key);
+  if (!shared) {
+    shared = Object.freeze({ ...decorations });
+    sharedDecorations.set(key, shared);
+  }
+  return shared;
+}
+
+function shareTypeKey(typeKey: string): string {
+  let shared = sharedTypeKeys.get(typeKey);
+  if (shared === undefined) {
+    shared = typeKey;
+    sharedTypeKeys.set(typeKey, shared);
+  }
+  return shared;
+}
+
 export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListRow[] {
   const { messages, threadRootId } = input;
   const settings = settingsOf(input);
@@ -75,7 +101,7 @@ export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListR
     const nextMessage = messages[index + 1];
     const held = cache?.rows.get(message.id);
     if (settingsKept && held && held.message === message && held.previousMessage === previousMessage && held.nextMessage === nextMessage) return held;
-    const decorations = getRowDecorations({
+    const decorations = shareDecorations(getRowDecorations({
       message,
       previous: previousMessage ?? null,
       next: nextMessage ?? null,
@@ -86,7 +112,7 @@ export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListR
       initialLastReadMessageId: message.isEphemeral ? undefined : input.lastReadMessageId,
       isFirstMessage: !!input.firstMessageId && message.id === input.firstMessageId,
       hasUnreadBoundary,
-    });
+    }));
     const lookedPast = previousMessage && threadRootId && previousMessage.id === threadRootId && message.id !== threadRootId;
     const isGrouped = decorations.isGroupedUser || isGroupedAIMessage(message, lookedPast ? null : (previousMessage ?? null));
     const row: MessageListRow = {
@@ -96,7 +122,7 @@ export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListR
       nextMessage,
       decorations,
       isGrouped,
-      typeKey: getRowTypeKey(message, decorations, input.currentUserId),
+      typeKey: shareTypeKey(getRowTypeKey(message, decorations, input.currentUserId)),
     };
     return held && sameRow(held, row) ? held : row;
   });
