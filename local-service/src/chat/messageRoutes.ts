@@ -15,6 +15,7 @@ import {
   signedIn,
   type ChatContext,
 } from './guard';
+import { mayDeleteMessage, mayEditMessage } from './actionRoutes';
 import { fileItemOf } from './gateway';
 import { isRoot, type ChatMessage, type ContentItem, type Room } from './model';
 import { pageOf, PAGE_LIMIT_MAX, type Direction } from './store';
@@ -170,8 +171,8 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
     member(ctx, (room, userId) => {
       const message = messageOf(ctx, room, ctx.params.messageId);
       if (!message) return;
-      const own = message.userId === userId && !message.isDeleted;
-      sendJson(ctx.res, 200, { can_edit: own && message.role === 'user', can_delete: own || chat.store().canManage(room, userId) });
+      const store = chat.store();
+      sendJson(ctx.res, 200, { can_edit: mayEditMessage(message, userId), can_delete: !message.isDeleted && mayDeleteMessage(store, room, message, userId) });
     }),
   );
 
@@ -183,7 +184,7 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       const message = messageOf(ctx, room, id);
       if (!message) return;
       const store = chat.store();
-      if (message.userId !== userId && !store.canManage(room, userId)) {
+      if (!mayDeleteMessage(store, room, message, userId)) {
         sendError(ctx.res, 403, { error: 'You can only delete your own messages.', code: 'forbidden' });
         return;
       }
@@ -200,7 +201,7 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       const message = messageOf(ctx, room, ctx.params.messageId);
       if (!message) return;
       const body = objectBody(await readJson(ctx.req));
-      if (message.userId !== userId || message.role !== 'user' || message.isDeleted) {
+      if (!mayEditMessage(message, userId)) {
         sendError(ctx.res, 403, { error: 'You can only edit your own messages.', code: 'forbidden' });
         return;
       }
