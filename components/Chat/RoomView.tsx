@@ -19,7 +19,7 @@ import { useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
-import { MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
+import { MessageDialogsProvider, MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
 import { TypingLine } from './TypingLine';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
@@ -118,6 +118,7 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
   return (
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
+        <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally}>
         <View style={{ flex: 1, minHeight: 0 }}>
           <MessageList
             key={messageListKey(roomId, null, messageId)}
@@ -156,6 +157,7 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
           onTypingStarted={chat.handleSendTypingStarted}
           onTypingStopped={chat.handleSendTypingStopped}
         />
+        </MessageDialogsProvider>
       </MessageListControlsProvider>
     </UnreadVisitProvider>
   );

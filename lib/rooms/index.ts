@@ -87,3 +87,9 @@ export {
   unreadListQueries,
   type QuerySnapshot,
 } from './readPositionCache';
+export {
+  applyReplyNotificationLocally,
+  restoreReplyNotification,
+  useUpdateReplyNotification,
+  type ReplyNotificationChange,
+} from './replyNotification';

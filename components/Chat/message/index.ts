@@ -28,3 +28,11 @@ export { ThreadActivity } from './ThreadActivity';
 export { UserMessage } from './UserMessage';
 export { AgentMessage } from './AgentMessage';
 export { CLAMP_HEIGHT_PX } from './ClampedText';
+export {
+  MessageDialogsProvider,
+  useMessageDialogs,
+  type MessageAnchor,
+  type MessageDialogs,
+  type MessageDialogsProviderProps,
+  type RichEditRequest,
+} from './dialogs';
