@@ -106,8 +106,8 @@ export function useMessageActionList(ctx: RowActionContext): MessageAction[] {
   const { message, roomId, threadRootId, isMember } = ctx;
   const controls = useMessageListControls();
   const modals = useModalContext();
-  const dialogs = useMessageDialogs();
-  const canDelete = dialogs.useCanDelete(message, roomId);
+  const dialogs = useMessageDialogs(message, roomId);
+  const canDelete = dialogs.canDelete;
   const meta = useGetRoomMeta(roomId, { enabled: isMember });
   const visit = useUnreadVisit();
   const markChannelUnread = useMarkChannelUnread(roomId);
@@ -153,7 +153,7 @@ export function useMessageActionList(ctx: RowActionContext): MessageAction[] {
     t,
     onViewReactions: ctx.openReactions,
     onReply: () => openReplies(threadId),
-    onToggleFollow: () => dialogs.toggleFollow(roomId, message),
+    onToggleFollow: () => dialogs.toggleFollow(message),
     onMarkUnread: () => (threadRootId ? markThreadUnread : markChannelUnread).mutate(message.id),
     onRegenerate: (trigger) => controls.regenerateMessage?.(trigger),
     onEdit: () => dialogs.startEdit(message),
