@@ -139,7 +139,7 @@ describe('the actions a row offers', () => {
   const openSheet = (messageId: string) => fireEvent.click(screen.getByTestId(`message-row-${messageId}`).querySelector('[aria-label="More actions"]')!);
   const entries = (messageId: string) => Array.from(screen.getByTestId(`message-sheet-${messageId}`).querySelectorAll('[role="menuitem"]')).map((e) => e.getAttribute('aria-label'));
 
-  it('my own message: replies, regenerate, edit, bookmark and the copies (delete waits for the room's membership); regenerating makes its answer again and closes the sheet', () => {
+  it('my own message: replies, regenerate, edit, bookmark and the copies (delete waits for the room membership); regenerating makes its answer again and closes the sheet', () => {
     const { controls } = renderRows([{}]);
     openSheet(id(1));
     expect(entries(id(1))).toEqual(['Reply', 'Follow replies', 'Regenerate response', 'Edit message', 'Bookmark message', 'Copy message', 'Copy as Markdown', 'Copy link']);
