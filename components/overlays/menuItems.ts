@@ -15,6 +15,8 @@ export interface DefaultMenuItem extends BaseItem {
   suffix?: ReactNode;
   disabled?: boolean;
   keepOpen?: boolean;
+  /** "error" for destructive entries. */
+  intent?: 'error';
   onSelect?: () => void;
 }
 

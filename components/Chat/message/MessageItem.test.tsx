@@ -139,23 +139,23 @@ describe('the actions a row offers', () => {
   const openSheet = (messageId: string) => fireEvent.click(screen.getByTestId(`message-row-${messageId}`).querySelector('[aria-label="More actions"]')!);
   const entries = (messageId: string) => Array.from(screen.getByTestId(`message-sheet-${messageId}`).querySelectorAll('[role="menuitem"]')).map((e) => e.getAttribute('aria-label'));
 
-  it('my own message: regenerate, edit and bookmark; regenerating makes its answer again and closes the sheet', () => {
+  it('my own message: replies, regenerate, edit, bookmark and the copies (delete waits for the room membership); regenerating makes its answer again and closes the sheet', () => {
     const { controls } = renderRows([{}]);
     openSheet(id(1));
-    expect(entries(id(1))).toEqual(['Regenerate response', 'Edit message', 'Bookmark message']);
+    expect(entries(id(1))).toEqual(['Reply', 'Follow replies', 'Regenerate response', 'Edit message', 'Bookmark message', 'Copy message', 'Copy as Markdown', 'Copy link']);
     fireEvent.click(screen.getByLabelText('Regenerate response'));
     expect(controls.regenerateMessage).toHaveBeenCalledWith(id(1));
     expect(screen.queryByTestId(`message-sheet-${id(1)}`)).toBeNull();
   });
 
-  it(`someone else's message with reactions: "View reactions" first, no regenerate or edit; a bookmarked one offers removal`, () => {
+  it(`someone else's message with reactions: "View reactions" first, no regenerate or delete; a bookmarked one offers removal`, () => {
     const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob', reactions: { '👍': { count: 1, users: [ME] } } });
     renderRows([{ message: theirs, bookmarked: true }]);
     openSheet(id(2));
-    expect(entries(id(2))).toEqual(['View reactions', 'Remove bookmark']);
+    expect(entries(id(2))).toEqual(['View reactions', 'Reply', 'Follow replies', 'Edit message', 'Remove bookmark', 'Copy message', 'Copy as Markdown', 'Copy link']);
   });
 
-  it('an answer to my question regenerates my question; a visitor gets no actions at all', () => {
+  it('an answer to my question regenerates my question; a visitor gets only Reply and the copies', () => {
     const answer: Message = { id: id(3), role: EMessageRole.Assistant, userId: CORVESSA_ID, content: [{ type: 'text', text: 'Here is the summary.' }], timestamp: '2026-03-02T10:00:05.000Z', triggeringMessageId: id(1), triggeringUserId: ME, threadRootId: id(1) };
     const { controls, unmount } = renderRows([{ message: answer }]);
     openSheet(id(3));
@@ -163,7 +163,8 @@ describe('the actions a row offers', () => {
     expect(controls.regenerateMessage).toHaveBeenCalledWith(id(1));
     unmount();
     renderRows([{ message: answer, isMember: false }]);
-    expect(screen.getByTestId(`message-row-${id(3)}`).querySelector('[aria-label="More actions"]')).toBeNull();
+    openSheet(id(3));
+    expect(entries(id(3))).toEqual(['Reply', 'Copy message', 'Copy as Markdown', 'Copy link']);
   });
 });
 
