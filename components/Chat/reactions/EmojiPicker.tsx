@@ -92,7 +92,7 @@ const EmojiCell = memo(function EmojiCell({ emoji, label, imageUrl, selected, on
       {imageUrl && Platform.OS === 'web' && /^https?:\/\//i.test(imageUrl) ? (
         <img src={imageUrl} alt={emoji} width={22} height={22} style={{ objectFit: 'contain' }} />
       ) : (
-        <Text size="large">{imageUrl ? emoji : emoji}</Text>
+        <Text size="large">{emoji}</Text>
       )}
     </Pressable>
   );
@@ -108,8 +108,8 @@ export function EmojiPicker({ workspaceId, userId, selected, onSelect, fill = fa
   const [keyword, setKeyword] = useState('');
   const scroller = useRef<ScrollView>(null);
   const offsets = useRef(new Map<string, number>());
-  // Read once per opening: the recents do not move under the pointer.
-  const [recent] = useState(() => (userId && workspaceId ? readEmojiHistory(userId, workspaceId) : []));
+  // Read once per opening (and once the workspace is known): the recents do not move under the pointer.
+  const recent = useMemo(() => (userId && workspaceId ? readEmojiHistory(userId, workspaceId) : []), [userId, workspaceId]);
 
   const byEmoji = useMemo(() => new Map([...custom, ...(catalogue ?? [])].map((entry) => [entry.emoji, entry])), [custom, catalogue]);
   const sections = useMemo(() => (catalogue ? buildSections(catalogue, custom, recent, byEmoji) : []), [catalogue, custom, recent, byEmoji]);
