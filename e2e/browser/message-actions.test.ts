@@ -128,3 +128,58 @@ test('"Mark as unread" moves the "New" divider to the chosen message and the unr
   // The others' messages from the chosen one on are unread again.
   await waitFor(() => unreadInRoom(baseUrl, token, roomId), (n) => n > 0 && n <= ids.length - 5, 5000, 'the unread count of the room');
 });
+
+test('"Add reaction" opens the emoji picker; a typed search and a choice add the reaction, and the add button moves to the reactions row', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, `react-${Date.now()}`, 3);
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  await page.goto(`${baseUrl}/h/${roomId}`);
+  const id = ids[1];
+  await waitForRowInView(page, id);
+  const toolbar = await hoverToolbar(page, id);
+  await toolbar.getByTestId('message-action-add-reaction').locator('button').click();
+  const picker = page.getByTestId('emoji-picker');
+  await picker.waitFor({ timeout: 5000 });
+  // Typed letters go to the search field, not to the menu's type-to-select.
+  await page.keyboard.type('rocket');
+  await picker.getByTestId('emoji-option-rocket').click();
+  await picker.waitFor({ state: 'detached', timeout: 5000 });
+  await page.getByTestId(`reaction-chip-🚀`).waitFor({ timeout: 5000 });
+  const stored = (await (await fetch(`${baseUrl}/__local/chat/rooms/${roomId}/messages`)).json()) as { messages: { id: string; reactions: Record<string, unknown> }[] };
+  assert(Object.keys(stored.messages.find((m) => m.id === id)?.reactions ?? {}).includes('🚀'), 'the service has the reaction');
+  const again = await hoverToolbar(page, id);
+  assertEqual(await again.getByTestId('message-action-add-reaction').count(), 0, 'no "Add reaction" on the toolbar once the message has reactions');
+  await page.getByTestId(`reactions-add-${id}`).waitFor({ timeout: 5000 });
+});
+
+test('on a touch screen the actions sheet rises from the bottom with seven quick reactions; choosing one toggles it and closes the sheet', async ({ baseUrl, browser }) => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 900 }, hasTouch: true, isMobile: true });
+  try {
+    const { roomId, ids } = await seedRoom(baseUrl, `sheet-${Date.now()}`, 3);
+    const page = await context.newPage();
+    await signedInPage(page, baseUrl);
+    await page.goto(`${baseUrl}/h/${roomId}`);
+    const id = ids[1];
+    await waitForRowInView(page, id);
+    const open = async () => {
+      await page.getByTestId(`message-row-${id}`).locator('[aria-label="More actions"]').first().click({ force: true });
+      await page.getByTestId(`message-sheet-${id}`).waitFor({ timeout: 5000 });
+    };
+    await open();
+    const bar = page.getByTestId(`quick-reactions-${id}`);
+    assertEqual(await bar.locator('[data-testid^="quick-reaction-"]').count(), 7, 'seven quick reactions');
+    // The sheet stands on the bottom edge, as wide as the screen.
+    const box = await page.locator('[role="dialog"]').last().boundingBox();
+    assert(!!box && Math.abs(box.y + box.height - 900) <= 1 && box.width >= 620, `the sheet's place: ${JSON.stringify(box)}`);
+
+    await bar.getByTestId('quick-reaction-🔥').click();
+    await page.getByTestId(`message-sheet-${id}`).waitFor({ state: 'detached', timeout: 5000 });
+    await page.getByTestId('reaction-chip-🔥').waitFor({ timeout: 5000 });
+    await open();
+    assertEqual(await page.getByTestId(`quick-reactions-${id}`).getByTestId('quick-reaction-🔥').getAttribute('aria-pressed'), 'true', 'the given reaction highlighted');
+    await page.getByTestId(`quick-reactions-${id}`).getByTestId('quick-reaction-🔥').click();
+    await page.getByTestId('reaction-chip-🔥').waitFor({ state: 'detached', timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});
