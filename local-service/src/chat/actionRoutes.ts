@@ -60,6 +60,8 @@ export function registerActionRoutes(router: Router, chat: ChatContext): ActionS
     sendJson(res, 200, { failures: notificationFailures });
   });
 
+  router.get('/__local/chat/reply-notification/fail', ({ res }) => sendJson(res, 200, { failures: notificationFailures }));
+
   return {
     takeReplyNotificationFailure: () => {
       if (notificationFailures <= 0) return false;

@@ -86,20 +86,26 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       if (!isRoot(root)) throw new BadRequest('That message is a reply, not the start of a thread');
     }
     const page = pageOf(store.historyIds(room, repliesView, root?.id), limit, direction, anchor);
+    const membershipOf = (root: ChatMessage) => {
+      const membership = store.replyMembership(room, root.id, userId);
+      return {
+        last_read_message_id: membership?.lastReadMessageId ?? null,
+        notification_level: membership?.level ?? (root.userId === userId ? 'FOLLOWING' : 'MUTED'),
+      };
+    };
+    // A thread's root carries the reader's own membership: whether they follow its replies.
+    const withMembership = (message: ChatMessage) => {
+      const wire = messageToWire(store, room, message);
+      if (wire.reply_metadata) wire.reply_membership = membershipOf(message);
+      return wire;
+    };
     const conversation: Record<string, unknown> = {
-      messages: page.ids.map((id) => messageToWire(store, room, room.messages.get(id)!)),
+      messages: page.ids.map((id) => withMembership(room.messages.get(id)!)),
       next_before_message_id: page.nextBeforeMessageId,
       next_after_message_id: page.nextAfterMessageId,
     };
     if (root) {
-      const membership = store.replyMembership(room, root.id, userId);
-      conversation.reply_root_message = {
-        ...messageToWire(store, room, root),
-        reply_membership: {
-          last_read_message_id: membership?.lastReadMessageId ?? null,
-          notification_level: membership?.level ?? (root.userId === userId ? 'FOLLOWING' : 'MUTED'),
-        },
-      };
+      conversation.reply_root_message = { ...messageToWire(store, room, root), reply_membership: membershipOf(root) };
     }
     sendJson(ctx.res, 200, {
       success: true,

@@ -4,6 +4,7 @@ import { View } from 'react-native';
 import { Body, Error as ErrorText, Loader } from '@/components/kit';
 import { Modal } from '@/components/overlays';
 import { isSessionTerminal, sendAgentSessionCommand } from '@/lib/agent-sessions';
+import { isFetchError, serverRejectionReason } from '@/lib/api';
 import { t } from '@/lib/i18n';
 import { EMessageRole, useCanEditMessage, useDeleteMessage, type Message } from '@/lib/messages';
 import { space } from '@/lib/theme';
@@ -29,6 +30,12 @@ async function deleteWithTask(message: Message, remove: (id: string) => Promise<
   await remove(message.id);
 }
 
+/** The service's own reason for a refusal, or the text of a failed stop; an HTTP status alone says nothing. */
+function failureText(error: unknown): string | undefined {
+  if (isFetchError(error)) return serverRejectionReason(error);
+  return error instanceof Error && error.message.trim() ? error.message.trim() : undefined;
+}
+
 export function DeleteMessageDialog({ roomId, message, anchor, currentUserId, onDeleted, onClose }: DeleteMessageDialogProps) {
   const own = isOwnUserMessage(message, currentUserId);
   const permissions = useCanEditMessage(roomId, message.id, { enabled: !own });
@@ -50,8 +57,7 @@ export function DeleteMessageDialog({ roomId, message, anchor, currentUserId, on
       })
       .catch((error: unknown) => {
         setDeleting(false);
-        const text = error instanceof Error ? error.message.trim() : '';
-        setFailure(text || t('chat.messageDialogs.delete.failed', 'The task could not be deleted. Please retry.'));
+        setFailure(failureText(error) ?? t('chat.messageDialogs.delete.failed', 'The task could not be deleted. Please retry.'));
       });
   };
 

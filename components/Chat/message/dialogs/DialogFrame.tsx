@@ -76,14 +76,12 @@ function Popover({ rect, title, testID, dismissible, onClose, children, footer }
               borderWidth: px(theme.borderWidth.thin),
               borderColor: theme.color.gray[10],
               boxShadow: theme.boxShadow.modal,
-              padding: space(4),
-              gap: space(3),
             } as ViewStyle,
             place,
           ]}
         >
           <Modal.Header title={title} onClose={onClose} closeDisabled={dismissible === false} />
-          {children}
+          <View style={{ paddingHorizontal: space(6) }}>{children}</View>
           {footer}
         </View>
       </View>

@@ -1,7 +1,7 @@
 import React, { useRef, useState } from 'react';
-import { Pressable, View, useWindowDimensions } from 'react-native';
+import { Pressable, TextInput as RNTextInput, View, useWindowDimensions } from 'react-native';
 
-import { Body, Caption, Error as ErrorText, SButton, Text, TextInput } from '@/components/kit';
+import { Body, Caption, Error as ErrorText, SButton, Text } from '@/components/kit';
 import { showSuccessToast } from '@/components/kit/toastStore';
 import { Modal } from '@/components/overlays';
 import { t } from '@/lib/i18n';
@@ -104,6 +104,7 @@ function IssueSelect({ value, disabled, onChange }: { value: MessageFeedbackIssu
 }
 
 export function FeedbackDialog({ roomId, message, onClose }: FeedbackDialogProps) {
+  const theme = useTheme();
   const { width, height } = useWindowDimensions();
   const fullscreen = width < FULL_SCREEN_BELOW_WIDTH || height < FULL_SCREEN_BELOW_HEIGHT;
   const submit = useSubmitMessageFeedback();
@@ -136,6 +137,7 @@ export function FeedbackDialog({ roomId, message, onClose }: FeedbackDialogProps
   };
 
   const ratingButton = (value: Rating, label: string, icon: 'face-happy' | 'face-sad') => (
+    <View style={{ flex: 1 }}>
     <SButton
       testID={`feedback-rating-${value}`}
       accessibilityRole="radio"
@@ -146,8 +148,10 @@ export function FeedbackDialog({ roomId, message, onClose }: FeedbackDialogProps
       intent={rating === value ? 'primary' : 'secondary'}
       disabled={sending}
       onPress={() => setRating(value)}
-      style={{ flex: 1 }}
+      size="medium"
+      block
     />
+    </View>
   );
 
   return (
@@ -174,17 +178,33 @@ export function FeedbackDialog({ roomId, message, onClose }: FeedbackDialogProps
         </View>
         {rating === 'bad' ? <IssueSelect value={issue} disabled={sending} onChange={setIssue} /> : null}
         <View style={{ gap: space(1) }}>
-          <TextInput
+          <Text weight="medium">{t('chat.messageDialogs.feedback.detailsLabel', 'Add details (optional)')}</Text>
+          <RNTextInput
             testID="feedback-details"
-            label={t('chat.messageDialogs.feedback.detailsLabel', 'Add details (optional)')}
+            accessibilityLabel={t('chat.messageDialogs.feedback.detailsLabel', 'Add details (optional)')}
             placeholder={detailsPlaceholder(rating)}
+            placeholderTextColor={theme.color.gray[50]}
             value={details}
             onChangeText={(text) => setDetails(text.slice(0, FEEDBACK_DETAILS_MAX_LENGTH))}
             maxLength={FEEDBACK_DETAILS_MAX_LENGTH}
             multiline
             numberOfLines={4}
             editable={!sending}
-            style={{ minHeight: 96, textAlignVertical: 'top' }}
+            style={
+              {
+                minHeight: 104,
+                paddingHorizontal: space(3),
+                paddingVertical: space(2),
+                borderRadius: px(theme.borderRadius.small),
+                borderWidth: px(theme.borderWidth.thin),
+                borderColor: theme.color.gray[20],
+                backgroundColor: sending ? theme.color.gray[0] : theme.background,
+                color: theme.text,
+                fontFamily: theme.fontFamily.normal,
+                textAlignVertical: 'top',
+                outlineStyle: 'none',
+              } as object
+            }
           />
           <Caption style={{ alignSelf: 'flex-end' }}>{`${details.length}/${FEEDBACK_DETAILS_MAX_LENGTH}`}</Caption>
         </View>
