@@ -334,6 +334,21 @@ describe('the hover toolbar', () => {
     expect(screen.getByTestId(`reactions-add-${id(4)}`)).toBeTruthy();
   });
 
+  it('a row with an action bar shows it without a hover: Add reaction, Copy message, Copy link, Follow replies, More', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs, withActionBar: true }]);
+    const bar = screen.getByTestId(`message-action-bar-${id(2)}`);
+    expect(Array.from(bar.querySelectorAll('[data-testid^="message-action-"]')).map((e) => e.getAttribute('data-testid'))).toEqual([
+      'message-action-add-reaction',
+      'message-action-copy-message',
+      'message-action-copy-link',
+      'message-action-follow-replies',
+      'message-action-more',
+    ]);
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(2)}`));
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+  });
+
   it('stays for a pointer still over the row when focus leaves it (an action moved focus to the composer)', () => {
     const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
     renderRows([{ message: theirs }]);
