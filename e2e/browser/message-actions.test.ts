@@ -183,3 +183,17 @@ test('on a touch screen the actions sheet rises from the bottom with seven quick
     await context.close();
   }
 });
+
+test('"Reply" on the toolbar opens the replies view of the message\'s thread', async ({ baseUrl, context }) => {
+  const reply = await postJson(baseUrl, '/__local/chat/seed', { room: `replies-${Date.now()}`, count: 3, replies_enabled: true });
+  const { room_id: roomId, message_ids: ids } = (await reply.json()) as { room_id: string; message_ids: string[] };
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  await page.goto(`${baseUrl}/h/${roomId}`);
+  const id = ids[1];
+  await waitForRowInView(page, id);
+  const toolbar = await hoverToolbar(page, id);
+  await toolbar.getByTestId('message-action-reply').click();
+  await page.waitForURL((url) => url.searchParams.get('main') === 'replies' && url.searchParams.get('threadRootId') === id, { timeout: 5000 });
+  assert(new URL(page.url()).pathname.endsWith(`/h/${roomId}`), `the room's path: ${page.url()}`);
+});
