@@ -31,21 +31,29 @@ interface Section {
   entries: { emoji: string; label: string; imageUrl?: string }[];
 }
 
-const CATEGORY_LABELS: Record<string, [string, string]> = {
-  'Smileys & Emotion': ['chat.emoji.smileys', 'Smileys & emotion'],
-  'People & Body': ['chat.emoji.people', 'People & body'],
-  'Animals & Nature': ['chat.emoji.nature', 'Animals & nature'],
-  'Food & Drink': ['chat.emoji.food', 'Food & drink'],
-  'Travel & Places': ['chat.emoji.travel', 'Travel & places'],
-  Activities: ['chat.emoji.activities', 'Activities'],
-  Objects: ['chat.emoji.objects', 'Objects'],
-  Symbols: ['chat.emoji.symbols', 'Symbols'],
-  Flags: ['chat.emoji.flags', 'Flags'],
-};
-
 function categoryTitle(category: string): string {
-  const known = CATEGORY_LABELS[category];
-  return known ? t(known[0], known[1]) : category;
+  switch (category) {
+    case 'Smileys & Emotion':
+      return t('chat.emoji.smileys', 'Smileys & emotion');
+    case 'People & Body':
+      return t('chat.emoji.people', 'People & body');
+    case 'Animals & Nature':
+      return t('chat.emoji.nature', 'Animals & nature');
+    case 'Food & Drink':
+      return t('chat.emoji.food', 'Food & drink');
+    case 'Travel & Places':
+      return t('chat.emoji.travel', 'Travel & places');
+    case 'Activities':
+      return t('chat.emoji.activities', 'Activities');
+    case 'Objects':
+      return t('chat.emoji.objects', 'Objects');
+    case 'Symbols':
+      return t('chat.emoji.symbols', 'Symbols');
+    case 'Flags':
+      return t('chat.emoji.flags', 'Flags');
+    default:
+      return category;
+  }
 }
 
 function toCell(entry: EmojiEntry) {
