@@ -19,6 +19,7 @@ function copyThroughHiddenField(text: string): void {
   const previous = document.activeElement as HTMLElement | null;
   document.body.appendChild(field);
   try {
+    field.focus();
     field.select();
     field.setSelectionRange(0, text.length);
     if (!document.execCommand('copy')) throw new Error('Copy was refused');

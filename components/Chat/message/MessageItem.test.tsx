@@ -313,6 +313,42 @@ describe('the hover toolbar', () => {
     expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
   });
 
+  it('offers "Add reaction" on the toolbar only while the message has no reactions; then the reactions row holds it', () => {
+    const bare = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    const reacted = userMessage({ id: id(4), userId: BOB, userName: 'Bob', reactions: { '🔥': { count: 1, users: [BOB] } } });
+    renderRows([{ message: bare }, { message: reacted }]);
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(2)}`));
+    const toolbar = screen.getByTestId(`message-actions-${id(2)}`);
+    expect(toolbar.querySelector('[data-testid="message-action-add-reaction"]')).not.toBeNull();
+    // Reply first (UserMain), then the agent-facing copy (AIMain), then More.
+    expect(Array.from(toolbar.querySelectorAll('[data-testid^="message-action-"]')).map((e) => e.getAttribute('data-testid'))).toEqual([
+      'message-action-add-reaction',
+      'message-action-reply',
+      'message-action-copy-message',
+      'message-action-more',
+    ]);
+    expect(screen.queryByTestId(`reactions-add-${id(2)}`)).toBeNull();
+
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(4)}`));
+    expect(screen.getByTestId(`message-actions-${id(4)}`).querySelector('[data-testid="message-action-add-reaction"]')).toBeNull();
+    expect(screen.getByTestId(`reactions-add-${id(4)}`)).toBeTruthy();
+  });
+
+  it('a row with an action bar shows it without a hover: Add reaction, Copy message, Copy link, Follow replies, More', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs, withActionBar: true }]);
+    const bar = screen.getByTestId(`message-action-bar-${id(2)}`);
+    expect(Array.from(bar.querySelectorAll('[data-testid^="message-action-"]')).map((e) => e.getAttribute('data-testid'))).toEqual([
+      'message-action-add-reaction',
+      'message-action-copy-message',
+      'message-action-copy-link',
+      'message-action-follow-replies',
+      'message-action-more',
+    ]);
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(2)}`));
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+  });
+
   it('stays for a pointer still over the row when focus leaves it (an action moved focus to the composer)', () => {
     const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
     renderRows([{ message: theirs }]);

@@ -87,7 +87,7 @@ export function MessageToolbar({ ctx, canAddReaction, onActiveChange, variant = 
       }}
     >
       {canAddReaction ? (
-        <Tooltip content={t('chat.message.addReaction', 'Add reaction')}>
+        <Tooltip content={t('chat.message.addReaction', 'Add reaction')} isOpen={reacting ? false : undefined}>
           <View>
             <AddReaction message={message} roomId={roomId} onOpenChange={setReact} trigger={<ButtonFace icon="face-happy" />} testID={`message-action-add-reaction`} />
           </View>
@@ -97,7 +97,7 @@ export function MessageToolbar({ ctx, canAddReaction, onActiveChange, variant = 
         <ToolbarButton key={action.key ?? action.label} action={action} />
       ))}
       {hasMenuEntries(actions) ? (
-        <Tooltip content={t('chat.message.more', 'More')}>
+        <Tooltip content={t('chat.message.more', 'More')} isOpen={menuOpen ? false : undefined}>
           <View testID="message-action-more">
             <DropdownMenu open={menuOpen} onOpenChange={setMenu} align="end" accessibilityLabel={t('chat.message.more', 'More')} items={toMenuItems(actions)} trigger={<ButtonFace icon="overflow-2" />} />
           </View>

@@ -1,4 +1,4 @@
-import React, { memo, useMemo, useRef, useState } from 'react';
+import React, { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Platform, Pressable, ScrollView, View, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
 
 import { Caption, Text, TextInput } from '@/components/kit';
@@ -71,8 +71,41 @@ function buildSections(catalogue: readonly EmojiEntry[], custom: EmojiEntry[], r
   return sections;
 }
 
+// A plain button per emoji on the web: the data set has nearly two thousand, and the picker must open at once.
 const EmojiCell = memo(function EmojiCell({ emoji, label, imageUrl, selected, onSelect }: Section['entries'][number] & { selected: boolean; onSelect: (emoji: string) => void }) {
   const theme = useTheme();
+  const image = imageUrl && /^https?:\/\//i.test(imageUrl) ? imageUrl : null;
+  if (Platform.OS === 'web') {
+    const rest = selected ? theme.color.blue[10] : 'transparent';
+    return React.createElement(
+      'button',
+      {
+        type: 'button',
+        'data-testid': `emoji-option-${label}`,
+        'aria-label': `:${label}:`,
+        'aria-pressed': selected,
+        title: `:${label}:`,
+        onClick: () => onSelect(emoji),
+        onMouseEnter: (e: React.MouseEvent<HTMLElement>) => (e.currentTarget.style.background = theme.activeHover),
+        onMouseLeave: (e: React.MouseEvent<HTMLElement>) => (e.currentTarget.style.background = rest),
+        style: {
+          all: 'unset',
+          boxSizing: 'border-box',
+          width: CELL,
+          height: CELL,
+          display: 'inline-flex',
+          alignItems: 'center',
+          justifyContent: 'center',
+          cursor: 'pointer',
+          fontSize: 22,
+          lineHeight: 1,
+          borderRadius: px(theme.borderRadius.small),
+          background: rest,
+        },
+      },
+      image ? React.createElement('img', { src: image, alt: emoji, width: 22, height: 22, style: { objectFit: 'contain' } }) : emoji,
+    );
+  }
   return (
     <Pressable
       testID={`emoji-option-${label}`}
@@ -80,20 +113,9 @@ const EmojiCell = memo(function EmojiCell({ emoji, label, imageUrl, selected, on
       accessibilityLabel={`:${label}:`}
       aria-pressed={selected}
       onPress={() => onSelect(emoji)}
-      style={(state) => ({
-        width: CELL,
-        height: CELL,
-        alignItems: 'center',
-        justifyContent: 'center',
-        borderRadius: px(theme.borderRadius.small),
-        backgroundColor: selected ? theme.color.blue[10] : (state as { hovered?: boolean }).hovered ? theme.activeHover : 'transparent',
-      })}
+      style={{ width: CELL, height: CELL, alignItems: 'center', justifyContent: 'center', borderRadius: px(theme.borderRadius.small), backgroundColor: selected ? theme.color.blue[10] : 'transparent' }}
     >
-      {imageUrl && Platform.OS === 'web' && /^https?:\/\//i.test(imageUrl) ? (
-        <img src={imageUrl} alt={emoji} width={22} height={22} style={{ objectFit: 'contain' }} />
-      ) : (
-        <Text size="large">{imageUrl ? emoji : emoji}</Text>
-      )}
+      <Text size="large">{emoji}</Text>
     </Pressable>
   );
 });
@@ -108,9 +130,16 @@ export function EmojiPicker({ workspaceId, userId, selected, onSelect, fill = fa
   const [keyword, setKeyword] = useState('');
   const scroller = useRef<ScrollView>(null);
   const offsets = useRef(new Map<string, number>());
-  // Read once per opening: the recents do not move under the pointer.
-  const [recent] = useState(() => (userId && workspaceId ? readEmojiHistory(userId, workspaceId) : []));
+  // Read once per opening (and once the workspace is known): the recents do not move under the pointer.
+  const recent = useMemo(() => (userId && workspaceId ? readEmojiHistory(userId, workspaceId) : []), [userId, workspaceId]);
 
+  // The first sections draw with the opening; the rest follow a frame later, so the picker appears at once.
+  const [drawAll, setDrawAll] = useState(false);
+  useEffect(() => {
+    if (!catalogue || drawAll) return;
+    const frame = requestAnimationFrame(() => setDrawAll(true));
+    return () => cancelAnimationFrame(frame);
+  }, [catalogue, drawAll]);
   const byEmoji = useMemo(() => new Map([...custom, ...(catalogue ?? [])].map((entry) => [entry.emoji, entry])), [custom, catalogue]);
   const sections = useMemo(() => (catalogue ? buildSections(catalogue, custom, recent, byEmoji) : []), [catalogue, custom, recent, byEmoji]);
   const results = useMemo(() => (keyword.trim() && catalogue ? searchEmojis(keyword, SEARCH_LIMIT, customList, catalogue) : null), [keyword, catalogue, customList]);
@@ -181,7 +210,7 @@ export function EmojiPicker({ workspaceId, userId, selected, onSelect, fill = fa
             <Caption style={{ padding: space(2) }}>{t('chat.emoji.noResults', 'No emoji found')}</Caption>
           )
         ) : (
-          sections.map((section) => (
+          (drawAll ? sections : sections.slice(0, 3)).map((section) => (
             <View key={section.key} onLayout={(e) => offsets.current.set(section.key, e.nativeEvent.layout.y)} testID={`emoji-section-${section.key}`}>
               <Caption weight="semibold" style={{ paddingVertical: space(1), paddingHorizontal: space(1) }}>
                 {section.title}

@@ -1,4 +1,4 @@
-import React, { memo, useState } from 'react';
+import React, { memo, useMemo } from 'react';
 import { Pressable, View } from 'react-native';
 
 import { Text } from '@/components/kit';
@@ -28,8 +28,8 @@ export const QuickReactionBar = memo(function QuickReactionBar({ message, roomId
   const activeWorkspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const me = currentUserId();
   const workspaceId = meta.data?.workspaceId ?? activeWorkspaceId ?? null;
-  // Read when the bar opens: the row of emoji does not shift while the person looks at it.
-  const [emojis] = useState(() => quickReactions(me && workspaceId ? readEmojiHistory(me, workspaceId) : []));
+  // Read when the bar opens (and once the room's workspace is known), not on every reaction.
+  const emojis = useMemo(() => quickReactions(me && workspaceId ? readEmojiHistory(me, workspaceId) : []), [me, workspaceId]);
   const side = size === 'small' ? 28 : 40;
   return (
     <View testID={`quick-reactions-${message.id}`} accessibilityRole="toolbar" style={{ flexDirection: 'row', alignItems: 'center', justifyContent: 'space-between', gap: space(1) }}>
