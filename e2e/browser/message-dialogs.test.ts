@@ -163,3 +163,27 @@ test('feedback on an agent answer is sent once, with its rating and issue type',
     await context.close();
   }
 });
+
+test('Edit on a colleague’s message says there is no permission; on one’s own it fills the composer', async (ctx) => {
+  const roomId = seededRoomId('launch-plan');
+  const messages = await roomMessages(ctx.baseUrl, PRIYA.email, roomId);
+  const theirs = messages.find((m) => m.user_id === JONAS.userId && !m.reply_metadata);
+  const mine = messages.filter((m) => m.user_id === PRIYA.userId && !m.reply_metadata).at(-1);
+  assert(theirs && mine, 'a message of Jonas and one of Priya');
+  const { context, page } = await openRoom(ctx, PRIYA.email, roomId, theirs.id);
+  try {
+    await choose(page, theirs.id, 'Edit message');
+    const notice = page.getByTestId('edit-permission-notice');
+    await notice.getByText('No Permission To Edit').waitFor({ timeout: 5000 });
+    await page.getByTestId('edit-permission-close').click();
+    await notice.waitFor({ state: 'detached', timeout: 5000 });
+    assert((await page.getByTestId('composer-edit-header').count()) === 0, 'the composer is not editing');
+
+    await page.goto(`${ctx.baseUrl}/h/${roomId}?messageId=${mine.id}`);
+    await page.getByTestId(`message-row-${mine.id}`).waitFor({ timeout: 20000 });
+    await choose(page, mine.id, 'Edit message');
+    await page.getByTestId('composer-edit-header').waitFor({ timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});

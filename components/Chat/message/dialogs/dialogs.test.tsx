@@ -217,3 +217,44 @@ describe('the delete dialog', () => {
     expect(screen.queryByTestId('delete-message-confirm')).toBeNull();
   });
 });
+
+describe('the feedback dialog', () => {
+  const answerMessage = message({ role: EMessageRole.Assistant, userId: 'agent' });
+
+  it('sends a good rating without an issue type, with trimmed details, and thanks the user', async () => {
+    renderDialogs();
+    act(() => handles.dialogs!.openFeedbackDialog(answerMessage));
+    fireEvent.click(await screen.findByTestId('feedback-rating-good'));
+    fireEvent.change(screen.getByTestId('feedback-details'), { target: { value: '  Clear and short.  ' } });
+    fireEvent.click(screen.getByTestId('feedback-submit'));
+    await waitFor(() => expect(calls).toHaveLength(1));
+    expect(calls[0]).toMatchObject({ method: 'PUT', path: `/api/v1/messages/${ROOM}/${MSG}/feedback` });
+    const sent = JSON.parse(String(((globalThis as unknown as { fetch: jest.Mock }).fetch.mock.calls[0][1] as RequestInit).body));
+    expect(sent).toEqual({ rating: 'good', details: 'Clear and short.' });
+    await answer('/feedback', 200);
+    await waitFor(() => expect(screen.queryByTestId('feedback-dialog')).toBeNull());
+  });
+
+  it('holds everything while sending, and after a failure says so and lets the user send again', async () => {
+    renderDialogs();
+    act(() => handles.dialogs!.openFeedbackDialog(answerMessage));
+    fireEvent.click(await screen.findByTestId('feedback-rating-bad'));
+    expect(screen.getByTestId('feedback-submit').getAttribute('aria-disabled')).toBe('true');
+    fireEvent.click(screen.getByTestId('feedback-issue-select'));
+    fireEvent.click(screen.getByTestId('feedback-issue-memory'));
+    fireEvent.click(screen.getByTestId('feedback-submit'));
+    fireEvent.click(screen.getByTestId('feedback-submit'));
+    await waitFor(() => expect(calls).toHaveLength(1));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    fireEvent.click(screen.getByTestId('feedback-rating-good'));
+    expect(screen.getByTestId('feedback-dialog')).toBeTruthy();
+    expect(screen.getByTestId('feedback-issue-select')).toBeTruthy();
+
+    await answer('/feedback', 500, { error: 'down' });
+    expect(await screen.findByText('Could not submit feedback. Please try again.')).toBeTruthy();
+    fireEvent.click(screen.getByTestId('feedback-submit'));
+    await answer('/feedback', 200);
+    await waitFor(() => expect(screen.queryByTestId('feedback-dialog')).toBeNull());
+    expect((globalThis as unknown as { fetch: jest.Mock }).fetch).toHaveBeenCalledTimes(2);
+  });
+});
