@@ -197,3 +197,28 @@ test('"Reply" on the toolbar opens the replies view of the message\'s thread', a
   await page.waitForURL((url) => url.searchParams.get('main') === 'replies' && url.searchParams.get('threadRootId') === id, { timeout: 5000 });
   assert(new URL(page.url()).pathname.endsWith(`/h/${roomId}`), `the room's path: ${page.url()}`);
 });
+
+test('"Edit message" from the menu puts one\'s own message into the rich composer', async ({ baseUrl, browser }) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const { page, roomId, field } = await openComposer(context, baseUrl, { mode: 'rich', roomName: `edit-${Date.now()}` });
+    const before = (await recordedSends(baseUrl)).length;
+    await field.click();
+    await page.keyboard.type('Draft for review');
+    await page.keyboard.press('Enter');
+    await waitForSends(baseUrl, before + 1);
+    const stored = await waitFor(
+      async () => ((await (await fetch(`${baseUrl}/__local/chat/rooms/${roomId}/messages`)).json()) as { messages: { id: string }[] }).messages,
+      (messages) => messages.length > 0,
+      10000,
+      'the stored message',
+    );
+    const id = stored.at(-1)!.id;
+    await waitForRowInView(page, id);
+    await chooseFromMenu(page, id, 'Edit message');
+    await page.getByTestId('composer-edit-header').getByText('Draft for review').waitFor({ timeout: 5000 });
+    assertEqual(await page.getByText('Something went wrong').count(), 0, 'the page still stands');
+  } finally {
+    await context.close();
+  }
+});
