@@ -16,7 +16,7 @@ import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { HOME_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
-import { useScreenSm, useTheme } from '@/lib/theme';
+import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
@@ -60,6 +60,7 @@ interface RoomBodyProps {
 
 function RoomBody({ roomId, messageId, chat, history, isMember, writable }: RoomBodyProps) {
   const small = useScreenSm();
+  const theme = useTheme();
   const { editingMessage, setEditingMessage } = useMessageInputContext();
   const userId = currentUserId() ?? null;
   const list = useRef<MessageListHandle>(null);
@@ -160,14 +161,27 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
         </View>
         <TypingLine roomId={roomId} />
         {richEdit ? (
-          <RichMessageEditComposer
-            key={richEdit.requestKey}
-            message={richEdit.message}
-            roomId={roomId}
-            storeId={roomId}
-            requestKey={richEdit.requestKey}
-            onClose={() => endRichEdit(richEdit.requestKey)}
-          />
+          <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
+            <View
+              style={{
+                borderWidth: px(theme.borderWidth.thin),
+                borderColor: theme.color.gray[20],
+                borderRadius: px(theme.borderRadius.medium),
+                backgroundColor: theme.background,
+                paddingHorizontal: space(3),
+                paddingVertical: space(2),
+              }}
+            >
+              <RichMessageEditComposer
+                key={richEdit.requestKey}
+                message={richEdit.message}
+                roomId={roomId}
+                storeId={roomId}
+                requestKey={richEdit.requestKey}
+                onClose={() => endRichEdit(richEdit.requestKey)}
+              />
+            </View>
+          </View>
         ) : (
           <RoomComposerFrame
             roomId={roomId}
