@@ -1,8 +1,8 @@
 import { useRouter } from 'expo-router';
-import React, { memo, useCallback, useMemo, useRef } from 'react';
+import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
 
-import { MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
+import { MessageInputContextProvider, RichMessageEditComposer, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { Text } from '@/components/kit';
 import { showToast } from '@/components/kit/toastStore';
@@ -10,16 +10,17 @@ import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
 import { useMessageBookmarkIds } from '@/lib/bookmarks';
 import { setChatToaster, useChatRealtime, useMergedChatMessages, type ChatSendRequest } from '@/lib/chat';
 import { t } from '@/lib/i18n';
+import { useRichComposerPreference } from '@/lib/composer';
 import { channelChatTarget } from '@/lib/messages';
 import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { HOME_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
-import { useScreenSm, useTheme } from '@/lib/theme';
+import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
-import { MessageDialogsProvider, MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
+import { MessageDialogsProvider, MessageItem, MessageListControlsProvider, type MessageListControls, type RichEditRequest } from './message';
 import { TypingLine } from './TypingLine';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
@@ -59,6 +60,7 @@ interface RoomBodyProps {
 
 function RoomBody({ roomId, messageId, chat, history, isMember, writable }: RoomBodyProps) {
   const small = useScreenSm();
+  const theme = useTheme();
   const { editingMessage, setEditingMessage } = useMessageInputContext();
   const userId = currentUserId() ?? null;
   const list = useRef<MessageListHandle>(null);
@@ -71,6 +73,18 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
   // The first stored message is known once no older page exists.
   const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;
   const bookmarks = useMessageBookmarkIds(roomId, { enabled: isMember });
+  // An edit with the rich composer runs as its own session in place of the composer.
+  const [composerMode] = useRichComposerPreference();
+  const [richEdit, setRichEdit] = useState<RichEditRequest | null>(null);
+  const startRichEdit = useCallback(
+    (request: RichEditRequest) => {
+      if (composerMode !== 'rich') return false;
+      setRichEdit(request);
+      return true;
+    },
+    [composerMode],
+  );
+  const endRichEdit = useCallback((requestKey: string) => setRichEdit((current) => (current?.requestKey === requestKey ? null : current)), []);
   const bookmarked = useMemo(() => new Set(bookmarks.data?.messageIds ?? []), [bookmarks.data]);
 
   const { handleSendMessage, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, activeAiResponses } = chat;
@@ -88,13 +102,13 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
       currentUserId: userId,
       activeAiResponses,
       repliesEnabled: repliesView,
-      editingMessageId: editingMessage?.id ?? null,
+      editingMessageId: editingMessage?.id ?? richEdit?.message.id ?? null,
       cancelMessage: (id, discard) => handleCancelMessage(id, undefined, discard),
       regenerateMessage: handleRegenerateMessage,
       answerQuestion: handleAnswerQuestion,
       editMessage: setEditingMessage,
     }),
-    [userId, activeAiResponses, repliesView, editingMessage?.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage],
+    [userId, activeAiResponses, repliesView, editingMessage?.id, richEdit?.message.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage],
   );
 
   const renderMessage = useCallback(
@@ -118,7 +132,7 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
   return (
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
-        <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally}>
+        <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally} startRichEdit={startRichEdit}>
         <View style={{ flex: 1, minHeight: 0 }}>
           <MessageList
             key={messageListKey(roomId, null, messageId)}
@@ -146,17 +160,41 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
           />
         </View>
         <TypingLine roomId={roomId} />
-        <RoomComposerFrame
-          roomId={roomId}
-          writable={writable}
-          composerRef={composer}
-          autoFocus={!small}
-          isConnected={chat.isConnected}
-          handleSendMessage={send}
-          handleEditMessage={chat.handleEditMessage}
-          onTypingStarted={chat.handleSendTypingStarted}
-          onTypingStopped={chat.handleSendTypingStopped}
-        />
+        {richEdit ? (
+          <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
+            <View
+              style={{
+                borderWidth: px(theme.borderWidth.thin),
+                borderColor: theme.color.gray[20],
+                borderRadius: px(theme.borderRadius.medium),
+                backgroundColor: theme.background,
+                paddingHorizontal: space(3),
+                paddingVertical: space(2),
+              }}
+            >
+              <RichMessageEditComposer
+                key={richEdit.requestKey}
+                message={richEdit.message}
+                roomId={roomId}
+                storeId={roomId}
+                requestKey={richEdit.requestKey}
+                onClose={() => endRichEdit(richEdit.requestKey)}
+              />
+            </View>
+          </View>
+        ) : (
+          <RoomComposerFrame
+            roomId={roomId}
+            writable={writable}
+            composerRef={composer}
+            autoFocus={!small}
+            isConnected={chat.isConnected}
+            handleSendMessage={send}
+            handleEditMessage={chat.handleEditMessage}
+            onTypingStarted={chat.handleSendTypingStarted}
+            onTypingStopped={chat.handleSendTypingStopped}
+          />
+        )}
         </MessageDialogsProvider>
       </MessageListControlsProvider>
     </UnreadVisitProvider>

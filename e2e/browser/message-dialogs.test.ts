@@ -179,7 +179,28 @@ test('Edit on a colleague’s message says there is no permission; on one’s ow
     await notice.waitFor({ state: 'detached', timeout: 5000 });
     assert((await page.getByTestId('composer-edit-header').count()) === 0, 'the composer is not editing');
 
-    await page.goto(`${ctx.baseUrl}/h/${roomId}?messageId=${mine.id}`);
+    // With the rich composer the edit runs as its own session in the composer's place; with the plain one the
+    // composer itself edits.
+    await page.goto(`${ctx.baseUrl}/h/${roomId}`);
+    await page.getByTestId(`message-row-${mine.id}`).waitFor({ timeout: 20000 });
+    await choose(page, mine.id, 'Edit message');
+    const editor = page.getByTestId('rich-edit-composer').locator('[contenteditable=true]');
+    await editor.waitFor({ timeout: 5000 });
+    assert((await page.getByTestId('composer-edit-header').count()) === 0, 'the plain composer is not editing');
+    await editor.click();
+    await page.keyboard.press('ControlOrMeta+a');
+    await page.keyboard.type('Tooltip fixed this morning.');
+    await page.getByTestId('rich-edit-save').click();
+    await waitFor(
+      async () => (await roomMessages(ctx.baseUrl, PRIYA.email, roomId)).find((m) => m.id === mine.id) as unknown as { content: { text?: string }[] },
+      (m) => m?.content.some((c) => c.text === 'Tooltip fixed this morning.'),
+      5000,
+      'the stored edit',
+    );
+    await page.getByTestId('rich-edit-composer').waitFor({ state: 'detached', timeout: 5000 });
+
+    await page.evaluate((id) => localStorage.setItem(`${id}:richComposerPreference`, JSON.stringify('plain')), PRIYA.userId);
+    await page.goto(`${ctx.baseUrl}/h/${roomId}`);
     await page.getByTestId(`message-row-${mine.id}`).waitFor({ timeout: 20000 });
     await choose(page, mine.id, 'Edit message');
     await page.getByTestId('composer-edit-header').waitFor({ timeout: 5000 });
