@@ -4,7 +4,7 @@ import type { View } from 'react-native';
 
 import { useOptionalMessageInputContext } from '@/components/Composer';
 import { generateEphemeralId } from '@/lib/composer';
-import { checkMessageAccess, type Message } from '@/lib/messages';
+import { EMessageRole, checkMessageAccess, type Message } from '@/lib/messages';
 
 import { DeleteMessageDialog } from './DeleteMessageDialog';
 import { EditPermissionNotice, type EditRefusal } from './EditPermissionNotice';
@@ -45,6 +45,8 @@ export interface MessageDialogsProviderProps {
   children?: ReactNode;
 }
 
+const isAuthor = (message: Message, userId: string | null | undefined) => !!userId && message.role === EMessageRole.User && message.userId === userId;
+
 type Open =
   | { kind: 'none' }
   | { kind: 'delete'; message: Message; anchor: MessageAnchor }
@@ -66,21 +68,28 @@ export function MessageDialogsProvider({ roomId, currentUserId, onDeleted, start
     latest.current = { composer, startRichEdit };
   });
 
+  const edit = useCallback((message: Message, scopeOfCheck: string) => {
+    const { composer: input, startRichEdit: rich } = latest.current;
+    if (input?.isRichMessageEditingEnabled && rich?.({ scope: scopeOfCheck, requestKey: generateEphemeralId(), message })) return;
+    input?.setEditingMessage(message);
+  }, []);
+
   const startEdit = useCallback(
     (message: Message, anchor?: MessageAnchor) => {
       const startedIn = scopeRef.current;
+      // The author's edit starts inside the choice that asked for it: the composer switching to editing after the
+      // menu has closed loops the rich editor's renders.
+      if (isAuthor(message, currentUserId)) {
+        edit(message, startedIn);
+        return;
+      }
       void checkMessageAccess(queryClient, roomId, message, currentUserId).then((access) => {
         if (scopeRef.current !== startedIn) return;
-        if (access !== 'allowed') {
-          setOpen({ kind: 'editRefused', refusal: access, anchor });
-          return;
-        }
-        const { composer: input, startRichEdit: rich } = latest.current;
-        if (input?.isRichMessageEditingEnabled && rich?.({ scope: startedIn, requestKey: generateEphemeralId(), message })) return;
-        input?.setEditingMessage(message);
+        if (access !== 'allowed') setOpen({ kind: 'editRefused', refusal: access, anchor });
+        else edit(message, startedIn);
       });
     },
-    [queryClient, roomId, currentUserId],
+    [queryClient, roomId, currentUserId, edit],
   );
 
   const value = useMemo<MessageDialogs>(
