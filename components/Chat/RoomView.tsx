@@ -133,68 +133,68 @@ function RoomBody({ roomId, messageId, chat, history, isMember, writable }: Room
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
         <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally} startRichEdit={startRichEdit}>
-        <View style={{ flex: 1, minHeight: 0 }}>
-          <MessageList
-            key={messageListKey(roomId, null, messageId)}
-            listRef={list}
-            roomId={roomId}
-            targetMessageId={messageId}
-            view="room"
-            repliesEnabled={repliesView}
-            currentUserId={userId}
-            history={history}
-            initialLastReadMessageId={marker.initialLastReadMessageId}
-            firstMessageId={firstMessageId}
-            renderMessage={renderMessage}
-            extraData={controls}
-            renderOverlay={(state) => (
-              <ListUnreadPill
-                state={state}
-                roomId={roomId}
-                messages={messages}
-                lastRead={marker.initialLastReadMessageId}
-                firstMessageId={firstMessageId}
-                hasOlderPage={hasPreviousPage}
-              />
-            )}
-          />
-        </View>
-        <TypingLine roomId={roomId} />
-        {richEdit ? (
-          <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
-            <View
-              style={{
-                borderWidth: px(theme.borderWidth.thin),
-                borderColor: theme.color.gray[20],
-                borderRadius: px(theme.borderRadius.medium),
-                backgroundColor: theme.background,
-                paddingHorizontal: space(3),
-                paddingVertical: space(2),
-              }}
-            >
-              <RichMessageEditComposer
-                key={richEdit.requestKey}
-                message={richEdit.message}
-                roomId={roomId}
-                storeId={roomId}
-                requestKey={richEdit.requestKey}
-                onClose={() => endRichEdit(richEdit.requestKey)}
-              />
-            </View>
+          <View style={{ flex: 1, minHeight: 0 }}>
+            <MessageList
+              key={messageListKey(roomId, null, messageId)}
+              listRef={list}
+              roomId={roomId}
+              targetMessageId={messageId}
+              view="room"
+              repliesEnabled={repliesView}
+              currentUserId={userId}
+              history={history}
+              initialLastReadMessageId={marker.initialLastReadMessageId}
+              firstMessageId={firstMessageId}
+              renderMessage={renderMessage}
+              extraData={controls}
+              renderOverlay={(state) => (
+                <ListUnreadPill
+                  state={state}
+                  roomId={roomId}
+                  messages={messages}
+                  lastRead={marker.initialLastReadMessageId}
+                  firstMessageId={firstMessageId}
+                  hasOlderPage={hasPreviousPage}
+                />
+              )}
+            />
           </View>
-        ) : (
-          <RoomComposerFrame
-            roomId={roomId}
-            writable={writable}
-            composerRef={composer}
-            autoFocus={!small}
-            isConnected={chat.isConnected}
-            handleSendMessage={send}
-            handleEditMessage={chat.handleEditMessage}
-            onTypingStarted={chat.handleSendTypingStarted}
-            onTypingStopped={chat.handleSendTypingStopped}
-          />
-        )}
+          <TypingLine roomId={roomId} />
+          {richEdit ? (
+            <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
+              <View
+                style={{
+                  borderWidth: px(theme.borderWidth.thin),
+                  borderColor: theme.color.gray[20],
+                  borderRadius: px(theme.borderRadius.medium),
+                  backgroundColor: theme.background,
+                  paddingHorizontal: space(3),
+                  paddingVertical: space(2),
+                }}
+              >
+                <RichMessageEditComposer
+                  key={richEdit.requestKey}
+                  message={richEdit.message}
+                  roomId={roomId}
+                  storeId={roomId}
+                  requestKey={richEdit.requestKey}
+                  onClose={() => endRichEdit(richEdit.requestKey)}
+                />
+              </View>
+            </View>
+          ) : (
+            <RoomComposerFrame
+              roomId={roomId}
+              writable={writable}
+              composerRef={composer}
+              autoFocus={!small}
+              isConnected={chat.isConnected}
+              handleSendMessage={send}
+              handleEditMessage={chat.handleEditMessage}
+              onTypingStarted={chat.handleSendTypingStarted}
+              onTypingStopped={chat.handleSendTypingStopped}
+            />
+          )}
         </MessageDialogsProvider>
       </MessageListControlsProvider>
     </UnreadVisitProvider>
