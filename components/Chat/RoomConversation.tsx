@@ -1,10 +1,11 @@
-import React, { memo, useCallback, useEffect, useMemo, useRef } from 'react';
+import React, { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useSnapshot } from 'valtio';
 
-import { useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
+import { RichMessageEditComposer, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { useMessageBookmarkIds } from '@/lib/bookmarks';
 import { useChatRealtime, useMergedChatMessages, type ChatSendRequest, type SendMessageResult } from '@/lib/chat';
+import { useRichComposerPreference } from '@/lib/composer';
 import { channelChatTarget, getOrCreateMessageStore, type Message } from '@/lib/messages';
 import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { UserStore } from '@/lib/storage';
@@ -12,7 +13,7 @@ import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
-import { MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
+import { MessageDialogsProvider, MessageItem, MessageListControlsProvider, type MessageListControls, type RichEditRequest } from './message';
 import { TypingLine } from './TypingLine';
 
 // One conversation of a room: its own chat controller, the merged message list with the unread pill, the typing
@@ -93,6 +94,19 @@ export function RoomConversation(props: RoomConversationProps) {
   const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;
   const bookmarks = useMessageBookmarkIds(roomId, { enabled: isMember });
   const bookmarked = useMemo(() => new Set(bookmarks.data?.messageIds ?? []), [bookmarks.data]);
+  // An edit with the rich composer runs as its own session in place of the composer.
+  const theme = useTheme();
+  const [composerMode] = useRichComposerPreference();
+  const [richEdit, setRichEdit] = useState<RichEditRequest | null>(null);
+  const startRichEdit = useCallback(
+    (request: RichEditRequest) => {
+      if (composerMode !== 'rich') return false;
+      setRichEdit(request);
+      return true;
+    },
+    [composerMode],
+  );
+  const endRichEdit = useCallback((requestKey: string) => setRichEdit((current) => (current?.requestKey === requestKey ? null : current)), []);
 
   const { handleSendMessage, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, activeAiResponses } = chat;
   // An admitted send pins the list to its end, where the sent message shows.
@@ -112,14 +126,14 @@ export function RoomConversation(props: RoomConversationProps) {
       currentUserId: userId,
       activeAiResponses,
       repliesEnabled: repliesView,
-      editingMessageId: editingMessage?.id ?? null,
+      editingMessageId: editingMessage?.id ?? richEdit?.message.id ?? null,
       cancelMessage: (id, discard) => handleCancelMessage(id, undefined, discard),
       regenerateMessage: handleRegenerateMessage,
       answerQuestion: handleAnswerQuestion,
       editMessage: setEditingMessage,
       openThread: onOpenThread,
     }),
-    [userId, activeAiResponses, repliesView, editingMessage?.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage, onOpenThread],
+    [userId, activeAiResponses, repliesView, editingMessage?.id, richEdit?.message.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage, onOpenThread],
   );
 
   const renderMessage = useCallback(
@@ -144,6 +158,7 @@ export function RoomConversation(props: RoomConversationProps) {
   return (
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
+        <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally} startRichEdit={startRichEdit}>
         {threadRootId ? <ThreadRoot roomId={roomId} threadRootId={threadRootId} writable={writable} isMember={isMember} onRootLoaded={props.onRootLoaded} /> : null}
         <View style={{ flex: 1, minHeight: 0 }}>
           <MessageList
@@ -174,6 +189,29 @@ export function RoomConversation(props: RoomConversationProps) {
           />
         </View>
         <TypingLine roomId={roomId} threadRootId={threadRootId} />
+        {richEdit ? (
+          <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
+            <View
+              style={{
+                borderWidth: px(theme.borderWidth.thin),
+                borderColor: theme.color.gray[20],
+                borderRadius: px(theme.borderRadius.medium),
+                backgroundColor: theme.background,
+                paddingHorizontal: space(3),
+                paddingVertical: space(2),
+              }}
+            >
+              <RichMessageEditComposer
+                key={richEdit.requestKey}
+                message={richEdit.message}
+                roomId={roomId}
+                storeId={roomId}
+                requestKey={richEdit.requestKey}
+                onClose={() => endRichEdit(richEdit.requestKey)}
+              />
+            </View>
+          </View>
+        ) : (
         <MemoComposerFrame
           roomId={roomId}
           threadRootId={threadRootId}
@@ -187,6 +225,8 @@ export function RoomConversation(props: RoomConversationProps) {
           onTypingStarted={chat.handleSendTypingStarted}
           onTypingStopped={chat.handleSendTypingStopped}
         />
+        )}
+        </MessageDialogsProvider>
       </MessageListControlsProvider>
     </UnreadVisitProvider>
   );

@@ -18,6 +18,7 @@ import { lightTheme } from '@/lib/theme';
 
 import { ComposerFrame, composerFrameState } from './ComposerFrame';
 import { QuickReactionBar, ReactionsRow, ReactionsView } from './reactions';
+import { recordEmojiUse } from '@/lib/emoji';
 import { TypingLine, typingLabel } from './TypingLine';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -184,6 +185,14 @@ describe('the reactions row', () => {
     rerender(view({ '👍': message.reactions['👍'] }));
     expect(screen.queryByTestId('reactions-tab-🎉')).toBeNull();
     expect(screen.getByTestId('reactions-tab-all').getAttribute('aria-selected')).toBe('true');
+  });
+
+  it('quick reactions start with the recent emoji of this workspace, customs skipped, then the common ones', async () => {
+    meta = { ...meta, workspace_id: 'ws-1' };
+    for (const emoji of ['🎉', ':parrot:', '👀']) recordEmojiUse(ME, 'ws-1', emoji);
+    wrap(<QuickReactionBar message={message} roomId={ROOM} />);
+    const shown = () => Array.from(screen.getByTestId(`quick-reactions-${message.id}`).querySelectorAll('[data-testid^="quick-reaction-"]')).map((e) => e.getAttribute('data-testid')?.slice('quick-reaction-'.length));
+    await waitFor(() => expect(shown()).toEqual(['👀', '🎉', '👍', '❤️', '😂', '😮', '😢']));
   });
 
   it('quick reactions add an emoji the user has not given and take back one they have', async () => {

@@ -12,3 +12,4 @@ export { ChatBar, type ChatBarProps } from './ChatBar';
 export { PlainMessageField, type PlainMessageFieldHandle, type PlainMessageFieldProps } from './PlainMessageField';
 export { AttachmentStrip } from './AttachmentStrip';
 export { UploadProgressPanel } from './UploadProgressPanel';
+export { RichMessageEditComposer, type RichMessageEditComposerProps } from './rich/RichMessageEditComposer';

@@ -127,7 +127,9 @@ test('an edit shows at once; a refusal puts the old text back with "Failed to ed
     held.push(() => void route.continue());
   });
   await row.hover();
-  await row.getByRole('button', { name: 'Edit message' }).click();
+  // "Edit message" is an entry of the row's "More" menu.
+  await row.getByTestId('message-action-more').locator('button').click();
+  await page.getByRole('menuitem', { name: 'Edit message' }).click();
   await page.getByTestId('composer-edit-header').getByText('Meeting at 3').waitFor();
   assertEqual(await plainFieldText(field), 'Meeting at 3', 'the composer holds the message');
   await field.fill('Meeting at 4');
@@ -143,7 +145,8 @@ test('an edit shows at once; a refusal puts the old text back with "Failed to ed
   await control(baseUrl, '/__local/chat/edits/refuse', { count: 1, status: 403, error: 'Editing is closed for this message.' });
   const edited = await ownMessage(page, 'Meeting at 4');
   await edited.hover();
-  await edited.getByRole('button', { name: 'Edit message' }).click();
+  await edited.getByTestId('message-action-more').locator('button').click();
+  await page.getByRole('menuitem', { name: 'Edit message' }).click();
   await field.fill('Meeting at 5');
   await field.press('Enter');
   await page.getByText('Failed to edit message').first().waitFor({ timeout: 10000 });

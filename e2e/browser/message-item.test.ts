@@ -77,7 +77,8 @@ test('with a pointer the hovered row shows its toolbar: "Add reaction" until the
     await toolbar.waitFor({ timeout: 5000 });
     assertEqual(await toolbar.getByLabel('Edit message').count(), 0, "no editing someone else's message");
     await toolbar.getByLabel('Add reaction').click();
-    await page.getByTestId(`quick-reactions-${messageId}`).getByText('🎉').click();
+    // The toolbar's "Add reaction" opens the emoji picker.
+    await page.getByTestId('emoji-picker').getByTestId('emoji-option-tada').click();
     await page.waitForFunction(() => document.querySelector('[data-testid="reaction-chip-🎉"]')?.textContent === '🎉1', undefined, { timeout: 5000 });
     await page.mouse.move(5, 5);
     await page.getByTestId(`message-row-${messageId}`).hover();

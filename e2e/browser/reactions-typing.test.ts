@@ -51,7 +51,7 @@ test('👍 in one tab shows "👍 1" in the other within a second, and a late re
   try {
     await hoverRow(a.page, messageId);
     await a.page.getByTestId(`message-actions-${messageId}`).getByLabel('Add reaction').click();
-    await a.page.getByTestId('quick-reaction-👍').click();
+    await a.page.getByTestId('emoji-picker').getByTestId('emoji-option-+1').click();
     const clicked = Date.now();
     await b.page.waitForFunction(() => document.querySelector('[data-testid="reaction-chip-👍"]')?.textContent === '👍1', undefined, { timeout: 1000 });
     assert(Date.now() - clicked <= 1000, 'the other tab shows the reaction within 1 s');

@@ -22,6 +22,7 @@ import { AnswerQuestions } from './answerQuestion';
 import { homeRoomRoute, homeTabRoute, showChatToast, TASKS_TAB_ROUTE } from './chatRoutes';
 import type { SendMessageInput, SendMessageResult } from './commands';
 import { ChatRealtimeController, type ChatUser } from './controller';
+import { EWebSocketIncomingEvent } from './events';
 import { listKey, type MessagesPageFetcher } from './history';
 import { useChatMessages, useCustomHistory } from './useChatMessages';
 import { useChatSubscription } from './useChatSubscription';
@@ -261,6 +262,11 @@ export function useChatRealtime({
     (triggeringMessageId: string, questionId: string | null | undefined, answer: unknown) => answers.answer(triggeringMessageId, questionId, answer),
     [answers],
   );
+  // A message this user deleted leaves the list at once, the same way the service's event removes it.
+  const handleDeleteMessageLocally = useCallback(
+    (messageId: string) => controller?.handleEvent({ event: EWebSocketIncomingEvent.MessageDeleted, messageId }),
+    [controller],
+  );
   const channelId = metaId ?? '';
   const handleSendTypingStarted = useCallback(() => sendTypingStarted(channelId, threadRootId || null), [sendTypingStarted, channelId, threadRootId]);
   const handleSendTypingStopped = useCallback(() => sendTypingStopped(channelId, threadRootId || null), [sendTypingStopped, channelId, threadRootId]);
@@ -273,6 +279,7 @@ export function useChatRealtime({
     handleCancelMessage,
     handleRegenerateMessage,
     handleAnswerQuestion,
+    handleDeleteMessageLocally,
     handleSendTypingStarted,
     handleSendTypingStopped,
     typingUsers,

@@ -8,6 +8,8 @@ export interface EmojiEntry {
   tags: string[];
   /** Set for a workspace's own emoji: its image. */
   imageUrl?: string;
+  /** The data set's category, for the picker's sections. */
+  category?: string;
 }
 
 let standard: EmojiEntry[] | null = null;
@@ -18,6 +20,7 @@ interface RawEmoji {
   names: string[];
   tags: string[];
   description: string;
+  category?: string;
 }
 
 export function toCatalogue(raw: readonly RawEmoji[]): EmojiEntry[] {
@@ -28,6 +31,7 @@ export function toCatalogue(raw: readonly RawEmoji[]): EmojiEntry[] {
       aliases: entry.names.map((name) => name.toLowerCase()),
       description: entry.description.toLowerCase(),
       tags: entry.tags.map((tag) => tag.toLowerCase()),
+      ...(entry.category ? { category: entry.category } : {}),
     }));
 }
 

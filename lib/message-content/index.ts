@@ -131,6 +131,8 @@ export {
 } from './replies';
 export { selectThreadAnswerSlot, useThreadRootActivity, type ThreadRootActivity } from './threadActivity';
 export {
+  SCHEDULED_TASK_ACTIONS_ENABLED,
+  VIEW_STEPS_ENABLED,
   WORK_SESSION_NAVIGATION_ENABLED,
   getWorkSessionAccessibilityLabel,
   getWorkSessionDescription,

@@ -9,6 +9,13 @@ import { getLiveWorkSessionProgress, getWorkSessionId, type Message } from '@/li
  */
 export const WORK_SESSION_NAVIGATION_ENABLED = false;
 
+/**
+ * The message actions that open screens this client does not have yet: "Create scheduled task" (the scheduled-task
+ * dialog) and "View steps" (the task history). Their rules are in place; the entries stay hidden until then.
+ */
+export const SCHEDULED_TASK_ACTIONS_ENABLED = false;
+export const VIEW_STEPS_ENABLED = false;
+
 export type WorkSessionDisplayState = 'needs_input' | 'running' | 'waiting' | 'paused' | 'stopped' | 'completed' | 'failed';
 
 /** "needs_input" for a paused session that waits on the user, else its state. */

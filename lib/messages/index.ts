@@ -80,3 +80,16 @@ export {
 export * as messagesApi from './api';
 export * as messageStore from './store';
 export { useSubmitMessageFeedback } from './queries';
+export {
+  MESSAGE_PERMISSIONS_FRESH_MS,
+  canDeleteMessage,
+  checkMessageAccess,
+  messagePermissionsQuery,
+  useCanDeleteMessage,
+  useCanEditMessage,
+  useDeleteMessage,
+  useHasUpdateMessageAccess,
+  type DeleteRightsInput,
+  type DeleteRightsRoom,
+  type MessageAccess,
+} from './permissions';

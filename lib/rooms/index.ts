@@ -28,8 +28,13 @@ export {
   workspacesWithRooms,
   type RoomTimestampUpdate,
 } from './cache';
-export { ROOM_STREAM_EVENTS, acceptNewestMessage, newestMessages, roomStreamHandlers, type NewestMessage } from './realtime';
-export * from './types';
+export {
+  ROOM_STREAM_EVENTS,
+  acceptNewestMessage,
+  newestMessages,
+  roomStreamHandlers,
+  type NewestMessage,
+} from './realtime';
 export {
   LANDING_THREAD_NAME,
   REPLIES_MIN_MEMBERS,
@@ -47,10 +52,22 @@ export {
   oneToOneDmPeerId,
   roomDisplayName,
 } from './helpers';
-export { MAX_ROOM_NAME_LENGTH, ROOM_NAME_INPUT_MAX_UNITS, useValidateRoomName, validateRoomName, type Translate } from './validateRoomName';
-export * from './api';
+export {
+  MAX_ROOM_NAME_LENGTH,
+  ROOM_NAME_INPUT_MAX_UNITS,
+  useValidateRoomName,
+  validateRoomName,
+  type Translate,
+} from './validateRoomName';
 export { MEMBER_BATCH_MAX, getRoomMember } from './memberLoader';
-export { flattenChannelList, putRoomFirstInLists, removeRoomFromLists, roomBelongsToScope, setRoomStarredInLists, syncThreadInRepliesLayout } from './listCache';
+export {
+  flattenChannelList,
+  putRoomFirstInLists,
+  removeRoomFromLists,
+  roomBelongsToScope,
+  setRoomStarredInLists,
+  syncThreadInRepliesLayout,
+} from './listCache';
 export {
   CHANNEL_LIST_STALE_TIME_MS,
   ROOM_META_STALE_TIME_MS,
@@ -88,3 +105,11 @@ export {
   type QuerySnapshot,
 } from './readPositionCache';
 export { DEPARTURE_MARK_CLEAR_MS, isRoomDeparting, markRoomDeparture, withRoomDeparture } from './departures';
+export {
+  applyReplyNotificationLocally,
+  restoreReplyNotification,
+  useUpdateReplyNotification,
+  type ReplyNotificationChange,
+} from './replyNotification';
+export * from './types';
+export * from './api';

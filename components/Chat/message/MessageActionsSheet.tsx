@@ -1,30 +1,34 @@
-import React from 'react';
-import { Pressable, View } from 'react-native';
+import React, { useState } from 'react';
+import { Pressable, ScrollView, View } from 'react-native';
 
 import { Body } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { Modal } from '@/components/overlays';
 import { t } from '@/lib/i18n';
-import type { Message } from '@/lib/messages';
 import { px, space, useTheme } from '@/lib/theme';
 
-import type { MessageAction, MessageDefaultAction } from './actions';
+import type { MessageDefaultAction } from './actions';
 import { RowQuickReactions } from './social';
+import { useMessageActionList, type RowActionContext } from './useMessageActionList';
+import { ReactionPickerSheet } from '@/components/Chat/reactions';
 
-// The actions of a row on touch screens, opened by a long press: the sender, the quick reactions, then the menu.
+// The actions of a row on touch screens, opened by a long press: a sheet from the bottom edge with the sender, the
+// quick reactions, then the whole menu.
+
+// As wide as the screen, standing on its bottom edge.
+const BOTTOM_SHEET = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0, maxHeight: '85%' } as const;
 
 export interface MessageActionsSheetProps {
-  message: Message;
-  roomId: string;
+  ctx: RowActionContext;
   open: boolean;
   senderName: string;
-  actions: MessageAction[];
   canReact: boolean;
   onClose: () => void;
 }
 
 function SheetEntry({ action, onDone }: { action: MessageDefaultAction; onDone: () => void }) {
   const theme = useTheme();
+  const error = action.intent === 'error';
   return (
     <Pressable
       accessibilityRole="menuitem"
@@ -43,19 +47,38 @@ function SheetEntry({ action, onDone }: { action: MessageDefaultAction; onDone: 
         backgroundColor: (s as { pressed?: boolean }).pressed ? theme.color.gray[10] : 'transparent',
       })}
     >
-      {action.icon ? <Icon name={action.icon} size="medium" intent={action.intent === 'error' ? 'error' : 'secondary'} /> : null}
-      <Body intent={action.intent === 'error' ? 'error' : 'default'}>{action.label}</Body>
+      {action.icon ? <Icon name={action.icon} size="medium" intent={error ? 'error' : 'secondary'} /> : null}
+      <Body intent={error ? 'error' : 'default'}>{action.label}</Body>
     </Pressable>
   );
 }
 
-export function MessageActionsSheet({ message, roomId, open, senderName, actions, canReact, onClose }: MessageActionsSheetProps) {
+export function MessageActionsSheet({ ctx, open, senderName, canReact, onClose }: MessageActionsSheetProps) {
   const theme = useTheme();
+  const actions = useMessageActionList(ctx);
+  const [picking, setPicking] = useState(false);
+  const { message, roomId } = ctx;
+  if (picking) return <ReactionPickerSheet message={message} roomId={roomId} onClose={onClose} />;
   return (
-    <Modal isOpen={open} onClose={onClose} accessibilityLabel={t('chat.message.moreActions', 'More actions')}>
+    <Modal isOpen={open} onClose={onClose} accessibilityLabel={t('chat.message.moreActions', 'More actions')} containerStyles={BOTTOM_SHEET}>
       <Modal.Header title={senderName} description={t('chat.message.moreActions', 'More actions')} onClose={onClose} />
-      <Modal.Body style={{ gap: space(2), paddingRight: space(6) }}>
-        {canReact ? <RowQuickReactions message={message} roomId={roomId} onSelected={onClose} /> : null}
+      <ScrollView contentContainerStyle={{ gap: space(2), paddingHorizontal: space(4), paddingBottom: space(6) }}>
+        {canReact ? (
+          <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+            <View style={{ flex: 1 }}>
+              <RowQuickReactions message={message} roomId={roomId} onSelected={onClose} />
+            </View>
+            <Pressable
+              testID={`sheet-add-reaction-${message.id}`}
+              accessibilityRole="button"
+              accessibilityLabel={t('chat.message.addReaction', 'Add reaction')}
+              onPress={() => setPicking(true)}
+              style={{ width: 40, height: 40, alignItems: 'center', justifyContent: 'center', borderRadius: px(theme.borderRadius.max), backgroundColor: theme.color.gray[5] }}
+            >
+              <Icon name="plus" size="medium" intent="secondary" />
+            </Pressable>
+          </View>
+        ) : null}
         <View testID={`message-sheet-${message.id}`} role="menu" style={{ gap: space(1) }}>
           {actions.map((action, index) =>
             action.type === 'group' ? (
@@ -69,7 +92,7 @@ export function MessageActionsSheet({ message, roomId, open, senderName, actions
             ),
           )}
         </View>
-      </Modal.Body>
+      </ScrollView>
     </Modal>
   );
 }

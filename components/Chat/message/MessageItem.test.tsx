@@ -139,23 +139,23 @@ describe('the actions a row offers', () => {
   const openSheet = (messageId: string) => fireEvent.click(screen.getByTestId(`message-row-${messageId}`).querySelector('[aria-label="More actions"]')!);
   const entries = (messageId: string) => Array.from(screen.getByTestId(`message-sheet-${messageId}`).querySelectorAll('[role="menuitem"]')).map((e) => e.getAttribute('aria-label'));
 
-  it('my own message: regenerate, edit and bookmark; regenerating makes its answer again and closes the sheet', () => {
+  it('my own message: replies, regenerate, edit, bookmark and the copies (delete waits for the room membership); regenerating makes its answer again and closes the sheet', () => {
     const { controls } = renderRows([{}]);
     openSheet(id(1));
-    expect(entries(id(1))).toEqual(['Regenerate response', 'Edit message', 'Bookmark message']);
+    expect(entries(id(1))).toEqual(['Reply', 'Follow replies', 'Regenerate response', 'Edit message', 'Bookmark message', 'Copy message', 'Copy as Markdown', 'Copy link']);
     fireEvent.click(screen.getByLabelText('Regenerate response'));
     expect(controls.regenerateMessage).toHaveBeenCalledWith(id(1));
     expect(screen.queryByTestId(`message-sheet-${id(1)}`)).toBeNull();
   });
 
-  it(`someone else's message with reactions: "View reactions" first, no regenerate or edit; a bookmarked one offers removal`, () => {
+  it(`someone else's message with reactions: "View reactions" first, no regenerate or delete; a bookmarked one offers removal`, () => {
     const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob', reactions: { '👍': { count: 1, users: [ME] } } });
     renderRows([{ message: theirs, bookmarked: true }]);
     openSheet(id(2));
-    expect(entries(id(2))).toEqual(['View reactions', 'Remove bookmark']);
+    expect(entries(id(2))).toEqual(['View reactions', 'Reply', 'Follow replies', 'Edit message', 'Remove bookmark', 'Copy message', 'Copy as Markdown', 'Copy link']);
   });
 
-  it('an answer to my question regenerates my question; a visitor gets no actions at all', () => {
+  it('an answer to my question regenerates my question; a visitor gets only Reply and the copies', () => {
     const answer: Message = { id: id(3), role: EMessageRole.Assistant, userId: CORVESSA_ID, content: [{ type: 'text', text: 'Here is the summary.' }], timestamp: '2026-03-02T10:00:05.000Z', triggeringMessageId: id(1), triggeringUserId: ME, threadRootId: id(1) };
     const { controls, unmount } = renderRows([{ message: answer }]);
     openSheet(id(3));
@@ -163,7 +163,8 @@ describe('the actions a row offers', () => {
     expect(controls.regenerateMessage).toHaveBeenCalledWith(id(1));
     unmount();
     renderRows([{ message: answer, isMember: false }]);
-    expect(screen.getByTestId(`message-row-${id(3)}`).querySelector('[aria-label="More actions"]')).toBeNull();
+    openSheet(id(3));
+    expect(entries(id(3))).toEqual(['Reply', 'Copy message', 'Copy as Markdown', 'Copy link']);
   });
 });
 
@@ -309,6 +310,42 @@ describe('the hover toolbar', () => {
     fireEvent.blur(profile, { relatedTarget: toolbar.querySelector('[role="button"], button') });
     expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
     fireEvent.blur(profile, { relatedTarget: document.body });
+    expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
+  });
+
+  it('offers "Add reaction" on the toolbar only while the message has no reactions; then the reactions row holds it', () => {
+    const bare = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    const reacted = userMessage({ id: id(4), userId: BOB, userName: 'Bob', reactions: { '🔥': { count: 1, users: [BOB] } } });
+    renderRows([{ message: bare }, { message: reacted }]);
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(2)}`));
+    const toolbar = screen.getByTestId(`message-actions-${id(2)}`);
+    expect(toolbar.querySelector('[data-testid="message-action-add-reaction"]')).not.toBeNull();
+    // Reply first (UserMain), then the agent-facing copy (AIMain), then More.
+    expect(Array.from(toolbar.querySelectorAll('[data-testid^="message-action-"]')).map((e) => e.getAttribute('data-testid'))).toEqual([
+      'message-action-add-reaction',
+      'message-action-reply',
+      'message-action-copy-message',
+      'message-action-more',
+    ]);
+    expect(screen.queryByTestId(`reactions-add-${id(2)}`)).toBeNull();
+
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(4)}`));
+    expect(screen.getByTestId(`message-actions-${id(4)}`).querySelector('[data-testid="message-action-add-reaction"]')).toBeNull();
+    expect(screen.getByTestId(`reactions-add-${id(4)}`)).toBeTruthy();
+  });
+
+  it('a row with an action bar shows it without a hover: Add reaction, Copy message, Copy link, Follow replies, More', () => {
+    const theirs = userMessage({ id: id(2), userId: BOB, userName: 'Bob' });
+    renderRows([{ message: theirs, withActionBar: true }]);
+    const bar = screen.getByTestId(`message-action-bar-${id(2)}`);
+    expect(Array.from(bar.querySelectorAll('[data-testid^="message-action-"]')).map((e) => e.getAttribute('data-testid'))).toEqual([
+      'message-action-add-reaction',
+      'message-action-copy-message',
+      'message-action-copy-link',
+      'message-action-follow-replies',
+      'message-action-more',
+    ]);
+    fireEvent.pointerEnter(screen.getByTestId(`message-row-${id(2)}`));
     expect(screen.queryByTestId(`message-actions-${id(2)}`)).toBeNull();
   });
 

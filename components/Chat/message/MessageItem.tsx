@@ -8,17 +8,17 @@ import { isGroupedAIMessage, isGroupedUserMessage, isTaskWorking } from '@/lib/m
 import { EMessageRole, PLACEHOLDER_MESSAGE_ID, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme, useUsingTouch } from '@/lib/theme';
 
-import { buildMessageActions, hasMenuEntries } from './actions';
 import { agentDisplayName, AgentMessage } from './AgentMessage';
 import { hasSomethingToShow } from './agentTask';
 import { MessageAnchorContext, ModalContextProvider, useMessageListControls } from './context';
 import { useLongPress } from './longPress';
 import { MessageActionsSheet } from './MessageActionsSheet';
-import { MessageToolbar } from './MessageToolbar';
+import { MessageActionBar, MessageToolbar } from './MessageToolbar';
 import { RowReactionsView, useRowBookmark } from './social';
 import type { MessageItemProps } from './types';
 import { rowPeopleIds, useRowPeople } from './usePeople';
 import { UserMessage } from './UserMessage';
+import type { RowActionContext } from './useMessageActionList';
 
 // One row of the message list: the user's or the agent's message with its header, content, reactions and replies,
 // and the actions the row offers (hover toolbar with a pointer, a sheet after a long press on touch screens).
@@ -70,21 +70,23 @@ function MessageItemRow(props: MessageItemProps) {
     setReactionsView({ open: true, emoji });
   }, []);
 
-  const actions = buildMessageActions({
-    hasReactions: reactions,
-    isDeleted: !!message.isDeleted,
+  const regenerateTarget = regenerateTargetOf(message, context);
+  const viewAllReactions = useCallback(() => openReactions(), [openReactions]);
+  const actionContext: RowActionContext = {
+    message,
+    roomId,
+    threadRootId,
+    inThreadView: view === 'thread',
     isMember,
-    regenerateTarget: regenerateTargetOf(message, context),
-    canEdit: isOwn && !message.isDeleted && !!controls.editMessage,
+    hasReactions: reactions,
+    regenerateTarget,
     bookmarked,
     canBookmark: bookmark.available,
-    t,
-    onViewReactions: () => openReactions(),
-    onRegenerate: (trigger) => controls.regenerateMessage?.(trigger),
-    onEdit: () => controls.editMessage?.(message),
-    onToggleBookmark: bookmark.toggle,
-  });
-  const withMenu = actionable && hasMenuEntries(actions);
+    toggleBookmark: bookmark.toggle,
+    openReactions: viewAllReactions,
+  };
+  // Every row that is not deleted has its copy entries; a deleted one keeps what is about its replies and reactions.
+  const withMenu = actionable && (!message.isDeleted || reactions || controls.repliesEnabled);
   const canAddReaction = actionable && isMember && !message.isDeleted && !reactions;
 
   const longPress = useLongPress(() => setSheetOpen(true), touch && actionable);
@@ -178,10 +180,15 @@ function MessageItemRow(props: MessageItemProps) {
           />
         ) : null}
         {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
-        {!touch && actionable && (hovered || toolbarActive) ? (
+        {props.withActionBar && actionable && withMenu ? (
+          <View style={{ marginTop: space(1), alignItems: isOwn ? 'flex-end' : 'flex-start', paddingLeft: isOwn ? 0 : 36 + space(3) }}>
+            <MessageActionBar ctx={actionContext} canAddReaction={isMember && !message.isDeleted} />
+          </View>
+        ) : null}
+        {!touch && actionable && withMenu && !props.withActionBar && (hovered || toolbarActive) ? (
           // Own messages carry their time at the right: their toolbar stands at the left.
           <View style={[{ position: 'absolute', zIndex: 1 }, isOwn ? { top: -space(1), left: space(4) } : { top: -space(3), right: space(4) }]}>
-            <MessageToolbar message={message} roomId={roomId} actions={actions} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
+            <MessageToolbar ctx={actionContext} canAddReaction={canAddReaction} onActiveChange={setToolbarActive} />
           </View>
         ) : null}
         {touch && withMenu ? (
@@ -194,15 +201,7 @@ function MessageItemRow(props: MessageItemProps) {
           />
         ) : null}
         {sheetOpen ? (
-          <MessageActionsSheet
-            message={message}
-            roomId={roomId}
-            open
-            senderName={senderName}
-            actions={actions}
-            canReact={isMember && !message.isDeleted}
-            onClose={() => setSheetOpen(false)}
-          />
+          <MessageActionsSheet ctx={actionContext} open senderName={senderName} canReact={isMember && !message.isDeleted} onClose={() => setSheetOpen(false)} />
         ) : null}
         {reactionsView.open ? (
           <RowReactionsView message={message} roomId={roomId} open emoji={reactionsView.emoji} onClose={() => setReactionsView({ open: false })} />

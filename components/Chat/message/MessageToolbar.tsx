@@ -3,65 +3,74 @@ import { Pressable, View } from 'react-native';
 
 import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, Tooltip } from '@/components/overlays';
+import { AddReaction } from '@/components/Chat/reactions';
 import { t } from '@/lib/i18n';
-import type { Message } from '@/lib/messages';
 import { px, space, useTheme } from '@/lib/theme';
 
-import { toMenuItems, toolbarActions, hasMenuEntries, type MessageAction, type MessageDefaultAction } from './actions';
-import { RowQuickReactions } from './social';
+import { actionBarActions, hasMenuEntries, toMenuItems, toolbarActions, type MessageDefaultAction } from './actions';
+import { useMessageActionList, type RowActionContext } from './useMessageActionList';
 
-// The actions of a hovered row on pointer devices: "Add reaction" while the message has none, the main entries,
-// then "More" with the whole menu.
+// The actions of a hovered row on pointer devices (the toolbar), or of a row that asks for them to stay (the action
+// bar): "Add reaction", the row's main entries, then "More" with the whole menu.
 
 export interface MessageToolbarProps {
-  message: Message;
-  roomId: string;
-  actions: MessageAction[];
+  ctx: RowActionContext;
+  /** "Add reaction" is offered (the toolbar: only while the message has no reactions yet). */
   canAddReaction: boolean;
   /** A menu or popover of the toolbar is open: the toolbar stays while it is. */
-  onActiveChange: (active: boolean) => void;
+  onActiveChange?: (active: boolean) => void;
+  /** The action bar's entries instead of the toolbar's. */
+  variant?: 'toolbar' | 'bar';
 }
 
-function ToolbarButton({ label, icon, onPress, testID }: { label: string; icon: MessageDefaultAction['icon']; onPress?: () => void; testID?: string }) {
-  const theme = useTheme();
+function ButtonFace({ icon }: { icon: MessageDefaultAction['icon'] }) {
   return (
-    <Tooltip content={label}>
+    <View style={{ width: space(7), height: space(7), alignItems: 'center', justifyContent: 'center' }}>
+      <Icon name={icon ?? 'overflow-2'} size="small" intent={icon === 'check' ? 'success' : 'secondary'} />
+    </View>
+  );
+}
+
+function ToolbarButton({ action }: { action: MessageDefaultAction }) {
+  const theme = useTheme();
+  const key = action.key ?? action.label;
+  return (
+    <Tooltip content={action.label}>
       <Pressable
-        testID={testID}
+        testID={`message-action-${key}`}
         accessibilityRole="button"
-        accessibilityLabel={label}
-        onPress={onPress}
+        accessibilityLabel={action.label}
+        onPress={action.onSelect}
         style={(s) => ({
-          width: space(7),
-          height: space(7),
-          alignItems: 'center',
-          justifyContent: 'center',
           borderRadius: px(theme.borderRadius.xsmall),
           backgroundColor: (s as { hovered?: boolean }).hovered ? theme.color.gray[10] : 'transparent',
         })}
       >
-        <Icon name={icon ?? 'overflow-2'} size="small" intent="secondary" />
+        <ButtonFace icon={action.icon} />
       </Pressable>
     </Tooltip>
   );
 }
 
-export function MessageToolbar({ message, roomId, actions, canAddReaction, onActiveChange }: MessageToolbarProps) {
+export function MessageToolbar({ ctx, canAddReaction, onActiveChange, variant = 'toolbar' }: MessageToolbarProps) {
   const theme = useTheme();
+  const { message, roomId } = ctx;
+  const actions = useMessageActionList(ctx);
   const [menuOpen, setMenuOpen] = useState(false);
   const [reacting, setReacting] = useState(false);
   const setMenu = (open: boolean) => {
     setMenuOpen(open);
-    onActiveChange(open || reacting);
+    onActiveChange?.(open || reacting);
   };
   const setReact = (open: boolean) => {
     setReacting(open);
-    onActiveChange(open || menuOpen);
+    onActiveChange?.(open || menuOpen);
   };
-  const main = toolbarActions(actions);
+  const main = variant === 'bar' ? actionBarActions(actions) : toolbarActions(actions);
+  const bar = variant === 'bar';
   return (
     <View
-      testID={`message-actions-${message.id}`}
+      testID={bar ? `message-action-bar-${message.id}` : `message-actions-${message.id}`}
       role="toolbar"
       accessibilityLabel={t('chat.message.actions', 'Message actions')}
       style={{
@@ -69,44 +78,36 @@ export function MessageToolbar({ message, roomId, actions, canAddReaction, onAct
         alignItems: 'center',
         gap: 2,
         padding: 2,
+        alignSelf: bar ? 'flex-start' : undefined,
         borderRadius: px(theme.borderRadius.small),
-        borderWidth: px(theme.borderWidth.thin),
+        borderWidth: bar ? 0 : px(theme.borderWidth.thin),
         borderColor: theme.border.subtle,
-        backgroundColor: theme.background,
-        boxShadow: theme.boxShadow.menu,
+        backgroundColor: bar ? 'transparent' : theme.background,
+        boxShadow: bar ? undefined : theme.boxShadow.menu,
       }}
     >
       {canAddReaction ? (
-        <DropdownMenu
-          open={reacting}
-          onOpenChange={setReact}
-          align="end"
-          accessibilityLabel={t('chat.message.addReaction', 'Add reaction')}
-          items={[{ kind: 'custom', key: 'quick-reactions', render: () => <RowQuickReactions message={message} roomId={roomId} onSelected={() => setReact(false)} /> }]}
-          trigger={
-            <View style={{ width: space(7), height: space(7), alignItems: 'center', justifyContent: 'center' }}>
-              <Icon name="face-happy" size="small" intent="secondary" />
-            </View>
-          }
-        />
+        <Tooltip content={t('chat.message.addReaction', 'Add reaction')} isOpen={reacting ? false : undefined}>
+          <View>
+            <AddReaction message={message} roomId={roomId} onOpenChange={setReact} trigger={<ButtonFace icon="face-happy" />} testID={`message-action-add-reaction`} />
+          </View>
+        </Tooltip>
       ) : null}
       {main.map((action) => (
-        <ToolbarButton key={action.key ?? action.label} label={action.label} icon={action.icon} onPress={action.onSelect} testID={`message-action-${action.key ?? action.label}`} />
+        <ToolbarButton key={action.key ?? action.label} action={action} />
       ))}
       {hasMenuEntries(actions) ? (
-        <DropdownMenu
-          open={menuOpen}
-          onOpenChange={setMenu}
-          align="end"
-          accessibilityLabel={t('chat.message.more', 'More')}
-          items={toMenuItems(actions)}
-          trigger={
-            <View style={{ width: space(7), height: space(7), alignItems: 'center', justifyContent: 'center' }}>
-              <Icon name="overflow-2" size="small" intent="secondary" />
-            </View>
-          }
-        />
+        <Tooltip content={t('chat.message.more', 'More')} isOpen={menuOpen ? false : undefined}>
+          <View testID="message-action-more">
+            <DropdownMenu open={menuOpen} onOpenChange={setMenu} align="end" accessibilityLabel={t('chat.message.more', 'More')} items={toMenuItems(actions)} trigger={<ButtonFace icon="overflow-2" />} />
+          </View>
+        </Tooltip>
       ) : null}
     </View>
   );
+}
+
+/** The action bar, for rows that show their actions without a hover. */
+export function MessageActionBar({ ctx, canAddReaction }: Pick<MessageToolbarProps, 'ctx' | 'canAddReaction'>) {
+  return <MessageToolbar ctx={ctx} canAddReaction={canAddReaction} variant="bar" />;
 }

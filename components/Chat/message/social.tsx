@@ -14,7 +14,7 @@ export interface RowReactionsProps {
 }
 
 export function RowReactions({ message, roomId, onViewReactions, disabled }: RowReactionsProps) {
-  return <ReactionsRow message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={disabled} />;
+  return <ReactionsRow message={message} roomId={roomId} onViewReactions={onViewReactions} disabled={disabled} canAdd={!message.isDeleted} />;
 }
 
 export interface RowReactionsViewProps {

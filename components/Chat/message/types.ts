@@ -25,4 +25,6 @@ export interface MessageItemProps {
   isGrouped?: boolean;
   decorations?: MessageItemDecorations;
   bookmarked?: boolean;
+  /** The row shows its action bar instead of the hover toolbar. */
+  withActionBar?: boolean;
 }

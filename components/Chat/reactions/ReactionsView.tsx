@@ -12,7 +12,7 @@ export const REACTIONS_DIALOG_WIDTH = 440;
 export const REACTIONS_LIST_MAX_HEIGHT = 400;
 
 // On touch screens the view rises from the bottom edge, as wide as the screen.
-const SHEET_STYLE = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0 } as const;
+export const SHEET_STYLE = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0 } as const;
 
 export interface ReactionsViewProps {
   message: Pick<Message, 'id' | 'reactions'>;

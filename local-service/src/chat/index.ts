@@ -6,6 +6,7 @@ import type { ServiceContext } from '../server';
 
 import { registerDraftRoutes } from '../drafts';
 
+import { registerActionRoutes, type ActionSteering } from './actionRoutes';
 import { registerChatControlRoutes } from './controlRoutes';
 import { registerEmojiRoutes } from './emojiRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
@@ -32,10 +33,12 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   let store: ChatStore;
   let realtime: ChatRealtime | undefined;
   let messages: { reset(): void } | undefined;
+  let actions: ActionSteering | undefined;
   const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
   const reseed = () => {
     realtime?.reset();
     messages?.reset();
+    actions?.reset();
     store = new ChatStore(SEEDED_WORKSPACE.id, people);
     seedWorkspace(store);
   };
@@ -49,9 +52,10 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   realtime = registerChatGateway(context.gateway, router, chat);
   chat.announce = realtime.announce;
   messages = registerMessageRoutes(router, chat);
+  actions = registerActionRoutes(router, chat);
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
-  registerRoomRoutes(router, chat);
+  registerRoomRoutes(router, chat, actions);
   // Before the member routes: its answers for the shared paths win.
   registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);

@@ -15,6 +15,7 @@ import {
   signedIn,
   type ChatContext,
 } from './guard';
+import { mayDeleteMessage, mayEditMessage } from './actionRoutes';
 import { fileItemOf } from './gateway';
 import { isRoot, type ChatMessage, type ContentItem, type Room } from './model';
 import { pageOf, PAGE_LIMIT_MAX, type Direction } from './store';
@@ -85,20 +86,26 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       if (!isRoot(root)) throw new BadRequest('That message is a reply, not the start of a thread');
     }
     const page = pageOf(store.historyIds(room, repliesView, root?.id), limit, direction, anchor);
+    const membershipOf = (root: ChatMessage) => {
+      const membership = store.replyMembership(room, root.id, userId);
+      return {
+        last_read_message_id: membership?.lastReadMessageId ?? null,
+        notification_level: membership?.level ?? (root.userId === userId ? 'FOLLOWING' : 'MUTED'),
+      };
+    };
+    // A thread's root carries the reader's own membership: whether they follow its replies.
+    const withMembership = (message: ChatMessage) => {
+      const wire = messageToWire(store, room, message);
+      if (wire.reply_metadata) wire.reply_membership = membershipOf(message);
+      return wire;
+    };
     const conversation: Record<string, unknown> = {
-      messages: page.ids.map((id) => messageToWire(store, room, room.messages.get(id)!)),
+      messages: page.ids.map((id) => withMembership(room.messages.get(id)!)),
       next_before_message_id: page.nextBeforeMessageId,
       next_after_message_id: page.nextAfterMessageId,
     };
     if (root) {
-      const membership = store.replyMembership(room, root.id, userId);
-      conversation.reply_root_message = {
-        ...messageToWire(store, room, root),
-        reply_membership: {
-          last_read_message_id: membership?.lastReadMessageId ?? null,
-          notification_level: membership?.level ?? (root.userId === userId ? 'FOLLOWING' : 'MUTED'),
-        },
-      };
+      conversation.reply_root_message = { ...messageToWire(store, room, root), reply_membership: membershipOf(root) };
     }
     sendJson(ctx.res, 200, {
       success: true,
@@ -170,8 +177,8 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
     member(ctx, (room, userId) => {
       const message = messageOf(ctx, room, ctx.params.messageId);
       if (!message) return;
-      const own = message.userId === userId && !message.isDeleted;
-      sendJson(ctx.res, 200, { can_edit: own && message.role === 'user', can_delete: own || chat.store().canManage(room, userId) });
+      const store = chat.store();
+      sendJson(ctx.res, 200, { can_edit: mayEditMessage(message, userId), can_delete: !message.isDeleted && mayDeleteMessage(store, room, message, userId) });
     }),
   );
 
@@ -183,7 +190,7 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       const message = messageOf(ctx, room, id);
       if (!message) return;
       const store = chat.store();
-      if (message.userId !== userId && !store.canManage(room, userId)) {
+      if (!mayDeleteMessage(store, room, message, userId)) {
         sendError(ctx.res, 403, { error: 'You can only delete your own messages.', code: 'forbidden' });
         return;
       }
@@ -200,7 +207,7 @@ export function registerMessageRoutes(router: Router, chat: ChatContext): { rese
       const message = messageOf(ctx, room, ctx.params.messageId);
       if (!message) return;
       const body = objectBody(await readJson(ctx.req));
-      if (message.userId !== userId || message.role !== 'user' || message.isDeleted) {
+      if (!mayEditMessage(message, userId)) {
         sendError(ctx.res, 403, { error: 'You can only edit your own messages.', code: 'forbidden' });
         return;
       }

@@ -1,6 +1,7 @@
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { Router } from '../router';
 
+import type { ActionSteering } from './actionRoutes';
 import { intParam, isManager, messageOf, objectBody, personHandler, requiredString, roomHandler, type ChatContext, type PersonHandler, type RoomHandler } from './guard';
 import {
   CORVESSA_ID,
@@ -22,7 +23,7 @@ import { canonicalName, listRoom, roomMeta } from './wire';
 
 const BASE = '/api/v1/channels';
 
-export function registerRoomRoutes(router: Router, chat: ChatContext): void {
+export function registerRoomRoutes(router: Router, chat: ChatContext, steering?: ActionSteering): void {
   const inRoom = (need: 'see' | 'member', handle: RoomHandler) => roomHandler(chat, need, handle);
   const withPerson = (handle: PersonHandler) => personHandler(chat, handle);
 
@@ -300,6 +301,10 @@ export function registerRoomRoutes(router: Router, chat: ChatContext): void {
       if (body.notification_level !== 'FOLLOWING' && body.notification_level !== 'MUTED') throw new BadRequest('notification_level must be FOLLOWING or MUTED');
       const root = messageOf(ctx, room, ctx.params.replyRootId);
       if (!root) return;
+      if (steering?.takeReplyNotificationFailure()) {
+        sendError(ctx.res, 500, { error: 'The notification level could not be saved.', code: 'steered_failure' });
+        return;
+      }
       store.replyMembership(room, root.id, userId, true)!.level = body.notification_level;
       sendEmpty(ctx.res);
     }),

@@ -44,6 +44,10 @@ export function messageToWire(store: ChatStore, room: Room, message: ChatMessage
     is_broadcast: message.isBroadcast,
     reactions,
   };
+  if (message.threadRootId) {
+    const root = room.messages.get(message.threadRootId);
+    if (root) wire.thread_root_user_id = root.userId;
+  }
   if (message.agentSession) wire.agent_session = { ...message.agentSession };
   if (isRoot(message)) {
     const metadata = replyMetadataOf(room, message.id);
