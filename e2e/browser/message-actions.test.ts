@@ -198,7 +198,7 @@ test('"Reply" on the toolbar opens the replies view of the message\'s thread', a
   assert(new URL(page.url()).pathname.endsWith(`/h/${roomId}`), `the room's path: ${page.url()}`);
 });
 
-test('"Edit message" from the menu puts one\'s own message into the rich composer', async ({ baseUrl, browser }) => {
+test('"Edit message" from the menu opens one\'s own message in a rich edit session', async ({ baseUrl, browser }) => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   try {
     const { page, roomId, field } = await openComposer(context, baseUrl, { mode: 'rich', roomName: `edit-${Date.now()}` });
@@ -216,7 +216,7 @@ test('"Edit message" from the menu puts one\'s own message into the rich compose
     const id = stored.at(-1)!.id;
     await waitForRowInView(page, id);
     await chooseFromMenu(page, id, 'Edit message');
-    await page.getByTestId('composer-edit-header').getByText('Draft for review').waitFor({ timeout: 5000 });
+    await page.getByTestId('rich-edit-composer').getByText('Draft for review').waitFor({ timeout: 5000 });
     assertEqual(await page.getByText('Something went wrong').count(), 0, 'the page still stands');
   } finally {
     await context.close();
