@@ -373,6 +373,7 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
               exclude={exclude}
               canAdd={mayAdd}
               onQueryChange={setMemberQuery}
+              onEscape={requestClose}
               placeholder={mayAdd ? t('rooms:share.picker.placeholder', 'Add people or search members') : t('rooms:share.picker.searchOnly', 'Search members')}
               autoFocus={!small}
             />
@@ -464,6 +465,8 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
           <SButton
             testID="share-save"
             size="medium"
+            intent="primary"
+            variant="solid"
             label={dirty ? t('rooms:share.save.label', 'Save') : t('rooms:share.done', 'Done')}
             loading={saving}
             disabled={saving || (dirty && !atLeast(myRole, 'GUEST'))}

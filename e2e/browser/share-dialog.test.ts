@@ -1,0 +1,166 @@
+import path from 'node:path';
+
+import type { Page } from 'playwright-core';
+
+import { SEEDED_PEOPLE } from '../../local-service/src/chat/seed';
+
+import { bundleForBrowser } from './bundle';
+import { accessToken } from './chat-room-page';
+import { assert, assertEqual, test, type TestContext } from './harness';
+
+// The share dialog in Chromium against the local service, as Alex, owner of a fresh channel: sharing it with a
+// colleague, a pasted address list, leaving unsaved changes, and handing the channel over.
+
+const SCRIPT_PATH = '/__e2e/realtime.js';
+const SHOTS = process.env.SHARE_DIALOG_SHOTS;
+const [ALEX, PRIYA, JONAS] = SEEDED_PEOPLE;
+let script: Promise<string> | undefined;
+
+type Api = (method: string, route: string, body?: unknown) => Promise<{ status: number; body: any }>;
+
+async function apiAs(baseUrl: string, email: string): Promise<Api> {
+  const token = await accessToken(baseUrl, email);
+  return async (method, route, body) => {
+    const reply = await fetch(`${baseUrl}/api/v1${route}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await reply.text();
+    return { status: reply.status, body: text ? JSON.parse(text) : null };
+  };
+}
+
+async function newChannel(alex: Api, name: string, members: string[] = []): Promise<string> {
+  const created = await alex('POST', '/channels', { name, visibility: 'MEMBERS_ONLY', membership_policy: 'SUBSCRIBERS_ONLY' });
+  assertEqual(created.status, 200, 'creating the channel');
+  if (members.length) await alex('POST', `/channels/${created.body.id}/members/batch`, { members: members.map((user_id) => ({ user_id, role: 'MEMBER' })) });
+  return created.body.id as string;
+}
+
+async function openShare(ctx: TestContext, roomId: string, options: { width?: number; dark?: boolean } = {}): Promise<Page> {
+  script ??= bundleForBrowser(path.join(__dirname, 'pages', 'share-dialog.tsx'), {
+    'expo-router': path.join(__dirname, 'pages', 'expo-router-stub.ts'),
+  });
+  const body = await script;
+  const token = await accessToken(ctx.baseUrl, ALEX.email);
+  const page = await ctx.newPage();
+  await page.setViewportSize({ width: options.width ?? 1280, height: 800 });
+  await page.emulateMedia({ colorScheme: options.dark ? 'dark' : 'light' });
+  await page.addInitScript(
+    ({ t, user }) => {
+      window.__shareToken = t;
+      window.__shareUser = user;
+    },
+    { t: token, user: { id: ALEX.userId, name: ALEX.name, email: ALEX.email } },
+  );
+  await page.route((url) => url.pathname === SCRIPT_PATH, (route) => route.fulfill({ contentType: 'text/javascript', body }));
+  await page.goto(`${ctx.baseUrl}/__local/realtime/page?room=${encodeURIComponent(roomId)}`);
+  await page.getByTestId(`share-member-${ALEX.email}`).waitFor({ timeout: 15000 });
+  return page;
+}
+
+const toast = (page: Page, text: string) => page.getByText(text, { exact: true }).first().waitFor({ timeout: 10000 });
+const pick = async (page: Page, typed: string, option: string) => {
+  await page.getByTestId('share-add-input').fill(typed);
+  await page.getByTestId('share-add-options').getByText(option, { exact: true }).click();
+};
+const dialogOpen = (page: Page) => page.evaluate(() => window.__shareDialog.open);
+
+test('sharing a channel with a colleague: Save adds them, their row appears and they see the room', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'roadmap-review');
+  const page = await openShare(ctx, roomId);
+  await page.getByText('Share "roadmap-review"', { exact: true }).waitFor();
+  assertEqual(await page.getByTestId('share-save').innerText(), 'Done', 'the main button before any change');
+
+  await pick(page, 'jonas', 'Jonas Berg');
+  await page.getByTestId(`share-pending-${JONAS.email}`).waitFor();
+  await page.getByText('Adding 1 person', { exact: true }).waitFor();
+  await page.getByTestId('share-pending-changes').waitFor();
+  assertEqual(await page.getByTestId('share-save').innerText(), 'Save', 'the main button with a pending row');
+
+  await page.getByTestId('share-save').click();
+  await toast(page, 'Added 1 member');
+  await page.getByTestId(`share-member-${JONAS.email}`).waitFor();
+  assertEqual(await page.getByTestId(`share-pending-${JONAS.email}`).count(), 0, 'pending rows once saved');
+  assertEqual(await page.getByTestId('share-save').innerText(), 'Done', 'the main button once saved');
+
+  const jonas = await apiAs(ctx.baseUrl, JONAS.email);
+  const listed = (await jonas('GET', '/channels/list?scope=channels')).body.rooms.map((r: { id: string }) => r.id);
+  assert(listed.includes(roomId), 'the colleague lists the shared channel');
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, 'share-saved-wide-light.png') });
+});
+
+test('a pasted list of three addresses, one already a member, leaves two pending rows and says why', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'field-notes', [PRIYA.userId]);
+  const page = await openShare(ctx, roomId);
+  await page.getByTestId(`share-member-${PRIYA.email}`).waitFor();
+
+  await page.getByTestId('share-add-input').fill(`Priya <${PRIYA.email.toUpperCase()}>; jonas@northwind.studio, guest@elsewhere.example`);
+  await toast(page, 'Removed 1 address that already has access or cannot be added');
+  await page.getByTestId(`share-pending-${JONAS.email}`).waitFor();
+  await page.getByTestId('share-pending-guest@elsewhere.example').getByText('Will receive invite', { exact: false }).waitFor();
+  assertEqual(await page.getByTestId(`share-pending-${PRIYA.email}`).count(), 0, 'the member is not pending');
+  assertEqual(await page.getByTestId('share-add-input').inputValue(), '', 'the field once the list became rows');
+  await page.getByText('Adding 2 people', { exact: true }).waitFor();
+
+  await page.getByTestId('share-save').click();
+  await toast(page, 'Added 2 members');
+  await page.getByTestId('share-member-guest@elsewhere.example').getByText('Invite pending', { exact: true }).waitFor();
+  if (SHOTS) {
+    for (const [width, dark, name] of [
+      [1280, false, 'wide-light'],
+      [1280, true, 'wide-dark'],
+      [640, false, 'phone-light'],
+      [640, true, 'phone-dark'],
+    ] as const) {
+      const shot = await openShare(ctx, roomId, { width, dark });
+      await shot.getByTestId('share-member-guest@elsewhere.example').waitFor();
+      await shot.getByTestId('share-add-input').fill('priya');
+      await shot.getByTestId('share-add-input').fill('');
+      await shot.screenshot({ path: path.join(SHOTS, `share-${name}.png`) });
+      await shot.close();
+    }
+  }
+});
+
+test('closing with unsaved changes asks "Discard changes?"; keep editing keeps them, discard closes', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'budget-2027');
+  const page = await openShare(ctx, roomId);
+  await pick(page, 'priya', 'Priya Nair');
+  await page.getByTestId(`share-pending-${PRIYA.email}`).waitFor();
+
+  await page.getByLabel('Close', { exact: true }).click();
+  await page.getByText('You have unsaved changes. Are you sure you want to discard them?', { exact: true }).waitFor();
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, 'share-discard-wide-light.png') });
+  await page.getByText('Keep editing', { exact: true }).click();
+  await page.getByTestId(`share-pending-${PRIYA.email}`).waitFor();
+  assert(await dialogOpen(page), 'the dialog stays open after "Keep editing"');
+
+  // Escape from the add field asks too.
+  await page.getByTestId('share-add-input').press('Escape');
+  await page.getByTestId('share-discard-confirm').click();
+  await page.waitForFunction(() => window.__shareDialog.open === false);
+  const members = (await alex('GET', `/channels/${roomId}/members/search`)).body.members.map((m: { email: string }) => m.email);
+  assert(!members.includes(PRIYA.email), 'nothing was saved');
+});
+
+test('transferring ownership from a member row makes them owner, the user an admin, and closes the dialog', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'hiring-loop', [PRIYA.userId]);
+  const page = await openShare(ctx, roomId);
+  await page.getByLabel(`Options for ${PRIYA.name}`, { exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Transfer ownership' }).click();
+  await page.getByText(`${PRIYA.name} will become an owner and you will become an admin. The channel’s tasks, webhooks, and connections keep working.`, { exact: true }).waitFor();
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, 'share-transfer-wide-light.png') });
+  await page.getByTestId('share-owner-confirm').click();
+  await page.waitForFunction(() => window.__shareDialog.open === false);
+
+  const roles = (await alex('GET', `/channels/${roomId}/members/search`)).body.members;
+  const roleOf = (email: string) => roles.find((m: { email: string }) => m.email === email)?.role;
+  assertEqual(roleOf(PRIYA.email), 'OWNER', 'the new owner');
+  assertEqual(roleOf(ALEX.email), 'ADMIN', 'the previous owner');
+});
