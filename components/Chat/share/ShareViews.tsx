@@ -94,7 +94,7 @@ export function OwnerView({ mode, initial, currentUserId, ineligible, onBack, on
       footer={
         <>
           <SButton size="medium" variant="outline" intent="secondary" label={t('rooms:share.back', 'Back')} onPress={onBack} disabled={busy} />
-          <SButton testID="share-owner-confirm" size="medium" label={title} onPress={confirm} disabled={!chosen} loading={busy} />
+          <SButton testID="share-owner-confirm" size="medium" intent="primary" label={title} onPress={confirm} disabled={!chosen} loading={busy} />
         </>
       }
     >
@@ -198,7 +198,7 @@ export function ErrorDetailsView({ failed, onBack, onCopy }: { failed: readonly 
       footer={
         <>
           <SButton size="medium" variant="outline" intent="secondary" label={t('rooms:share.back', 'Back')} onPress={onBack} />
-          <SButton testID="share-copy-failed" size="medium" leftIcon="copy" label={t('rooms:share.errors.copy', 'Copy {{count}} addresses', { count: failed.length })} onPress={onCopy} />
+          <SButton testID="share-copy-failed" size="medium" intent="primary" leftIcon="copy" label={t('rooms:share.errors.copy', 'Copy {{count}} addresses', { count: failed.length })} onPress={onCopy} />
         </>
       }
     >
