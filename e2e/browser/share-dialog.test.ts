@@ -38,7 +38,7 @@ async function newChannel(alex: Api, name: string, members: string[] = []): Prom
   return created.body.id as string;
 }
 
-async function openShare(ctx: TestContext, roomId: string, options: { width?: number; dark?: boolean } = {}): Promise<Page> {
+async function openShare(ctx: TestContext, roomId: string, options: { width?: number; dark?: boolean; readOnly?: boolean } = {}): Promise<Page> {
   script ??= bundleForBrowser(path.join(__dirname, 'pages', 'share-dialog.tsx'), {
     'expo-router': path.join(__dirname, 'pages', 'expo-router-stub.ts'),
   });
@@ -55,7 +55,7 @@ async function openShare(ctx: TestContext, roomId: string, options: { width?: nu
     { t: token, user: { id: ALEX.userId, name: ALEX.name, email: ALEX.email } },
   );
   await page.route((url) => url.pathname === SCRIPT_PATH, (route) => route.fulfill({ contentType: 'text/javascript', body }));
-  await page.goto(`${ctx.baseUrl}/__local/realtime/page?room=${encodeURIComponent(roomId)}`);
+  await page.goto(`${ctx.baseUrl}/__local/realtime/page?room=${encodeURIComponent(roomId)}${options.readOnly ? '&readOnly=1' : ''}`);
   await page.getByTestId(`share-member-${ALEX.email}`).waitFor({ timeout: 15000 });
   return page;
 }
@@ -85,6 +85,15 @@ test('sharing a channel with a colleague: Save adds them, their row appears and 
   await page.getByTestId(`share-member-${JONAS.email}`).waitFor();
   assertEqual(await page.getByTestId(`share-pending-${JONAS.email}`).count(), 0, 'pending rows once saved');
   assertEqual(await page.getByTestId('share-save').innerText(), 'Done', 'the main button once saved');
+
+  // A role change waits for Save like an addition.
+  await page.getByLabel(`Options for ${JONAS.name}`, { exact: true }).click();
+  await page.getByRole('menuitemcheckbox', { name: 'Guest' }).click();
+  await page.getByTestId('share-pending-changes').waitFor();
+  await page.getByTestId('share-save').click();
+  await toast(page, 'Updated 1 role');
+  const jonasRole = (await alex('GET', `/channels/${roomId}/members/search?q=jonas`)).body.members[0].role;
+  assertEqual(jonasRole, 'GUEST', 'the saved role');
 
   const jonas = await apiAs(ctx.baseUrl, JONAS.email);
   const listed = (await jonas('GET', '/channels/list?scope=channels')).body.rooms.map((r: { id: string }) => r.id);
@@ -163,4 +172,17 @@ test('transferring ownership from a member row makes them owner, the user an adm
   const roleOf = (email: string) => roles.find((m: { email: string }) => m.email === email)?.role;
   assertEqual(roleOf(PRIYA.email), 'OWNER', 'the new owner');
   assertEqual(roleOf(ALEX.email), 'ADMIN', 'the previous owner');
+});
+
+test('"View members" lists the members under the room\'s name and changes nothing', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'reading-group', [PRIYA.userId]);
+  const page = await openShare(ctx, roomId, { readOnly: true });
+  await page.getByText('reading-group', { exact: true }).waitFor();
+  await page.getByPlaceholder('Search members', { exact: true }).waitFor();
+  assertEqual(await page.getByLabel(`Options for ${PRIYA.name}`, { exact: true }).count(), 0, 'row menus when read-only');
+  await page.getByTestId('share-add-input').fill('priya');
+  await page.getByTestId(`share-member-${PRIYA.email}`).waitFor();
+  assertEqual(await page.getByTestId(`share-member-${ALEX.email}`).count(), 0, 'members not matching the search');
+  assertEqual(await page.getByTestId('share-add-options').count(), 0, 'people offered when read-only');
 });
