@@ -14,3 +14,4 @@ export {
   type DmRecipient,
 } from './recipients';
 export { EMAIL_PATTERN, isEmailAddress, searchPeople, usePeopleSearch, type PersonResult } from './peopleSearch';
+export { useOpenNewDM } from './useOpenNewDM';

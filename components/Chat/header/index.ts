@@ -10,3 +10,6 @@ export {
   type UseRoomActionsOptions,
 } from './useRoomActions';
 export { buildRoomActionItems, isGroupDm, isPrivateThread } from './roomActionItems';
+export { RoomHeader, type RoomHeaderProps } from './RoomHeader';
+export { ThreadHeader, threadLink, type ThreadHeaderProps } from './ThreadHeader';
+export { roomBackTarget } from './backTarget';

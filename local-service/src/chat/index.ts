@@ -14,6 +14,7 @@ import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
+import { registerRoomViewRoutes } from './roomViewRoutes';
 import { registerShareRoutes } from './shareRoutes';
 import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
@@ -53,6 +54,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
+  registerRoomViewRoutes(router, chat);
   registerHomeRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
