@@ -2,7 +2,8 @@ import path from 'node:path';
 
 import type { Page } from 'playwright-core';
 
-import { SEEDED_PEOPLE } from '../../local-service/src/chat/seed';
+import { SEEDED_PEOPLE, seededRoomId } from '../../local-service/src/chat/seed';
+import { PENDING_INVITE_EMAIL } from '../../local-service/src/chat/seedSharing';
 
 import { bundleForBrowser } from './bundle';
 import { accessToken } from './chat-room-page';
@@ -185,4 +186,42 @@ test('"View members" lists the members under the room\'s name and changes nothin
   await page.getByTestId(`share-member-${PRIYA.email}`).waitFor();
   assertEqual(await page.getByTestId(`share-member-${ALEX.email}`).count(), 0, 'members not matching the search');
   assertEqual(await page.getByTestId('share-add-options').count(), 0, 'people offered when read-only');
+});
+
+test('an admin cancels a pending invitation after confirming it', async (ctx) => {
+  const page = await openShare(ctx, seededRoomId('design'));
+  const row = page.getByTestId(`share-member-${PENDING_INVITE_EMAIL}`);
+  await row.getByText('Invite pending', { exact: true }).waitFor();
+  await page.getByLabel(`Options for ${PENDING_INVITE_EMAIL}`, { exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Cancel invite' }).click();
+  await page.getByText(`Are you sure you want to cancel the invitation to ${PENDING_INVITE_EMAIL}?`, { exact: true }).waitFor();
+  await page.getByText('Keep Invitation', { exact: true }).waitFor();
+  await page.getByTestId('share-cancel-invite-confirm').click();
+  await row.waitFor({ state: 'detached' });
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const left = (await alex('GET', `/channels/${seededRoomId('design')}/members/search?q=ruiz`)).body.members;
+  assertEqual(left.length, 0, 'invitations left for the address');
+});
+
+test('with no owner left, an admin appoints one found by a workspace search of two characters or more', async (ctx) => {
+  const priya = await apiAs(ctx.baseUrl, PRIYA.email);
+  const created = await priya('POST', '/channels', { name: 'orphaned', visibility: 'MEMBERS_ONLY', membership_policy: 'SUBSCRIBERS_ONLY' });
+  const roomId = created.body.id as string;
+  await priya('POST', `/channels/${roomId}/members/batch`, { members: [{ user_id: ALEX.userId, role: 'MEMBER' }] });
+  await priya('PATCH', `/channels/${roomId}/members/${ALEX.userId}`, { role: 'ADMIN' });
+  assertEqual((await priya('DELETE', `/channels/${roomId}/members/${PRIYA.userId}`)).status, 204, 'the owner leaving');
+
+  const page = await openShare(ctx, roomId);
+  await page.getByTestId('share-appoint-owner').click();
+  await page.getByText('Choose an active member of this channel’s workspace. They do not need to be in the channel yet.', { exact: true }).waitFor();
+  await page.getByTestId('share-owner-search').fill('j');
+  await page.getByText('Type at least two characters to search', { exact: true }).waitFor();
+  await page.getByTestId('share-owner-search').fill('jo');
+  await page.getByText(JONAS.name, { exact: true }).click();
+  await page.getByText(`${JONAS.name} will become an owner of this channel. Its tasks, webhooks, and connections stay with the channel.`, { exact: true }).waitFor();
+  await page.getByTestId('share-owner-confirm').click();
+  await page.waitForFunction(() => window.__shareDialog.open === false);
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const jonas = (await alex('GET', `/channels/${roomId}/members/search?q=jonas`)).body.members[0];
+  assertEqual(jonas?.role, 'OWNER', 'the appointed owner');
 });
