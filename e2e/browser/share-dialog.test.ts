@@ -66,6 +66,20 @@ const pick = async (page: Page, typed: string, option: string) => {
   await page.getByTestId('share-add-input').fill(typed);
   await page.getByTestId('share-add-options').getByText(option, { exact: true }).click();
 };
+// The list refreshes right after a save; a menu opened while its rows are redrawn may close again, so the
+// trigger is pressed until the entry shows.
+async function openRowMenu(page: Page, name: string, entry: string) {
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    await page.getByLabel(`Options for ${name}`, { exact: true }).click();
+    try {
+      await page.getByRole('menuitemcheckbox', { name: entry }).waitFor({ timeout: 2000 });
+      return;
+    } catch {
+      // pressed again below
+    }
+  }
+  throw new Error(`the menu of ${name} did not show ${entry}`);
+}
 const dialogOpen = (page: Page) => page.evaluate(() => window.__shareDialog.open);
 
 test('sharing a channel with a colleague: Save adds them, their row appears and they see the room', async (ctx) => {
@@ -88,7 +102,7 @@ test('sharing a channel with a colleague: Save adds them, their row appears and 
   assertEqual(await page.getByTestId('share-save').innerText(), 'Done', 'the main button once saved');
 
   // A role change waits for Save like an addition.
-  await page.getByLabel(`Options for ${JONAS.name}`, { exact: true }).click();
+  await openRowMenu(page, JONAS.name, 'Guest');
   await page.getByRole('menuitemcheckbox', { name: 'Guest' }).click();
   await page.getByTestId('share-pending-changes').waitFor();
   await page.getByTestId('share-save').click();
@@ -183,8 +197,8 @@ test('"View members" lists the members under the room\'s name and changes nothin
   await page.getByPlaceholder('Search members', { exact: true }).waitFor();
   assertEqual(await page.getByLabel(`Options for ${PRIYA.name}`, { exact: true }).count(), 0, 'row menus when read-only');
   await page.getByTestId('share-add-input').fill('priya');
+  await page.getByTestId(`share-member-${ALEX.email}`).waitFor({ state: 'detached' });
   await page.getByTestId(`share-member-${PRIYA.email}`).waitFor();
-  assertEqual(await page.getByTestId(`share-member-${ALEX.email}`).count(), 0, 'members not matching the search');
   assertEqual(await page.getByTestId('share-add-options').count(), 0, 'people offered when read-only');
 });
 

@@ -1,5 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
-import React, { useCallback, useMemo, useState } from 'react';
+import React, { useCallback, useEffect, useMemo, useState } from 'react';
 import { ScrollView, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
 import { Body, Caption, Loader, SButton, Text, showErrorToast, showInfoToast, showSuccessToast, showToast } from '@/components/kit';
@@ -24,7 +24,7 @@ import { MemberRow, PendingRow } from './MemberRow';
 import { atLeast, canAddPeople, memberRowActions, type MemberRole, type RowAction } from './memberRules';
 import { PeoplePicker } from './PeoplePicker';
 import { summarizeSave, saveToasts, type FailedAddress, type RoleOutcome } from './saveSummary';
-import { currentUserId, refreshAfterMemberChange, roomLink, searchPeopleToAdd, useShareRoom, type ShareMember } from './shareData';
+import { MEMBER_SEARCH_DEBOUNCE_MS, currentUserId, refreshAfterMemberChange, roomLink, searchPeopleToAdd, useShareRoom, type ShareMember } from './shareData';
 import { ConfirmView, ErrorDetailsView, OwnerView, type ChosenPerson } from './ShareViews';
 import type { PickedPerson } from './types';
 
@@ -72,8 +72,13 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
   const small = useScreenSm();
   const queryClient = useQueryClient();
   const me = currentUserId();
+  const [typed, setTyped] = useState('');
   const [memberQuery, setMemberQuery] = useState('');
-  const share = useShareRoom(roomId, true, memberQuery.trim());
+  useEffect(() => {
+    const timer = setTimeout(() => setMemberQuery(typed.trim()), MEMBER_SEARCH_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [typed]);
+  const share = useShareRoom(roomId, true, memberQuery);
   const { room, roomName, myRole, list, members, ownership } = share;
   const [view, setView] = useState<InnerView>(MAIN);
   const [adds, setAdds] = useState<PendingAdd[]>([]);
@@ -372,7 +377,7 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
               search={(q) => searchPeopleToAdd(roomId, share.workspaceId, q)}
               exclude={exclude}
               canAdd={mayAdd}
-              onQueryChange={setMemberQuery}
+              onQueryChange={setTyped}
               onEscape={requestClose}
               placeholder={mayAdd ? t('rooms:share.picker.placeholder', 'Add people or search members') : t('rooms:share.picker.searchOnly', 'Search members')}
               autoFocus={!small}
