@@ -7,6 +7,7 @@ import { MessageInputContextProvider } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { showToast } from '@/components/kit/toastStore';
 import { setChatToaster, type ChatSendRequest } from '@/lib/chat';
+import { getDraftScopeKey } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
 import type { Message } from '@/lib/messages';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
@@ -129,7 +130,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
         </MessageInputContextProvider>
       ) : null}
       {threadRootId ? (
-        <MessageInputContextProvider key={`${roomId}:${threadRootId}`} draftScope={`${roomId}:${threadRootId}`} allowRichText>
+        <MessageInputContextProvider key={getDraftScopeKey(roomId, threadRootId)} draftScope={getDraftScopeKey(roomId, threadRootId)} allowRichText>
           <View
             testID="thread-panel"
             style={{

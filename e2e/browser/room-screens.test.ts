@@ -115,3 +115,18 @@ test('a member leaves a channel from its menu and lands on the home list', async
   );
   assert(members, 'the members reply');
 });
+
+test('a new direct message asks for people in its header and composer until someone is chosen', async ({ baseUrl, newPage }) => {
+  const token = await accessToken(baseUrl, ALEX);
+  const reply = await fetch(`${baseUrl}/api/v1/channels/landing-dm`, { method: 'PUT', headers: { Authorization: `Bearer ${token}` } });
+  const landing = (await reply.json()) as { channel_id?: string; id?: string };
+  const roomId = landing.channel_id ?? landing.id;
+  assert(roomId, 'the landing direct message has an id');
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl, ALEX);
+  await page.goto(`${baseUrl}/h/${roomId}?tab=dms`);
+  await page.getByTestId('dm-recipient-field').waitFor({ timeout: 20000 });
+  assertEqual(await page.getByTestId('room-more-options').count(), 0, 'header buttons while choosing people');
+  // The composer's prompt, in whichever editor it shows.
+  await page.waitForFunction(() => document.body.innerHTML.includes('Select people to message'), undefined, { timeout: 10000 });
+});

@@ -11,7 +11,7 @@ import type { MenuItem } from '@/components/overlays';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
 import { ENotificationLevel, type Message } from '@/lib/messages';
-import { invalidateRepliesLayout, roomDisplayName, updateReplyNotification, type RoomMeta } from '@/lib/rooms';
+import { invalidateRepliesLayout, roomDisplayName, RoomQueryKeys, updateReplyNotification, type RepliesLayoutData, type RoomMeta } from '@/lib/rooms';
 import { ALL_REPLIES_ROUTE, EHomeTab, ERoomMain, getAllRepliesThreadRoute, getHomeRoute, type RoomRouteParams } from '@/lib/routes';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
@@ -42,9 +42,20 @@ async function copyThreadLink(roomId: string, threadRootId: string) {
   }
 }
 
+// The user's level for a thread: the root's own membership, else the followed-threads list's entry for it.
+export function threadNotificationLevel(root: Message, layout: RepliesLayoutData | undefined): string | undefined {
+  const own = root.replyMembership?.notificationLevel;
+  if (own) return own;
+  for (const page of layout?.pages ?? []) {
+    const listed = page.threads?.find((thread) => thread.replyRootId === root.id);
+    if (listed) return listed.replyMembership?.notificationLevel ?? ENotificationLevel.Following;
+  }
+  return undefined;
+}
+
 function FollowButton({ roomId, threadRootId, root }: { roomId: string; threadRootId: string; root: Message }) {
   const queryClient = useQueryClient();
-  const [level, setLevel] = useState<string | undefined>(root.replyMembership?.notificationLevel);
+  const [level, setLevel] = useState<string | undefined>(() => threadNotificationLevel(root, queryClient.getQueryData<RepliesLayoutData>(RoomQueryKeys.repliesLayout)));
   const [busy, setBusy] = useState(false);
   const following = level === ENotificationLevel.Following;
   const toggle = async () => {

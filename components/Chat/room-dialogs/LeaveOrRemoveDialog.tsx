@@ -65,7 +65,7 @@ export function LeaveOrRemoveDialog({ roomId, roomName, roomType, member, worksp
         await removeRoomMember(roomId, userId);
         invalidateRoomDetails(queryClient, roomId);
         invalidateRoomMeta(queryClient, roomId);
-        void queryClient.invalidateQueries({ predicate: (q) => q.queryKey[0] === 'people' });
+        void queryClient.invalidateQueries({ queryKey: ['search', 'people'] });
       }
       setBusy(false);
       onDone?.({ left: leaving });
