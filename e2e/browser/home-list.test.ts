@@ -37,6 +37,8 @@ async function setItems(page: Page, baseUrl: string, items: Record<string, unkno
   return id;
 }
 
+const roomOnTab = (tab: string) => (url: URL) => /^\/h\/[0-9a-f-]+$/.test(url.pathname) && url.searchParams.get('tab') === tab;
+
 const shownRows = (page: Page, ids: string[]) =>
   page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-testid="home-room-${id}"]`)).length, ids);
 
@@ -102,7 +104,7 @@ test('a channel is created in two steps with a colleague added, and opens', asyn
   await page.getByLabel('Add people or search members').fill('priya');
   await dialog.getByText('Priya Nair', { exact: true }).click();
   await page.getByTestId('create-channel-create').click();
-  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=channels$/, { timeout: 20000 });
+  await page.waitForURL(roomOnTab('channels'), { timeout: 20000 });
   await page.getByText('Added 1 member', { exact: true }).waitFor({ timeout: 10000 });
 
   const roomId = new URL(page.url()).pathname.split('/').pop()!;
@@ -125,7 +127,7 @@ test('sending from the compose view opens the new thread, listed first among the
   await field.fill('Plan the team offsite');
   await sendEnabled(page, true);
   await field.press('Enter');
-  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=threads$/, { timeout: 20000 });
+  await page.waitForURL(roomOnTab('threads'), { timeout: 20000 });
   const threadId = new URL(page.url()).pathname.split('/').pop()!;
   await page.getByTestId('home-scope-threads').click();
   await page.waitForFunction(

@@ -18,7 +18,7 @@ import {
   upsertLandingThread,
   type RoomMeta,
 } from '@/lib/rooms';
-import { homeRoomRoute } from '@/lib/routes';
+import { ERoomTab, getRoomRoute } from '@/lib/routes';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { composePlaceholder, creationTypeOf, outputRequestedFor, starterHints } from './composeConfig';
@@ -81,9 +81,8 @@ export function ComposeView() {
       });
       void queryClient.invalidateQueries({ queryKey: RoomQueryKeys.landingThread(workspaceId) });
       const tab = typeof params.tab === 'string' && params.tab ? params.tab : 'threads';
-      const route = homeRoomRoute(landingId, tab);
-      if (small) router.replace({ ...route, params: { ...route.params, instant: 'true' } } as never);
-      else router.push(route as never);
+      if (small) router.replace(getRoomRoute(landingId, ERoomTab.Home, { tab, instant: true }) as never);
+      else router.push(getRoomRoute(landingId, ERoomTab.Home, { tab }) as never);
     },
     [landingId, workspaceId, queryClient, params.tab, small, router],
   );

@@ -8,7 +8,7 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { useChannelList, type ChannelListRoom } from '@/lib/rooms';
-import { homeRoomRoute } from '@/lib/routes';
+import { getHomeRoute } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -157,7 +157,7 @@ export function HomeList({ small = false }: HomeListProps) {
       router.setParams({ main: '', threadRootId: '' } as never);
       return;
     }
-    const route = homeRoomRoute(room.id, tab);
+    const route = getHomeRoute(tab, { roomId: room.id });
     if (small) router.push(route as never);
     else router.replace(route as never);
   };
