@@ -136,3 +136,29 @@ test('sending from the compose view opens the new thread, listed first among the
     { timeout: 20000 },
   );
 });
+
+test('a direct message already in the cached lists opens from the To: field without a find-dm request', async ({ baseUrl, newPage }) => {
+  const people = (await (await fetch(`${baseUrl}/__local/chat/people`)).json()) as { people: { user_id: string; name: string; email: string }[] };
+  const alex = people.people.find((p) => p.email === ALEX)!;
+  const jonas = people.people.find((p) => p.name === 'Jonas Berg')!;
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; type: string; member_ids: string[] }[] };
+  const dm = rooms.rooms.find((r) => r.type === 'DM' && r.member_ids.length === 2 && r.member_ids.includes(alex.user_id) && r.member_ids.includes(jonas.user_id));
+  assert(dm, 'the seeded direct message with Jonas');
+
+  const page = await newPage();
+  await signedIn(page, baseUrl);
+  await page.goto(`${baseUrl}/h?tab=dms`);
+  await page.getByTestId(`home-room-${dm.id}`).waitFor({ timeout: 20000 });
+  await page.getByTestId('home-create').click();
+  await page.getByRole('menuitem', { name: 'New DM' }).click();
+  const field = page.getByLabel('Recipients');
+  await field.waitFor({ timeout: 20000 });
+  const landingUrl = page.url();
+  await fetch(`${baseUrl}/__local/requests`, { method: 'DELETE' });
+  await field.fill('Jonas');
+  await page.getByRole('menuitem', { name: /Jonas Berg/ }).click();
+  await page.waitForURL((url) => url.pathname === `/h/${dm.id}`, { timeout: 20000 });
+  assert(page.url() !== landingUrl, 'left the landing conversation');
+  const { requests } = (await (await fetch(`${baseUrl}/__local/requests`)).json()) as { requests: { method: string; path: string }[] };
+  assertEqual(requests.filter((r) => r.path.endsWith('/channels/find-dm')).length, 0, 'find-dm requests');
+});
