@@ -161,7 +161,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
         </View>
         {compact ? null : preview ? (
           <Text size="small" numberOfLines={1} color={theme.secondary}>
-            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.primary}>{prefix.text}</Text> : null}
+            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.text}>{prefix.text}</Text> : null}
             {preview}
           </Text>
         ) : (
