@@ -55,7 +55,7 @@ function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: Ho
   const theme = useTheme();
   const unread = useUnreadCountRecord();
   return (
-    <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
+    <View accessibilityRole="tablist" style={{ flexDirection: 'row', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
       {HOME_TAB_ORDER.map((item) => {
         const active = item === scope;
         return (
@@ -73,12 +73,12 @@ function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: Ho
               backgroundColor: active ? theme.color.gray[10] : 'transparent',
             }}
           >
-            <View style={{ flexDirection: 'row', alignItems: 'center', gap: 4 }}>
+            <View>
               <Text size="small" weight={active ? 'semibold' : 'normal'} color={active ? theme.primary : theme.secondary}>
                 {homeScopeLabel(item)}
               </Text>
               {scopeHasUnread(unread, item) ? (
-                <View testID={`home-scope-unread-${item}`} accessibilityLabel={t('home.row.unread', 'Unread')} style={{ width: 6, height: 6, borderRadius: 3, backgroundColor: theme.color.blue[60] }} />
+                <View testID={`home-scope-unread-${item}`} accessibilityLabel={t('home.row.unread', 'Unread')} style={{ position: 'absolute', top: 0, right: -6, width: 6, height: 6, borderRadius: 3, backgroundColor: theme.color.blue[60] }} />
               ) : null}
             </View>
           </Pressable>
