@@ -35,6 +35,7 @@ import { useMessageInputContext } from './MessageInputContext';
 import { PlainMessageField, type PlainFieldKeyEvent, type PlainMessageFieldHandle } from './PlainMessageField';
 import { editChanged, useComposerSend } from './useComposerSend';
 import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } from './rich';
+import { useComposerDraft } from './useComposerDraft';
 import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
 import { AddMembersDialog, SuggestionPopover, UnaddableNotice, mentionRoomKind, useComposerSuggestions, type SuggestionInsertion } from './suggestions';
@@ -128,9 +129,11 @@ export function MessageInput(props: MessageInputProps) {
   const [richEmpty, setRichEmpty] = useState(true);
   const [formattingOn, setFormattingOn] = useRichFormattingPreference();
   const uploads = useComposerUploads({ roomId, roomName, richSession: rich ? inputMode.session : null });
+  const draft = useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
   const sender = useComposerSend({
     roomId,
     focusThreadRootId,
+    draft: draft.draftPort,
     handleSendMessage: props.handleSendMessage,
     onSendSettled: props.onSendSettled,
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
@@ -144,7 +147,7 @@ export function MessageInput(props: MessageInputProps) {
   const workspaceId = room?.workspaceId ?? activeWorkspaceId ?? null;
   const workspaces = useMyWorkspaces();
   const workspaceRole = workspaces.data?.workspaces.find((w) => w.id === workspaceId)?.role;
-  const workspaceEmojis = useWorkspaceEmojis(rich ? workspaceId : null);
+  const workspaceEmojis = useWorkspaceEmojis(workspaceId);
   const customEmojis = useMemo(() => emojiImagesByShortcode(workspaceEmojis), [workspaceEmojis]);
   const onUnknownShortcodes = useCallback((codes: string[]) => workspaceId && requestUnknownShortcodes(workspaceId, codes), [workspaceId]);
 
@@ -184,9 +187,9 @@ export function MessageInput(props: MessageInputProps) {
   const { setTextBeforeCaret } = suggestions;
   const reportPlainCaret = useCallback(
     (text: string, selection?: { start: number; end: number }) => {
-      const el = field.current?.node();
-      const start = selection?.start ?? el?.selectionStart ?? text.length;
-      const end = selection?.end ?? el?.selectionEnd ?? start;
+      const current = selection ?? field.current?.selection();
+      const start = current?.start ?? text.length;
+      const end = current?.end ?? start;
       if (start !== end) {
         setTextBeforeCaret(null);
         return;
@@ -229,6 +232,7 @@ export function MessageInput(props: MessageInputProps) {
       isBroadcast,
     }),
     getSession: () => inputMode.session,
+    draft: draft.richPort,
     handleSendMessage: (request) => props.handleSendMessage(request),
     clearBroadcast: () => setIsBroadcast(false),
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
@@ -378,7 +382,7 @@ export function MessageInput(props: MessageInputProps) {
         input={
           rich ? (
             <RichMessageInput
-              key={draftScope}
+              key={`${draftScope}#${draft.loadCount}`}
               ref={richHandle}
               draftScope={draftScope}
               initialMarkdown={message}
@@ -388,7 +392,11 @@ export function MessageInput(props: MessageInputProps) {
               submission={submission}
               maxHeight={maxHeight}
               onChange={({ isEmpty }) => setRichEmpty(isEmpty)}
-              onChangeMarkdown={setMessage}
+              initialRecovery={draft.initialRecovery}
+              onChangeMarkdown={(markdown) => {
+                setMessage(markdown);
+                draft.saveRichMarkdown(markdown);
+              }}
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}
               onPasteFiles={uploads.upload}
@@ -420,7 +428,9 @@ export function MessageInput(props: MessageInputProps) {
                 typing.stop();
                 setTextBeforeCaret(null);
               }}
-              onSelectionChange={(selection) => reportPlainCaret(field.current?.node()?.value ?? message, selection)}
+              onSelectionChange={(selection) => reportPlainCaret(field.current?.text() ?? message, selection)}
+              customEmojis={customEmojis}
+              onUnknownShortcodes={onUnknownShortcodes}
             />
           )
         }

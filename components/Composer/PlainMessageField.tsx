@@ -1,14 +1,20 @@
-import React, { forwardRef, useCallback, useImperativeHandle, useLayoutEffect, useRef } from 'react';
-import { Platform, TextInput, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
+import { Editor, EditorContent, useEditor } from '@tiptap/react';
+import React, { forwardRef, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { View } from 'react-native';
 
-import { INPUT_LINE_HEIGHT, MAX_HEIGHT, MAX_HEIGHT_REACHED_TOLERANCE, MAX_LENGTH, MIN_HEIGHT, maxHeightReached, plainChangeAllowed } from '@/lib/composer';
-import { FONT_FAMILY, px, useTheme } from '@/lib/theme';
+import { MAX_HEIGHT, MAX_LENGTH, maxHeightReached } from '@/lib/composer';
+import { useTheme } from '@/lib/theme';
 
-import { attachPlainClipboard } from './plain/plainClipboard';
+import { EXTERNAL_META, plainFieldExtensions } from './plain/extensions';
+import { plainEditorCss } from './plain/plainEditorCss';
+import { insertPlainText, plainClipboardHandlers } from './plain/plainClipboard';
+import { CONTENT_START, offsetOfPos, plainDocContent, plainDocLength, plainDocText, plainInlineContent, plainTextChange, posOfOffset } from './plain/plainDoc';
+import { recheckCustomEmoji } from './rich/customEmoji';
 
-// The plain field: markdown source in a textarea that grows with its content from MIN_HEIGHT to its maximum and
-// scrolls beyond. Insertions are cut at MAX_LENGTH by the field itself; a change that would still pass it and grow
-// the text is refused, so text set from outside (an edit, a draft) that is already over the cap can only shrink.
+// The plain field: the stored markdown as text with mention chips and custom emoji, in a one-paragraph editor
+// that grows with its content from MIN_HEIGHT to its maximum and scrolls beyond. Every insertion is cut at
+// MAX_LENGTH; any other change that would pass it and grow the text is refused, so text set from outside (an edit,
+// a draft) that is already over the cap can only shrink. Offsets given and reported are offsets in the text.
 
 export interface PlainFieldKeyEvent {
   key: string;
@@ -32,13 +38,16 @@ export interface PlainMessageFieldProps {
   /** Whether the content has reached the normal maximum height. */
   onMaxHeightReached?: (reached: boolean) => void;
   onKeyDown?: (event: PlainFieldKeyEvent) => void;
-  onPaste?: (event: ClipboardEvent) => void;
   /** Pasted image files (named as the composer names them): attached instead of pasted. */
   onPasteFiles?: (files: File[]) => void;
   onFocus?: () => void;
   onBlur?: () => void;
   /** The caret or selection after every change of it (text offsets). */
   onSelectionChange?: (selection: { start: number; end: number }) => void;
+  /** Shortcode (":name:") -> image address of the workspace's custom emoji. */
+  customEmojis?: ReadonlyMap<string, string>;
+  /** Shortcodes in the text that `customEmojis` lacks. */
+  onUnknownShortcodes?: (shortcodes: string[]) => void;
   testID?: string;
 }
 
@@ -46,147 +55,262 @@ export interface PlainMessageFieldHandle {
   focus(): void;
   blur(): void;
   isFocused(): boolean;
-  /** The field's DOM node on the web. */
-  node(): HTMLTextAreaElement | null;
+  /** The text the field holds now. */
+  text(): string;
+  /** The selection as text offsets. */
+  selection(): { start: number; end: number } | null;
   /** Puts the caret at `offset` once the field shows the text it was given last. */
   setCaret(offset: number): void;
+  /** Selects [start, end) of the text. */
+  select(start: number, end: number): void;
+}
+
+const NO_EMOJI: ReadonlyMap<string, string> = new Map();
+
+function selectionOf(editor: Editor): { start: number; end: number } {
+  const { from, to } = editor.state.selection;
+  const doc = editor.state.doc;
+  return { start: offsetOfPos(doc, from), end: offsetOfPos(doc, to) };
+}
+
+function setSelection(editor: Editor, start: number, end: number): void {
+  const doc = editor.state.doc;
+  const from = posOfOffset(doc, start, 'before');
+  const to = start === end ? from : posOfOffset(doc, end, 'after');
+  editor.commands.setTextSelection({ from, to });
 }
 
 export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessageFieldProps>(function PlainMessageField(
-  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPaste, onPasteFiles, onFocus, onBlur, onSelectionChange, testID },
+  { value, onChangeText, placeholder, disabled, autoFocus, maxHeight = MAX_HEIGHT, onMaxHeightReached, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes, testID },
   ref,
 ) {
   const theme = useTheme();
-  const input = useRef<TextInput>(null);
+  const latest = useRef({ onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes, placeholder });
+  latest.current = { onChangeText, onKeyDown, onPasteFiles, onFocus, onBlur, onSelectionChange, customEmojis, onUnknownShortcodes, placeholder };
+  // The text the editor holds; a `value` equal to it is the field's own change coming back.
+  const text = useRef(value);
   const pendingCaret = useRef<number | null>(null);
-  const node = () => (Platform.OS === 'web' ? (input.current as unknown as HTMLTextAreaElement | null) : null);
-  useImperativeHandle(ref, () => ({
-    focus: () => input.current?.focus(),
-    blur: () => input.current?.blur(),
-    isFocused: () => !!input.current?.isFocused(),
-    node,
-    setCaret: (offset: number) => {
-      pendingCaret.current = offset;
+  const lastSelection = useRef({ start: -1, end: -1 });
+
+  // One editor for the field's life: what changes (the placeholder, the catalogue, the handlers) is read through
+  // `latest`, so the editor never has to be made again with a stale text.
+  const extensions = useMemo(
+    () =>
+      plainFieldExtensions({
+        placeholder: () => latest.current.placeholder ?? '',
+        customEmoji: {
+          images: () => latest.current.customEmojis ?? NO_EMOJI,
+          onUnknown: (codes) => latest.current.onUnknownShortcodes?.(codes),
+        },
+      }),
+    [],
+  );
+
+  const reportSelection = (editor: Editor) => {
+    const selection = selectionOf(editor);
+    if (selection.start === lastSelection.current.start && selection.end === lastSelection.current.end) return;
+    lastSelection.current = selection;
+    latest.current.onSelectionChange?.(selection);
+  };
+
+  const clipboard = useMemo(() => plainClipboardHandlers({ onPasteFiles: (files) => latest.current.onPasteFiles?.(files) }), []);
+
+  // Read once: later texts go in through the change below, never by parsing the whole text again per key.
+  const [initialContent] = useState(() => plainDocContent(value));
+  const editor = useEditor(
+    {
+      extensions,
+      content: initialContent,
+      editable: !disabled,
+      autofocus: autoFocus ? 'end' : false,
+      immediatelyRender: true,
+      shouldRerenderOnTransaction: false,
+      enableInputRules: false,
+      enablePasteRules: false,
+      editorProps: {
+        attributes: {
+          'data-testid': testID ?? 'composer-input',
+          role: 'textbox',
+          'aria-multiline': 'true',
+          ...(placeholder ? { 'aria-label': placeholder } : {}),
+        },
+        handleKeyDown: (view, event) => {
+          latest.current.onKeyDown?.({
+            key: event.key,
+            shiftKey: event.shiftKey,
+            ctrlKey: event.ctrlKey,
+            metaKey: event.metaKey,
+            altKey: event.altKey,
+            isComposing: event.isComposing || view.composing,
+            keyCode: event.keyCode,
+            preventDefault: () => event.preventDefault(),
+          });
+          if (event.defaultPrevented) return true;
+          if (event.key !== 'Enter') return false;
+          // An Enter that an input method takes never reaches the text (nor splits the paragraph).
+          if (event.isComposing || view.composing || event.keyCode === 229) return true;
+          // An Enter the composer left alone is a new line; with Ctrl or Cmd it does nothing, as in a text field.
+          if (!event.ctrlKey && !event.metaKey) insertPlainText(view, '\n');
+          return true;
+        },
+        handleTextInput: (view, from, to, typed) => {
+          // Typed text goes in cut to what fits; nothing when the field is full.
+          const doc = view.state.doc;
+          const room = MAX_LENGTH - (plainDocLength(doc) - (offsetOfPos(doc, to) - offsetOfPos(doc, from)));
+          if (typed.length <= room && !/\r/.test(typed)) return false;
+          insertPlainText(view, typed, { from, to });
+          return true;
+        },
+        handleDOMEvents: {
+          // Paste and copy: mentions, images, links over a selection, formatted HTML, and the length limit.
+          ...clipboard,
+          // Line breaks typed or inserted in one go (a dictation, a test's fill) reach the text as "\n".
+          beforeinput: (view, event) => {
+            const input = event as InputEvent;
+            if (input.isComposing) return false;
+            if (input.inputType === 'insertLineBreak' || input.inputType === 'insertParagraph') {
+              event.preventDefault();
+              insertPlainText(view, '\n');
+              return true;
+            }
+            if ((input.inputType === 'insertText' || input.inputType === 'insertReplacementText') && input.data && /[\r\n]/.test(input.data)) {
+              event.preventDefault();
+              insertPlainText(view, input.data);
+              return true;
+            }
+            return false;
+          },
+          focus: () => {
+            latest.current.onFocus?.();
+            return false;
+          },
+          blur: () => {
+            latest.current.onBlur?.();
+            return false;
+          },
+        },
+        handleDrop: (view, event, _slice, moved) => {
+          if (moved) return false;
+          const dropped = event.dataTransfer?.getData('text/plain') ?? '';
+          if (!dropped) return false;
+          const at = view.posAtCoords({ left: event.clientX, top: event.clientY });
+          if (!at) return false;
+          event.preventDefault();
+          insertPlainText(view, dropped, { from: at.pos, to: at.pos });
+          return true;
+        },
+      },
+      onUpdate: ({ editor: current }) => {
+        const next = plainDocText(current.state.doc);
+        if (next !== text.current) {
+          text.current = next;
+          latest.current.onChangeText(next);
+        }
+        reportSelection(current);
+      },
+      onSelectionUpdate: ({ editor: current }) => reportSelection(current),
     },
-  }));
+    [extensions],
+  );
+
   useLayoutEffect(() => {
-    const el = node();
-    if (!el || pendingCaret.current === null) return;
-    const offset = Math.min(pendingCaret.current, el.value.length);
-    pendingCaret.current = null;
-    el.setSelectionRange(offset, offset);
-    onSelectionChange?.({ start: offset, end: offset });
+    editor?.setEditable(!disabled);
+  }, [editor, disabled]);
+
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    const dom = editor.view.dom as HTMLElement;
+    if (placeholder) dom.setAttribute('aria-label', placeholder);
+    else dom.removeAttribute('aria-label');
+    // The placeholder is a decoration: an empty step draws it again.
+    editor.view.dispatch(editor.state.tr.setMeta('addToHistory', false));
+  }, [editor, placeholder]);
+
+  // A text set from outside goes in as the smallest change, so the chips around it and the caret stay put.
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    if (value !== text.current) {
+      const doc = editor.state.doc;
+      const change = plainTextChange(doc, plainDocText(doc), value);
+      text.current = value;
+      if (change) {
+        const from = posOfOffset(doc, change.from, 'before');
+        const to = posOfOffset(doc, change.to, 'after');
+        const tr = editor.state.tr.setMeta(EXTERNAL_META, true);
+        const inline = plainInlineContent(change.insert).map((node) => editor.schema.nodeFromJSON(node));
+        tr.replaceWith(from, to, inline);
+        // A whole new text (a draft, a reset after a send) is not an edit to undo.
+        if (from === CONTENT_START && to === doc.content.size - 1) tr.setMeta('addToHistory', false);
+        editor.view.dispatch(tr);
+      }
+    }
+    if (pendingCaret.current !== null) {
+      const offset = Math.min(pendingCaret.current, value.length);
+      pendingCaret.current = null;
+      setSelection(editor, offset, offset);
+      reportSelection(editor);
+    }
   });
 
-  // Height follows the content. Once the text fills the maximum, growing it cannot change the height, so only a
-  // shorter text (or a new maximum) is measured again: typing into a long message stays one layout per key.
-  const measured = useRef({ length: -1, max: -1, full: false });
+  useLayoutEffect(() => {
+    if (editor && !editor.isDestroyed) recheckCustomEmoji(editor.view);
+  }, [editor, customEmojis]);
+
+  // The content's height decides when the expand toggle shows; it is measured only when it changes.
   const reported = useRef<boolean | null>(null);
   useLayoutEffect(() => {
-    const el = node();
-    if (!el) return;
-    const last = measured.current;
-    if (last.full && value.length >= last.length && last.max === maxHeight) {
-      last.length = value.length;
-      return;
-    }
-    el.style.height = `${MIN_HEIGHT}px`;
-    const content = el.scrollHeight;
-    const height = Math.min(Math.max(content, MIN_HEIGHT), maxHeight);
-    el.style.height = `${height}px`;
-    el.style.overflowY = content > height ? 'auto' : 'hidden';
-    const full = content >= maxHeight - MAX_HEIGHT_REACHED_TOLERANCE;
-    measured.current = { length: value.length, max: maxHeight, full };
-    const reached = maxHeightReached(content);
-    if (reported.current !== reached) {
-      reported.current = reached;
-      onMaxHeightReached?.(reached);
-    }
-  });
-
-  useLayoutEffect(() => {
-    const el = node();
-    if (!el || !onPaste) return;
-    el.addEventListener('paste', onPaste);
-    return () => el.removeEventListener('paste', onPaste);
-  }, [onPaste]);
-
-  // Paste and copy: mentions, images, links over a selection, formatted HTML, and the length limit.
-  const clipboardHooks = useRef({ onPasteFiles, onChangeText });
-  clipboardHooks.current = { onPasteFiles, onChangeText };
-  useLayoutEffect(() => {
-    const el = node();
-    if (!el) return;
-    return attachPlainClipboard(el, {
-      onPasteFiles: (files) => clipboardHooks.current.onPasteFiles?.(files),
-      onText: (text, caret) => {
-        pendingCaret.current = caret;
-        clipboardHooks.current.onChangeText(text);
-      },
-    });
-  }, []);
-
-  const handleChange = useCallback(
-    (next: string) => {
-      if (!plainChangeAllowed(value, next)) {
-        // The field shows what it was given again.
-        const el = node();
-        if (el) el.value = value;
-        return;
-      }
-      onChangeText(next);
-    },
-    [value, onChangeText],
-  );
-
-  const handleKeyPress = useCallback(
-    (event: NativeSyntheticEvent<TextInputKeyPressEventData>) => {
-      if (!onKeyDown) return;
-      const native = event.nativeEvent as unknown as KeyboardEvent;
-      onKeyDown({
-        key: native.key ?? event.nativeEvent.key,
-        shiftKey: !!native.shiftKey,
-        ctrlKey: !!native.ctrlKey,
-        metaKey: !!native.metaKey,
-        altKey: !!native.altKey,
-        isComposing: !!native.isComposing,
-        keyCode: native.keyCode ?? 0,
-        preventDefault: () => event.preventDefault(),
+    if (!editor || typeof ResizeObserver === 'undefined') return;
+    let observer: ResizeObserver | undefined;
+    const observe = () => {
+      const dom = editor.view.dom as HTMLElement;
+      observer?.disconnect();
+      observer = new ResizeObserver(() => {
+        const reached = maxHeightReached(dom.scrollHeight);
+        if (reported.current !== reached) {
+          reported.current = reached;
+          onMaxHeightReached?.(reached);
+        }
       });
-    },
-    [onKeyDown],
+      observer.observe(dom);
+    };
+    // An editor made again (its extensions changed) has no view until its content mounts it.
+    try {
+      observe();
+    } catch {
+      observer = undefined;
+    }
+    editor.on('mount', observe);
+    return () => {
+      editor.off('mount', observe);
+      observer?.disconnect();
+    };
+  }, [editor, onMaxHeightReached]);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      focus: () => editor?.commands.focus(),
+      blur: () => editor?.commands.blur(),
+      isFocused: () => !!editor?.isFocused,
+      text: () => text.current,
+      selection: () => (editor ? selectionOf(editor) : null),
+      setCaret: (offset: number) => {
+        pendingCaret.current = offset;
+      },
+      select: (start: number, end: number) => {
+        if (!editor) return;
+        editor.commands.focus();
+        setSelection(editor, start, end);
+      },
+    }),
+    [editor],
   );
 
+  const css = useMemo(() => plainEditorCss(theme, maxHeight), [theme, maxHeight]);
   return (
-    <TextInput
-      ref={input}
-      testID={testID ?? 'composer-input'}
-      multiline
-      value={value}
-      onChangeText={handleChange}
-      onKeyPress={handleKeyPress}
-      onSelectionChange={onSelectionChange ? (event) => onSelectionChange(event.nativeEvent.selection) : undefined}
-      onFocus={onFocus}
-      onBlur={onBlur}
-      maxLength={MAX_LENGTH}
-      editable={!disabled}
-      autoFocus={autoFocus}
-      placeholder={placeholder}
-      placeholderTextColor={theme.secondary}
-      accessibilityLabel={placeholder}
-      numberOfLines={1}
-      style={{
-        width: '100%',
-        minHeight: MIN_HEIGHT,
-        paddingVertical: (MIN_HEIGHT - INPUT_LINE_HEIGHT) / 2,
-        paddingHorizontal: 0,
-        color: theme.text,
-        fontFamily: FONT_FAMILY.sans,
-        fontSize: px(theme.fontSize.small),
-        lineHeight: INPUT_LINE_HEIGHT,
-        outlineStyle: 'none',
-        resize: 'none',
-      } as object}
-    />
+    <View style={{ width: '100%', minWidth: 0 }}>
+      <style>{css}</style>
+      <EditorContent editor={editor} className="corvessa-plain-editor" />
+    </View>
   );
 });

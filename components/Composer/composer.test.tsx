@@ -5,13 +5,14 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { MAX_LENGTH, MAX_MESSAGE_ATTACHMENT_COUNT, RichComposerPreferenceStore, setComposerNotifier, type ComposerAttachment, type ComposerToast } from '@/lib/composer';
-import { UserStore } from '@/lib/storage';
+import { DraftsStore, UserStore } from '@/lib/storage';
 import { lightTheme } from '@/lib/theme';
 
 import { AttachmentStrip } from './AttachmentStrip';
 import { packRows, visibleRowRange } from './attachmentTiles';
 import { MessageInput } from './MessageInput';
 import { MessageInputContextProvider, useMessageInputContext, type MessageInputContextValue } from './MessageInputContext';
+import { fieldEditor, fieldText, replaceFieldText, typeInField } from './plain/fieldDriver';
 import { PlainMessageField } from './PlainMessageField';
 
 jest.mock('expo-network', () => ({ getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })), addNetworkStateListener: jest.fn(() => ({ remove: jest.fn() })) }));
@@ -36,6 +37,8 @@ beforeAll(() => {
 afterAll(() => setComposerNotifier(null));
 beforeEach(() => {
   toasts.length = 0;
+  // Each test starts without the drafts an earlier one left in the room.
+  DraftsStore.removeItem();
 });
 
 describe('the composer context', () => {
@@ -70,25 +73,86 @@ describe('the composer context', () => {
 });
 
 describe('the plain field', () => {
-  function Field({ initial = '' }: { initial?: string }) {
+  function Field({ initial = '', placeholder = 'Send a message' }: { initial?: string; placeholder?: string }) {
     const [value, setValue] = React.useState(initial);
-    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder="Send a message" />);
+    return wrap(<PlainMessageField value={value} onChangeText={setValue} placeholder={placeholder} />);
   }
-  const textarea = () => screen.getByTestId('composer-input') as HTMLTextAreaElement;
-
-  it('cuts insertions at 64000 characters', () => {
-    render(<Field />);
-    expect(textarea().maxLength).toBe(MAX_LENGTH);
-  });
+  const field = () => screen.getByTestId('composer-input');
+  const at = (pos: 'end') => (pos === 'end' ? fieldEditor(field()).commands.focus('end') : null);
 
   it.each([
-    ['a change within the limit', 'a'.repeat(10), 'a'.repeat(MAX_LENGTH), MAX_LENGTH],
-    ['growing past the limit', 'a'.repeat(MAX_LENGTH), 'a'.repeat(MAX_LENGTH + 1), MAX_LENGTH],
-    ['shrinking a text already past it', 'a'.repeat(MAX_LENGTH + 5), 'a'.repeat(MAX_LENGTH + 2), MAX_LENGTH + 2],
-  ])('%s', (_what, initial, next, kept) => {
+    ['typing within the limit', 'a'.repeat(10), () => typeInField(field(), 'b'.repeat(MAX_LENGTH - 10)), MAX_LENGTH],
+    ['typing past the limit is cut at it', 'a'.repeat(MAX_LENGTH - 5), () => typeInField(field(), 'b'.repeat(10)), MAX_LENGTH],
+    ['any other change growing past the limit is refused', 'a'.repeat(MAX_LENGTH), () => fieldEditor(field()).commands.insertContent('b'), MAX_LENGTH],
+    ['shrinking a text already past it', 'a'.repeat(MAX_LENGTH + 5), () => fieldEditor(field()).commands.deleteRange({ from: 1, to: 4 }), MAX_LENGTH + 2],
+  ])('%s', (_what, initial, edit, kept) => {
     render(<Field initial={initial} />);
-    fireEvent.change(textarea(), { target: { value: next } });
-    expect(textarea().value.length).toBe(kept);
+    act(() => {
+      at('end');
+      edit();
+    });
+    expect(fieldText(field()).length).toBe(kept);
+  });
+
+  it('shows stored mentions as chips, keeps their stored form, and turns carriage returns into line feeds', () => {
+    render(<Field initial="hi {@}[Alice](u1) and {#}[general](c1)" />);
+    const chips = field().querySelectorAll('mention');
+    expect([...chips].map((chip) => [chip.textContent, chip.getAttribute('data-mention-id')])).toEqual([
+      ['@Alice', 'u1'],
+      ['#general', 'c1'],
+    ]);
+    act(() => {
+      at('end');
+      typeInField(field(), '!\r\nnext\rlast');
+    });
+    expect(fieldText(field())).toBe('hi {@}[Alice](u1) and {#}[general](c1)!\nnext\nlast');
+  });
+
+  it('shows a known shortcode as its image, keeps the shortcode in the text, and asks again for unknown ones', () => {
+    const onUnknown = jest.fn();
+    const emojis = new Map([[':ok:', 'https://api.test/emoji/ok.png']]);
+    function EmojiField() {
+      const [value, setValue] = React.useState('');
+      return wrap(<PlainMessageField value={value} onChangeText={setValue} customEmojis={emojis} onUnknownShortcodes={onUnknown} />);
+    }
+    render(<EmojiField />);
+    act(() => {
+      at('end');
+      typeInField(field(), 'ship it :ok: or :nope:');
+    });
+    const images = field().querySelectorAll('img');
+    expect([...images].map((img) => [img.getAttribute('src'), img.getAttribute('alt')])).toEqual([['https://api.test/emoji/ok.png', ':ok:']]);
+    expect(fieldText(field())).toBe('ship it :ok: or :nope:');
+    expect(onUnknown).toHaveBeenCalledWith([':nope:']);
+  });
+
+  it('keeps its text and its undo history when the placeholder changes', () => {
+    const { rerender } = render(<Field initial="kept" />);
+    act(() => {
+      at('end');
+      typeInField(field(), ' more');
+    });
+    rerender(<Field initial="kept" placeholder="Reply in thread" />);
+    expect(field().getAttribute('aria-label')).toBe('Reply in thread');
+    expect(fieldText(field())).toBe('kept more');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true }));
+    expect(fieldText(field())).toBe('kept');
+  });
+
+  it('undoes and redoes with Mod+Z, Mod+Shift+Z and Mod+Y', () => {
+    render(<Field initial="draft" />);
+    act(() => {
+      at('end');
+      typeInField(field(), ' one');
+    });
+    expect(fieldText(field())).toBe('draft one');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true }));
+    expect(fieldText(field())).toBe('draft');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true, shiftKey: true }));
+    expect(fieldText(field())).toBe('draft one');
+    act(() => void fireEvent.keyDown(field(), { key: 'z', ctrlKey: true }));
+    act(() => void fireEvent.keyDown(field(), { key: 'y', ctrlKey: true }));
+    expect(fieldText(field())).toBe('draft one');
   });
 });
 
@@ -102,32 +166,32 @@ describe('the composer keyboard', () => {
         </MessageInputContextProvider>,
       ),
     );
-    const field = screen.getByTestId('composer-input') as HTMLTextAreaElement;
-    fireEvent.change(field, { target: { value: 'hello' } });
+    const field = screen.getByTestId('composer-input');
+    act(() => replaceFieldText(field, 'hello'));
     return { field, handleSendMessage };
   }
 
   it.each([
-    ['Enter while an input method composes', { key: 'Enter', isComposing: true }],
-    ['the input method key code 229', { key: 'Enter', keyCode: 229 }],
-    ['Shift+Enter', { key: 'Enter', shiftKey: true }],
-  ])('%s never sends', async (_what, init) => {
+    ['Enter while an input method composes', { key: 'Enter', isComposing: true }, 'hello'],
+    ['the input method key code 229', { key: 'Enter', keyCode: 229 }, 'hello'],
+    ['Shift+Enter', { key: 'Enter', shiftKey: true }, 'hello\n'],
+  ])('%s never sends', async (_what, init, kept) => {
     const { field, handleSendMessage } = mount();
     await act(async () => {
       fireEvent.keyDown(field, init);
     });
     expect(handleSendMessage).not.toHaveBeenCalled();
-    expect(field.value).toBe('hello');
+    expect(fieldText(field)).toBe(kept);
   });
 
   it('Enter sends the trimmed text and clears the field', async () => {
     const { field, handleSendMessage } = mount();
-    fireEvent.change(field, { target: { value: '  hello there  ' } });
+    act(() => replaceFieldText(field, '  hello there  '));
     await act(async () => {
       fireEvent.keyDown(field, { key: 'Enter' });
     });
     expect(handleSendMessage).toHaveBeenCalledWith(expect.objectContaining({ type: 'send_message', message: 'hello there', enableConnectors: true, filePaths: [] }));
-    expect(field.value).toBe('');
+    expect(fieldText(field)).toBe('');
   });
 
   it('refuses a send while the gateway is not connected', async () => {
@@ -140,7 +204,7 @@ describe('the composer keyboard', () => {
       ),
     );
     const field = screen.getByTestId('composer-input');
-    fireEvent.change(field, { target: { value: 'hello' } });
+    act(() => replaceFieldText(field, 'hello'));
     await act(async () => {
       fireEvent.keyDown(field, { key: 'Enter' });
     });

@@ -3,6 +3,7 @@ import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { ChatSendRequest, SendMessageResult } from '@/lib/chat';
 import {
   EMPTY_ATTACHMENTS,
+  NO_DRAFT_SYNC,
   attachmentSetsDiffer,
   editableTextOf,
   existingAttachmentsOf,
@@ -11,6 +12,7 @@ import {
   usePlainSend,
   type AttachmentsMap,
   type ComposerSendResult,
+  type DraftSendPort,
   type PlainSendDeps,
 } from '@/lib/composer';
 import type { Message } from '@/lib/messages';
@@ -29,19 +31,26 @@ export interface ComposerSendOptions {
   sendExtra?: Record<string, unknown>;
   /** The people an admitted send mentions, to offer adding those outside the room. */
   checkNewUserMentions?: PlainSendDeps['checkNewUserMentions'];
+  /** The draft's part in a send: prepared before, settled after. */
+  draft?: DraftSendPort;
 }
 
-export function useComposerSend({ roomId, focusThreadRootId, handleSendMessage, onSendSettled, sendExtra, checkNewUserMentions }: ComposerSendOptions) {
+export function useComposerSend({ roomId, focusThreadRootId, handleSendMessage, onSendSettled, sendExtra, checkNewUserMentions, draft }: ComposerSendOptions) {
   const context = useMessageInputContext();
   const { draftScope, message, attachments, editingMessage, isBroadcast, setMessage, setAttachments, setEditingMessage, setIsBroadcast, focusInput } = context;
-  const latest = useRef({ handleSendMessage, onSendSettled, checkNewUserMentions });
+  const latest = useRef({ handleSendMessage, onSendSettled, checkNewUserMentions, draft });
   useLayoutEffect(() => {
-    latest.current = { handleSendMessage, onSendSettled, checkNewUserMentions };
+    latest.current = { handleSendMessage, onSendSettled, checkNewUserMentions, draft };
   });
 
   const deps = useMemo<PlainSendDeps>(
     () => ({
       handleSendMessage: (request) => latest.current.handleSendMessage(request),
+      draft: {
+        prepareDraftSend: () => (latest.current.draft ?? NO_DRAFT_SYNC).prepareDraftSend(),
+        resumeDraftSync: () => (latest.current.draft ?? NO_DRAFT_SYNC).resumeDraftSync(),
+        settleDraftSend: (sent) => (latest.current.draft ?? NO_DRAFT_SYNC).settleDraftSend(sent),
+      },
       endEditing: () => setEditingMessage(null),
       resetComposer: () => {
         setMessage('');

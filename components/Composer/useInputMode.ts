@@ -49,15 +49,25 @@ export function useInputMode({ draftScope, richEligible, message }: InputModeOpt
   const mode: InputMode = !wantsRich ? 'legacy' : fallbackHolds || seedIsSource ? 'source-fallback' : 'rich-preview';
 
   /** Switching to rich is refused when the text can only be edited as source; a switch stores the preference. */
-  const canSwitchToRich = richEligible && (message === '' || getDraftSeedSafe(message) === 'rich');
+  // Seeding a long text costs more than a key press may: while a long text changes, the mode button keeps the
+  // answer for the text before and asks again once typing pauses; the switch itself checks the text it is given.
+  const long = message.length > SEED_NOW_MAX_LENGTH;
+  const seedNow = useMemo(() => (long ? null : seedAllowsRich(message)), [long, message]);
+  const [checked, setChecked] = useState(() => ({ text: message, rich: seedNow ?? seedAllowsRich(message) }));
+  useEffect(() => {
+    if (!long || checked.text === message) return;
+    const timer = setTimeout(() => setChecked({ text: message, rich: seedAllowsRich(message) }), SEED_CHECK_PAUSE_MS);
+    return () => clearTimeout(timer);
+  }, [long, message, checked.text]);
+  const canSwitchToRich = richEligible && (seedNow ?? checked.rich);
   const switchTo = useCallback(
     (next: 'rich' | 'plain') => {
-      if (next === 'rich' && !canSwitchToRich) return false;
+      if (next === 'rich' && !(richEligible && seedAllowsRich(message))) return false;
       setFallbackText(null);
       setPreference(next);
       return true;
     },
-    [canSwitchToRich, setPreference],
+    [richEligible, message, setPreference],
   );
 
   const session = useMemo<RichAttachmentSession>(() => createRichAttachmentSession(draftScope), [draftScope]);
@@ -66,6 +76,11 @@ export function useInputMode({ draftScope, richEligible, message }: InputModeOpt
 
   return { mode, preference, switchTo, canSwitchToRich, session, snapshot };
 }
+
+const SEED_NOW_MAX_LENGTH = 4000;
+const SEED_CHECK_PAUSE_MS = 250;
+
+const seedAllowsRich = (markdown: string) => markdown === '' || getDraftSeedSafe(markdown) === 'rich';
 
 function getDraftSeedSafe(markdown: string): 'rich' | 'source' {
   try {

@@ -87,9 +87,13 @@ export async function sendEnabled(page: Page, enabled: boolean, timeout = 15000)
   );
 }
 
-/** The composer's text as the user sees it. */
+/** The plain field's text: the stored markdown it sends (its editor's text, chips in their stored form). */
+export const plainFieldText = (field: Locator): Promise<string> =>
+  field.evaluate((el) => (el as HTMLElement & { editor?: { getText(): string } }).editor?.getText() ?? '');
+
+/** The composer's text as the user sees it (the plain field: as it is sent). */
 export async function composerText(page: Page, mode: ComposerMode): Promise<string> {
-  return mode === 'rich' ? fieldOf(page, mode).innerText() : fieldOf(page, mode).inputValue();
+  return mode === 'rich' ? fieldOf(page, mode).innerText() : plainFieldText(fieldOf(page, mode));
 }
 
 /** Whether the focused element is the composer's field. */

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 
 import { storedMessages, storedText } from './chat-room-page';
-import { composerFocused, composerText, openComposer, recordedSends, sendEnabled, waitForSends, type ComposerMode } from './composer-page';
+import { composerFocused, composerText, openComposer, plainFieldText, recordedSends, sendEnabled, waitForSends, type ComposerMode } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 import { control, gateway, waitFor } from './realtime-page';
 
@@ -32,7 +32,7 @@ for (const mode of MODES) {
       await page.getByText('Lunch at one?', { exact: true }).first().waitFor({ timeout: 5000 });
       await page.waitForFunction((rich) => {
         const el = rich ? document.querySelector('[data-testid=composer-rich-input] [contenteditable=true]') : document.querySelector('[data-testid=composer-input]');
-        return !!el && (rich ? (el as HTMLElement).innerText.trim() === '' : (el as HTMLTextAreaElement).value === '');
+        return !!el && (rich ? (el as HTMLElement).innerText.trim() === '' : (el as HTMLElement & { editor?: { getText(): string } }).editor?.getText() === '');
       }, mode === 'rich');
       assert(await composerFocused(page, mode), 'the composer keeps focus after the send');
       // Sending with the button gives focus back to the field as well.
@@ -100,7 +100,7 @@ test('Send is disabled while the gateway is down and sends again once it is back
   await field.press('Enter');
   await waitFor(async () => refused, (n) => n >= 1, 10000, 'a refused reconnect');
   assertEqual((await recordedSends(baseUrl)).length, before, 'nothing sent while down');
-  assertEqual(await field.inputValue(), 'Are you there?', 'the text stays while the send is refused');
+  assertEqual(await plainFieldText(field), 'Are you there?', 'the text stays while the send is refused');
   down = false;
   await sendEnabled(page, true, 30000);
   await waitFor(() => gateway(baseUrl), (s) => s.sockets.length > 0, 10000, 'the socket back');
@@ -129,7 +129,7 @@ test('an edit shows at once; a refusal puts the old text back with "Failed to ed
   await row.hover();
   await row.getByRole('button', { name: 'Edit message' }).click();
   await page.getByTestId('composer-edit-header').getByText('Meeting at 3').waitFor();
-  assertEqual(await field.inputValue(), 'Meeting at 3', 'the composer holds the message');
+  assertEqual(await plainFieldText(field), 'Meeting at 3', 'the composer holds the message');
   await field.fill('Meeting at 4');
   await field.press('Enter');
   await page.locator('[data-message-id]', { hasText: 'Meeting at 4' }).first().waitFor({ timeout: 3000 });

@@ -25,7 +25,11 @@ async function seededRoom(baseUrl: string, name: string): Promise<string> {
 const rowNames = (page: Page, testId: string) => page.getByTestId(testId).evaluateAll((rows) => rows.map((row) => row.textContent ?? ''));
 
 const plainValue = (page: Page, want: string) =>
-  page.waitForFunction((text) => (document.querySelector('[data-testid=composer-input]') as HTMLTextAreaElement | null)?.value === text, want, { timeout: 5000 });
+  page.waitForFunction(
+    (text) => (document.querySelector('[data-testid=composer-input]') as (HTMLElement & { editor?: { getText(): string } }) | null)?.editor?.getText() === text,
+    want,
+    { timeout: 5000 },
+  );
 
 for (const mode of MODES) {
   test(`${mode}: "@al" lists all and Alice; choosing Alice inserts her mention, sent as {@}[Alice](id)`, async ({ baseUrl, context }) => {
@@ -50,6 +54,8 @@ for (const mode of MODES) {
       assertEqual(chip, { id: aliceId, text: '@Alice' }, 'the chip');
     } else {
       assertEqual(await composerText(page, mode), `Hi {@}[Alice](${aliceId}) `, 'the stored mention in the field');
+      const chip = await page.locator('[data-testid=composer-input] mention').evaluate((el) => ({ id: el.getAttribute('data-mention-id'), text: el.textContent }));
+      assertEqual(chip, { id: aliceId, text: '@Alice' }, 'the chip in the plain field');
     }
     assertEqual(await page.getByTestId('suggestions-user').count(), 0, 'the list closes once she is chosen');
     await page.keyboard.type('welcome');
@@ -72,7 +78,7 @@ for (const mode of MODES) {
     await page.waitForFunction(
       (rich) => {
         const el = rich ? document.querySelector('[data-testid=composer-rich-input] [contenteditable=true]') : document.querySelector('[data-testid=composer-input]');
-        const text = rich ? (el as HTMLElement | null)?.innerText : (el as HTMLTextAreaElement | null)?.value;
+        const text = rich ? (el as HTMLElement | null)?.innerText : (el as (HTMLElement & { editor?: { getText(): string } }) | null)?.editor?.getText();
         return text?.trim() === 'ok 😄';
       },
       mode === 'rich',

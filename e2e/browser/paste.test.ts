@@ -48,7 +48,7 @@ async function copy(page: Page): Promise<Record<string, string>> {
 
 async function selectPlain(page: Page, start: number, end: number): Promise<void> {
   await page.locator(PLAIN).focus();
-  await page.evaluate(({ selector, s, e }) => (document.querySelector(selector) as HTMLTextAreaElement).setSelectionRange(s, e), { selector: PLAIN, s: start, e: end });
+  await page.evaluate(({ s, e }) => window.__paste.selectPlain(s, e), { s: start, e: end });
 }
 
 /** Selects `word` in the rich editor's first paragraph and waits until the editor has taken the selection. */
@@ -122,10 +122,13 @@ test('paste: formatted HTML pasted into a code block becomes plain text, one par
 test('paste: copying half a mention gives plain text only; a whole one carries the mention form', async (ctx) => {
   const text = 'hi {@}[Alice](u1) there';
   const page = await openInputs(ctx, { plain: text });
-  await selectPlain(page, 3, 10);
-  const half = await copy(page);
-  assertEqual(Object.keys(half), ['text/plain'], 'only plain text for half a mention');
-  assertEqual(half['text/plain'], '{@}[Ali', 'the copied characters');
+  await page.locator(`${PLAIN} mention[data-mention-id="u1"]`).waitFor();
+  // The plain field shows the mention as one chip: a range reaching into it takes the chip whole or leaves it out,
+  // and text beside the chip is plain text only.
+  await selectPlain(page, 17, 23);
+  const beside = await copy(page);
+  assertEqual(Object.keys(beside), ['text/plain'], 'only plain text beside the mention');
+  assertEqual(beside['text/plain'], ' there', 'the copied characters');
 
   await selectPlain(page, 0, 17);
   const whole = await copy(page);
@@ -165,6 +168,43 @@ test('paste: a 70000-character paste into the plain field is cut at 64000, and u
   assertEqual((await plainText(page)).length, 64000, 'a paste into a full field adds nothing');
   await page.keyboard.press('Control+z');
   await page.waitForFunction(() => window.__paste.plain() === 'abc');
+});
+
+test('paste: text the desktop menu\'s plain paste inserts lands in the plain field with its line breaks, cut at 64000', async (ctx) => {
+  const page = await openInputs(ctx, { plain: 'abc' });
+  await selectPlain(page, 3, 3);
+  // The shell's "paste-plain" text goes in through the document's insertText command.
+  await page.evaluate(() => document.execCommand('insertText', false, ' one\ntwo\r\nthree'));
+  await page.waitForFunction(() => window.__paste.plain().endsWith('three'));
+  assertEqual(await plainText(page), 'abc one\ntwo\nthree', 'the text with its line breaks');
+  await page.evaluate(() => document.execCommand('insertText', false, `${'y'.repeat(35000)}\n${'z'.repeat(35000)}`));
+  await page.waitForFunction(() => window.__paste.plain().length > 20);
+  const value = await plainText(page);
+  assertEqual(value.length, 64000, 'the length after a long insertion of lines');
+  assert(value.startsWith('abc one\ntwo\nthreeyyy'), 'the insertion went in at the caret');
+  await page.evaluate(() => document.execCommand('insertText', false, 'q'.repeat(10)));
+  assertEqual((await plainText(page)).length, 64000, 'a full field takes nothing more');
+});
+
+test('drop: text dropped on the plain field goes in where it is dropped, cut at 64000', async (ctx) => {
+  const page = await openInputs(ctx, { plain: 'abc' });
+  const drop = (text: string) =>
+    page.evaluate(
+      ({ selector, dropped }) => {
+        const el = document.querySelector(selector)!;
+        const box = el.getBoundingClientRect();
+        const data = new DataTransfer();
+        data.setData('text/plain', dropped);
+        // At the far end of the only line: after the text.
+        el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, clientX: box.right - 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
+      },
+      { selector: PLAIN, dropped: text },
+    );
+  await drop('x'.repeat(70000));
+  await page.waitForFunction(() => window.__paste.plain().length > 3);
+  const value = await plainText(page);
+  assertEqual(value.length, 64000, 'the length after the drop');
+  assert(value.startsWith('abcxxx'), 'the drop went in after the text');
 });
 
 const SHOTS = process.env.PASTE_SHOTS;

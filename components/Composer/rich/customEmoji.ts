@@ -82,6 +82,36 @@ export function syncCustomEmoji(state: EditorState, source: CustomEmojiSource): 
   return tr.setMeta(customEmojiPluginKey, 'sync').setMeta('addToHistory', false);
 }
 
+// A shortcode is at most 66 characters: a change further than that from any colon or emoji node cannot make,
+// break or glue one, so typing in a long text does not scan all of it.
+const SHORTCODE_REACH = 66;
+
+function touchesShortcode(tr: Transaction): boolean {
+  const doc = tr.doc;
+  let near = false;
+  tr.mapping.maps.forEach((map, index) => {
+    if (near) return;
+    const rest = tr.mapping.slice(index + 1);
+    map.forEach((_a, _b, start, end) => {
+      if (near) return;
+      const from = Math.max(0, rest.map(start, -1) - SHORTCODE_REACH);
+      const to = Math.min(doc.content.size, rest.map(end, 1) + SHORTCODE_REACH);
+      // A removed range counts too: deleting a character may join a colon to its shortcode.
+      if (from >= to) return;
+      doc.nodesBetween(from, to, (node, pos) => {
+        if (near) return false;
+        if (node.type.name === 'customEmoji') near = true;
+        else if (node.isText) {
+          const text = node.text ?? '';
+          near = text.slice(Math.max(0, from - pos), Math.max(0, to - pos)).includes(':');
+        }
+        return !near;
+      });
+    });
+  });
+  return near;
+}
+
 const NO_EMOJI: CustomEmojiSource = { images: () => new Map() };
 
 /** The custom emoji node; configure it with the workspace's catalogue (`CustomEmojiNode.configure({ source })`). */
@@ -142,7 +172,7 @@ export const CustomEmojiNode = Node.create<{ source: CustomEmojiSource }>({
           key: customEmojiPluginKey,
           appendTransaction: (transactions, _old, state) => {
             if (composing) return null;
-            const relevant = transactions.some((tr) => (tr.docChanged && tr.getMeta(customEmojiPluginKey) !== 'sync') || tr.getMeta(customEmojiPluginKey) === 'recheck');
+            const relevant = transactions.some((tr) => (tr.docChanged && tr.getMeta(customEmojiPluginKey) !== 'sync' && touchesShortcode(tr)) || tr.getMeta(customEmojiPluginKey) === 'recheck');
             return relevant ? syncCustomEmoji(state, source) : null;
           },
           props: {

@@ -10,6 +10,7 @@ import { lightTheme } from '@/lib/theme';
 
 import { MessageInput } from '../MessageInput';
 import { MessageInputContextProvider } from '../MessageInputContext';
+import { fieldText, replaceFieldText } from '../plain/fieldDriver';
 
 jest.mock('expo-network', () => ({ getNetworkStateAsync: jest.fn(async () => ({ isConnected: true, isInternetReachable: true })), addNetworkStateListener: jest.fn(() => ({ remove: jest.fn() })) }));
 
@@ -38,8 +39,8 @@ describe('the slash menu in the plain field', () => {
   afterAll(() => setRemoteCodingPort(null));
 
   const type = (text: string) => {
-    const field = screen.getByTestId('composer-input') as HTMLTextAreaElement;
-    fireEvent.change(field, { target: { value: text } });
+    const field = screen.getByTestId('composer-input');
+    act(() => replaceFieldText(field, text));
     return field;
   };
 
@@ -58,7 +59,7 @@ describe('the slash menu in the plain field', () => {
       fireEvent.click(screen.getByTestId('composer-send'));
     });
     expect(onSend).not.toHaveBeenCalled();
-    expect(field.value).toBe('/claude ');
+    expect(fieldText(field)).toBe('/claude ');
   });
 
   it('moves the highlight with the arrows, wrapping, and Escape closes the menu', async () => {
@@ -72,7 +73,7 @@ describe('the slash menu in the plain field', () => {
     expect(highlighted()).toBe(0);
     fireEvent.keyDown(field, { key: 'ArrowDown' });
     fireEvent.keyDown(field, { key: 'Enter' });
-    expect(field.value).toBe('/codex ');
+    expect(fieldText(field)).toBe('/codex ');
     type('/co');
     fireEvent.keyDown(field, { key: 'Escape' });
     expect(screen.queryAllByTestId('slash-action')).toHaveLength(0);

@@ -1,7 +1,7 @@
 import React, { useEffect, useRef, useState } from 'react';
 import { AppRegistry, View } from 'react-native';
 
-import { PlainMessageField } from '@/components/Composer';
+import { PlainMessageField, type PlainMessageFieldHandle } from '@/components/Composer';
 import { RichMessageInput, type RichMessageInputHandle } from '@/components/Composer/rich';
 import { showToast, ToastHost } from '@/components/kit';
 import { setComposerNotifier } from '@/lib/composer';
@@ -14,6 +14,8 @@ import { EColorScheme, ThemeProvider, useTheme } from '@/lib/theme';
 interface PasteProbe {
   ready: boolean;
   plain(): string;
+  /** Selects [start, end) of the plain field's text. */
+  selectPlain(start: number, end: number): void;
   rich(): string;
   files: string[];
 }
@@ -32,17 +34,19 @@ setComposerNotifier({ toast: (toast) => showToast(toast), alert: (title, message
 const customEmojis = new Map(Object.entries(JSON.parse(query.get('emoji') ?? '{}') as Record<string, string>));
 const scheme = query.get('scheme') === 'dark' ? EColorScheme.Dark : EColorScheme.Light;
 
-const probe: PasteProbe = { ready: false, plain: () => '', rich: () => '', files: [] };
+const probe: PasteProbe = { ready: false, plain: () => '', selectPlain: () => {}, rich: () => '', files: [] };
 window.__paste = probe;
 
 function Inputs() {
   const theme = useTheme();
   const [text, setText] = useState(query.get('plain') ?? '');
   const rich = useRef<RichMessageInputHandle>(null);
+  const plain = useRef<PlainMessageFieldHandle>(null);
   useEffect(() => {
     probe.plain = () => text;
   }, [text]);
   useEffect(() => {
+    probe.selectPlain = (start, end) => plain.current?.select(start, end);
     probe.rich = () => {
       const snap = rich.current?.getMarkdown();
       return snap?.ok ? snap.markdown : '';
@@ -53,7 +57,7 @@ function Inputs() {
   return (
     <View style={{ padding: 16, gap: 16, backgroundColor: theme.background, minHeight: '100vh' as never }}>
       <View style={{ borderWidth: 1, borderColor: theme.color.gray[10], padding: 8 }}>
-        <PlainMessageField value={text} onChangeText={setText} onPasteFiles={record} placeholder="Plain" />
+        <PlainMessageField ref={plain} value={text} customEmojis={customEmojis} onChangeText={setText} onPasteFiles={record} placeholder="Plain" />
       </View>
       <View testID="rich-frame" style={{ borderWidth: 1, borderColor: theme.color.gray[10], padding: 8 }}>
         <RichMessageInput

@@ -100,6 +100,93 @@ function normaliseMarks(node: HTMLElement): void {
   }
 }
 
+// Marks nested over the same text are written italic outside bold outside strike: "***x***" then reads back as
+// the same nesting.
+const MARK_RANK: Record<string, number> = { i: 0, b: 1, s: 2 };
+const MARK_TAG: Record<string, string> = { i: 'i', b: 'b', s: 's' };
+
+function orderNestedMarks(node: HTMLElement): void {
+  for (const child of node.childNodes) if (isElement(child)) orderNestedMarks(child);
+  if (!MARK_KIND[tagOf(node)]) return;
+  const chain: HTMLElement[] = [node];
+  let inner = node;
+  while (inner.childNodes.length === 1 && isElement(inner.childNodes[0]) && MARK_KIND[tagOf(inner.childNodes[0])]) {
+    inner = inner.childNodes[0] as HTMLElement;
+    chain.push(inner);
+  }
+  if (chain.length < 2) return;
+  const kinds = [...new Set(chain.map((el) => MARK_KIND[tagOf(el)]))].sort((a, b) => MARK_RANK[a] - MARK_RANK[b]);
+  const content = inner.childNodes;
+  // The outermost element stays in its parent; the chain below it is rebuilt in order.
+  node.tagName = MARK_TAG[kinds[0]];
+  let parent = node;
+  for (const kind of kinds.slice(1)) {
+    const el = parse(`<${MARK_TAG[kind]}></${MARK_TAG[kind]}>`).firstChild as HTMLElement;
+    parent.childNodes = [el];
+    el.parentNode = parent;
+    parent = el;
+  }
+  parent.childNodes = content;
+  for (const c of content) c.parentNode = parent;
+}
+
+const WORD_CHAR_RE = /[\p{L}\p{N}]/u;
+const STAR_MARKS = new Set(['b', 'i']);
+
+function edgeChar(node: Node | undefined, end: 'first' | 'last'): string {
+  if (!node || isElement(node)) return '';
+  const text = (node as TextNode).text;
+  return (end === 'first' ? text.charAt(0) : text.charAt(text.length - 1)) ?? '';
+}
+
+// "_" works only where it is not inside a word.
+function canUseUnderscore(siblings: Node[], index: number): boolean {
+  return !WORD_CHAR_RE.test(edgeChar(siblings[index - 1], 'last')) && !WORD_CHAR_RE.test(edgeChar(siblings[index + 1], 'first'));
+}
+
+const delimiterOf = (el: HTMLElement) => el.getAttribute('data-md-delimiter') ?? '*';
+const writeWithUnderscore = (el: HTMLElement) => el.setAttribute('data-md-delimiter', '_');
+
+function underscoreFits(el: HTMLElement): boolean {
+  const siblings = el.parentNode?.childNodes ?? [];
+  return canUseUnderscore(siblings, siblings.indexOf(el));
+}
+
+/**
+ * Where "*" delimiters would be ambiguous, "_" is used instead (where "_" can stand, outside a word): bold inside
+ * italic (its "**" would run into the italic's "*"), and every other one of bold and italic runs that touch each
+ * other.
+ */
+function chooseMarkDelimiters(node: HTMLElement, starAncestor: HTMLElement | null = null): void {
+  const siblings = node.childNodes;
+  let run: number[] = [];
+  const flush = () => {
+    for (let k = 1; k < run.length; k += 2) {
+      const el = siblings[run[k]] as HTMLElement;
+      const previous = siblings[run[k - 1]] as HTMLElement;
+      if (delimiterOf(el) === '_' || delimiterOf(previous) === '_') continue;
+      if (canUseUnderscore(siblings, run[k])) writeWithUnderscore(el);
+      else if (canUseUnderscore(siblings, run[k - 1]) && (k < 2 || delimiterOf(siblings[run[k - 2]] as HTMLElement) !== '_')) writeWithUnderscore(previous);
+    }
+    run = [];
+  };
+  siblings.forEach((child, index) => {
+    const kind = isElement(child) ? MARK_KIND[tagOf(child)] : undefined;
+    if (kind === 'b' && starAncestor && MARK_KIND[tagOf(starAncestor)] === 'i' && delimiterOf(starAncestor) === '*') {
+      if (canUseUnderscore(siblings, index)) writeWithUnderscore(child as HTMLElement);
+      else if (underscoreFits(starAncestor)) writeWithUnderscore(starAncestor);
+    }
+    if (kind && STAR_MARKS.has(kind)) run.push(index);
+    else flush();
+  });
+  flush();
+  for (const child of siblings) {
+    if (!isElement(child)) continue;
+    const star = STAR_MARKS.has(MARK_KIND[tagOf(child)] ?? '');
+    chooseMarkDelimiters(child, star ? child : starAncestor);
+  }
+}
+
 function topLevelBreaks(root: HTMLElement): void {
   for (const child of [...root.childNodes]) {
     if (tagOf(child) === 'br') root.exchangeChild(child, parse('<p></p>').firstChild as HTMLElement);
@@ -242,7 +329,11 @@ function isCheckboxListElement(node: HTMLElement | null | undefined): boolean {
 // Adjacent runs of one mark are joined first, so a mark's delimiters never need a space to stay apart.
 const markTranslator = (delimiter: 'strongDelimiter' | 'emDelimiter' | 'strikeDelimiter'): TranslatorConfig => ({
   spaceIfRepeatingChar: false,
-  postprocess: ({ content, options }) => (isWhiteSpaceOnly(content) ? PostProcessResult.RemoveNode : tagSurround(content, String(options[delimiter]))),
+  postprocess: ({ content, options, node }) => {
+    if (isWhiteSpaceOnly(content)) return PostProcessResult.RemoveNode;
+    const own = delimiter === 'strikeDelimiter' ? null : node.getAttribute('data-md-delimiter');
+    return tagSurround(content, own ? own.repeat(delimiter === 'strongDelimiter' ? 2 : 1) : String(options[delimiter]));
+  },
 });
 
 const translators: TranslatorConfigObject = {
@@ -322,7 +413,9 @@ const converter = new NodeHtmlMarkdown(
 export function htmlToMarkdown(html: string): string {
   const root = parse(html, { lowerCaseTagName: true, comment: false, blockTextElements: { script: true, style: true } });
   keepEditorElements(root, false);
+  orderNestedMarks(root);
   normaliseMarks(root);
+  chooseMarkDelimiters(root);
   topLevelBreaks(root);
   // Paragraphs of only no-break spaces are kept as empty lines.
   const onlyNbsp = root.childNodes.every((c) => tagOf(c) === 'p' && /^[\u00a0\s]*$/.test(textOf(c).replace(/&nbsp;/g, NBSP)));

@@ -81,7 +81,7 @@ describe('markdown to editor HTML and back', () => {
     ['punctuation closing a mark before a letter', '<p><b>bold!</b>x</p>', '**bold!**&#120;', '<p><b>bold!</b>x</p>'],
     ['punctuation opening a mark after a letter', '<p>x<i>.it</i></p>', '&#120;*.it*', '<p>x<i>.it</i></p>'],
     ['adjacent runs of one mark', '<p><b>a</b><strong>b</strong></p>', '**ab**', '<p><b>ab</b></p>'],
-    ['adjacent different marks', '<p><i>a</i><b>b</b></p>', '*a***b**', '<p><i>a</i><b>b</b></p>'],
+    ['adjacent different marks', '<p><i>a</i><b>b</b></p>', '*a*__b__', '<p><i>a</i><b>b</b></p>'],
   ])('escapes %s so it reads back as text', (_name, html, markdown, back) => {
     const md = htmlToMarkdown(html);
     expect(md).toBe(markdown);
@@ -108,6 +108,24 @@ describe('markdown to editor HTML and back', () => {
 
   it('reads the user mentions a send carries', () => {
     expect(editorMentionsFromMarkdown('hi {@}[Ann](u1) and {+}[file](f1)')).toEqual([{ name: 'Ann', id: 'u1' }]);
+  });
+});
+
+describe('marks from other editors', () => {
+  // Each case: the HTML, the markdown written, and the marks it reads back as (italic outside bold outside strike).
+  it.each([
+    ['bold around italic is written italic outside', '<p><b><i>x</i></b></p>', '*__x__*', '<p><i><b>x</b></i></p>'],
+    ['three marks over one text', '<p><s><b><i>x</i></b></s></p>', '*__~~x~~__*', '<p><i><b><s>x</s></b></i></p>'],
+    ['strong around emphasis as tags of another editor', '<p><strong><em>x</em></strong> and <del><strong>y</strong></del></p>', '*__x__* and **~~y~~**', '<p><i><b>x</b></i> and <b><s>y</s></b></p>'],
+    ['bold touching italic touching bold', '<p><b>a</b><i>b</i><b>c</b></p>', '**a**_b_**c**', '<p><b>a</b><i>b</i><b>c</b></p>'],
+    ['bold inside italic', '<p><i>it <b>both</b></i></p>', '*it __both__*', '<p><i>it <b>both</b></i></p>'],
+    ['bold inside a word of italic: the italic takes "_"', '<p><i>a<b>b</b>c</i></p>', '_a**b**c_', '<p><i>a<b>b</b>c</i></p>'],
+    ['inside a word "_" cannot stand', '<p>x<i>a</i><b>b</b>y</p>', 'x*a***b**y', '<p>x<i>a</i><b>b</b>y</p>'],
+    ['italic inside bold needs nothing else', '<p><b>bold <i>both</i></b></p>', '**bold *both***', '<p><b>bold <i>both</i></b></p>'],
+    ['marks apart keep their stars', '<p><i>a</i> <b>b</b></p>', '*a* **b**', '<p><i>a</i> <b>b</b></p>'],
+  ])('%s', (_what, html, markdown, back) => {
+    expect(htmlToMarkdown(html)).toBe(markdown);
+    expect(markdownToHtml(markdown).trim()).toBe(back);
   });
 });
 

@@ -134,6 +134,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
       originalMessageId,
       isBroadcast: args.is_broadcast === true,
     });
+    chat.onMessageSent?.(room.id, userId, args);
     if (dedupKey) {
       if (!seen) sent.set(room.id, (seen = new Map()));
       seen.set(dedupKey, message.id);

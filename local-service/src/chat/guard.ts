@@ -15,6 +15,8 @@ export interface ChatContext {
   announce?: (room: Room, data: Record<string, unknown>) => void;
   // Sends an event to one person's notification streams (their other tabs and devices).
   notify?: (userId: string, eventType: string, payload: Record<string, unknown>) => void;
+  // A message was stored from a send_message command (the drafts close the generation it carried).
+  onMessageSent?: (roomId: string, userId: string, args: Record<string, unknown>) => void;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

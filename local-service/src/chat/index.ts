@@ -4,6 +4,8 @@ import { personOfRequest } from '../routes/account-gates';
 import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
+import { registerDraftRoutes } from '../drafts';
+
 import { registerChatControlRoutes } from './controlRoutes';
 import { registerEmojiRoutes } from './emojiRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
@@ -59,5 +61,6 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
   registerEmojiRoutes(router, state, chat, process.env.LOCAL_SERVICE_DATA_DIR || undefined);
+  chat.onMessageSent = registerDraftRoutes(router, state, chat).onSend;
   return chat;
 }

@@ -1,0 +1,115 @@
+import { useCallback, useMemo, useRef, useState } from 'react';
+
+import type { ComposerAttachment } from '@/lib/composer';
+import {
+  clearRichTextPocDispatchingMarker,
+  clearRichTextPocDraft,
+  getRichTextPocDraft,
+  getRichTextPocDraftsSnapshot,
+  markRichTextPocDraftDispatching,
+  restoreRichTextPocDraftsSnapshot,
+  retireRichTextPocDispatchingMarker,
+  saveRichTextPocDraft,
+  useDrafts,
+  type DraftContentForComposer,
+} from '@/lib/drafts';
+import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
+
+import { useMessageInputContext } from './MessageInputContext';
+import type { RecoveryState, RichDraftDispatchPort } from './rich';
+
+// The composer's draft: the scope's stored text and attachments shown when it opens (or when the service or
+// another tab replaces them), what is typed stored as it settles, and the send hand-off for both modes.
+
+export const RICH_DRAFT_SAVE_INTERVAL_MS = 2000;
+
+export interface ComposerDraftOptions {
+  roomId: string;
+  focusThreadRootId?: string | null;
+  pendingDraftScope?: string | null;
+}
+
+export function useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope }: ComposerDraftOptions) {
+  const workspaceId = useStoreValue(ActiveWorkspaceIdStore);
+  const context = useMessageInputContext();
+  const { message, attachments, editingMessage, setMessage, setAttachments } = context;
+  // Bumped whenever the draft replaces the composer's content, so the rich editor starts again from it.
+  const [loadCount, setLoadCount] = useState(0);
+
+  const show = useCallback(
+    (content: DraftContentForComposer) => {
+      setMessage(content.message);
+      setAttachments((previous) => {
+        const next = new Map<string, ComposerAttachment>(content.attachments);
+        for (const [path, a] of previous) if (a.uploadStatus === 'uploading' && !next.has(path)) next.set(path, a);
+        return next;
+      });
+      setLoadCount((n) => n + 1);
+    },
+    [setMessage, setAttachments],
+  );
+
+  const drafts = useDrafts({
+    roomId,
+    pendingLandingScope: pendingDraftScope,
+    threadRootId: focusThreadRootId ?? null,
+    workspaceId,
+    message,
+    attachments,
+    editing: !!editingMessage,
+    onLoad: show,
+    onClear: show,
+  });
+  const scope = drafts.draftScope;
+
+  // The rich editor's own copy, written at most every 2 s while it changes.
+  const richSave = useRef<{ timer: ReturnType<typeof setTimeout> | null; last: number; markdown: string | null }>({ timer: null, last: 0, markdown: null });
+  const saveRichMarkdown = useCallback(
+    (markdown: string) => {
+      const state = richSave.current;
+      state.markdown = markdown;
+      if (state.timer) return;
+      const run = () => {
+        state.timer = null;
+        state.last = Date.now();
+        if (state.markdown !== null) saveRichTextPocDraft(scope, state.markdown);
+        state.markdown = null;
+      };
+      const wait = state.last + RICH_DRAFT_SAVE_INTERVAL_MS - Date.now();
+      if (wait <= 0) run();
+      else state.timer = setTimeout(run, wait);
+    },
+    [scope],
+  );
+
+  const richPort = useMemo<RichDraftDispatchPort>(
+    () => ({
+      markDispatching: (attemptId, markdown) => markRichTextPocDraftDispatching(scope, attemptId, markdown, { allowEmpty: true }) === 'verified',
+      snapshot: () => getRichTextPocDraftsSnapshot(),
+      restore: (snapshot) => {
+        if (snapshot && typeof snapshot === 'object') restoreRichTextPocDraftsSnapshot(snapshot as Parameters<typeof restoreRichTextPocDraftsSnapshot>[0]);
+      },
+      retireDispatching: (attemptId) => retireRichTextPocDispatchingMarker(scope, attemptId) === 'cleared',
+      isDispatching: (attemptId, markdown) => {
+        const entry = getRichTextPocDraft(scope);
+        return entry?.state === 'dispatching' && entry.attemptId === attemptId && entry.markdown === markdown;
+      },
+      clearDispatching: (attemptId) => {
+        if (attemptId === null) return clearRichTextPocDraft(scope);
+        const result = clearRichTextPocDispatchingMarker(scope, attemptId);
+        return result === 'cleared' || result === 'mismatch';
+      },
+      // The sent text is gone from the editor; the stored draft follows with the next write.
+      discard: () => setMessage(''),
+    }),
+    [scope, setMessage],
+  );
+
+  // A composer that opens on a rich draft still marked as being sent shows it for recovery.
+  const [initialRecovery] = useState<RecoveryState | null>(() => {
+    const entry = getRichTextPocDraft(scope);
+    return entry?.state === 'dispatching' ? { reason: 'maybe-sent', markdown: entry.markdown } : null;
+  });
+
+  return { ...drafts, loadCount, saveRichMarkdown, richPort, initialRecovery };
+}
