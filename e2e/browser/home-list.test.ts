@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
 import { postJson } from './chat-room-page';
-import { personId, sendEnabled } from './composer-page';
+import { personId, sendEnabled, waitForSends } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 
 // The home list against the local service: the pinned cut by density, the mention badge, creating a channel in
@@ -117,18 +117,21 @@ test('a channel is created in two steps with a colleague added, and opens', asyn
   await page.getByTestId(`home-room-${roomId}`).waitFor({ timeout: 20000 });
 });
 
-test('sending from the compose view opens the new thread, listed first among the threads', async ({ baseUrl, newPage }) => {
+test('a slide-deck send from the compose view opens the new thread, listed first among the threads', async ({ baseUrl, newPage }) => {
   const page = await newPage();
   await signedIn(page, baseUrl, { richComposerPreference: 'plain', enterKeyBehavior: 'send' });
-  await page.goto(`${baseUrl}/h`);
+  await page.goto(`${baseUrl}/h?creationType=slides`);
   await page.getByTestId('compose-view').waitFor({ timeout: 20000 });
   const field = page.getByTestId('composer-input');
   await field.waitFor();
+  await page.waitForFunction(() => document.querySelector('[data-testid="composer-input"]')?.getAttribute('aria-label') === 'Describe your slide deck', null, { timeout: 10000 });
   await field.fill('Plan the team offsite');
   await sendEnabled(page, true);
   await field.press('Enter');
   await page.waitForURL(roomOnTab('threads'), { timeout: 20000 });
   const threadId = new URL(page.url()).pathname.split('/').pop()!;
+  const [sent] = await waitForSends(baseUrl, 1);
+  assertEqual([sent.room_id, sent.args.output_requested], [threadId, 'slides'], 'the send went to the landing thread asking for slides');
   await page.getByTestId('home-scope-threads').click();
   await page.waitForFunction(
     (id) => document.querySelector('[data-testid^="home-room-"]')?.getAttribute('data-testid') === `home-room-${id}`,
