@@ -6,7 +6,7 @@ import { useOpenNewDM } from '@/components/Chat/dm';
 import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
-import { COMPOSE_TAB_ROUTE, HOME_ROUTE, homeRoomRoute } from '@/lib/routes';
+import { COMPOSE_TAB_ROUTE, getHomeRoute } from '@/lib/routes';
 import { px, useTheme } from '@/lib/theme';
 
 import { CreateChannelDialog } from './CreateChannelDialog';
@@ -22,7 +22,7 @@ export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean 
   const [creatingChannel, setCreatingChannel] = useState(false);
 
   const compose = (creationType: CreationType, tab = 'home') =>
-    router.push({ pathname: HOME_ROUTE, params: { creationType, tab } } as never);
+    router.push(getHomeRoute(tab, { creationType }) as never);
 
   const items: MenuItem[] = [
     {
@@ -58,7 +58,7 @@ export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean 
           onClose={() => setCreatingChannel(false)}
           onCreated={(room) => {
             setCreatingChannel(false);
-            router.push(homeRoomRoute(room.id, 'channels') as never);
+            router.push(getHomeRoute('channels', { roomId: room.id }) as never);
           }}
         />
       ) : null}

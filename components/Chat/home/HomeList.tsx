@@ -8,7 +8,7 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { useChannelList, type ChannelListRoom } from '@/lib/rooms';
-import { homeRoomRoute } from '@/lib/routes';
+import { getHomeRoute } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -31,6 +31,7 @@ import {
 import { useCompactMode, useHomeFilters } from './homePrefs';
 import { useMarkAllAsRead } from './markAllRead';
 import { RoomRow } from './RoomRow';
+import { scopeHasUnread, unreadCountsIncomplete, useUnreadCountRecord } from './unreadScopes';
 
 // The list of the user's rooms on the home tab: scopes, a filter per scope, the pinned rooms and the recents.
 
@@ -52,8 +53,9 @@ function currentUserId(): string | undefined {
 
 function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: HomeScope) => void }) {
   const theme = useTheme();
+  const unread = useUnreadCountRecord();
   return (
-    <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
+    <View accessibilityRole="tablist" style={{ flexDirection: 'row', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
       {HOME_TAB_ORDER.map((item) => {
         const active = item === scope;
         return (
@@ -71,9 +73,14 @@ function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: Ho
               backgroundColor: active ? theme.color.gray[10] : 'transparent',
             }}
           >
-            <Text size="small" weight={active ? 'semibold' : 'normal'} color={active ? theme.primary : theme.secondary}>
-              {homeScopeLabel(item)}
-            </Text>
+            <View>
+              <Text size="small" weight={active ? 'semibold' : 'normal'} color={active ? theme.primary : theme.secondary}>
+                {homeScopeLabel(item)}
+              </Text>
+              {scopeHasUnread(unread, item) ? (
+                <View testID={`home-scope-unread-${item}`} accessibilityLabel={t('home.row.unread', 'Unread')} style={{ position: 'absolute', top: 0, right: -6, width: 6, height: 6, borderRadius: 3, backgroundColor: theme.color.blue[60] }} />
+              ) : null}
+            </View>
           </Pressable>
         );
       })}
@@ -118,6 +125,7 @@ export function HomeList({ small = false }: HomeListProps) {
   const [discoverOpen, setDiscoverOpen] = useState(false);
   const markAll = useMarkAllAsRead(workspaceId);
   const me = currentUserId();
+  const unreadRecord = useUnreadCountRecord();
   const listRef = useRef<FlatList<Item>>(null);
 
   const listKey = `${workspaceId}|${scope}|${filter.key}`;
@@ -157,7 +165,7 @@ export function HomeList({ small = false }: HomeListProps) {
       router.setParams({ main: '', threadRootId: '' } as never);
       return;
     }
-    const route = homeRoomRoute(room.id, tab);
+    const route = getHomeRoute(tab, { roomId: room.id });
     if (small) router.push(route as never);
     else router.replace(route as never);
   };
@@ -271,6 +279,9 @@ export function HomeList({ small = false }: HomeListProps) {
         <CreateMenu scope={scope} small={small} />
       </View>
       <ScopeTabs scope={scope} onChange={setScope} />
+      {unreadCountsIncomplete(unreadRecord) ? (
+        <Caption style={{ paddingHorizontal: space(4), paddingBottom: space(1) }}>{t('home.unreadIncomplete', 'Unread indicators may be incomplete. Open Unread to see more.')}</Caption>
+      ) : null}
       {list.isLoading || !workspaceId ? (
         <RowSkeleton preset="roomCompact" rows={8} />
       ) : list.isError && list.rooms.length === 0 ? (

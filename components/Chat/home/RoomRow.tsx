@@ -5,7 +5,7 @@ import { Pressable, View } from 'react-native';
 import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { useRoomActions } from '@/components/Chat/header';
-import { MoreOptionsMenu } from '@/components/overlays';
+import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
@@ -20,7 +20,6 @@ export interface RoomRowProps {
   currentUserId?: string;
   workspaceId?: string;
   onPress: () => void;
-  onLongPress?: () => void;
 }
 
 const count = (value: unknown) => (typeof value === 'number' && value > 0 ? value : 0);
@@ -84,7 +83,7 @@ function PendingDots() {
   );
 }
 
-export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onLongPress }: RoomRowProps) {
+export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress }: RoomRowProps) {
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
   const [hovered, setHovered] = useState(false);
@@ -121,15 +120,13 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   else if (unread) right = <View accessibilityLabel={t('home.row.unread', 'Unread')} style={{ width: 8, height: 8, borderRadius: 4, backgroundColor: theme.color.blue[60] }} />;
   else if (!compact && when) right = <Caption>{formatTimestamp(when, locale)}</Caption>;
 
-  return (
-    <>
+  const row = (
     <Pressable
       testID={`home-room-${room.id}`}
       accessibilityRole="link"
       accessibilityLabel={name}
       accessibilityState={{ selected }}
       onPress={onPress}
-      onLongPress={onLongPress}
       onHoverIn={() => setHovered(true)}
       onHoverOut={() => setHovered(false)}
       style={(state) => ({
@@ -161,7 +158,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
         </View>
         {compact ? null : preview ? (
           <Text size="small" numberOfLines={1} color={theme.secondary}>
-            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.primary}>{prefix.text}</Text> : null}
+            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.text}>{prefix.text}</Text> : null}
             {preview}
           </Text>
         ) : (
@@ -171,7 +168,12 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
         )}
       </View>
     </Pressable>
-    {dialog}
+  );
+  // A long press on touch screens (and a secondary click) opens the same actions as the hover menu.
+  return (
+    <>
+      {actions.length > 0 ? <ContextMenu items={actions}>{row}</ContextMenu> : row}
+      {dialog}
     </>
   );
 }
