@@ -75,7 +75,12 @@ test('"Manage sharing" in the header shares a channel with a colleague, who then
   } finally {
     await colleague.close();
   }
-  if (SHOTS) await shots(browser, baseUrl, roomId);
+});
+
+test('the share dialog in the app, wide and phone, light and dark (pictures with SHARE_DIALOG_SHOTS)', async ({ baseUrl, browser }) => {
+  if (!SHOTS) return;
+  const roomId = await channelOf(baseUrl, ALEX.email, `pictures-${Date.now() % 100000}`, [JONAS.userId]);
+  await shots(browser, baseUrl, roomId);
 });
 
 test('leaving from the dialog closes it, says "Left channel" and leaves the room', async ({ baseUrl, newPage }) => {
@@ -100,7 +105,14 @@ test('"Direct message" on a profile card closes it and opens the conversation wi
   await page.getByLabel(`View ${PRIYA.name}'s profile`, { exact: true }).first().click();
   const card = page.getByTestId('user-profile-card');
   await card.getByText(PRIYA.email, { exact: true }).waitFor({ timeout: 10000 });
-  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, 'profile-card-wide-light.png') });
+  if (SHOTS) {
+    await page.screenshot({ path: path.join(SHOTS, 'profile-card-wide-light.png') });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.setViewportSize({ width: 640, height: 800 });
+    await card.getByTestId('user-profile-dm').waitFor();
+    await page.screenshot({ path: path.join(SHOTS, 'profile-card-phone-dark.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
   await card.getByTestId('user-profile-dm').click();
   await page.waitForURL((url) => url.pathname.startsWith('/h/') && url.pathname !== `/h/${general}`, { timeout: 10000 });
   assertEqual(await page.getByTestId('user-profile-card').count(), 0, 'profile cards open');
