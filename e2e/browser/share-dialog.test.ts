@@ -239,3 +239,17 @@ test('with no owner left, an admin appoints one found by a workspace search of t
   const jonas = (await alex('GET', `/channels/${roomId}/members/search?q=jonas`)).body.members[0];
   assertEqual(jonas?.role, 'OWNER', 'the appointed owner');
 });
+
+test('"Remove access" on a member row asks first, then the row goes and the dialog stays', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await newChannel(alex, 'vendor-review', [PRIYA.userId]);
+  const page = await openShare(ctx, roomId);
+  await page.getByLabel(`Options for ${PRIYA.name}`, { exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Remove access' }).click();
+  await page.getByText(`You are about to remove ${PRIYA.name} from "vendor-review".`, { exact: true }).waitFor();
+  await page.getByTestId('leave-remove-confirm').click();
+  await page.getByTestId(`share-member-${PRIYA.email}`).waitFor({ state: 'detached' });
+  assert(await dialogOpen(page), 'the dialog stays open after removing someone');
+  const members = (await alex('GET', `/channels/${roomId}/members/search`)).body.members.map((m: { email: string }) => m.email);
+  assert(!members.includes(PRIYA.email), 'Priya is no longer a member');
+});
