@@ -43,6 +43,8 @@ export interface RoomConversationProps {
   onBeforeRedirectToChannel?: () => void;
   /** The thread's root once loaded, for its header. */
   onRootLoaded?: (root: Message | undefined) => void;
+  /** The newest stored message of the conversation, for "Mark as read". */
+  onLatestMessage?: (id: string | undefined) => void;
 }
 
 // The thread's root heads its replies; the history keeps it in the store, not in the reply pages.
@@ -78,6 +80,11 @@ export function RoomConversation(props: RoomConversationProps) {
   const composer = useRef<MessageInputHandle>(null);
   const { messages, isLoading, hasPreviousPage, repliesView } = history;
   const view = threadRootId ? 'thread' : 'room';
+  const latestId = useMemo(() => [...messages].reverse().find((m) => !m.isEphemeral)?.id, [messages]);
+  const reportLatest = props.onLatestMessage;
+  useEffect(() => {
+    reportLatest?.(latestId);
+  }, [latestId, reportLatest]);
 
 
   const marker = useReadMarker({ roomId, threadRootId, messages, isLoading });

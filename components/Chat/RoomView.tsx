@@ -71,6 +71,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
 
   const threadRootId = threadOfRoute(params);
   const [root, setRoot] = useState<Message | undefined>(undefined);
+  const [latestReplyId, setLatestReplyId] = useState<string | undefined>(undefined);
   const openThread = useCallback((id: string) => router.setParams({ main: ERoomMain.Replies, threadRootId: id, messageId: '' } as never), [router]);
   const closeThread = useCallback(() => router.setParams({ main: ERoomMain.Channel, threadRootId: '', messageId: '' } as never), [router]);
 
@@ -140,7 +141,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
               borderLeftColor: theme.border.subtle,
             }}
           >
-            <ThreadHeader roomId={roomId} threadRootId={threadRootId} meta={data} root={root} params={params} onClose={closeThread} />
+            <ThreadHeader roomId={roomId} threadRootId={threadRootId} meta={data} root={root} params={params} latestReplyId={latestReplyId} onClose={closeThread} />
             <View style={{ flex: 1, minHeight: 0, paddingTop: small ? space(10) + space(4) : 0 }}>
               <RoomConversation
                 roomId={roomId}
@@ -149,6 +150,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
                 isMember={isMember}
                 writable={isMember}
                 onRootLoaded={setRoot}
+                onLatestMessage={setLatestReplyId}
               />
             </View>
           </View>

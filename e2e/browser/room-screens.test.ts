@@ -130,3 +130,32 @@ test('a new direct message asks for people in its header and composer until some
   // The composer's prompt, in whichever editor it shows.
   await page.waitForFunction(() => document.body.innerHTML.includes('Select people to message'), undefined, { timeout: 10000 });
 });
+
+test('a route with main "replies" opens the thread beside the room, and its composer sends into the thread', async ({ baseUrl, newPage }) => {
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; name: string }[] };
+  const design = rooms.rooms.find((r) => r.name === 'design')!.id;
+  const stored = (await (await fetch(`${baseUrl}/__local/chat/rooms/${design}/messages`)).json()) as { messages: { id: string; thread_root_id?: string | null }[] };
+  const rootId = stored.messages.find((m) => stored.messages.some((o) => o.thread_root_id === m.id))?.id;
+  assert(rootId, 'a seeded thread in design');
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl, ALEX);
+  await page.goto(`${baseUrl}/h/${design}?tab=home&main=replies&threadRootId=${rootId}`);
+  const panel = page.getByTestId('thread-panel');
+  await panel.getByTestId('thread-root').waitFor({ timeout: 20000 });
+  await panel.getByTestId(`message-row-${rootId}`).waitFor();
+  await fetch(`${baseUrl}/__local/chat/gateway/sends`, { method: 'DELETE' });
+  const field = panel.locator('[data-testid=composer-input], [data-testid=composer-rich-input] [contenteditable=true]').first();
+  await field.click();
+  await page.keyboard.type('Sounds good from the thread');
+  await page.keyboard.press('Enter');
+  const sends = await waitFor(
+    async () => ((await (await fetch(`${baseUrl}/__local/chat/gateway/sends`)).json()) as { sends: { room_id: string; args: Record<string, unknown> }[] }).sends,
+    (list) => list.length >= 1,
+    10000,
+    'the thread send',
+  );
+  assertEqual(sends[0].args.thread_root_id, rootId, 'the send goes to the thread');
+  await page.getByTestId('thread-back').click();
+  await page.waitForFunction(() => !document.querySelector('[data-testid=thread-panel]'), undefined, { timeout: 10000 });
+  assertEqual(new URL(page.url()).searchParams.get('main'), 'channel', 'the main view after closing the thread');
+});
