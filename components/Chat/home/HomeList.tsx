@@ -19,11 +19,13 @@ import {
   homeScopeIcon,
   homeScopeLabel,
   homeScopeOf,
+  endReachedAction,
   isListPlaceholder,
   isTeamWorkspace,
   listScopeOf,
   offeredFilters,
   pinnedVisibleCount,
+  releaseHeldRequest,
   resolveHomeFilter,
   splitHomeSections,
   type HomeScope,
@@ -139,9 +141,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const { isRefetching, hasNextPage, isFetchingNextPage, fetchNextPage } = list;
   useEffect(() => {
     if (isRefetching || held.current === null) return;
-    const wanted = held.current;
+    const release = releaseHeldRequest(held.current, listKey, { isRefetching, hasNextPage, isFetchingNextPage });
     held.current = null;
-    if (wanted === listKey && hasNextPage && !isFetchingNextPage) void fetchNextPage();
+    if (release) void fetchNextPage();
   }, [isRefetching, listKey, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   // When the last page brought no room that shows, loading stops being automatic.
@@ -150,12 +152,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const lastPageShowedNothing = !!lastPage && (lastPage.rooms ?? []).every((room) => room.isStarred || isListPlaceholder(room));
 
   const loadMore = useCallback(() => {
-    if (!recentsOpen || !hasNextPage || isFetchingNextPage || lastPageShowedNothing) return;
-    if (isRefetching) {
-      held.current = listKey;
-      return;
-    }
-    void fetchNextPage();
+    const action = endReachedAction({ recentsOpen, hasNextPage, isFetchingNextPage, isRefetching, lastPageShowedNothing });
+    if (action === 'hold') held.current = listKey;
+    else if (action === 'fetch') void fetchNextPage();
   }, [recentsOpen, hasNextPage, isFetchingNextPage, lastPageShowedNothing, isRefetching, listKey, fetchNextPage]);
 
   const setScope = (next: HomeScope) => router.setParams({ tab: next } as never);
