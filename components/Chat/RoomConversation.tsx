@@ -1,13 +1,14 @@
-import React, { memo, useCallback, useMemo, useRef } from 'react';
-import { View } from 'react-native';
+import React, { memo, useCallback, useEffect, useMemo, useRef } from 'react';
+import { ScrollView, View } from 'react-native';
+import { useSnapshot } from 'valtio';
 
 import { useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
 import { useMessageBookmarkIds } from '@/lib/bookmarks';
 import { useChatRealtime, useMergedChatMessages, type ChatSendRequest, type SendMessageResult } from '@/lib/chat';
-import { channelChatTarget, type Message } from '@/lib/messages';
+import { channelChatTarget, getOrCreateMessageStore, type Message } from '@/lib/messages';
 import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
 import { UserStore } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme';
+import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { ComposerFrame } from './ComposerFrame';
 import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
@@ -42,6 +43,28 @@ export interface RoomConversationProps {
   onBeforeRedirectToChannel?: () => void;
   /** The thread's root once loaded, for its header. */
   onRootLoaded?: (root: Message | undefined) => void;
+  /** The newest stored message of the conversation, for "Mark as read". */
+  onLatestMessage?: (id: string | undefined) => void;
+}
+
+// The thread's root heads its replies; the history keeps it in the store, not in the reply pages.
+function ThreadRoot({ roomId, threadRootId, writable, isMember, onRootLoaded }: { roomId: string; threadRootId: string; writable: boolean; isMember: boolean; onRootLoaded?: (root: Message | undefined) => void }) {
+  const theme = useTheme();
+  const store = useSnapshot(getOrCreateMessageStore(roomId)) as Record<string, Message>;
+  const root = store[threadRootId] as Message | undefined;
+  useEffect(() => {
+    onRootLoaded?.(root);
+  }, [root, onRootLoaded]);
+  if (!root) return null;
+  return (
+    <ScrollView
+      testID="thread-root"
+      style={{ maxHeight: '40%', flexGrow: 0, borderBottomWidth: px(theme.borderWidth.thin), borderBottomColor: theme.border.subtle }}
+      contentContainerStyle={{ paddingVertical: space(2) }}
+    >
+      <MessageItem message={root} roomId={roomId} threadRootId={threadRootId} view="thread" writable={writable} isMember={isMember} isGrouped={false} />
+    </ScrollView>
+  );
 }
 
 export function RoomConversation(props: RoomConversationProps) {
@@ -57,12 +80,12 @@ export function RoomConversation(props: RoomConversationProps) {
   const composer = useRef<MessageInputHandle>(null);
   const { messages, isLoading, hasPreviousPage, repliesView } = history;
   const view = threadRootId ? 'thread' : 'room';
+  const latestId = useMemo(() => [...messages].reverse().find((m) => !m.isEphemeral)?.id, [messages]);
+  const reportLatest = props.onLatestMessage;
+  useEffect(() => {
+    reportLatest?.(latestId);
+  }, [latestId, reportLatest]);
 
-  const root = threadRootId ? messages.find((m) => m.id === threadRootId) : undefined;
-  const reportRoot = props.onRootLoaded;
-  React.useEffect(() => {
-    reportRoot?.(root);
-  }, [root, reportRoot]);
 
   const marker = useReadMarker({ roomId, threadRootId, messages, isLoading });
   const { beginRestore, abandonRestore, commitRestore } = marker;
@@ -121,6 +144,7 @@ export function RoomConversation(props: RoomConversationProps) {
   return (
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
+        {threadRootId ? <ThreadRoot roomId={roomId} threadRootId={threadRootId} writable={writable} isMember={isMember} onRootLoaded={props.onRootLoaded} /> : null}
         <View style={{ flex: 1, minHeight: 0 }}>
           <MessageList
             key={messageListKey(roomId, threadRootId, messageId)}

@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from 'expo-router';
 import React, { useCallback, useEffect, useState } from 'react';
 import { View } from 'react-native';
@@ -7,9 +7,9 @@ import { MessageInputContextProvider } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { showToast } from '@/components/kit/toastStore';
 import { setChatToaster, type ChatSendRequest } from '@/lib/chat';
+import { getDraftScopeKey } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
 import type { Message } from '@/lib/messages';
-import { NotificationQueryKeys, type UnreadCountRecord } from '@/lib/notifications';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
 import { ERoomMain, ERoomTab, getRoomTabFallbackRoute, type RoomRouteParams } from '@/lib/routes';
@@ -18,7 +18,8 @@ import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 import { clearDmRecipients, dmUserIdsOf, RecipientField, useDmRecipients } from './dm';
 import { RoomHeader, ThreadHeader } from './header';
 import { clearLastOpenedRoom, setLastOpenedRoom } from './room/lastOpenedRoom';
-import { isLandingThreadRoom, isNewDmPlaceholder } from './room/roomKind';
+import { isLandingThreadRoom, isNewDmPlaceholder, threadOfRoute } from './room/roomKind';
+import { useCachedUnreadCount } from './room/useCachedUnreadCount';
 import { useMarkRoomReadOnShow } from './room/useMarkRoomReadOnShow';
 import { useRoomAccessLoss } from './room/useRoomAccessLoss';
 import { RoomConversation } from './RoomConversation';
@@ -36,14 +37,6 @@ export interface RoomViewProps {
   roomId: string;
   tab: ERoomTab;
   params: RoomRouteParams;
-}
-
-export function threadOfRoute(params: Pick<RoomRouteParams, 'main' | 'threadRootId'>): string | null {
-  return (params.main === ERoomMain.Replies || params.main === ERoomMain.Sessions) && params.threadRootId ? params.threadRootId : null;
-}
-
-function useUnreadCountRecord(): UnreadCountRecord | undefined {
-  return useQuery<UnreadCountRecord>({ queryKey: NotificationQueryKeys.unreadCount, enabled: false }).data;
 }
 
 export function RoomView({ roomId, tab, params }: RoomViewProps) {
@@ -78,6 +71,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
 
   const threadRootId = threadOfRoute(params);
   const [root, setRoot] = useState<Message | undefined>(undefined);
+  const [latestReplyId, setLatestReplyId] = useState<string | undefined>(undefined);
   const openThread = useCallback((id: string) => router.setParams({ main: ERoomMain.Replies, threadRootId: id, messageId: '' } as never), [router]);
   const closeThread = useCallback(() => router.setParams({ main: ERoomMain.Channel, threadRootId: '', messageId: '' } as never), [router]);
 
@@ -91,7 +85,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
   }, [selecting]);
   const clearRecipients = useCallback(() => clearDmRecipients(roomId), [roomId]);
 
-  const unread = useUnreadCountRecord();
+  const unread = useCachedUnreadCount();
   const hasUnread = (unread?.unreadMsgCountByChannel?.[roomId] ?? 0) > 0;
   const queryClient = useQueryClient();
   const roomType = data?.type;
@@ -137,7 +131,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
         </MessageInputContextProvider>
       ) : null}
       {threadRootId ? (
-        <MessageInputContextProvider key={`${roomId}:${threadRootId}`} draftScope={`${roomId}:${threadRootId}`} allowRichText>
+        <MessageInputContextProvider key={getDraftScopeKey(roomId, threadRootId)} draftScope={getDraftScopeKey(roomId, threadRootId)} allowRichText>
           <View
             testID="thread-panel"
             style={{
@@ -147,7 +141,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
               borderLeftColor: theme.border.subtle,
             }}
           >
-            <ThreadHeader roomId={roomId} threadRootId={threadRootId} meta={data} root={root} params={params} onClose={closeThread} />
+            <ThreadHeader roomId={roomId} threadRootId={threadRootId} meta={data} root={root} params={params} latestReplyId={latestReplyId} onClose={closeThread} />
             <View style={{ flex: 1, minHeight: 0, paddingTop: small ? space(10) + space(4) : 0 }}>
               <RoomConversation
                 roomId={roomId}
@@ -156,6 +150,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
                 isMember={isMember}
                 writable={isMember}
                 onRootLoaded={setRoot}
+                onLatestMessage={setLatestReplyId}
               />
             </View>
           </View>

@@ -25,10 +25,6 @@ async function createChannel(baseUrl: string, email: string, name: string): Prom
   return id;
 }
 
-function toastTitles(page: Page): Promise<string[]> {
-  return page.getByTestId('toast-host').locator('[role=alert], [role=status]').allInnerTexts();
-}
-
 async function countText(page: Page, text: string): Promise<number> {
   return page.getByText(text, { exact: true }).count();
 }
@@ -118,4 +114,48 @@ test('a member leaves a channel from its menu and lands on the home list', async
     'alex gone from the members',
   );
   assert(members, 'the members reply');
+});
+
+test('a new direct message asks for people in its header and composer until someone is chosen', async ({ baseUrl, newPage }) => {
+  const token = await accessToken(baseUrl, ALEX);
+  const reply = await fetch(`${baseUrl}/api/v1/channels/landing-dm`, { method: 'PUT', headers: { Authorization: `Bearer ${token}` } });
+  const landing = (await reply.json()) as { channel_id?: string; id?: string };
+  const roomId = landing.channel_id ?? landing.id;
+  assert(roomId, 'the landing direct message has an id');
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl, ALEX);
+  await page.goto(`${baseUrl}/h/${roomId}?tab=dms`);
+  await page.getByTestId('dm-recipient-field').waitFor({ timeout: 20000 });
+  assertEqual(await page.getByTestId('room-more-options').count(), 0, 'header buttons while choosing people');
+  // The composer's prompt, in whichever editor it shows.
+  await page.waitForFunction(() => document.body.innerHTML.includes('Select people to message'), undefined, { timeout: 10000 });
+});
+
+test('a route with main "replies" opens the thread beside the room, and its composer sends into the thread', async ({ baseUrl, newPage }) => {
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; name: string }[] };
+  const design = rooms.rooms.find((r) => r.name === 'design')!.id;
+  const stored = (await (await fetch(`${baseUrl}/__local/chat/rooms/${design}/messages`)).json()) as { messages: { id: string; thread_root_id?: string | null }[] };
+  const rootId = stored.messages.find((m) => stored.messages.some((o) => o.thread_root_id === m.id))?.id;
+  assert(rootId, 'a seeded thread in design');
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl, ALEX);
+  await page.goto(`${baseUrl}/h/${design}?tab=home&main=replies&threadRootId=${rootId}`);
+  const panel = page.getByTestId('thread-panel');
+  await panel.getByTestId('thread-root').waitFor({ timeout: 20000 });
+  await panel.getByTestId(`message-row-${rootId}`).waitFor();
+  await fetch(`${baseUrl}/__local/chat/gateway/sends`, { method: 'DELETE' });
+  const field = panel.locator('[data-testid=composer-input], [data-testid=composer-rich-input] [contenteditable=true]').first();
+  await field.click();
+  await page.keyboard.type('Sounds good from the thread');
+  await page.keyboard.press('Enter');
+  const sends = await waitFor(
+    async () => ((await (await fetch(`${baseUrl}/__local/chat/gateway/sends`)).json()) as { sends: { room_id: string; args: Record<string, unknown> }[] }).sends,
+    (list) => list.length >= 1,
+    10000,
+    'the thread send',
+  );
+  assertEqual(sends[0].args.thread_root_id, rootId, 'the send goes to the thread');
+  await page.getByTestId('thread-back').click();
+  await page.waitForFunction(() => !document.querySelector('[data-testid=thread-panel]'), undefined, { timeout: 10000 });
+  assertEqual(new URL(page.url()).searchParams.get('main'), 'channel', 'the main view after closing the thread');
 });

@@ -1,6 +1,6 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { usePathname, useRouter } from 'expo-router';
-import React, { useState } from 'react';
+import React, { useCallback, useState, useSyncExternalStore } from 'react';
 import { Pressable, View } from 'react-native';
 
 import { Caption, SButton, Text } from '@/components/kit';
@@ -10,8 +10,9 @@ import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
 import type { MenuItem } from '@/components/overlays';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
-import { ENotificationLevel, type Message } from '@/lib/messages';
-import { invalidateRepliesLayout, roomDisplayName, updateReplyNotification, type RoomMeta } from '@/lib/rooms';
+import { compareMessageIds, ENotificationLevel, type Message } from '@/lib/messages';
+import { useUpdateLastReadThreadReply } from '@/lib/read-state';
+import { invalidateRepliesLayout, roomDisplayName, RoomQueryKeys, threadLastRead, updateReplyNotification, type RepliesLayoutData, type RoomMeta } from '@/lib/rooms';
 import { ALL_REPLIES_ROUTE, EHomeTab, ERoomMain, getAllRepliesThreadRoute, getHomeRoute, type RoomRouteParams } from '@/lib/routes';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
@@ -23,8 +24,8 @@ export interface ThreadHeaderProps {
   meta: RoomMeta | undefined;
   root: Message | undefined;
   params: RoomRouteParams;
-  hasUnread?: boolean;
-  onMarkAsRead?: () => void;
+  /** The newest reply shown, which "Mark as read" makes the read position. */
+  latestReplyId?: string;
   /** Closes the thread, back to the room's own messages. */
   onClose: () => void;
 }
@@ -42,9 +43,20 @@ async function copyThreadLink(roomId: string, threadRootId: string) {
   }
 }
 
+// The user's level for a thread: the root's own membership, else the followed-threads list's entry for it.
+export function threadNotificationLevel(root: Message, layout: RepliesLayoutData | undefined): string | undefined {
+  const own = root.replyMembership?.notificationLevel;
+  if (own) return own;
+  for (const page of layout?.pages ?? []) {
+    const listed = page.threads?.find((thread) => thread.replyRootId === root.id);
+    if (listed) return listed.replyMembership?.notificationLevel ?? ENotificationLevel.Following;
+  }
+  return undefined;
+}
+
 function FollowButton({ roomId, threadRootId, root }: { roomId: string; threadRootId: string; root: Message }) {
   const queryClient = useQueryClient();
-  const [level, setLevel] = useState<string | undefined>(root.replyMembership?.notificationLevel);
+  const [level, setLevel] = useState<string | undefined>(() => threadNotificationLevel(root, queryClient.getQueryData<RepliesLayoutData>(RoomQueryKeys.repliesLayout)));
   const [busy, setBusy] = useState(false);
   const following = level === ENotificationLevel.Following;
   const toggle = async () => {
@@ -72,7 +84,24 @@ function FollowButton({ roomId, threadRootId, root }: { roomId: string; threadRo
   );
 }
 
-export function ThreadHeader({ roomId, threadRootId, meta, root, params, hasUnread, onMarkAsRead, onClose }: ThreadHeaderProps) {
+// Unread when the followed-threads list has a read position for the thread that is behind the newest reply.
+export function threadHasUnread(lastRead: string | null | undefined, latestReplyId: string | undefined, threadRootId: string): boolean {
+  if (!latestReplyId || latestReplyId === threadRootId || lastRead === undefined) return false;
+  return lastRead === null || compareMessageIds(latestReplyId, lastRead) > 0;
+}
+
+function useRepliesLayoutCache(): RepliesLayoutData | undefined {
+  const queryClient = useQueryClient();
+  const subscribe = useCallback((onChange: () => void) => queryClient.getQueryCache().subscribe(onChange), [queryClient]);
+  const read = useCallback(() => queryClient.getQueryData<RepliesLayoutData>(RoomQueryKeys.repliesLayout), [queryClient]);
+  return useSyncExternalStore(subscribe, read, read);
+}
+
+export function ThreadHeader({ roomId, threadRootId, meta, root, params, latestReplyId, onClose }: ThreadHeaderProps) {
+  const layout = useRepliesLayoutCache();
+  const markRead = useUpdateLastReadThreadReply(roomId, threadRootId);
+  const hasUnread = threadHasUnread(threadLastRead(layout, threadRootId), latestReplyId, threadRootId);
+  const onMarkAsRead = latestReplyId ? () => markRead.mutate(latestReplyId) : undefined;
   const router = useRouter();
   const pathname = usePathname();
   const theme = useTheme();
@@ -141,7 +170,11 @@ export function ThreadHeader({ roomId, threadRootId, meta, root, params, hasUnre
         <Text weight="semibold">{t('rooms:thread.replies', 'Replies')}</Text>
         {channelLink}
       </View>
-      {root && meta?.isMember !== false ? <FollowButton roomId={roomId} threadRootId={threadRootId} root={root} /> : null}
+      {root && meta?.isMember !== false ? (
+        <View style={{ justifyContent: 'center' }}>
+          <FollowButton roomId={roomId} threadRootId={threadRootId} root={root} />
+        </View>
+      ) : null}
       <HeaderMoreOptions items={items} testID="thread-more-options" />
     </BorderedHeader>
   );

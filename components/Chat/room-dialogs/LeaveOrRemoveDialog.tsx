@@ -7,11 +7,10 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { Modal } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { ERoomType, invalidateRoomDetails, invalidateRoomMeta, removeRoomMember, withRoomDeparture } from '@/lib/rooms';
-import { EHomeTab, getHomeRoute, isHomeTab, LIVE_ROUTE } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { space } from '@/lib/theme';
 
-import { forgetRoom } from './afterDeparture';
+import { forgetRoom, routeAfterLeaving } from './afterDeparture';
 import { errorMessage, roomTypeLabel } from './labels';
 
 export interface LeaveOrRemoveDialogProps {
@@ -32,13 +31,6 @@ function currentUserId(): string | undefined {
   } catch {
     return undefined;
   }
-}
-
-// Where the app goes once the user has left a room.
-export function routeAfterLeaving(roomType: ERoomType | string, homeTab: unknown): string {
-  if (roomType === ERoomType.Live) return LIVE_ROUTE;
-  if (roomType === ERoomType.DirectMessage) return getHomeRoute(EHomeTab.Dms);
-  return getHomeRoute(isHomeTab(homeTab) ? homeTab : EHomeTab.Home);
 }
 
 export function LeaveOrRemoveDialog({ roomId, roomName, roomType, member, workspaceId, onClose, onDone }: LeaveOrRemoveDialogProps) {
@@ -73,7 +65,7 @@ export function LeaveOrRemoveDialog({ roomId, roomName, roomType, member, worksp
         await removeRoomMember(roomId, userId);
         invalidateRoomDetails(queryClient, roomId);
         invalidateRoomMeta(queryClient, roomId);
-        void queryClient.invalidateQueries({ predicate: (q) => q.queryKey[0] === 'people' });
+        void queryClient.invalidateQueries({ queryKey: ['search', 'people'] });
       }
       setBusy(false);
       onDone?.({ left: leaving });

@@ -1,8 +1,10 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef } from 'react';
 
-import { NotificationQueryKeys, type UnreadCountRecord } from '@/lib/notifications';
+import type { UnreadCountRecord } from '@/lib/notifications';
 import { markChannelNotificationsAsRead, useAppFocused } from '@/lib/read-state';
+
+import { useCachedUnreadCount } from './useCachedUnreadCount';
 
 export const MARK_ROOM_READ_DELAY_MS = 1000;
 
@@ -25,8 +27,7 @@ export function shouldMarkRoomRead({ appFocused, isMember, unreadCount, roomId }
 export function useMarkRoomReadOnShow(roomId: string, meta: { isMember?: boolean; type?: string } | undefined): void {
   const queryClient = useQueryClient();
   const appFocused = useAppFocused();
-  // Read from the cache only: the count is fetched by whoever shows it.
-  const { data: unreadCount } = useQuery<UnreadCountRecord>({ queryKey: NotificationQueryKeys.unreadCount, enabled: false });
+  const unreadCount = useCachedUnreadCount();
   const done = useRef<{ roomId: string; failed: boolean } | null>(null);
 
   useEffect(() => {

@@ -56,7 +56,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
-  registerRoomViewRoutes(router, chat);
+  registerRoomViewRoutes(router, chat, state);
   registerHomeRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);

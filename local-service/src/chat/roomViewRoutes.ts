@@ -1,5 +1,6 @@
 import { sendEmpty, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
+import type { ServiceState } from '../state';
 
 import { signedIn, type ChatContext } from './guard';
 
@@ -12,8 +13,11 @@ export interface NotificationReadCall {
   at: number;
 }
 
-export function registerRoomViewRoutes(router: Router, chat: ChatContext): void {
+export function registerRoomViewRoutes(router: Router, chat: ChatContext, state: ServiceState): void {
   let calls: NotificationReadCall[] = [];
+  state.onReset(() => {
+    calls = [];
+  });
 
   router.add('PATCH', '/api/v1/notifications/mark_all_read', (ctx: RouteContext) => {
     const person = signedIn(chat, ctx);
