@@ -275,7 +275,7 @@ export function HomeList({ small = false }: HomeListProps) {
           <SButton testID="home-discover" variant="ghost" size="xsmall" leftIcon="compass" label={t('home.discover.button', 'Discover')} onPress={() => setDiscoverOpen(true)} />
         ) : null}
         <DropdownMenu items={moreItems} align="end" accessibilityLabel={t('home.more.label', 'More options')} trigger={<View style={{ padding: 4 }}><Icon name="overflow-2" size="small" color={theme.secondary} /></View>} />
-        <CreateMenu scope={scope} small={small} />
+        {small ? null : <CreateMenu scope={scope} small={small} />}
       </View>
       <ScopeTabs scope={scope} onChange={setScope} />
       {unreadCountsIncomplete(unreadRecord) ? (
@@ -300,6 +300,11 @@ export function HomeList({ small = false }: HomeListProps) {
           contentContainerStyle={{ paddingHorizontal: space(2), paddingBottom: space(4), gap: 2 }}
         />
       )}
+      {small ? (
+        <View style={{ position: 'absolute', right: space(4), bottom: space(4) }}>
+          <CreateMenu scope={scope} small floating />
+        </View>
+      ) : null}
       {discoverOpen ? <DiscoverDialog onClose={() => setDiscoverOpen(false)} /> : null}
     </View>
   );
