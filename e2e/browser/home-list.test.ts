@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
 import { postJson } from './chat-room-page';
-import { personId, sendEnabled, waitForSends } from './composer-page';
+import { composerText, personId, sendEnabled, waitForSends } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 
 // The home list against the local service: the pinned cut by density, the mention badge, creating a channel in
@@ -164,4 +164,24 @@ test('a direct message already in the cached lists opens from the To: field with
   assert(page.url() !== landingUrl, 'left the landing conversation');
   const { requests } = (await (await fetch(`${baseUrl}/__local/requests`)).json()) as { requests: { method: string; path: string }[] };
   assertEqual(requests.filter((r) => r.path.endsWith('/channels/find-dm')).length, 0, 'find-dm requests');
+});
+
+test('text typed in the compose view is still there after a reload', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await signedIn(page, baseUrl, { richComposerPreference: 'plain' });
+  await page.goto(`${baseUrl}/compose`);
+  const field = page.getByTestId('composer-input');
+  await field.waitFor({ timeout: 20000 });
+  await sendEnabled(page, false);
+  await field.fill('Draft for the offsite agenda');
+  await sendEnabled(page, true);
+  // The local write follows typing by 300 ms; wait until it is stored rather than for a fixed time.
+  await page.waitForFunction(() => Object.keys(localStorage).some((k) => k.endsWith(':drafts') && (localStorage.getItem(k) ?? '').includes('Draft for the offsite agenda')), null, { timeout: 10000 });
+  const stored = await page.evaluate(() => Object.entries(localStorage).filter(([k]) => k.endsWith(':drafts')).map(([, v]) => v));
+  await page.reload();
+  await field.waitFor({ timeout: 20000 });
+  await sendEnabled(page, true).catch(async () => {
+    throw new Error(`the composer after a reload shows "${await composerText(page, 'plain')}"; stored ${JSON.stringify(stored)}`);
+  });
+  assertEqual(await composerText(page, 'plain'), 'Draft for the offsite agenda', 'the composer after a reload');
 });

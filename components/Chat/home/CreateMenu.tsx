@@ -15,7 +15,7 @@ import type { HomeScope } from './homeConfig';
 export type CreationType = 'thread' | 'slides' | 'document' | 'artifact';
 
 /** The list's create button: new thread, channel, direct message, and the creation shortcuts of the compose view. */
-export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean }) {
+export function CreateMenu({ scope, small, floating = false }: { scope: HomeScope; small: boolean; floating?: boolean }) {
   const theme = useTheme();
   const router = useRouter();
   const openNewDM = useOpenNewDM();
@@ -41,18 +41,21 @@ export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean 
     { kind: 'default', key: 'new-artifact', label: t('home.create.newArtifact', 'New artifact'), icon: 'code-file', onSelect: () => compose('artifact') },
   ];
 
+  // The floating button of phones offers the first three.
+  const shown = floating ? items.slice(0, 3) : items;
+  const trigger = floating ? (
+    <View testID="home-create-floating" style={{ width: 52, height: 52, borderRadius: 26, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[60] }}>
+      <Icon name="edit-2" size="medium" color={theme.white} />
+    </View>
+  ) : (
+    <View testID="home-create" style={{ width: 28, height: 28, borderRadius: px(theme.borderRadius.small), alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.gray[10] }}>
+      <Icon name="edit-2" size="small" color={theme.primary} />
+    </View>
+  );
+
   return (
     <>
-      <DropdownMenu
-        items={items}
-        align="end"
-        accessibilityLabel={t('home.create.menu', 'Create')}
-        trigger={
-          <View testID="home-create" style={{ width: 28, height: 28, borderRadius: px(theme.borderRadius.small), alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.gray[10] }}>
-            <Icon name="edit-2" size="small" color={theme.primary} />
-          </View>
-        }
-      />
+      <DropdownMenu items={shown} align="end" side={floating ? 'top' : 'bottom'} accessibilityLabel={t('home.create.menu', 'Create')} trigger={trigger} />
       {creatingChannel ? (
         <CreateChannelDialog
           onClose={() => setCreatingChannel(false)}

@@ -19,11 +19,13 @@ import {
   homeScopeIcon,
   homeScopeLabel,
   homeScopeOf,
+  endReachedAction,
   isListPlaceholder,
   isTeamWorkspace,
   listScopeOf,
   offeredFilters,
   pinnedVisibleCount,
+  releaseHeldRequest,
   resolveHomeFilter,
   splitHomeSections,
   type HomeScope,
@@ -139,9 +141,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const { isRefetching, hasNextPage, isFetchingNextPage, fetchNextPage } = list;
   useEffect(() => {
     if (isRefetching || held.current === null) return;
-    const wanted = held.current;
+    const release = releaseHeldRequest(held.current, listKey, { isRefetching, hasNextPage, isFetchingNextPage });
     held.current = null;
-    if (wanted === listKey && hasNextPage && !isFetchingNextPage) void fetchNextPage();
+    if (release) void fetchNextPage();
   }, [isRefetching, listKey, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   // When the last page brought no room that shows, loading stops being automatic.
@@ -150,12 +152,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const lastPageShowedNothing = !!lastPage && (lastPage.rooms ?? []).every((room) => room.isStarred || isListPlaceholder(room));
 
   const loadMore = useCallback(() => {
-    if (!recentsOpen || !hasNextPage || isFetchingNextPage || lastPageShowedNothing) return;
-    if (isRefetching) {
-      held.current = listKey;
-      return;
-    }
-    void fetchNextPage();
+    const action = endReachedAction({ recentsOpen, hasNextPage, isFetchingNextPage, isRefetching, lastPageShowedNothing });
+    if (action === 'hold') held.current = listKey;
+    else if (action === 'fetch') void fetchNextPage();
   }, [recentsOpen, hasNextPage, isFetchingNextPage, lastPageShowedNothing, isRefetching, listKey, fetchNextPage]);
 
   const setScope = (next: HomeScope) => router.setParams({ tab: next } as never);
@@ -276,7 +275,7 @@ export function HomeList({ small = false }: HomeListProps) {
           <SButton testID="home-discover" variant="ghost" size="xsmall" leftIcon="compass" label={t('home.discover.button', 'Discover')} onPress={() => setDiscoverOpen(true)} />
         ) : null}
         <DropdownMenu items={moreItems} align="end" accessibilityLabel={t('home.more.label', 'More options')} trigger={<View style={{ padding: 4 }}><Icon name="overflow-2" size="small" color={theme.secondary} /></View>} />
-        <CreateMenu scope={scope} small={small} />
+        {small ? null : <CreateMenu scope={scope} small={small} />}
       </View>
       <ScopeTabs scope={scope} onChange={setScope} />
       {unreadCountsIncomplete(unreadRecord) ? (
@@ -301,6 +300,11 @@ export function HomeList({ small = false }: HomeListProps) {
           contentContainerStyle={{ paddingHorizontal: space(2), paddingBottom: space(4), gap: 2 }}
         />
       )}
+      {small ? (
+        <View style={{ position: 'absolute', right: space(4), bottom: space(4) }}>
+          <CreateMenu scope={scope} small floating />
+        </View>
+      ) : null}
       {discoverOpen ? <DiscoverDialog onClose={() => setDiscoverOpen(false)} /> : null}
     </View>
   );

@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import React, { useState } from 'react';
-import { Pressable, View } from 'react-native';
+import React, { useEffect, useState } from 'react';
+import { Animated, Easing, Pressable, View } from 'react-native';
 
 import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
@@ -9,7 +9,7 @@ import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
-import { px, space, useTheme } from '@/lib/theme';
+import { px, space, useReducedMotion, useTheme } from '@/lib/theme';
 
 import { previewPrefix, rowTypeConfig } from './homeConfig';
 
@@ -72,12 +72,30 @@ function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; current
   );
 }
 
+/** Three dots pulsing one after another while a new thread's title is being written. */
 function PendingDots() {
   const theme = useTheme();
+  const reduced = useReducedMotion();
+  const [phase] = useState(() => new Animated.Value(0));
+  useEffect(() => {
+    if (reduced) return;
+    const loop = Animated.loop(Animated.timing(phase, { toValue: 3, duration: 1200, easing: Easing.linear, useNativeDriver: false }));
+    loop.start();
+    return () => loop.stop();
+  }, [phase, reduced]);
   return (
     <View accessibilityLabel={t('home.row.titlePending', 'Naming…')} style={{ flexDirection: 'row', gap: 3, paddingVertical: 6 }}>
       {[0, 1, 2].map((i) => (
-        <View key={i} style={{ width: 4, height: 4, borderRadius: 2, backgroundColor: theme.secondary, opacity: 0.4 + i * 0.2 }} />
+        <Animated.View
+          key={i}
+          style={{
+            width: 4,
+            height: 4,
+            borderRadius: 2,
+            backgroundColor: theme.secondary,
+            opacity: reduced ? 0.6 : phase.interpolate({ inputRange: [0, i, i + 0.5, i + 1, 3], outputRange: [0.3, 0.3, 1, 0.3, 0.3], extrapolate: 'clamp' }),
+          }}
+        />
       ))}
     </View>
   );
