@@ -148,7 +148,7 @@ export function UserProfileCard({ target, onClose }: { target: ProfileCardTarget
         </View>
       ) : null}
       {!isSelf ? (
-        <SButton testID="user-profile-dm" size="medium" leftIcon="chat" label={t('profile:card.directMessage', 'Direct message')} onPress={message} style={{ alignSelf: 'stretch' }} />
+        <SButton testID="user-profile-dm" size="medium" intent="primary" block leftIcon="chat" label={t('profile:card.directMessage', 'Direct message')} onPress={message} />
       ) : null}
     </View>
   );

@@ -4,6 +4,7 @@ import React from 'react';
 import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
+import { UserStatusContext, type UserStatus } from '@/lib/presence';
 import { lightTheme } from '@/lib/theme';
 import { UserStore } from '@/lib/storage';
 
@@ -26,17 +27,21 @@ jest.mock('./ActiveWorkspace', () => ({ useActiveWorkspace: () => ({ workspace: 
 const ME = '00000000-0000-4000-8000-00000000000a';
 const GRACE = '00000000-0000-4000-8000-00000000000b';
 
-function renderCard(target: { userId: string; roomId?: string; name?: string }, onClose = jest.fn()) {
+function renderCard(target: { userId: string; roomId?: string; name?: string }, onClose = jest.fn(), statuses: Record<string, UserStatus> = {}) {
+  const registerStatus = jest.fn();
+  const status = { statuses, isLoading: false, registerStatus, unregisterStatus: jest.fn(), refreshStatuses: async () => {} };
   render(
     <ThemeProvider theme={lightTheme}>
       <NativeThemeProvider theme={lightTheme}>
         <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
-          <UserProfileCard target={target} onClose={onClose} />
+          <UserStatusContext.Provider value={status}>
+            <UserProfileCard target={target} onClose={onClose} />
+          </UserStatusContext.Provider>
         </QueryClientProvider>
       </NativeThemeProvider>
     </ThemeProvider>,
   );
-  return onClose;
+  return { onClose, registerStatus };
 }
 
 beforeEach(() => {
@@ -77,7 +82,7 @@ describe('profile card', () => {
   it('"Direct message" closes the card and opens the conversation with that person as recipient', async () => {
     mockMember.mockResolvedValue({ userId: GRACE, name: 'Grace Hopper', email: 'grace@navy.example', type: 'channel_account' });
     mockRoomMeta.mockReturnValue({ id: 'room-1', isDm: false });
-    const onClose = renderCard({ userId: GRACE, roomId: 'room-1' });
+    const { onClose } = renderCard({ userId: GRACE, roomId: 'room-1' });
     await screen.findByText('Channel account');
     fireEvent.click(screen.getByTestId('user-profile-dm'));
     expect(onClose).toHaveBeenCalled();
@@ -87,5 +92,23 @@ describe('profile card', () => {
   it('shows no "Direct message" on one’s own card', () => {
     renderCard({ userId: ME, name: 'Me' });
     expect(screen.queryByTestId('user-profile-dm')).toBeNull();
+  });
+
+  it('shows the person’s status with its end, asking for a fresh copy of it', () => {
+    const status: UserStatus = {
+      statusId: 's1',
+      statusText: 'At the conference',
+      emojiUnicode: '🎤',
+      emojiWorkspaceId: null,
+      emojiName: null,
+      emojiVersionToken: null,
+      startsAt: null,
+      endsAt: '2030-05-01T15:00:00.000Z',
+      timezone: 'UTC',
+    };
+    const { registerStatus } = renderCard({ userId: GRACE, name: 'Grace' }, jest.fn(), { [GRACE]: status });
+    expect(screen.getByTestId('user-profile-status').textContent).toContain('🎤 At the conference');
+    expect(screen.getByTestId('user-profile-status').textContent).toMatch(/^.*Until .*2030/);
+    expect(registerStatus).toHaveBeenCalledWith(GRACE, true);
   });
 });

@@ -17,8 +17,8 @@ describe('navigation items', () => {
     expect(keys(getVisibleNavbarItems(true, flags))).toEqual({ tabs: ['h', 'n', 'compose', 'l'], dropdown: ['sessions', 'scheduled', 'bookmarks'] });
   });
 
-  it('leaves "New" out of both bars until the new-conversation screen exists', () => {
-    expect(NEW_CONVERSATION_AVAILABLE).toBe(false);
+  it('offers "New" now that the compose view exists, and leaves it out of both bars when it is not offered', () => {
+    expect(NEW_CONVERSATION_AVAILABLE).toBe(true);
     expect(keys(getVisibleNavbarItems(false, { ...flags, newConversation: false }))).toEqual({
       tabs: ['h', 'l', 'n', 'scheduled', 'sessions'],
       dropdown: ['bookmarks', 'live'],

@@ -115,9 +115,8 @@ export const NAVBAR_TABS_SM: readonly NavbarTabItem[] = [
 
 export const MORE_ITEM: NavbarTabItem = { key: MORE_ITEM_KEY, titleKey: 'components.navbar.more', title: 'More', icon: 'menu', href: '/more' };
 
-// "New" opens the composer of a new conversation; until that screen exists the item is left out of both bars, and
-// nothing else (the empty home's "New message") offers it either.
-export const NEW_CONVERSATION_AVAILABLE = false;
+// "New" opens the compose view of a new conversation.
+export const NEW_CONVERSATION_AVAILABLE = true;
 
 export interface NavbarFlags {
   liveChat: boolean;

@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
 import { postJson } from './chat-room-page';
-import { personId, sendEnabled } from './composer-page';
+import { composerText, personId, sendEnabled, waitForSends } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 
 // The home list against the local service: the pinned cut by density, the mention badge, creating a channel in
@@ -36,6 +36,8 @@ async function setItems(page: Page, baseUrl: string, items: Record<string, unkno
   );
   return id;
 }
+
+const roomOnTab = (tab: string) => (url: URL) => /^\/h\/[0-9a-f-]+$/.test(url.pathname) && url.searchParams.get('tab') === tab;
 
 const shownRows = (page: Page, ids: string[]) =>
   page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-testid="home-room-${id}"]`)).length, ids);
@@ -102,7 +104,7 @@ test('a channel is created in two steps with a colleague added, and opens', asyn
   await page.getByLabel('Add people or search members').fill('priya');
   await dialog.getByText('Priya Nair', { exact: true }).click();
   await page.getByTestId('create-channel-create').click();
-  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=channels$/, { timeout: 20000 });
+  await page.waitForURL(roomOnTab('channels'), { timeout: 20000 });
   await page.getByText('Added 1 member', { exact: true }).waitFor({ timeout: 10000 });
 
   const roomId = new URL(page.url()).pathname.split('/').pop()!;
@@ -115,22 +117,71 @@ test('a channel is created in two steps with a colleague added, and opens', asyn
   await page.getByTestId(`home-room-${roomId}`).waitFor({ timeout: 20000 });
 });
 
-test('sending from the compose view opens the new thread, listed first among the threads', async ({ baseUrl, newPage }) => {
+test('a slide-deck send from the compose view opens the new thread, listed first among the threads', async ({ baseUrl, newPage }) => {
   const page = await newPage();
   await signedIn(page, baseUrl, { richComposerPreference: 'plain', enterKeyBehavior: 'send' });
-  await page.goto(`${baseUrl}/h`);
+  await page.goto(`${baseUrl}/h?creationType=slides`);
   await page.getByTestId('compose-view').waitFor({ timeout: 20000 });
   const field = page.getByTestId('composer-input');
   await field.waitFor();
+  await page.waitForFunction(() => document.querySelector('[data-testid="composer-input"]')?.getAttribute('aria-label') === 'Describe your slide deck', null, { timeout: 10000 });
   await field.fill('Plan the team offsite');
   await sendEnabled(page, true);
   await field.press('Enter');
-  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=threads$/, { timeout: 20000 });
+  await page.waitForURL(roomOnTab('threads'), { timeout: 20000 });
   const threadId = new URL(page.url()).pathname.split('/').pop()!;
+  const [sent] = await waitForSends(baseUrl, 1);
+  assertEqual([sent.room_id, sent.args.output_requested], [threadId, 'slides'], 'the send went to the landing thread asking for slides');
   await page.getByTestId('home-scope-threads').click();
   await page.waitForFunction(
     (id) => document.querySelector('[data-testid^="home-room-"]')?.getAttribute('data-testid') === `home-room-${id}`,
     threadId,
     { timeout: 20000 },
   );
+});
+
+test('a direct message already in the cached lists opens from the To: field without a find-dm request', async ({ baseUrl, newPage }) => {
+  const people = (await (await fetch(`${baseUrl}/__local/chat/people`)).json()) as { people: { user_id: string; name: string; email: string }[] };
+  const alex = people.people.find((p) => p.email === ALEX)!;
+  const jonas = people.people.find((p) => p.name === 'Jonas Berg')!;
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; type: string; member_ids: string[] }[] };
+  const dm = rooms.rooms.find((r) => r.type === 'DM' && r.member_ids.length === 2 && r.member_ids.includes(alex.user_id) && r.member_ids.includes(jonas.user_id));
+  assert(dm, 'the seeded direct message with Jonas');
+
+  const page = await newPage();
+  await signedIn(page, baseUrl);
+  await page.goto(`${baseUrl}/h?tab=dms`);
+  await page.getByTestId(`home-room-${dm.id}`).waitFor({ timeout: 20000 });
+  await page.getByTestId('home-create').click();
+  await page.getByRole('menuitem', { name: 'New DM' }).click();
+  const field = page.getByLabel('Recipients');
+  await field.waitFor({ timeout: 20000 });
+  const landingUrl = page.url();
+  await fetch(`${baseUrl}/__local/requests`, { method: 'DELETE' });
+  await field.fill('Jonas');
+  await page.getByRole('menuitem', { name: /Jonas Berg/ }).click();
+  await page.waitForURL((url) => url.pathname === `/h/${dm.id}`, { timeout: 20000 });
+  assert(page.url() !== landingUrl, 'left the landing conversation');
+  const { requests } = (await (await fetch(`${baseUrl}/__local/requests`)).json()) as { requests: { method: string; path: string }[] };
+  assertEqual(requests.filter((r) => r.path.endsWith('/channels/find-dm')).length, 0, 'find-dm requests');
+});
+
+test('text typed in the compose view is still there after a reload', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await signedIn(page, baseUrl, { richComposerPreference: 'plain' });
+  await page.goto(`${baseUrl}/compose`);
+  const field = page.getByTestId('composer-input');
+  await field.waitFor({ timeout: 20000 });
+  await sendEnabled(page, false);
+  await field.fill('Draft for the offsite agenda');
+  await sendEnabled(page, true);
+  // The local write follows typing by 300 ms; wait until it is stored rather than for a fixed time.
+  await page.waitForFunction(() => Object.keys(localStorage).some((k) => k.endsWith(':drafts') && (localStorage.getItem(k) ?? '').includes('Draft for the offsite agenda')), null, { timeout: 10000 });
+  const stored = await page.evaluate(() => Object.entries(localStorage).filter(([k]) => k.endsWith(':drafts')).map(([, v]) => v));
+  await page.reload();
+  await field.waitFor({ timeout: 20000 });
+  await sendEnabled(page, true).catch(async () => {
+    throw new Error(`the composer after a reload shows "${await composerText(page, 'plain')}"; stored ${JSON.stringify(stored)}`);
+  });
+  assertEqual(await composerText(page, 'plain'), 'Draft for the offsite agenda', 'the composer after a reload');
 });

@@ -1,12 +1,13 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useGlobalSearchParams, useRouter } from 'expo-router';
-import React, { useCallback, useMemo, useRef } from 'react';
+import React, { useCallback, useEffect, useMemo, useRef } from 'react';
 import { Pressable, View } from 'react-native';
 
 import { MessageInput, MessageInputContextProvider, type MessageInputHandle } from '@/components/Composer';
 import { Text } from '@/components/kit';
 import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { useChatRealtime, type ChatSendRequest } from '@/lib/chat';
+import { getDraftScopeKey, getPendingLandingDraftScope, mergeDraftRecord, readDraft, writeDraft } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
 import { channelChatTarget } from '@/lib/messages';
 import {
@@ -18,7 +19,7 @@ import {
   upsertLandingThread,
   type RoomMeta,
 } from '@/lib/rooms';
-import { homeRoomRoute } from '@/lib/routes';
+import { ERoomTab, getRoomRoute } from '@/lib/routes';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { composePlaceholder, creationTypeOf, outputRequestedFor, starterHints } from './composeConfig';
@@ -32,7 +33,6 @@ export function ComposeView() {
   const router = useRouter();
   const queryClient = useQueryClient();
   const params = useGlobalSearchParams<{ creationType?: string; tab?: string }>();
-  const creationType = creationTypeOf(params.creationType);
   const { workspace } = useActiveWorkspace();
   const workspaceId = workspace?.id;
   const composer = useRef<MessageInputHandle>(null);
@@ -45,6 +45,13 @@ export function ComposeView() {
     refetchOnMount: 'always',
   });
   const landingId = landing.data?.channelId ? String(landing.data.channelId) : landing.data?.id;
+  // The chosen creation type lives in the draft record, so that it survives a reload with the text.
+  const draftScope = landingId ? getDraftScopeKey(landingId) : getPendingLandingDraftScope('thread');
+  const chosen = creationTypeOf(params.creationType);
+  useEffect(() => {
+    if (chosen && chosen !== 'thread') writeDraft(draftScope, mergeDraftRecord(readDraft(draftScope), { creationType: chosen }));
+  }, [chosen, draftScope]);
+  const creationType = chosen ?? creationTypeOf(readDraft(draftScope)?.creationType);
   // Until the landing thread is known nothing can be sent.
   const target = useMemo(() => channelChatTarget(landingId ?? ''), [landingId]);
   const chat = useChatRealtime({ target });
@@ -62,6 +69,9 @@ export function ComposeView() {
   const afterSend = useCallback(
     (result: { admitted: boolean }) => {
       if (!result.admitted || !landingId || !workspaceId) return;
+      const scope = getDraftScopeKey(landingId);
+      const record = readDraft(scope);
+      if (record?.creationType) writeDraft(scope, mergeDraftRecord(record, { creationType: undefined }));
       markThreadTitlePending(landingId, true);
       const metaKey = RoomQueryKeys.meta(landingId);
       const cached = queryClient.getQueryData<RoomMeta>(metaKey);
@@ -81,9 +91,8 @@ export function ComposeView() {
       });
       void queryClient.invalidateQueries({ queryKey: RoomQueryKeys.landingThread(workspaceId) });
       const tab = typeof params.tab === 'string' && params.tab ? params.tab : 'threads';
-      const route = homeRoomRoute(landingId, tab);
-      if (small) router.replace({ ...route, params: { ...route.params, instant: 'true' } } as never);
-      else router.push(route as never);
+      if (small) router.replace(getRoomRoute(landingId, ERoomTab.Home, { tab, instant: true }) as never);
+      else router.push(getRoomRoute(landingId, ERoomTab.Home, { tab }) as never);
     },
     [landingId, workspaceId, queryClient, params.tab, small, router],
   );
@@ -104,6 +113,7 @@ export function ComposeView() {
             composerRef={composer}
             autoFocus={!small}
             roomId={landingId ?? ''}
+            pendingDraftScope={landingId ? null : getPendingLandingDraftScope('thread')}
             isConnected={chat.isConnected}
             disabled={!landingId}
             isLoading={landing.isLoading}

@@ -2,9 +2,9 @@ import { t } from '@/lib/i18n';
 
 // The compose view's creation shortcuts and starter hints.
 
-export type ComposeCreationType = 'thread' | 'slides' | 'document' | 'artifact' | 'image' | 'video' | 'scheduled_task';
+export type ComposeCreationType = 'thread' | 'slides' | 'document' | 'artifact' | 'image' | 'video' | 'scheduled-task';
 
-const CREATION_TYPES: readonly ComposeCreationType[] = ['thread', 'slides', 'document', 'artifact', 'image', 'video', 'scheduled_task'];
+const CREATION_TYPES: readonly ComposeCreationType[] = ['thread', 'slides', 'document', 'artifact', 'image', 'video', 'scheduled-task'];
 
 export function creationTypeOf(value: unknown): ComposeCreationType | null {
   return (CREATION_TYPES as readonly unknown[]).includes(value) ? (value as ComposeCreationType) : null;
@@ -22,7 +22,7 @@ export function composePlaceholder(type: ComposeCreationType | null): string {
       return t('compose.placeholder.image', 'Describe your image');
     case 'video':
       return t('compose.placeholder.video', 'Describe your video');
-    case 'scheduled_task':
+    case 'scheduled-task':
       return t('compose.placeholder.scheduledTask', 'Describe what to do and when');
     default:
       return t('compose.placeholder.default', 'Ask anything');

@@ -1,4 +1,4 @@
-import { DRAFT_ENTRY_SLUG, DRAFTS_ROUTE, HOME_ROUTE, NOTIFICATIONS_ROUTE } from '@/lib/routes';
+import { DRAFT_ENTRY_SLUG, DRAFTS_ROUTE, EHomeTab, ERoomTab, getRoomRoute, SENT_LIST_ROUTE } from '@/lib/routes';
 
 // The canonical name of a direct message is "dm:" and its members' sorted ids; the same people always name the
 // same conversation.
@@ -11,7 +11,6 @@ export function dmCanonicalName(userIds: readonly string[]): string {
   return `dm:${[...new Set(userIds)].sort().join(':')}`;
 }
 
-const SENT_LIST_ROUTE = `${NOTIFICATIONS_ROUTE}/sent`;
 const ACTIVITY_LISTS = [DRAFTS_ROUTE, DRAFT_ENTRY_SLUG, SENT_LIST_ROUTE];
 
 /** Whether a return target is the drafts or the sent list, whose rooms open on the activities tab. */
@@ -26,10 +25,9 @@ export function returnsToActivityList(returnTo: string | null | undefined): bool
  * drafts or sent list; a caller's query string is appended as it stands.
  */
 export function dmRoomHref(roomId: string, options: { returnTo?: string | null; query?: string | null } = {}): string {
-  const id = encodeURIComponent(roomId);
   const base = returnsToActivityList(options.returnTo)
-    ? `${NOTIFICATIONS_ROUTE}/r/${id}?returnTo=${encodeURIComponent(options.returnTo!)}`
-    : `${HOME_ROUTE}/${id}?tab=home`;
+    ? getRoomRoute(roomId, ERoomTab.Activities, { returnTo: options.returnTo })
+    : getRoomRoute(roomId, ERoomTab.Home, { tab: EHomeTab.Home });
   const query = options.query?.replace(/^[?&]+/, '');
   return query ? `${base}&${query}` : base;
 }

@@ -4,6 +4,7 @@ import React from 'react';
 
 import { setTokenGetter } from '@/lib/api';
 import { RoomQueryKeys } from '@/lib/rooms';
+import { ERoomTab, getRoomRoute } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 
 import { dmRoomHref } from './dmRoute';
@@ -54,6 +55,7 @@ async function open(ids: (string | null)[], options = {}, hookOptions = {}) {
 }
 
 const serviceCalls = () => requests.map((r) => r.path);
+const onHome = (roomId: string) => getRoomRoute(roomId, ERoomTab.Home, { tab: 'home' });
 
 describe('opening a direct message', () => {
   it.each([
@@ -63,14 +65,14 @@ describe('opening a direct message', () => {
     cacheList('dms', rooms, starred);
     expect(await open(['u-bea', 'u-bea', ''])).toBe('dm-1');
     expect(serviceCalls()).toEqual([]);
-    expect(mockRouter.push).toHaveBeenCalledWith('/h/dm-1?tab=home');
+    expect(mockRouter.push).toHaveBeenCalledWith(onHome('dm-1'));
   });
 
   it('asks the service when no cached list holds it, with the current user among the ids', async () => {
     replies['/api/v1/channels/find-dm'] = { exists: true, channel_id: 'dm-9' };
     expect(await open(['u-bea'], { query: 'selecting=true', replace: true })).toBe('dm-9');
     expect(requests).toEqual([{ path: '/api/v1/channels/find-dm', body: { user_ids: ['u-bea', ME] } }]);
-    expect(mockRouter.replace).toHaveBeenCalledWith('/h/dm-9?tab=home&selecting=true');
+    expect(mockRouter.replace).toHaveBeenCalledWith(`${onHome('dm-9')}&selecting=true`);
   });
 
   it('opens the landing conversation with the people kept as its recipients when none exists', async () => {
@@ -80,7 +82,7 @@ describe('opening a direct message', () => {
     expect(await open(['u-bea'], { recipients })).toBe('landing');
     expect(serviceCalls()).toEqual(['/api/v1/channels/find-dm', '/api/v1/channels/landing-dm']);
     expect(getDmRecipients('landing')).toEqual(recipients);
-    expect(mockRouter.push).toHaveBeenCalledWith('/h/landing?tab=home');
+    expect(mockRouter.push).toHaveBeenCalledWith(onHome('landing'));
   });
 
   it('from the landing conversation itself, stays put when none exists', async () => {
@@ -101,13 +103,20 @@ describe('opening a direct message', () => {
 });
 
 describe('where a direct message opens', () => {
+  const activities = (returnTo: string) => getRoomRoute('r1', ERoomTab.Activities, { returnTo });
   it.each([
-    [undefined, undefined, '/h/r1?tab=home'],
-    [undefined, 'selecting=true', '/h/r1?tab=home&selecting=true'],
-    ['/n/drafts', undefined, '/n/r/r1?returnTo=%2Fn%2Fdrafts'],
-    ['/n/sent?x=1', '&a=b', '/n/r/r1?returnTo=%2Fn%2Fsent%3Fx%3D1&a=b'],
-    ['/h', undefined, '/h/r1?tab=home'],
-  ])('returning to %s with query %s: %s', (returnTo, query, href) => {
-    expect(dmRoomHref('r1', { returnTo, query })).toBe(href);
+    [undefined, undefined, () => onHome('r1')],
+    [undefined, 'selecting=true', () => `${onHome('r1')}&selecting=true`],
+    ['/n/drafts', undefined, () => activities('/n/drafts')],
+    ['/n/draft', undefined, () => activities('/n/draft')],
+    ['/n/sent?x=1', '&a=b', () => `${activities('/n/sent?x=1')}&a=b`],
+    ['/h', undefined, () => onHome('r1')],
+    ['//evil.example/n/drafts', undefined, () => onHome('r1')],
+  ])('returning to %s with query %s', (returnTo, query, href) => {
+    expect(dmRoomHref('r1', { returnTo, query })).toBe(href());
+  });
+
+  it('lands on the activities tab with the return target kept', () => {
+    expect(dmRoomHref('r1', { returnTo: '/n/drafts' })).toMatch(/^\/n\/r\/r1\?.*returnTo=%2Fn%2Fdrafts/);
   });
 });

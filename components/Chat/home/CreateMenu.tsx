@@ -6,7 +6,7 @@ import { useOpenNewDM } from '@/components/Chat/dm';
 import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
-import { COMPOSE_TAB_ROUTE, HOME_ROUTE, homeRoomRoute } from '@/lib/routes';
+import { COMPOSE_TAB_ROUTE, getHomeRoute } from '@/lib/routes';
 import { px, useTheme } from '@/lib/theme';
 
 import { CreateChannelDialog } from './CreateChannelDialog';
@@ -15,14 +15,14 @@ import type { HomeScope } from './homeConfig';
 export type CreationType = 'thread' | 'slides' | 'document' | 'artifact';
 
 /** The list's create button: new thread, channel, direct message, and the creation shortcuts of the compose view. */
-export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean }) {
+export function CreateMenu({ scope, small, floating = false }: { scope: HomeScope; small: boolean; floating?: boolean }) {
   const theme = useTheme();
   const router = useRouter();
   const openNewDM = useOpenNewDM();
   const [creatingChannel, setCreatingChannel] = useState(false);
 
   const compose = (creationType: CreationType, tab = 'home') =>
-    router.push({ pathname: HOME_ROUTE, params: { creationType, tab } } as never);
+    router.push(getHomeRoute(tab, { creationType }) as never);
 
   const items: MenuItem[] = [
     {
@@ -41,24 +41,27 @@ export function CreateMenu({ scope, small }: { scope: HomeScope; small: boolean 
     { kind: 'default', key: 'new-artifact', label: t('home.create.newArtifact', 'New artifact'), icon: 'code-file', onSelect: () => compose('artifact') },
   ];
 
+  // The floating button of phones offers the first three.
+  const shown = floating ? items.slice(0, 3) : items;
+  const trigger = floating ? (
+    <View testID="home-create-floating" style={{ width: 52, height: 52, borderRadius: 26, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.blue[60] }}>
+      <Icon name="edit-2" size="medium" color={theme.white} />
+    </View>
+  ) : (
+    <View testID="home-create" style={{ width: 28, height: 28, borderRadius: px(theme.borderRadius.small), alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.gray[10] }}>
+      <Icon name="edit-2" size="small" color={theme.primary} />
+    </View>
+  );
+
   return (
     <>
-      <DropdownMenu
-        items={items}
-        align="end"
-        accessibilityLabel={t('home.create.menu', 'Create')}
-        trigger={
-          <View testID="home-create" style={{ width: 28, height: 28, borderRadius: px(theme.borderRadius.small), alignItems: 'center', justifyContent: 'center', backgroundColor: theme.color.gray[10] }}>
-            <Icon name="edit-2" size="small" color={theme.primary} />
-          </View>
-        }
-      />
+      <DropdownMenu items={shown} align="end" side={floating ? 'top' : 'bottom'} accessibilityLabel={t('home.create.menu', 'Create')} trigger={trigger} />
       {creatingChannel ? (
         <CreateChannelDialog
           onClose={() => setCreatingChannel(false)}
           onCreated={(room) => {
             setCreatingChannel(false);
-            router.push(homeRoomRoute(room.id, 'channels') as never);
+            router.push(getHomeRoute('channels', { roomId: room.id }) as never);
           }}
         />
       ) : null}

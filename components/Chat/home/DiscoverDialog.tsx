@@ -10,7 +10,7 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { Modal } from '@/components/overlays';
 import { apiFetch, versionedPath } from '@/lib/api';
 import { t } from '@/lib/i18n';
-import { homeRoomRoute } from '@/lib/routes';
+import { getHomeRoute } from '@/lib/routes';
 import { px, space, useTheme } from '@/lib/theme';
 
 export const DISCOVER_QUERY_MAX = 128;
@@ -62,7 +62,7 @@ export function DiscoverDialog({ onClose }: { onClose: () => void }) {
 
   const open = (channel: ChannelResult) => {
     onClose();
-    router.push(homeRoomRoute(channel.channelId, 'channels') as never);
+    router.push(getHomeRoute('channels', { roomId: channel.channelId }) as never);
   };
 
   let body: React.ReactNode;

@@ -8,7 +8,7 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { useChannelList, type ChannelListRoom } from '@/lib/rooms';
-import { homeRoomRoute } from '@/lib/routes';
+import { getHomeRoute } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -19,11 +19,13 @@ import {
   homeScopeIcon,
   homeScopeLabel,
   homeScopeOf,
+  endReachedAction,
   isListPlaceholder,
   isTeamWorkspace,
   listScopeOf,
   offeredFilters,
   pinnedVisibleCount,
+  releaseHeldRequest,
   resolveHomeFilter,
   splitHomeSections,
   type HomeScope,
@@ -31,6 +33,7 @@ import {
 import { useCompactMode, useHomeFilters } from './homePrefs';
 import { useMarkAllAsRead } from './markAllRead';
 import { RoomRow } from './RoomRow';
+import { scopeHasUnread, unreadCountsIncomplete, useUnreadCountRecord } from './unreadScopes';
 
 // The list of the user's rooms on the home tab: scopes, a filter per scope, the pinned rooms and the recents.
 
@@ -52,8 +55,9 @@ function currentUserId(): string | undefined {
 
 function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: HomeScope) => void }) {
   const theme = useTheme();
+  const unread = useUnreadCountRecord();
   return (
-    <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
+    <View accessibilityRole="tablist" style={{ flexDirection: 'row', gap: 2, paddingHorizontal: space(2), paddingVertical: space(2) }}>
       {HOME_TAB_ORDER.map((item) => {
         const active = item === scope;
         return (
@@ -71,9 +75,14 @@ function ScopeTabs({ scope, onChange }: { scope: HomeScope; onChange: (scope: Ho
               backgroundColor: active ? theme.color.gray[10] : 'transparent',
             }}
           >
-            <Text size="small" weight={active ? 'semibold' : 'normal'} color={active ? theme.primary : theme.secondary}>
-              {homeScopeLabel(item)}
-            </Text>
+            <View>
+              <Text size="small" weight={active ? 'semibold' : 'normal'} color={active ? theme.primary : theme.secondary}>
+                {homeScopeLabel(item)}
+              </Text>
+              {scopeHasUnread(unread, item) ? (
+                <View testID={`home-scope-unread-${item}`} accessibilityLabel={t('home.row.unread', 'Unread')} style={{ position: 'absolute', top: 0, right: -6, width: 6, height: 6, borderRadius: 3, backgroundColor: theme.color.blue[60] }} />
+              ) : null}
+            </View>
           </Pressable>
         );
       })}
@@ -118,6 +127,7 @@ export function HomeList({ small = false }: HomeListProps) {
   const [discoverOpen, setDiscoverOpen] = useState(false);
   const markAll = useMarkAllAsRead(workspaceId);
   const me = currentUserId();
+  const unreadRecord = useUnreadCountRecord();
   const listRef = useRef<FlatList<Item>>(null);
 
   const listKey = `${workspaceId}|${scope}|${filter.key}`;
@@ -131,9 +141,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const { isRefetching, hasNextPage, isFetchingNextPage, fetchNextPage } = list;
   useEffect(() => {
     if (isRefetching || held.current === null) return;
-    const wanted = held.current;
+    const release = releaseHeldRequest(held.current, listKey, { isRefetching, hasNextPage, isFetchingNextPage });
     held.current = null;
-    if (wanted === listKey && hasNextPage && !isFetchingNextPage) void fetchNextPage();
+    if (release) void fetchNextPage();
   }, [isRefetching, listKey, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   // When the last page brought no room that shows, loading stops being automatic.
@@ -142,12 +152,9 @@ export function HomeList({ small = false }: HomeListProps) {
   const lastPageShowedNothing = !!lastPage && (lastPage.rooms ?? []).every((room) => room.isStarred || isListPlaceholder(room));
 
   const loadMore = useCallback(() => {
-    if (!recentsOpen || !hasNextPage || isFetchingNextPage || lastPageShowedNothing) return;
-    if (isRefetching) {
-      held.current = listKey;
-      return;
-    }
-    void fetchNextPage();
+    const action = endReachedAction({ recentsOpen, hasNextPage, isFetchingNextPage, isRefetching, lastPageShowedNothing });
+    if (action === 'hold') held.current = listKey;
+    else if (action === 'fetch') void fetchNextPage();
   }, [recentsOpen, hasNextPage, isFetchingNextPage, lastPageShowedNothing, isRefetching, listKey, fetchNextPage]);
 
   const setScope = (next: HomeScope) => router.setParams({ tab: next } as never);
@@ -157,7 +164,7 @@ export function HomeList({ small = false }: HomeListProps) {
       router.setParams({ main: '', threadRootId: '' } as never);
       return;
     }
-    const route = homeRoomRoute(room.id, tab);
+    const route = getHomeRoute(tab, { roomId: room.id });
     if (small) router.push(route as never);
     else router.replace(route as never);
   };
@@ -268,9 +275,12 @@ export function HomeList({ small = false }: HomeListProps) {
           <SButton testID="home-discover" variant="ghost" size="xsmall" leftIcon="compass" label={t('home.discover.button', 'Discover')} onPress={() => setDiscoverOpen(true)} />
         ) : null}
         <DropdownMenu items={moreItems} align="end" accessibilityLabel={t('home.more.label', 'More options')} trigger={<View style={{ padding: 4 }}><Icon name="overflow-2" size="small" color={theme.secondary} /></View>} />
-        <CreateMenu scope={scope} small={small} />
+        {small ? null : <CreateMenu scope={scope} small={small} />}
       </View>
       <ScopeTabs scope={scope} onChange={setScope} />
+      {unreadCountsIncomplete(unreadRecord) ? (
+        <Caption style={{ paddingHorizontal: space(4), paddingBottom: space(1) }}>{t('home.unreadIncomplete', 'Unread indicators may be incomplete. Open Unread to see more.')}</Caption>
+      ) : null}
       {list.isLoading || !workspaceId ? (
         <RowSkeleton preset="roomCompact" rows={8} />
       ) : list.isError && list.rooms.length === 0 ? (
@@ -290,6 +300,11 @@ export function HomeList({ small = false }: HomeListProps) {
           contentContainerStyle={{ paddingHorizontal: space(2), paddingBottom: space(4), gap: 2 }}
         />
       )}
+      {small ? (
+        <View style={{ position: 'absolute', right: space(4), bottom: space(4) }}>
+          <CreateMenu scope={scope} small floating />
+        </View>
+      ) : null}
       {discoverOpen ? <DiscoverDialog onClose={() => setDiscoverOpen(false)} /> : null}
     </View>
   );

@@ -1,15 +1,15 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import React, { useState } from 'react';
-import { Pressable, View } from 'react-native';
+import React, { useEffect, useState } from 'react';
+import { Animated, Easing, Pressable, View } from 'react-native';
 
 import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { useRoomActions } from '@/components/Chat/header';
-import { MoreOptionsMenu } from '@/components/overlays';
+import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
-import { px, space, useTheme } from '@/lib/theme';
+import { px, space, useReducedMotion, useTheme } from '@/lib/theme';
 
 import { previewPrefix, rowTypeConfig } from './homeConfig';
 
@@ -20,7 +20,6 @@ export interface RoomRowProps {
   currentUserId?: string;
   workspaceId?: string;
   onPress: () => void;
-  onLongPress?: () => void;
 }
 
 const count = (value: unknown) => (typeof value === 'number' && value > 0 ? value : 0);
@@ -73,18 +72,36 @@ function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; current
   );
 }
 
+/** Three dots pulsing one after another while a new thread's title is being written. */
 function PendingDots() {
   const theme = useTheme();
+  const reduced = useReducedMotion();
+  const [phase] = useState(() => new Animated.Value(0));
+  useEffect(() => {
+    if (reduced) return;
+    const loop = Animated.loop(Animated.timing(phase, { toValue: 3, duration: 1200, easing: Easing.linear, useNativeDriver: false }));
+    loop.start();
+    return () => loop.stop();
+  }, [phase, reduced]);
   return (
     <View accessibilityLabel={t('home.row.titlePending', 'Naming…')} style={{ flexDirection: 'row', gap: 3, paddingVertical: 6 }}>
       {[0, 1, 2].map((i) => (
-        <View key={i} style={{ width: 4, height: 4, borderRadius: 2, backgroundColor: theme.secondary, opacity: 0.4 + i * 0.2 }} />
+        <Animated.View
+          key={i}
+          style={{
+            width: 4,
+            height: 4,
+            borderRadius: 2,
+            backgroundColor: theme.secondary,
+            opacity: reduced ? 0.6 : phase.interpolate({ inputRange: [0, i, i + 0.5, i + 1, 3], outputRange: [0.3, 0.3, 1, 0.3, 0.3], extrapolate: 'clamp' }),
+          }}
+        />
       ))}
     </View>
   );
 }
 
-export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onLongPress }: RoomRowProps) {
+export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress }: RoomRowProps) {
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
   const [hovered, setHovered] = useState(false);
@@ -121,15 +138,13 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   else if (unread) right = <View accessibilityLabel={t('home.row.unread', 'Unread')} style={{ width: 8, height: 8, borderRadius: 4, backgroundColor: theme.color.blue[60] }} />;
   else if (!compact && when) right = <Caption>{formatTimestamp(when, locale)}</Caption>;
 
-  return (
-    <>
+  const row = (
     <Pressable
       testID={`home-room-${room.id}`}
       accessibilityRole="link"
       accessibilityLabel={name}
       accessibilityState={{ selected }}
       onPress={onPress}
-      onLongPress={onLongPress}
       onHoverIn={() => setHovered(true)}
       onHoverOut={() => setHovered(false)}
       style={(state) => ({
@@ -161,7 +176,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
         </View>
         {compact ? null : preview ? (
           <Text size="small" numberOfLines={1} color={theme.secondary}>
-            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.primary}>{prefix.text}</Text> : null}
+            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.text}>{prefix.text}</Text> : null}
             {preview}
           </Text>
         ) : (
@@ -171,7 +186,12 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
         )}
       </View>
     </Pressable>
-    {dialog}
+  );
+  // A long press on touch screens (and a secondary click) opens the same actions as the hover menu.
+  return (
+    <>
+      {actions.length > 0 ? <ContextMenu items={actions}>{row}</ContextMenu> : row}
+      {dialog}
     </>
   );
 }

@@ -1,11 +1,13 @@
 import { ERoomType, type ChannelListRoom } from '@/lib/rooms';
 
 import {
+  endReachedAction,
   getRoomTypeConfig,
   getThreadTypeConfig,
   offeredFilters,
   pinnedVisibleCount,
   previewPrefix,
+  releaseHeldRequest,
   resolveHomeFilter,
   rowTypeConfig,
   splitHomeSections,
@@ -111,5 +113,29 @@ describe('pinned section', () => {
     const { pinned, recents } = splitHomeSections(rooms, starred);
     expect(pinned.map((r) => r.id)).toEqual(['s2', 's1']);
     expect(recents.map((r) => r.id)).toEqual(['r2', 'r1']);
+  });
+});
+
+describe('paging the recents', () => {
+  const open = { recentsOpen: true, hasNextPage: true, isFetchingNextPage: false, isRefetching: false, lastPageShowedNothing: false };
+  it.each([
+    ['an open list with a next page', {}, 'fetch'],
+    ['while the list refetches', { isRefetching: true }, 'hold'],
+    ['with the recents collapsed', { recentsOpen: false }, 'none'],
+    ['without a next page', { hasNextPage: false }, 'none'],
+    ['while a page loads', { isFetchingNextPage: true }, 'none'],
+    ['after a page that showed nothing ("Show more" instead)', { lastPageShowedNothing: true }, 'none'],
+  ])('%s: %s', (_name, change, action) => {
+    expect(endReachedAction({ ...open, ...change })).toBe(action);
+  });
+
+  it.each<[string, string | null, string, Partial<typeof open>, boolean]>([
+    ['the same list after the refetch', 'ws|home|all', 'ws|home|all', {}, true],
+    ['another scope or filter by then', 'ws|home|all', 'ws|dms|all', {}, false],
+    ['still refetching', 'ws|home|all', 'ws|home|all', { isRefetching: true }, false],
+    ['no next page any more', 'ws|home|all', 'ws|home|all', { hasNextPage: false }, false],
+    ['nothing held', null, 'ws|home|all', {}, false],
+  ])('a held request with %s is made: %s', (_name, heldFor, key, change, made) => {
+    expect(releaseHeldRequest(heldFor, key, { ...open, ...change })).toBe(made);
   });
 });

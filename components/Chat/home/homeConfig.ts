@@ -170,3 +170,26 @@ export function splitHomeSections(rooms: readonly ChannelListRoom[], starred: re
   return { pinned: pinned.sort(newestFirst), recents: [...recents].sort(newestFirst) };
 }
 
+
+export interface PagingState {
+  recentsOpen: boolean;
+  hasNextPage: boolean;
+  isFetchingNextPage: boolean;
+  isRefetching: boolean;
+  /** The last page added no room that shows (only placeholders or starred rooms). */
+  lastPageShowedNothing: boolean;
+}
+
+/**
+ * What reaching the end of the list does: nothing while the recents are closed, without a next page, while one
+ * loads or when "Show more" has taken over; a request during a refetch is held for afterwards.
+ */
+export function endReachedAction(state: PagingState): 'none' | 'hold' | 'fetch' {
+  if (!state.recentsOpen || !state.hasNextPage || state.isFetchingNextPage || state.lastPageShowedNothing) return 'none';
+  return state.isRefetching ? 'hold' : 'fetch';
+}
+
+/** A held request is made once the refetch is over, if the list (scope and filter) is still the one it was made for. */
+export function releaseHeldRequest(heldFor: string | null, listKey: string, state: Pick<PagingState, 'hasNextPage' | 'isFetchingNextPage' | 'isRefetching'>): boolean {
+  return heldFor !== null && !state.isRefetching && heldFor === listKey && state.hasNextPage && !state.isFetchingNextPage;
+}

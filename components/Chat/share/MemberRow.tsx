@@ -1,7 +1,7 @@
 import React from 'react';
 import { View } from 'react-native';
 
-import { Caption, SButton, Small, Text, UserAvatar } from '@/components/kit';
+import { Caption, CorvessaAvatar, SButton, Small, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { resolveAvatarUri } from '@/lib/api';
@@ -91,7 +91,7 @@ export function MemberRow({ member, isSelf, pendingRole, actions, roomTypeLabel,
         backgroundColor: changed ? theme.color.yellow[5] : isSelf ? theme.color.gray[0] : 'transparent',
       }}
     >
-      <UserAvatar size="small" name={member.name} picture={resolveAvatarUri(member.picture)} />
+      {member.isAgent ? <CorvessaAvatar size="small" /> : <UserAvatar size="small" name={member.name} picture={resolveAvatarUri(member.picture)} />}
       <View style={{ flex: 1, minWidth: 0 }}>
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
           <Text weight="medium" ellipsis style={{ flexShrink: 1 }}>

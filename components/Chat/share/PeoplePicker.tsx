@@ -30,6 +30,8 @@ export interface PeoplePickerProps {
   /** Without it the field only searches (the text still goes to `onQueryChange`). */
   canAdd?: boolean;
   onQueryChange?(text: string): void;
+  /** Escape with nothing offered (a text field keeps its keys from the dialog's own Escape). */
+  onEscape?(): void;
   autoFocus?: boolean;
   testID?: string;
 }
@@ -56,6 +58,7 @@ export function PeoplePicker({
   listLabel,
   canAdd = true,
   onQueryChange,
+  onEscape,
   autoFocus,
   testID = 'people-picker',
 }: PeoplePickerProps) {
@@ -71,14 +74,16 @@ export function PeoplePicker({
 
   const query = text.trim();
   const list = useMemo(() => (canAdd ? parseEmailList(text) : null), [canAdd, text]);
-  const taken = useMemo(() => {
-    const keys = new Set<string>(exclude ?? []);
+  // Lists skip only the people already picked: those who turn out to have access are the caller's to report.
+  const pickedKeys = useMemo(() => {
+    const keys = new Set<string>();
     for (const person of picked) {
       if (person.userId) keys.add(person.userId);
       if (person.email) keys.add(person.email);
     }
     return keys;
-  }, [exclude, picked]);
+  }, [picked]);
+  const taken = useMemo(() => new Set<string>([...(exclude ?? []), ...pickedKeys]), [exclude, pickedKeys]);
   const full = picked.length >= max;
 
   useEffect(() => {
@@ -99,7 +104,7 @@ export function PeoplePicker({
   const options = useMemo<Option[]>(() => {
     if (!canAdd || full) return [];
     if (list) {
-      const fresh = list.filter((a) => !taken.has(a));
+      const fresh = list.filter((a) => !pickedKeys.has(a));
       return fresh.length ? [{ kind: 'list', addresses: fresh }] : [];
     }
     const out: Option[] = [];
@@ -116,7 +121,7 @@ export function PeoplePicker({
       out.push({ kind: 'person', candidate });
     }
     return out;
-  }, [canAdd, full, list, query, results, taken]);
+  }, [canAdd, full, list, pickedKeys, query, results, taken]);
 
   const active = options.length ? highlight % options.length : 0;
 
@@ -133,11 +138,11 @@ export function PeoplePicker({
 
   const pickAddresses = useCallback(
     (addresses: string[]) => {
-      const { added } = newAddressesWithin(addresses, taken, picked.length, max);
+      const { added } = newAddressesWithin(addresses, pickedKeys, picked.length, max);
       if (added.length) onPick(added.map((email) => pickedFromAddress(email)));
       clear();
     },
-    [clear, max, onPick, picked.length, taken],
+    [clear, max, onPick, picked.length, pickedKeys],
   );
 
   const choose = useCallback(
@@ -161,7 +166,7 @@ export function PeoplePicker({
     (next: string) => {
       const pasted = canAdd && next.length - text.length > 1 ? parseEmailList(next) : null;
       if (pasted && !full) {
-        const fresh = pasted.filter((a) => !taken.has(a));
+        const fresh = pasted.filter((a) => !pickedKeys.has(a));
         if (fresh.length) {
           pickAddresses(fresh);
           return;
@@ -169,20 +174,23 @@ export function PeoplePicker({
       }
       change(next);
     },
-    [canAdd, change, full, pickAddresses, taken, text.length],
+    [canAdd, change, full, pickAddresses, pickedKeys, text.length],
   );
 
   const onKeyPress = useCallback(
     (event: NativeSyntheticEvent<TextInputKeyPressEventData>) => {
       const key = event.nativeEvent.key;
-      if (!options.length) return;
+      if (!options.length) {
+        if (key === 'Escape') onEscape?.();
+        return;
+      }
       if (key === 'ArrowDown' || key === 'ArrowUp') {
         event.preventDefault?.();
         const step = key === 'ArrowDown' ? 1 : -1;
         setHighlight((h) => (h + step + options.length) % options.length);
       } else if (key === 'Escape') clear();
     },
-    [clear, options.length],
+    [clear, onEscape, options.length],
   );
 
   let notice: string | null = null;

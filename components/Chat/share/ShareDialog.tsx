@@ -1,32 +1,22 @@
 import { useQueryClient } from '@tanstack/react-query';
-import React, { useCallback, useMemo, useState } from 'react';
+import React, { useCallback, useEffect, useMemo, useState } from 'react';
 import { ScrollView, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
-import { Body, Caption, Loader, SButton, Text, showErrorToast, showInfoToast, showSuccessToast, showToast } from '@/components/kit';
+import { Body, Caption, Loader, SButton, Text, showErrorToast, showSuccessToast } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { LeaveOrRemoveDialog, roomTypeLabel as typeLabelOf } from '@/components/Chat/room-dialogs';
 import { Modal } from '@/components/overlays';
 import { serverRejectionReason } from '@/lib/api';
 import { t } from '@/lib/i18n';
-import {
-  ESectionSystemKey,
-  batchAddRoomMembers,
-  getRoomType,
-  cancelChannelInvitation,
-  previewRoomMemberAdds,
-  transferChannelOwnership,
-  updateMemberRole,
-  type BatchAddReply,
-} from '@/lib/rooms';
+import { ESectionSystemKey, cancelChannelInvitation, getRoomType, transferChannelOwnership, updateMemberRole } from '@/lib/rooms';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { MemberRow, PendingRow } from './MemberRow';
-import { atLeast, canAddPeople, memberRowActions, type MemberRole, type RowAction } from './memberRules';
+import { atLeast, canAddPeople, memberRowActions, type RowAction } from './memberRules';
 import { PeoplePicker } from './PeoplePicker';
-import { summarizeSave, saveToasts, type FailedAddress, type RoleOutcome } from './saveSummary';
-import { currentUserId, refreshAfterMemberChange, roomLink, searchPeopleToAdd, useShareRoom, type ShareMember } from './shareData';
+import { MEMBER_SEARCH_DEBOUNCE_MS, currentUserId, refreshAfterMemberChange, roomLink, searchPeopleToAdd, useShareRoom, type ShareMember } from './shareData';
 import { ConfirmView, ErrorDetailsView, OwnerView, type ChosenPerson } from './ShareViews';
-import type { PickedPerson } from './types';
+import { usePendingChanges } from './usePendingChanges';
 
 export interface ShareDialogProps {
   roomId: string;
@@ -34,12 +24,6 @@ export interface ShareDialogProps {
   readOnly?: boolean;
   visible: boolean;
   onClose(): void;
-}
-
-type AddRole = 'MEMBER' | 'GUEST';
-interface PendingAdd {
-  person: PickedPerson;
-  role: AddRole;
 }
 
 type InnerView =
@@ -72,18 +56,19 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
   const small = useScreenSm();
   const queryClient = useQueryClient();
   const me = currentUserId();
+  const [typed, setTyped] = useState('');
   const [memberQuery, setMemberQuery] = useState('');
-  const share = useShareRoom(roomId, true, memberQuery.trim());
+  useEffect(() => {
+    const timer = setTimeout(() => setMemberQuery(typed.trim()), MEMBER_SEARCH_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [typed]);
+  const share = useShareRoom(roomId, true, memberQuery);
   const { room, roomName, myRole, list, members, ownership } = share;
   const [view, setView] = useState<InnerView>(MAIN);
-  const [adds, setAdds] = useState<PendingAdd[]>([]);
-  const [roles, setRoles] = useState<Record<string, MemberRole>>({});
-  const [failed, setFailed] = useState<FailedAddress[]>([]);
-  const [saving, setSaving] = useState(false);
   const [leave, setLeave] = useState<{ member?: ShareMember } | null>(null);
 
-  const roleChanges = useMemo(() => Object.entries(roles).filter(([id, role]) => list.find((m) => m.userId === id)?.role !== role), [list, roles]);
-  const dirty = adds.length > 0 || roleChanges.length > 0;
+  const showErrors = useCallback(() => setView({ kind: 'errors' }), []);
+  const { adds, setAdds, roles, setRoles, dirty, failed, saving, pick, save } = usePendingChanges({ roomId, workspaceId: share.workspaceId, members: list, onDone: onClose, onShowErrors: showErrors });
   const busy = saving || dirty;
   const mayAdd = !readOnly && canAddPeople(myRole, share.workspaceRole);
   const isThread = !!room?.isThread;
@@ -113,85 +98,6 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
     return keys;
   }, [list]);
 
-  // Addresses are checked with the service: those who already have access or cannot be added leave again.
-  const pick = useCallback(
-    async (people: PickedPerson[]) => {
-      const fresh = people.filter((p) => !adds.some((a) => a.person.key === p.key));
-      if (!fresh.length) return;
-      setAdds((current) => [...current, ...fresh.map((person) => ({ person, role: 'MEMBER' as AddRole }))]);
-      const emails = fresh.filter((p) => !p.userId && p.email).map((p) => p.email!);
-      if (!emails.length) return;
-      let entries: { email?: string; userId?: string | null; name?: string | null; status?: string }[] = [];
-      try {
-        const reply = (await previewRoomMemberAdds(roomId, { emails })) as { entries?: typeof entries } | null;
-        entries = reply?.entries ?? [];
-      } catch {
-        return;
-      }
-      const byEmail = new Map(entries.map((e) => [String(e.email ?? '').toLowerCase(), e]));
-      const refused = new Set(
-        fresh.filter((p) => !p.userId && p.email && byEmail.has(p.email) && !['will_add', 'will_invite'].includes(String(byEmail.get(p.email)!.status))).map((p) => p.key),
-      );
-      setAdds((current) =>
-        current.flatMap((add) => {
-          if (refused.has(add.person.key)) return [];
-          const entry = add.person.email && !add.person.userId ? byEmail.get(add.person.email) : undefined;
-          if (!entry) return [add];
-          const invite = entry.status === 'will_invite';
-          return [{ ...add, person: { ...add.person, invite, userId: entry.userId ?? null, name: entry.name || add.person.name } }];
-        }),
-      );
-      if (refused.size) {
-        showInfoToast(t('rooms:share.pending.removed', 'Removed {{count}} addresses that already have access or cannot be added', { count: refused.size }));
-      }
-    },
-    [adds, roomId],
-  );
-
-  const save = useCallback(async () => {
-    if (!dirty) {
-      onClose();
-      return;
-    }
-    setSaving(true);
-    const additions = adds.map((a) => a.person);
-    try {
-      const roleRun = Promise.all(
-        roleChanges.map(([userId, role]) =>
-          updateMemberRole(roomId, userId, role).then(
-            (): RoleOutcome => ({ userId, ok: true }),
-            (): RoleOutcome => ({ userId, ok: false }),
-          ),
-        ),
-      );
-      const batchRun: Promise<{ reply: BatchAddReply } | { error: unknown } | null> = adds.length
-        ? batchAddRoomMembers(roomId, { members: adds.map((a) => ({ userId: a.person.userId ?? undefined, email: a.person.email ?? undefined, role: a.role })) }).then(
-            (reply) => ({ reply }),
-            (error: unknown) => ({ error }),
-          )
-        : Promise.resolve(null);
-      const [roleResults, batch] = await Promise.all([roleRun, batchRun]);
-      const summary = summarizeSave(additions, roleResults, batch);
-      for (const toast of saveToasts(summary, adds.length, t)) {
-        showToast({
-          type: toast.type,
-          title: toast.title,
-          message: toast.message,
-          action: toast.details ? { label: t('rooms:share.errors.see', 'See error details'), onPress: () => setView({ kind: 'errors' }) } : undefined,
-        });
-      }
-      const applied = new Set(roleResults.filter((r) => r.ok).map((r) => r.userId));
-      setRoles((current) => Object.fromEntries(Object.entries(current).filter(([id]) => !applied.has(id))));
-      setAdds((current) => current.filter((a) => !summary.settledKeys.has(a.person.key)));
-      setFailed(summary.failed);
-      refreshAfterMemberChange(queryClient, roomId, share.workspaceId);
-    } catch (e) {
-      console.error('Failed to save changes:', e);
-      showErrorToast(t('rooms:share.save.failed', 'Failed to save changes'), t('rooms:share.save.tryAgain', 'Please try again'));
-    } finally {
-      setSaving(false);
-    }
-  }, [adds, dirty, onClose, queryClient, roleChanges, roomId, share.workspaceId]);
 
   const copyLink = useCallback(async () => {
     if (await copyText(roomLink(roomId))) showSuccessToast(t('rooms:share.linkCopied', 'Link copied to clipboard'));
@@ -225,7 +131,7 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
           break;
       }
     },
-    [me],
+    [me, setRoles],
   );
 
   const onScroll = useCallback(
@@ -372,7 +278,8 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
               search={(q) => searchPeopleToAdd(roomId, share.workspaceId, q)}
               exclude={exclude}
               canAdd={mayAdd}
-              onQueryChange={setMemberQuery}
+              onQueryChange={setTyped}
+              onEscape={requestClose}
               placeholder={mayAdd ? t('rooms:share.picker.placeholder', 'Add people or search members') : t('rooms:share.picker.searchOnly', 'Search members')}
               autoFocus={!small}
             />
@@ -464,6 +371,8 @@ function ShareDialogBody({ roomId, readOnly, onClose }: { roomId: string; readOn
           <SButton
             testID="share-save"
             size="medium"
+            intent="primary"
+            variant="solid"
             label={dirty ? t('rooms:share.save.label', 'Save') : t('rooms:share.done', 'Done')}
             loading={saving}
             disabled={saving || (dirty && !atLeast(myRole, 'GUEST'))}

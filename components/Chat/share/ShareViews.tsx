@@ -8,6 +8,7 @@ import { resolveAvatarUri } from '@/lib/api';
 import { t } from '@/lib/i18n';
 import { px, space, useTheme } from '@/lib/theme';
 
+import { isEligibleOwner } from './memberRules';
 import type { FailedAddress } from './saveSummary';
 
 // The dialog's inner views: each replaces the members list until it is confirmed or left with "Back".
@@ -73,7 +74,7 @@ export function OwnerView({ mode, initial, currentUserId, ineligible, onBack, on
     staleTime: 30000,
     meta: { persist: false },
   });
-  const eligible = (results.data ?? []).filter((p) => !ineligible.has(p.userId) && (mode === 'recover' || p.userId !== currentUserId));
+  const eligible = (results.data ?? []).filter((p) => isEligibleOwner(p as unknown as Record<string, unknown>) && !ineligible.has(p.userId) && (mode === 'recover' || p.userId !== currentUserId));
   const title = mode === 'recover' ? t('rooms:share.owner.appointTitle', 'Appoint a channel owner') : t('rooms:share.owner.transferTitle', 'Transfer ownership');
 
   const confirm = async () => {
@@ -94,7 +95,7 @@ export function OwnerView({ mode, initial, currentUserId, ineligible, onBack, on
       footer={
         <>
           <SButton size="medium" variant="outline" intent="secondary" label={t('rooms:share.back', 'Back')} onPress={onBack} disabled={busy} />
-          <SButton testID="share-owner-confirm" size="medium" label={title} onPress={confirm} disabled={!chosen} loading={busy} />
+          <SButton testID="share-owner-confirm" size="medium" intent="primary" label={title} onPress={confirm} disabled={!chosen} loading={busy} />
         </>
       }
     >
@@ -198,7 +199,7 @@ export function ErrorDetailsView({ failed, onBack, onCopy }: { failed: readonly 
       footer={
         <>
           <SButton size="medium" variant="outline" intent="secondary" label={t('rooms:share.back', 'Back')} onPress={onBack} />
-          <SButton testID="share-copy-failed" size="medium" leftIcon="copy" label={t('rooms:share.errors.copy', 'Copy {{count}} addresses', { count: failed.length })} onPress={onCopy} />
+          <SButton testID="share-copy-failed" size="medium" intent="primary" leftIcon="copy" label={t('rooms:share.errors.copy', 'Copy {{count}} addresses', { count: failed.length })} onPress={onCopy} />
         </>
       }
     >

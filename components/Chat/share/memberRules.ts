@@ -88,3 +88,10 @@ export function memberRowActions(member: RowMember, ctx: RowContext): RowAction[
 export function canAddPeople(currentRole: MemberRole | null, workspaceRole: unknown): boolean {
   return atLeast(currentRole, 'MEMBER') && atLeast(normalizeMemberRole(workspaceRole), 'MEMBER');
 }
+
+// Active workspace members and above, neither blocked nor deactivated, as far as the search says.
+export function isEligibleOwner(person: Record<string, unknown>): boolean {
+  const status = typeof person.status === 'string' ? person.status.toUpperCase() : 'ACTIVE';
+  const role = typeof person.workspaceRole === 'string' ? person.workspaceRole.toUpperCase() : typeof person.role === 'string' ? person.role.toUpperCase() : 'MEMBER';
+  return status === 'ACTIVE' && role !== 'GUEST' && person.isBlocked !== true && person.isDeactivated !== true;
+}

@@ -1,5 +1,5 @@
 import { BULK_ADD_MAX, extractEmailAddresses, newAddressesWithin, parseEmailList } from './emailList';
-import { memberRowActions, type RowAction, type RowContext, type RowMember } from './memberRules';
+import { isEligibleOwner, memberRowActions, type RowAction, type RowContext, type RowMember } from './memberRules';
 
 describe('address lists', () => {
   it.each([
@@ -78,5 +78,17 @@ describe('member row menus', () => {
     ['invitation: other members cannot', member(null, { isInvitation: true, invitedBy: 'someone' }), ctx('MEMBER'), ''],
   ])('%s', (_, row, context, expected) => {
     expect(names(memberRowActions(row, context))).toBe(expected);
+  });
+});
+
+describe('who may become owner', () => {
+  it.each([
+    ['an active member', { userId: 'a' }, true],
+    ['an invited person', { userId: 'a', status: 'INVITED' }, false],
+    ['a workspace guest', { userId: 'a', workspaceRole: 'GUEST' }, false],
+    ['a blocked person', { userId: 'a', isBlocked: true }, false],
+    ['a deactivated person', { userId: 'a', status: 'DEACTIVATED' }, false],
+  ])('%s', (_, person, expected) => {
+    expect(isEligibleOwner(person)).toBe(expected);
   });
 });

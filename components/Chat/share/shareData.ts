@@ -1,4 +1,4 @@
-import { useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 
 import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
@@ -25,6 +25,9 @@ import type { PeopleCandidate } from './types';
 // ownership facts the service gives owners and workspace admins.
 
 export const MEMBERS_PAGE_SIZE = 30;
+// Room members come first in the answer; a wide page leaves room for the people outside it.
+const PEOPLE_SEARCH_LIMIT = 50;
+export const MEMBER_SEARCH_DEBOUNCE_MS = 250;
 
 export interface ShareMember {
   key: string;
@@ -101,6 +104,8 @@ export function useShareRoom(roomId: string, visible: boolean, memberQuery: stri
     initialPageParam: null as string | null,
     getNextPageParam: (page) => (typeof page.nextCursor === 'string' && page.nextCursor ? page.nextCursor : undefined),
     enabled: visible,
+    // The rows stay while another search loads, so open menus and scroll positions survive typing.
+    placeholderData: keepPreviousData,
     meta: { persist: false },
   });
   const list = useMemo(() => {
@@ -136,7 +141,7 @@ export function useShareRoom(roomId: string, visible: boolean, memberQuery: stri
 
 /** People to add: workspace members outside the room, and contacts to invite by address. */
 export async function searchPeopleToAdd(roomId: string, workspaceId: string | undefined, query: string): Promise<PeopleCandidate[]> {
-  const reply = (await searchRoomMentions(roomId, { workspaceId, q: query, limit: 10 })) as { users?: Record<string, unknown>[] } | null;
+  const reply = (await searchRoomMentions(roomId, { workspaceId, q: query, limit: PEOPLE_SEARCH_LIMIT })) as { users?: Record<string, unknown>[] } | null;
   const out: PeopleCandidate[] = [];
   for (const user of reply?.users ?? []) {
     const type = String(user.type ?? '').toUpperCase();

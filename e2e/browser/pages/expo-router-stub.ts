@@ -16,3 +16,6 @@ const router = {
 
 export const useIsFocused = () => true;
 export const useRouter = () => router;
+export const useGlobalSearchParams = () => ({});
+export const useLocalSearchParams = () => ({});
+export const usePathname = () => '/';
