@@ -34,7 +34,7 @@ export interface ComposerDraftOptions {
 export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendingDraftScope }: ComposerDraftOptions) {
   const workspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const context = useMessageInputContext();
-  const { message, attachments, editingMessage, setMessage, setAttachments } = context;
+  const { message, attachments, editingMessage, setMessage, setAttachments, setSelectedModel, setSelectedReasoningEffort } = context;
   // Bumped whenever the draft replaces the composer's content, so the rich editor starts again from it.
   const [loadCount, setLoadCount] = useState(0);
 
@@ -46,9 +46,12 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
         for (const [path, a] of previous) if (a.uploadStatus === 'uploading' && !next.has(path)) next.set(path, a);
         return next;
       });
+      // The scope's own model choice; without one the composer keeps the room's default.
+      if (content.model) setSelectedModel(content.model);
+      if (content.reasoningEffort) setSelectedReasoningEffort(content.reasoningEffort);
       setLoadCount((n) => n + 1);
     },
-    [setMessage, setAttachments],
+    [setMessage, setAttachments, setSelectedModel, setSelectedReasoningEffort],
   );
 
   const drafts = useDrafts({
