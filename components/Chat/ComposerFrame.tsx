@@ -44,6 +44,8 @@ export interface ComposerFrameProps extends ChatHandlers {
   autoFocus?: boolean;
   onTypingStarted?: () => void;
   onTypingStopped?: () => void;
+  /** The empty composer's prompt; "Send a message" when not given. */
+  placeholder?: string;
   /** Slots passed on to the composer. */
   renderAccessories?: MessageInputProps['renderAccessories'];
   renderFooter?: MessageInputProps['renderFooter'];
@@ -122,7 +124,7 @@ function Composer(props: ComposerFrameProps & { name: string; model: string | un
       onTypingStarted={props.onTypingStarted}
       onTypingStopped={props.onTypingStopped}
       defaultModel={props.model}
-      placeholder={t('chat.composer.placeholder', 'Send a message')}
+      placeholder={props.placeholder ?? t('chat.composer.placeholder', 'Send a message')}
       renderAccessories={props.renderAccessories}
       renderFooter={props.renderFooter}
     />

@@ -1,198 +1,161 @@
+import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from 'expo-router';
-import React, { memo, useCallback, useMemo, useRef } from 'react';
+import React, { useCallback, useEffect, useState } from 'react';
 import { View } from 'react-native';
 
-import { MessageInputContextProvider, useMessageInputContext, type MessageInputHandle } from '@/components/Composer';
+import { MessageInputContextProvider } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
-import { Text } from '@/components/kit';
 import { showToast } from '@/components/kit/toastStore';
-import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
-import { useMessageBookmarkIds } from '@/lib/bookmarks';
-import { setChatToaster, useChatRealtime, useMergedChatMessages, type ChatSendRequest } from '@/lib/chat';
+import { setChatToaster, type ChatSendRequest } from '@/lib/chat';
+import { getDraftScopeKey } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
-import { channelChatTarget } from '@/lib/messages';
-import { UnreadVisitProvider, useReadMarker } from '@/lib/read-state';
+import type { Message } from '@/lib/messages';
+import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { getRoomPageName, useGetRoomMeta } from '@/lib/rooms';
-import { HOME_ROUTE } from '@/lib/routes';
-import { UserStore } from '@/lib/storage';
-import { useScreenSm, useTheme } from '@/lib/theme';
+import { ERoomMain, ERoomTab, getRoomTabFallbackRoute, type RoomRouteParams } from '@/lib/routes';
+import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
-import { ComposerFrame } from './ComposerFrame';
-import { ListUnreadPill, MessageList, messageListKey, type MessageListHandle, type MessageListRow } from './list';
-import { MessageItem, MessageListControlsProvider, type MessageListControls } from './message';
-import { TypingLine } from './TypingLine';
+import { clearDmRecipients, dmUserIdsOf, RecipientField, useDmRecipients } from './dm';
+import { RoomHeader, ThreadHeader } from './header';
+import { clearLastOpenedRoom, setLastOpenedRoom } from './room/lastOpenedRoom';
+import { isLandingThreadRoom, isNewDmPlaceholder, threadOfRoute } from './room/roomKind';
+import { useCachedUnreadCount } from './room/useCachedUnreadCount';
+import { useMarkRoomReadOnShow } from './room/useMarkRoomReadOnShow';
+import { useRoomAccessLoss } from './room/useRoomAccessLoss';
+import { RoomConversation } from './RoomConversation';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
 // chat controller, so it installs them, and the chat code stays in the room view's chunk.
 setChatToaster((toast) => showToast(toast));
 
-// The room view: a header with the room's name, the message list of the chat controller's merged messages with the
-// unread pill over it, the typing line, and the composer (or why the user cannot write here) under it.
+// The room view: the room's header, messages and composer, and the open thread beside them (over them on small
+// screens) when the route's main view is its replies.
 
-// The composer re-renders only when its own inputs change, never with each page of the history.
-const RoomComposerFrame = memo(ComposerFrame);
-
-function currentUserId(): string | undefined {
-  try {
-    return UserStore.getItem()?.id;
-  } catch {
-    return undefined;
-  }
-}
+export const THREAD_PANEL_WIDTH = 420;
 
 export interface RoomViewProps {
   roomId: string;
-  messageId?: string | null;
+  tab: ERoomTab;
+  params: RoomRouteParams;
 }
 
-type Chat = ReturnType<typeof useChatRealtime>;
-type History = ReturnType<typeof useMergedChatMessages>;
-
-interface RoomBodyProps {
-  roomId: string;
-  messageId?: string | null;
-  chat: Chat;
-  history: History;
-  isMember: boolean;
-  writable: boolean;
-}
-
-function RoomBody({ roomId, messageId, chat, history, isMember, writable }: RoomBodyProps) {
-  const small = useScreenSm();
-  const { editingMessage, setEditingMessage } = useMessageInputContext();
-  const userId = currentUserId() ?? null;
-  const list = useRef<MessageListHandle>(null);
-  const composer = useRef<MessageInputHandle>(null);
-  const { messages, isLoading, hasPreviousPage, repliesView } = history;
-
-  const marker = useReadMarker({ roomId, threadRootId: null, messages, isLoading });
-  const { beginRestore, abandonRestore, commitRestore } = marker;
-  const visit = useMemo(() => ({ roomId, beginRestore, abandonRestore, commitRestore }), [roomId, beginRestore, abandonRestore, commitRestore]);
-  // The first stored message is known once no older page exists.
-  const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;
-  const bookmarks = useMessageBookmarkIds(roomId, { enabled: isMember });
-  const bookmarked = useMemo(() => new Set(bookmarks.data?.messageIds ?? []), [bookmarks.data]);
-
-  const { handleSendMessage, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, activeAiResponses } = chat;
-  // An admitted send pins the list to its end, where the sent message shows.
-  const send = useCallback(
-    (request: ChatSendRequest) => {
-      const result = handleSendMessage(request);
-      if (result.admitted) list.current?.pinToEnd(request.originalMessageId);
-      return result;
-    },
-    [handleSendMessage],
-  );
-  const controls = useMemo<MessageListControls>(
-    () => ({
-      currentUserId: userId,
-      activeAiResponses,
-      repliesEnabled: repliesView,
-      editingMessageId: editingMessage?.id ?? null,
-      cancelMessage: (id, discard) => handleCancelMessage(id, undefined, discard),
-      regenerateMessage: handleRegenerateMessage,
-      answerQuestion: handleAnswerQuestion,
-      editMessage: setEditingMessage,
-    }),
-    [userId, activeAiResponses, repliesView, editingMessage?.id, handleCancelMessage, handleRegenerateMessage, handleAnswerQuestion, setEditingMessage],
-  );
-
-  const renderMessage = useCallback(
-    (row: MessageListRow) => (
-      <MessageItem
-        message={row.message}
-        previousMessage={row.previousMessage}
-        nextMessage={row.nextMessage}
-        roomId={roomId}
-        view="room"
-        writable={writable}
-        isMember={isMember}
-        isGrouped={row.isGrouped}
-        decorations={row.decorations}
-        bookmarked={bookmarked.has(row.message.id)}
-      />
-    ),
-    [roomId, writable, isMember, bookmarked],
-  );
-
-  return (
-    <UnreadVisitProvider value={visit}>
-      <MessageListControlsProvider value={controls}>
-        <View style={{ flex: 1, minHeight: 0 }}>
-          <MessageList
-            key={messageListKey(roomId, null, messageId)}
-            listRef={list}
-            roomId={roomId}
-            targetMessageId={messageId}
-            view="room"
-            repliesEnabled={repliesView}
-            currentUserId={userId}
-            history={history}
-            initialLastReadMessageId={marker.initialLastReadMessageId}
-            firstMessageId={firstMessageId}
-            renderMessage={renderMessage}
-            extraData={controls}
-            renderOverlay={(state) => (
-              <ListUnreadPill
-                state={state}
-                roomId={roomId}
-                messages={messages}
-                lastRead={marker.initialLastReadMessageId}
-                firstMessageId={firstMessageId}
-                hasOlderPage={hasPreviousPage}
-              />
-            )}
-          />
-        </View>
-        <TypingLine roomId={roomId} />
-        <RoomComposerFrame
-          roomId={roomId}
-          writable={writable}
-          composerRef={composer}
-          autoFocus={!small}
-          isConnected={chat.isConnected}
-          handleSendMessage={send}
-          handleEditMessage={chat.handleEditMessage}
-          onTypingStarted={chat.handleSendTypingStarted}
-          onTypingStopped={chat.handleSendTypingStopped}
-        />
-      </MessageListControlsProvider>
-    </UnreadVisitProvider>
-  );
-}
-
-export function RoomView({ roomId, messageId }: RoomViewProps) {
+export function RoomView({ roomId, tab, params }: RoomViewProps) {
   const theme = useTheme();
   const small = useScreenSm();
   const router = useRouter();
-  const target = useMemo(() => channelChatTarget(roomId), [roomId]);
   const meta = useGetRoomMeta(roomId);
-  const chat = useChatRealtime({ target, messageId });
-  const history = useMergedChatMessages({ target, messageId });
-  const name = getRoomPageName(meta.data) ?? '';
+  const data = meta.data;
+  const fallback = getRoomTabFallbackRoute(tab, params.tab);
+  useRoomAccessLoss(roomId, meta.error, fallback);
+  useMarkRoomReadOnShow(roomId, data);
+
+  const newDm = isNewDmPlaceholder(data);
+  const recipients = useDmRecipients(newDm ? roomId : null);
+  // Selection mode ends with the first admitted send; the room then becomes the direct message.
+  const [sentFromSelection, setSentFromSelection] = useState(false);
+  const selecting = newDm && !sentFromSelection;
+
+  const homeTab = params.tab;
+  useEffect(() => {
+    if (tab !== ERoomTab.Home || !data || newDm || isLandingThreadRoom(data)) return;
+    setLastOpenedRoom(homeTab, roomId);
+  }, [tab, homeTab, roomId, data, newDm]);
+
+  // An "instant" opening skips the transition; the flag is dropped once the room shows.
+  const { instant } = params;
+  useEffect(() => {
+    if (!instant) return;
+    const frame = requestAnimationFrame(() => router.setParams({ instant: '' } as never));
+    return () => cancelAnimationFrame(frame);
+  }, [instant, router]);
+
+  const threadRootId = threadOfRoute(params);
+  const [root, setRoot] = useState<Message | undefined>(undefined);
+  const [latestReplyId, setLatestReplyId] = useState<string | undefined>(undefined);
+  const openThread = useCallback((id: string) => router.setParams({ main: ERoomMain.Replies, threadRootId: id, messageId: '' } as never), [router]);
+  const closeThread = useCallback(() => router.setParams({ main: ERoomMain.Channel, threadRootId: '', messageId: '' } as never), [router]);
+
+  const decorateSend = useCallback(
+    (request: ChatSendRequest): ChatSendRequest =>
+      (selecting ? { ...request, dmUserIds: dmUserIdsOf(recipients), isDm: true } : { ...request, isDm: !!data?.isDm }) as ChatSendRequest,
+    [selecting, recipients, data?.isDm],
+  );
+  const onSendAdmitted = useCallback(() => {
+    if (selecting) setSentFromSelection(true);
+  }, [selecting]);
+  const clearRecipients = useCallback(() => clearDmRecipients(roomId), [roomId]);
+
+  const unread = useCachedUnreadCount();
+  const hasUnread = (unread?.unreadMsgCountByChannel?.[roomId] ?? 0) > 0;
+  const queryClient = useQueryClient();
+  const roomType = data?.type;
+  const markAsRead = useCallback(() => {
+    markChannelNotificationsAsRead(queryClient, roomId, roomType).catch(() => undefined);
+  }, [queryClient, roomId, roomType]);
+
+  const name = getRoomPageName(data) ?? '';
   const title = name || t('rooms.pageTitle', 'Conversation');
   // Unknown while the meta loads: counted as a member so that nothing flickers.
-  const isMember = meta.data?.isMember !== false;
+  const isMember = data?.isMember !== false;
+  const placeholder = selecting && recipients.length === 0 ? t('rooms:newDm.placeholder', 'Select people to message') : undefined;
+  const showRoom = !threadRootId || !small;
 
   return (
-    <MessageInputContextProvider key={roomId} draftScope={roomId} allowRichText>
-      <View testID="room-view" style={{ flex: 1, backgroundColor: theme.panel.main }}>
-        <PageTitle name={title} />
-        <BorderedHeader>
-          {small ? (
-            <HeaderLeadingButton
-              leftIcon="chevron-left"
-              hideLabel
-              label={t('chat.room.back', 'Back')}
-              onPress={() => (router.canGoBack() ? router.back() : router.replace(HOME_ROUTE as never))}
+    <View testID="room-view" style={{ flex: 1, flexDirection: 'row', backgroundColor: theme.panel.main }}>
+      <PageTitle name={title} />
+      {showRoom ? (
+        <MessageInputContextProvider key={roomId} draftScope={roomId} allowRichText>
+          <View style={{ flex: 1, minWidth: 0 }}>
+            <RoomHeader
+              roomId={roomId}
+              meta={data}
+              tab={tab}
+              params={params}
+              hasUnread={hasUnread}
+              onMarkAsRead={markAsRead}
+              recipientSelector={selecting ? <RecipientField roomId={roomId} /> : undefined}
+              onBack={() => clearLastOpenedRoom(roomId, homeTab)}
             />
-          ) : null}
-          <Text testID="room-title" accessibilityRole="header" weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
-            {title}
-          </Text>
-        </BorderedHeader>
-        <RoomBody roomId={roomId} messageId={messageId} chat={chat} history={history} isMember={isMember} writable={isMember} />
-      </View>
-    </MessageInputContextProvider>
+            <RoomConversation
+              roomId={roomId}
+              messageId={threadRootId ? null : params.messageId}
+              isMember={isMember}
+              writable={isMember}
+              placeholder={placeholder}
+              decorateSend={decorateSend}
+              onSendAdmitted={onSendAdmitted}
+              onOpenThread={openThread}
+              onBeforeRedirectToChannel={clearRecipients}
+            />
+          </View>
+        </MessageInputContextProvider>
+      ) : null}
+      {threadRootId ? (
+        <MessageInputContextProvider key={getDraftScopeKey(roomId, threadRootId)} draftScope={getDraftScopeKey(roomId, threadRootId)} allowRichText>
+          <View
+            testID="thread-panel"
+            style={{
+              width: small ? undefined : px(THREAD_PANEL_WIDTH),
+              flex: small ? 1 : undefined,
+              borderLeftWidth: small ? 0 : px(theme.borderWidth.thin),
+              borderLeftColor: theme.border.subtle,
+            }}
+          >
+            <ThreadHeader roomId={roomId} threadRootId={threadRootId} meta={data} root={root} params={params} latestReplyId={latestReplyId} onClose={closeThread} />
+            <View style={{ flex: 1, minHeight: 0, paddingTop: small ? space(10) + space(4) : 0 }}>
+              <RoomConversation
+                roomId={roomId}
+                threadRootId={threadRootId}
+                messageId={params.messageId}
+                isMember={isMember}
+                writable={isMember}
+                onRootLoaded={setRoot}
+                onLatestMessage={setLatestReplyId}
+              />
+            </View>
+          </View>
+        </MessageInputContextProvider>
+      ) : null}
+    </View>
   );
 }

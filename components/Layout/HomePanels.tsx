@@ -1,18 +1,19 @@
-import { useRouter } from 'expo-router';
 import React from 'react';
 import { View } from 'react-native';
 
-import { RoomList } from '@/components/Chat/RoomList';
-import { SButton, Text, EmptyState, getColorFromName, getInitials, RowSkeleton } from '@/components/kit';
-import { NEW_CONVERSATION_AVAILABLE } from '@/components/navigation/tabs';
+import { useGlobalSearchParams } from 'expo-router';
+
+import { ComposeView } from '@/components/Chat/compose';
+import { useOpenNewDM } from '@/components/Chat/dm';
+import { HomeList, homeScopeOf } from '@/components/Chat/home';
+import { EmptyState, getColorFromName, getInitials, RowSkeleton, SButton, Text } from '@/components/kit';
 import { t } from '@/lib/i18n';
-import { COMPOSE_TAB_ROUTE } from '@/lib/routes';
-import { useTheme, px, space } from '@/lib/theme';
+import { useScreenSm, useTheme, px, space } from '@/lib/theme';
 
 import { useActiveWorkspace } from './ActiveWorkspace';
 import { BorderedHeader } from './Header';
 
-/** The home tab's side panel: the active workspace and its conversations. */
+/** The home tab's side panel: the active workspace and its home list. */
 export function HomeSidePanel() {
   const theme = useTheme();
   const { workspace, isLoading } = useActiveWorkspace();
@@ -31,25 +32,8 @@ export function HomeSidePanel() {
           </Text>
         </View>
       </BorderedHeader>
-      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <RoomList workspaceId={workspace?.id} />}
+      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <HomeList />}
     </View>
-  );
-}
-
-/** What the home tab shows before there is anything to read. */
-export function HomeEmptyState() {
-  const router = useRouter();
-  return (
-    <EmptyState
-      icon="chat"
-      title={t('home.empty.title', 'No conversations yet')}
-      description={t('home.empty.text', 'Start a thread with your team or an agent, and it will show up here.')}
-      actions={
-        NEW_CONVERSATION_AVAILABLE ? (
-          <SButton intent="primary" size="small" leftIcon="edit" label={t('home.empty.action', 'New message')} onPress={() => router.push(COMPOSE_TAB_ROUTE as never)} />
-        ) : undefined
-      }
-    />
   );
 }
 
@@ -61,16 +45,43 @@ export function HomeRoomListScreen() {
     <View style={{ flex: 1, backgroundColor: theme.panel.main }}>
       <BorderedHeader>
         <Text weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
-          {workspace?.name ?? t('home.pageTitle', 'Home')}
+          {workspace?.name ?? ''}
         </Text>
       </BorderedHeader>
-      {isLoading ? (
-        <RowSkeleton preset="roomCompact" rows={6} />
-      ) : workspace?.id ? (
-        <RoomList workspaceId={workspace.id} empty={<HomeEmptyState />} />
-      ) : (
-        <HomeEmptyState />
-      )}
+      {isLoading ? <RowSkeleton preset="roomCompact" rows={6} /> : <HomeList small />}
     </View>
   );
+}
+
+/** /h beside the list on larger screens: by scope, a start for direct messages, a hint for channels, else compose. */
+export function HomeMain() {
+  const theme = useTheme();
+  const params = useGlobalSearchParams<{ tab?: string }>();
+  const openNewDM = useOpenNewDM();
+  const scope = homeScopeOf(params.tab);
+  if (scope === 'dms') {
+    return (
+      <View style={{ flex: 1, backgroundColor: theme.panel.main }}>
+        <EmptyState
+          icon="message-dots-circle"
+          title={t('home.main.dmsTitle', 'Start a new conversation')}
+          actions={<SButton testID="home-new-message" intent="primary" size="small" leftIcon="edit-2" label={t('home.main.newMessage', 'New message')} onPress={() => void openNewDM('dms')} />}
+        />
+      </View>
+    );
+  }
+  if (scope === 'channels') {
+    return (
+      <View style={{ flex: 1, backgroundColor: theme.panel.main }}>
+        <EmptyState icon="hash" title={t('home.main.channelsTitle', 'Select a channel')} />
+      </View>
+    );
+  }
+  return <ComposeView />;
+}
+
+/** The /h screen: the home list on small screens, else what the scope shows beside the side panel's list. */
+export function HomeIndexScreen() {
+  const small = useScreenSm();
+  return small ? <HomeRoomListScreen /> : <HomeMain />;
 }

@@ -1,11 +1,9 @@
 import React, { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
-import { View } from 'react-native';
 
 import { Modal } from '@/components/overlays';
-import { Title, UserAvatar } from '@/components/kit';
 import { px, useTheme } from '@/lib/theme';
 
-import { resolveAvatarUri } from '@/lib/api';
+import { UserProfileCard } from './UserProfileCard';
 
 export interface UserProfileTarget {
   userId: string;
@@ -33,10 +31,7 @@ export function UserProfileProvider({ children }: { children?: ReactNode }) {
       <Modal isOpen={!!target} onClose={closeUserProfile} containerStyles={{ width: px(theme.containerWidth.xsmallplus) }} accessibilityLabel={target?.name}>
         <Modal.Header onClose={closeUserProfile} />
         <Modal.Body>
-          <View style={{ alignItems: 'center', gap: px(theme.spacing[3]) }}>
-            <UserAvatar size="xlarge" name={target?.name} picture={resolveAvatarUri(target?.picture)} />
-            {target?.name ? <Title center>{target.name}</Title> : null}
-          </View>
+          {target ? <UserProfileCard key={`${target.userId}:${target.roomId ?? ''}`} target={target} onClose={closeUserProfile} /> : null}
         </Modal.Body>
       </Modal>
     </UserProfileContext.Provider>

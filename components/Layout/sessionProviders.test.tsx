@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import React from 'react';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
@@ -62,11 +63,13 @@ describe('user profile modal', () => {
       <ThemeProvider theme={lightTheme}>
         <NativeThemeProvider theme={lightTheme}>
           <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-            <PortalProvider>
-              <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
-                <UserProfileProvider>{children}</UserProfileProvider>
-              </OverlayHostProvider>
-            </PortalProvider>
+            <QueryClientProvider client={new QueryClient()}>
+              <PortalProvider>
+                <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
+                  <UserProfileProvider>{children}</UserProfileProvider>
+                </OverlayHostProvider>
+              </PortalProvider>
+            </QueryClientProvider>
           </SafeAreaProvider>
         </NativeThemeProvider>
       </ThemeProvider>

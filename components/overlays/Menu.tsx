@@ -51,12 +51,12 @@ function highlight(theme: Theme) {
   };
 }
 
-function ItemRow({ icon, label, suffix, small, checked }: { icon?: IconName; label: string; suffix?: ReactNode; small?: boolean; checked?: boolean }) {
+function ItemRow({ icon, label, suffix, small, checked, intent }: { icon?: IconName; label: string; suffix?: ReactNode; small?: boolean; checked?: boolean; intent?: 'error' }) {
   const Title = small ? Small : Body;
   return (
     <>
-      {icon ? <Icon name={icon} size="small" intent="secondary" /> : null}
-      <Title style={{ flex: 1 }} numberOfLines={1}>
+      {icon ? <Icon name={icon} size="small" intent={intent ?? 'secondary'} /> : null}
+      <Title style={{ flex: 1 }} numberOfLines={1} intent={intent}>
         {label}
       </Title>
       {suffix}
@@ -82,7 +82,7 @@ function renderItems(P: Primitives, items: MenuItem[], theme: Theme, small?: boo
             style={itemStyle(item.disabled)}
             {...highlight(theme)}
           >
-            <ItemRow icon={item.icon} label={item.label} suffix={item.suffix} small={small} />
+            <ItemRow icon={item.icon} label={item.label} suffix={item.suffix} small={small} intent={item.intent} />
           </P.Item>,
         );
         break;

@@ -15,6 +15,8 @@ export interface DefaultMenuItem extends BaseItem {
   suffix?: ReactNode;
   disabled?: boolean;
   keepOpen?: boolean;
+  /** Destructive entries (leave, delete) read in the error colour. */
+  intent?: 'error';
   onSelect?: () => void;
 }
 

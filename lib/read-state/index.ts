@@ -65,3 +65,4 @@ export {
   type UnreadPillState,
   type UseUnreadPillOptions,
 } from './useUnreadPill';
+export { markAllNotificationsAsRead, markChannelNotificationsAsRead } from './markChannelNotificationsRead';

@@ -50,7 +50,7 @@ export {
 export { MAX_ROOM_NAME_LENGTH, ROOM_NAME_INPUT_MAX_UNITS, useValidateRoomName, validateRoomName, type Translate } from './validateRoomName';
 export * from './api';
 export { MEMBER_BATCH_MAX, getRoomMember } from './memberLoader';
-export { flattenChannelList, removeRoomFromLists, roomBelongsToScope, setRoomStarredInLists, syncThreadInRepliesLayout } from './listCache';
+export { flattenChannelList, putRoomFirstInLists, removeRoomFromLists, roomBelongsToScope, setRoomStarredInLists, syncThreadInRepliesLayout } from './listCache';
 export {
   CHANNEL_LIST_STALE_TIME_MS,
   ROOM_META_STALE_TIME_MS,
@@ -87,3 +87,4 @@ export {
   unreadListQueries,
   type QuerySnapshot,
 } from './readPositionCache';
+export { DEPARTURE_MARK_CLEAR_MS, isRoomDeparting, markRoomDeparture, withRoomDeparture } from './departures';

@@ -140,3 +140,20 @@ export function syncThreadInRepliesLayout(
   threads.splice(at === -1 ? threads.length : at, 0, entry);
   queryClient.setQueryData<LayoutData>(RoomQueryKeys.repliesLayout, { ...data, pages: [{ ...first, threads }, ...data.pages.slice(1)] });
 }
+
+/**
+ * A room that just became active goes first in the first page of a workspace's lists of the given scopes (filter
+ * "all"), or takes its new facts where it is already listed.
+ */
+export function putRoomFirstInLists(queryClient: QueryClient, workspaceId: string, scopes: readonly string[], room: ChannelListRoom): void {
+  for (const scope of scopes) {
+    const key = RoomQueryKeys.channelList(workspaceId, scope, 'all');
+    queryClient.setQueryData(key, (data: unknown) => {
+      const pages = (data as ListData | undefined)?.pages;
+      if (!Array.isArray(pages) || pages.length === 0) return data;
+      const listed = pages.some((page) => (page.rooms ?? []).some((r) => r.id === room.id));
+      if (listed) return mapListPages(data, (page) => ({ ...page, rooms: (page.rooms ?? []).map((r) => (r.id === room.id ? { ...r, ...room } : r)) }));
+      return mapListPages(data, (page, index) => (index === 0 ? { ...page, rooms: [room, ...(page.rooms ?? [])] } : page));
+    });
+  }
+}

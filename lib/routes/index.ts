@@ -2,7 +2,8 @@ export * from './constants';
 export * from './clientKind';
 export * from './smartBanner';
 export * from './title';
-export { homeRoomRoute, homeTabRoute } from './rooms';
+export * from './rooms';
+export { safeReturnTo } from './returnTo';
 export {
   installRouteChunks,
   preloadRouteBundle,

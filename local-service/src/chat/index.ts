@@ -11,10 +11,13 @@ import { registerEmojiRoutes } from './emojiRoutes';
 import { registerChatGateway, type ChatRealtime } from './gateway';
 import type { ChatContext } from './guard';
 import { registerFileRoutes } from './fileRoutes';
+import { registerHomeRoutes } from './homeRoutes';
 import { registerLayoutRoutes } from './layoutRoutes';
 import { registerMemberRoutes } from './memberRoutes';
 import { registerMessageRoutes } from './messageRoutes';
 import { registerRoomRoutes } from './roomRoutes';
+import { registerRoomViewRoutes } from './roomViewRoutes';
+import { registerShareRoutes } from './shareRoutes';
 import { registerUnreadRoutes } from './unreadRoutes';
 import { SEEDED_PEOPLE, seedWorkspace } from './seed';
 import { ChatStore } from './store';
@@ -49,8 +52,12 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   // The list sits under /channels/ too and is registered before the rooms' ":roomId" paths.
   registerLayoutRoutes(router, chat);
   registerRoomRoutes(router, chat);
+  // Before the member routes: its answers for the shared paths win.
+  registerShareRoutes(router, chat);
   registerMemberRoutes(router, chat);
   registerUnreadRoutes(router, chat);
+  registerRoomViewRoutes(router, chat, state);
+  registerHomeRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
   registerEmojiRoutes(router, state, chat, process.env.LOCAL_SERVICE_DATA_DIR || undefined);

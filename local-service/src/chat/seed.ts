@@ -3,6 +3,7 @@ import { CORVESSA_ID, type ChatMessage, type ChatPerson, type ContentItem, type 
 import { reactionTime, type ChatStore, type NewRoom } from './store';
 import { SEEDED_HISTORY } from './seedHistory';
 import { seededMarkdownText } from './seedMarkdown';
+import { seedSharing } from './seedSharing';
 
 // The seeded team: the person at the keyboard signs in as Alex; Priya and Jonas are colleagues; Corvessa is the
 // product's agent. Their rooms carry two weeks of history that ends yesterday, laid out from the start of the
@@ -146,6 +147,7 @@ export function seedRoom(store: ChatStore, plan: SeedRoom, base: number): Room {
 export function seedWorkspace(store: ChatStore, now = Date.now()): void {
   const base = startOfDay(now);
   for (const plan of SEEDED_HISTORY) seedRoom(store, plan, base);
+  seedSharing(store, userIdOf('alex'));
 }
 
 export interface BulkSeed {

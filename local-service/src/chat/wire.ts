@@ -133,6 +133,7 @@ export function listRoom(store: ChatStore, room: Room, viewerId: string): Record
     last_message_sender_id: last ? `${last.userId === CORVESSA_ID || last.role !== 'user' ? 'bot' : 'user'}:${last.userId}` : null,
     last_message_at: last ? iso(last.at) : null,
     unread_count: store.unreadCount(room, viewerId),
+    unread_mention_count: store.unreadMentionCount(room, viewerId),
   };
 }
 

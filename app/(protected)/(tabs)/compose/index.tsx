@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ComposeView } from '@/components/Chat/compose';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { t } from '@/lib/i18n';
 
 export default function ComposeRoute() {
-  return <ScreenPlaceholder titleKey="compose.pageTitle" title="New message" />;
+  return (
+    <>
+      <PageTitle name={t('compose.pageTitle', 'New message')} />
+      <ComposeView />
+    </>
+  );
 }

@@ -1,8 +1,11 @@
-import { useLocalSearchParams } from 'expo-router';
+import { Redirect, useLocalSearchParams } from 'expo-router';
 
-import { RoomScreen } from '@/components/Chat/RoomScreen';
+import { EHomeTab, ERoomTab, getRoomRoute, parseRoomRouteParams } from '@/lib/routes';
 
-export default function DirectMessageRoomRoute() {
-  const { roomId, messageId } = useLocalSearchParams<{ roomId: string; messageId?: string }>();
-  return <RoomScreen key={roomId} roomId={String(roomId ?? '')} messageId={messageId || null} />;
+// Direct-message links open the room on the home tab's direct-message scope, still at the linked message and thread.
+export default function DirectMessageRoomRedirect() {
+  const params = useLocalSearchParams<Record<string, string | string[]>>();
+  const { messageId, threadRootId, main } = parseRoomRouteParams(params);
+  const roomId = String(params.roomId ?? '');
+  return <Redirect href={getRoomRoute(roomId, ERoomTab.Home, { messageId, threadRootId, main, tab: EHomeTab.Dms }) as never} />;
 }

@@ -1,5 +1,7 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { Redirect } from 'expo-router';
 
-export default function DirectMessagesRoute() {
-  return <ScreenPlaceholder titleKey="directMessages.pageTitle" title="Direct messages" />;
+import { EHomeTab, getHomeRoute } from '@/lib/routes';
+
+export default function DirectMessagesRedirect() {
+  return <Redirect href={getHomeRoute(EHomeTab.Dms) as never} />;
 }

@@ -1,8 +1,10 @@
 import { useLocalSearchParams } from 'expo-router';
 
 import { RoomScreen } from '@/components/Chat/RoomScreen';
+import { ERoomTab, parseRoomRouteParams } from '@/lib/routes';
 
 export default function HomeRoomRoute() {
-  const { roomId, messageId } = useLocalSearchParams<{ roomId: string; messageId?: string }>();
-  return <RoomScreen key={roomId} roomId={String(roomId ?? '')} messageId={messageId || null} />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  const roomId = String(raw.roomId ?? '');
+  return <RoomScreen key={roomId} roomId={roomId} tab={ERoomTab.Home} params={parseRoomRouteParams(raw)} />;
 }

@@ -1,5 +1,11 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { Redirect, useLocalSearchParams } from 'expo-router';
 
-export default function ThreadRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+import { EHomeTab, ERoomTab, getRoomRoute, parseRoomRouteParams } from '@/lib/routes';
+
+// Old thread links open the room on the home tab, still at the linked message and thread.
+export default function ThreadRoomRedirect() {
+  const params = useLocalSearchParams<Record<string, string | string[]>>();
+  const { messageId, threadRootId, main } = parseRoomRouteParams(params);
+  const roomId = String(params.roomId ?? '');
+  return <Redirect href={getRoomRoute(roomId, ERoomTab.Home, { messageId, threadRootId, main, tab: EHomeTab.Home }) as never} />;
 }

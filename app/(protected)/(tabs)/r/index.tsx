@@ -1,5 +1,7 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { Redirect } from 'expo-router';
 
-export default function ThreadsRoute() {
-  return <ScreenPlaceholder titleKey="threads.pageTitle" title="Threads" />;
+import { EHomeTab, getHomeRoute } from '@/lib/routes';
+
+export default function ThreadsRedirect() {
+  return <Redirect href={getHomeRoute(EHomeTab.Threads) as never} />;
 }

@@ -1,5 +1,10 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { RoomScreen } from '@/components/Chat/RoomScreen';
+import { ERoomTab, parseRoomRouteParams } from '@/lib/routes';
 
 export default function ActivityRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  const roomId = String(raw.roomId ?? '');
+  return <RoomScreen key={roomId} roomId={roomId} tab={ERoomTab.Activities} params={parseRoomRouteParams(raw)} />;
 }

@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { FollowedThreadsList } from '@/components/Chat/replies/FollowedThreadsList';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { t } from '@/lib/i18n';
 
 export default function AllRepliesRoute() {
-  return <ScreenPlaceholder titleKey="allReplies.pageTitle" title="Replies" />;
+  return (
+    <>
+      <PageTitle name={t('allReplies.pageTitle', 'Replies')} />
+      <FollowedThreadsList />
+    </>
+  );
 }

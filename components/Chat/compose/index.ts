@@ -1,0 +1,2 @@
+export { ComposeView } from './ComposeView';
+export { composePlaceholder, creationTypeOf, outputRequestedFor, type ComposeCreationType } from './composeConfig';

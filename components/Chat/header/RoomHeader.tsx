@@ -1,0 +1,114 @@
+import { usePathname, useRouter } from 'expo-router';
+import React, { useState, type ReactNode } from 'react';
+import { Pressable, View } from 'react-native';
+
+import { Text } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
+import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
+import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider';
+import { t } from '@/lib/i18n';
+import { oneToOneDmPeerId, roomDisplayName, type RoomMeta } from '@/lib/rooms';
+import type { ERoomTab, RoomRouteParams } from '@/lib/routes';
+import { UserStore } from '@/lib/storage';
+import { space, useScreenSm } from '@/lib/theme';
+
+import { ShareDialog } from '../share';
+
+import { roomBackTarget } from './backTarget';
+import { HeaderMoreOptions } from './HeaderMoreOptions';
+import { isGroupDm } from './roomActionItems';
+import { useRoomActions } from './useRoomActions';
+
+export interface RoomHeaderProps {
+  roomId: string;
+  meta: RoomMeta | undefined;
+  tab: ERoomTab;
+  params: RoomRouteParams;
+  hasUnread?: boolean;
+  onMarkAsRead?: () => void;
+  /** Shown in place of the title while a new direct message picks its recipients; the header then has no buttons. */
+  recipientSelector?: ReactNode;
+  /** Called before leaving through "Back" (the room stops being the home tab's last opened one). */
+  onBack?: () => void;
+}
+
+function currentUserId(): string | undefined {
+  try {
+    return UserStore.getItem()?.id;
+  } catch {
+    return undefined;
+  }
+}
+
+export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead, recipientSelector, onBack }: RoomHeaderProps) {
+  const router = useRouter();
+  const pathname = usePathname();
+  const small = useScreenSm();
+  const profile = useOptionalUserProfile();
+  const [share, setShare] = useState<null | 'manage' | 'view'>(null);
+  const groupDm = !!meta && isGroupDm(meta);
+  const canShare = !!meta && meta.isMember !== false && !meta.isDm;
+  const actions = useRoomActions({
+    room: meta ? { ...meta, id: roomId } : undefined,
+    showPanelActions: true,
+    hasUnread,
+    onMarkAsRead,
+    onManageSharing: canShare ? () => setShare('manage') : undefined,
+    onViewMembers: groupDm ? () => setShare('view') : undefined,
+  });
+  const title = (meta && roomDisplayName(meta)) || '';
+  const peerId = meta?.isDm ? oneToOneDmPeerId(meta, currentUserId()) : undefined;
+  // A large screen has the list beside the room, so Back is needed only to return somewhere else.
+  const showBack = small || !!params.returnTo;
+
+  const back = () => {
+    onBack?.();
+    if (small && !params.returnTo && router.canGoBack()) router.back();
+    else router.replace(roomBackTarget(tab, params, pathname) as never);
+  };
+
+  const titleText = (
+    <Text testID="room-title" accessibilityRole="header" weight="semibold" numberOfLines={1} style={{ flexShrink: 1 }}>
+      {title || t('rooms.pageTitle', 'Conversation')}
+    </Text>
+  );
+
+  return (
+    <BorderedHeader>
+      {showBack ? (
+        <HeaderLeadingButton testID="room-back" leftIcon="chevron-left" hideLabel label={t('chat.room.back', 'Back')} onPress={back} />
+      ) : null}
+      <View style={{ flex: 1, minWidth: 0, flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+        {recipientSelector ? (
+          <View style={{ flex: 1, minWidth: 0 }}>{recipientSelector}</View>
+        ) : peerId && profile ? (
+          <Pressable
+            accessibilityRole="button"
+            onPress={() => profile.openUserProfile({ userId: peerId, roomId, name: title })}
+            style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), flexShrink: 1 }}
+          >
+            <Icon name="message-dots-circle" size="small" intent="secondary" />
+            {titleText}
+          </Pressable>
+        ) : (
+          <>
+            {meta ? <Icon name={meta.isDm ? 'message-dots-circle' : meta.isThread ? 'threads' : 'hash'} size="small" intent="secondary" /> : null}
+            {titleText}
+          </>
+        )}
+      </View>
+      {recipientSelector ? null : (
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
+          {groupDm ? (
+            <HeaderLeadingButton testID="room-view-members" leftIcon="group" hideLabel label={t('rooms:header.viewMembers', 'View members')} onPress={() => setShare('view')} />
+          ) : canShare ? (
+            <HeaderLeadingButton testID="room-manage-sharing" leftIcon="user-add" hideLabel label={t('rooms:header.manageSharing', 'Manage sharing')} onPress={() => setShare('manage')} />
+          ) : null}
+          <HeaderMoreOptions items={actions.items} testID="room-more-options" />
+        </View>
+      )}
+      {actions.dialog}
+      {share ? <ShareDialog roomId={roomId} readOnly={share === 'view'} visible onClose={() => setShare(null)} /> : null}
+    </BorderedHeader>
+  );
+}

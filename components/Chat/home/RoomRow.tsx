@@ -1,0 +1,177 @@
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import React, { useState } from 'react';
+import { Pressable, View } from 'react-native';
+
+import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
+import { useRoomActions } from '@/components/Chat/header';
+import { MoreOptionsMenu } from '@/components/overlays';
+import { markChannelNotificationsAsRead } from '@/lib/read-state';
+import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
+import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
+import { px, space, useTheme } from '@/lib/theme';
+
+import { previewPrefix, rowTypeConfig } from './homeConfig';
+
+export interface RoomRowProps {
+  room: ChannelListRoom;
+  selected: boolean;
+  compact: boolean;
+  currentUserId?: string;
+  workspaceId?: string;
+  onPress: () => void;
+  onLongPress?: () => void;
+}
+
+const count = (value: unknown) => (typeof value === 'number' && value > 0 ? value : 0);
+
+export function roomUnread(room: ChannelListRoom): { messages: number; mentions: number } {
+  return { messages: count(room.unreadCount), mentions: count(room.unreadMentionCount) };
+}
+
+/** The other participants' names of a direct message, sorted, once all are known; else its display name. */
+function dmTitle(room: ChannelListRoom): string {
+  return roomDisplayName(room) || t('chat.roomList.untitled', 'Untitled');
+}
+
+function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; currentUserId?: string; size: number }) {
+  const theme = useTheme();
+  const canonical = typeof room.canonicalName === 'string' ? room.canonicalName : '';
+  const others = canonical.startsWith('dm:') ? canonical.slice(3).split(':').filter((id) => id && id !== currentUserId) : [];
+  const names = dmTitle(room).split(', ');
+  if (others.length === 0) {
+    return (
+      <View style={{ width: size, height: size, borderRadius: size / 2, backgroundColor: theme.color.gray[20], alignItems: 'center', justifyContent: 'center' }}>
+        <Text size="xxsmall">?</Text>
+      </View>
+    );
+  }
+  if (others.length === 1) return <UserAvatar name={names[0]} size="xsmall" />;
+  if (others.length === 2) {
+    // Two overlapping avatars at two thirds of the size.
+    const mini = { position: 'absolute' as const, width: size, height: size, transform: [{ scale: 2 / 3 }] };
+    return (
+      <View style={{ width: size, height: size }}>
+        <View style={[mini, { left: -size / 6, top: -size / 6 }]}>
+          <UserAvatar name={names[0]} size="xsmall" />
+        </View>
+        <View style={[mini, { left: size / 6, top: size / 6 }]}>
+          <View style={{ borderRadius: size, borderWidth: 1.5, borderColor: theme.panel.sidebar }}>
+            <UserAvatar name={names[1] ?? names[0]} size="xsmall" />
+          </View>
+        </View>
+      </View>
+    );
+  }
+  return (
+    <View style={{ flexDirection: 'row', alignItems: 'center' }}>
+      <UserAvatar name={names[0]} size="xsmall" />
+      <View style={{ marginLeft: -6, minWidth: 18, height: 18, borderRadius: 9, paddingHorizontal: 3, backgroundColor: theme.color.gray[20], alignItems: 'center', justifyContent: 'center' }}>
+        <Text size="xxsmall" weight="semibold">{`+${others.length - 1}`}</Text>
+      </View>
+    </View>
+  );
+}
+
+function PendingDots() {
+  const theme = useTheme();
+  return (
+    <View accessibilityLabel={t('home.row.titlePending', 'Naming…')} style={{ flexDirection: 'row', gap: 3, paddingVertical: 6 }}>
+      {[0, 1, 2].map((i) => (
+        <View key={i} style={{ width: 4, height: 4, borderRadius: 2, backgroundColor: theme.secondary, opacity: 0.4 + i * 0.2 }} />
+      ))}
+    </View>
+  );
+}
+
+export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onLongPress }: RoomRowProps) {
+  const theme = useTheme();
+  const { locale } = useDatetimeFormatters();
+  const [hovered, setHovered] = useState(false);
+  const { messages, mentions } = roomUnread(room);
+  const unread = messages > 0 || mentions > 0;
+  const type = rowTypeConfig(room);
+  const name = room.isDm ? dmTitle(room) : roomDisplayName(room) || t('chat.roomList.untitled', 'Untitled');
+  const pending = isThreadTitlePending(room);
+  const preview = typeof room.lastMessagePreview === 'string' ? room.lastMessagePreview : '';
+  const senderId = typeof room.lastMessageSenderId === 'string' && room.lastMessageSenderId.startsWith('user:') ? room.lastMessageSenderId.slice(5) : '';
+  // The list names the sender by id only; the member loader batches the lookups of every row.
+  const sender = useQuery({
+    queryKey: ['room', 'room', room.id, 'member', senderId],
+    queryFn: () => getRoomMember(room.id, senderId),
+    enabled: !compact && !!senderId && senderId !== currentUserId,
+    staleTime: 300000,
+    meta: { persist: false },
+  });
+  const prefix = previewPrefix(room.lastMessageSenderId, currentUserId, () => sender.data?.name ?? undefined);
+  const queryClient = useQueryClient();
+  // The room actions without the entries that open panels; "Mark as read" when the row has something unread.
+  const { items: actions, dialog } = useRoomActions({
+    room: { ...room, workspaceId: typeof room.workspaceId === 'string' ? room.workspaceId : workspaceId },
+    showPanelActions: false,
+    hasUnread: unread,
+    onMarkAsRead: () => void markChannelNotificationsAsRead(queryClient, room.id, typeof room.type === 'string' ? room.type : null).catch(() => undefined),
+  });
+  const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;
+
+  let right: React.ReactNode = null;
+  if (hovered && actions.length > 0) right = <MoreOptionsMenu items={actions} />;
+  else if (mentions > 0) right = <CountBadge count={mentions} corner={false} compact />;
+  else if (room.isDm && messages > 0) right = <CountBadge count={messages} corner={false} compact />;
+  else if (unread) right = <View accessibilityLabel={t('home.row.unread', 'Unread')} style={{ width: 8, height: 8, borderRadius: 4, backgroundColor: theme.color.blue[60] }} />;
+  else if (!compact && when) right = <Caption>{formatTimestamp(when, locale)}</Caption>;
+
+  return (
+    <>
+    <Pressable
+      testID={`home-room-${room.id}`}
+      accessibilityRole="link"
+      accessibilityLabel={name}
+      accessibilityState={{ selected }}
+      onPress={onPress}
+      onLongPress={onLongPress}
+      onHoverIn={() => setHovered(true)}
+      onHoverOut={() => setHovered(false)}
+      style={(state) => ({
+        flexDirection: 'row',
+        alignItems: compact ? 'center' : 'flex-start',
+        gap: space(2),
+        minHeight: compact ? 32 : 52,
+        paddingHorizontal: space(2),
+        paddingVertical: compact ? 0 : space(2),
+        borderRadius: px(theme.borderRadius.small),
+        backgroundColor: selected || state.pressed ? theme.color.gray[10] : hovered ? theme.color.gray[5] : 'transparent',
+      })}
+    >
+      <View style={{ width: 24, alignItems: 'center', paddingTop: compact ? 0 : 2 }}>
+        {room.isDm ? <Avatars room={room} currentUserId={currentUserId} size={24} /> : <Icon name={type.icon} size="small" color={theme.secondary} />}
+      </View>
+      <View style={{ flex: 1, minWidth: 0 }}>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), minHeight: 20 }}>
+          <View style={{ flex: 1, minWidth: 0 }}>
+            {pending ? (
+              <PendingDots />
+            ) : (
+              <Text numberOfLines={1} weight={unread ? 'bold' : selected ? 'semibold' : 'normal'}>
+                {name}
+              </Text>
+            )}
+          </View>
+          <View style={{ minWidth: 20, alignItems: 'flex-end' }}>{right}</View>
+        </View>
+        {compact ? null : preview ? (
+          <Text size="small" numberOfLines={1} color={theme.secondary}>
+            {prefix ? <Text size="small" color={prefix.kind === 'agent' ? theme.secondary : theme.primary}>{prefix.text}</Text> : null}
+            {preview}
+          </Text>
+        ) : (
+          <Text size="small" numberOfLines={1} color={theme.secondary} style={{ fontStyle: 'italic' }}>
+            {t('home.row.noMessages', 'No messages yet')}
+          </Text>
+        )}
+      </View>
+    </Pressable>
+    {dialog}
+    </>
+  );
+}

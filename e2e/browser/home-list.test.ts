@@ -1,0 +1,136 @@
+import type { Page } from 'playwright-core';
+
+import { signInThroughLogin } from './accounts-signin';
+import { postJson } from './chat-room-page';
+import { personId, sendEnabled } from './composer-page';
+import { assert, assertEqual, test } from './harness';
+
+// The home list against the local service: the pinned cut by density, the mention badge, creating a channel in
+// two steps, and a send from the compose view opening its new thread at the top of the threads.
+
+const ALEX = 'alex@northwind.studio';
+
+interface HomeSeed {
+  pinned_ids: string[];
+  mention_room_id: string | null;
+}
+
+async function homeSeed(baseUrl: string, body: Record<string, unknown>): Promise<HomeSeed> {
+  const reply = await postJson(baseUrl, '/__local/chat/home-seed', { email: ALEX, ...body });
+  assert(reply.ok, `seeding the home list: ${reply.status}`);
+  return (await reply.json()) as HomeSeed;
+}
+
+async function signedIn(page: Page, baseUrl: string, items: Record<string, unknown> = {}): Promise<string> {
+  await signInThroughLogin(page, baseUrl, ALEX);
+  return setItems(page, baseUrl, items);
+}
+
+async function setItems(page: Page, baseUrl: string, items: Record<string, unknown>): Promise<string> {
+  const id = await personId(baseUrl, ALEX);
+  await page.evaluate(
+    ({ id, items }) => {
+      for (const [name, value] of Object.entries(items)) localStorage.setItem(`${id}:${name}`, JSON.stringify(value));
+    },
+    { id, items },
+  );
+  return id;
+}
+
+const shownRows = (page: Page, ids: string[]) =>
+  page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-testid="home-room-${id}"]`)).length, ids);
+
+async function waitForRows(page: Page, ids: string[], count: number, what: string): Promise<void> {
+  await page.waitForFunction(
+    ({ ids, count }) => ids.filter((id) => document.querySelector(`[data-testid="home-room-${id}"]`)).length === count,
+    { ids, count },
+    { timeout: 20000 },
+  ).catch(async () => {
+    throw new Error(`${what}: expected ${count} rows, saw ${await shownRows(page, ids)}`);
+  });
+}
+
+test('12 pinned rooms show 5 in the comfortable density and 10 in the compact one before "Show more"', async ({ baseUrl, newPage }) => {
+  const { pinned_ids: pinned } = await homeSeed(baseUrl, { pinned: 12 });
+  const page = await newPage();
+  await signedIn(page, baseUrl, { compactMode: false });
+  await page.goto(`${baseUrl}/h`);
+  await waitForRows(page, pinned, 5, 'comfortable');
+  await page.getByTestId('home-pinned-more').waitFor({ timeout: 10000 });
+
+  await setItems(page, baseUrl, { compactMode: true });
+  await page.reload();
+  await waitForRows(page, pinned, 10, 'compact');
+  await page.getByTestId('home-pinned-more').click();
+  await waitForRows(page, pinned, 12, 'after "Show more"');
+  // The newest update comes first.
+  const order = await page.evaluate(
+    (ids) => [...document.querySelectorAll('[data-testid^="home-room-"]')].map((el) => el.getAttribute('data-testid')!.slice('home-room-'.length)).filter((id) => ids.includes(id)),
+    pinned,
+  );
+  assertEqual(order, [...pinned].reverse(), 'pinned order');
+});
+
+test('a room with 150 unread mentions shows "99+"', async ({ baseUrl, newPage }) => {
+  const { mention_room_id: roomId } = await homeSeed(baseUrl, { mentions: 150 });
+  assert(roomId, 'a mention room was seeded');
+  const page = await newPage();
+  await signedIn(page, baseUrl);
+  await page.goto(`${baseUrl}/h`);
+  const row = page.getByTestId(`home-room-${roomId}`);
+  await row.waitFor({ timeout: 20000 });
+  await row.getByText('99+', { exact: true }).waitFor({ timeout: 10000 });
+});
+
+test('a channel is created in two steps with a colleague added, and opens', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await signedIn(page, baseUrl);
+  await page.goto(`${baseUrl}/h`);
+  await page.getByTestId('home-create').click();
+  await page.getByRole('menuitem', { name: 'New channel' }).click();
+  const dialog = page.getByTestId('create-channel-dialog');
+  await dialog.getByText('Step 1 of 2').waitFor();
+  const next = page.getByTestId('create-channel-next');
+  assert(await next.isDisabled(), 'Next waits for a name');
+  await page.getByTestId('create-channel-name').fill('offsite-2027');
+  await next.click();
+  await dialog.getByText('Step 2 of 2').waitFor();
+  await dialog.getByText('offsite-2027', { exact: true }).waitFor();
+  await page.getByTestId('create-channel-team').click();
+  await dialog.getByText('#offsite-2027', { exact: true }).waitFor();
+  await page.getByTestId('create-channel-members-only').click();
+  await page.getByLabel('Add people or search members').fill('priya');
+  await dialog.getByText('Priya Nair', { exact: true }).click();
+  await page.getByTestId('create-channel-create').click();
+  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=channels$/, { timeout: 20000 });
+  await page.getByText('Added 1 member', { exact: true }).waitFor({ timeout: 10000 });
+
+  const roomId = new URL(page.url()).pathname.split('/').pop()!;
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; name: string; type: string; member_ids: string[] }[] };
+  const people = (await (await fetch(`${baseUrl}/__local/chat/people`)).json()) as { people: { user_id: string; name: string }[] };
+  const priya = people.people.find((p) => p.name === 'Priya Nair');
+  const room = rooms.rooms.find((r) => r.id === roomId);
+  assert(room && priya, 'the service has the new room and Priya');
+  assertEqual([room.name, room.type, room.member_ids.includes(priya.user_id)], ['offsite-2027', 'CHANNEL', true], 'name, kind and the added colleague');
+  await page.getByTestId(`home-room-${roomId}`).waitFor({ timeout: 20000 });
+});
+
+test('sending from the compose view opens the new thread, listed first among the threads', async ({ baseUrl, newPage }) => {
+  const page = await newPage();
+  await signedIn(page, baseUrl, { richComposerPreference: 'plain', enterKeyBehavior: 'send' });
+  await page.goto(`${baseUrl}/h`);
+  await page.getByTestId('compose-view').waitFor({ timeout: 20000 });
+  const field = page.getByTestId('composer-input');
+  await field.waitFor();
+  await field.fill('Plan the team offsite');
+  await sendEnabled(page, true);
+  await field.press('Enter');
+  await page.waitForURL(/\/h\/[0-9a-f-]+\?tab=threads$/, { timeout: 20000 });
+  const threadId = new URL(page.url()).pathname.split('/').pop()!;
+  await page.getByTestId('home-scope-threads').click();
+  await page.waitForFunction(
+    (id) => document.querySelector('[data-testid^="home-room-"]')?.getAttribute('data-testid') === `home-room-${id}`,
+    threadId,
+    { timeout: 20000 },
+  );
+});

@@ -1,0 +1,41 @@
+import type { QueryClient } from '@tanstack/react-query';
+
+import { apiFetch, versionedPath, withQuery } from '@/lib/api';
+import {
+  cancelUnreadCount,
+  clearChannelNotificationsFromUnreadCounts,
+  restoreUnreadCountRecord,
+  updateUnreadCountRecord,
+} from '@/lib/notifications';
+
+import {
+  dropClearedRoomFromUnreadLists,
+  scheduleNotificationListRefresh,
+  scheduleUnreadChannelListRefresh,
+  scheduleUnreadCountReconcile,
+} from './coordinator';
+
+const NOTIFICATIONS_PATH = versionedPath('/api/notifications');
+
+export async function markAllNotificationsAsRead(channelId?: string): Promise<void> {
+  await apiFetch(withQuery(`${NOTIFICATIONS_PATH}/mark_all_read`, channelId ? { channel_id: channelId } : {}), { method: 'PATCH' });
+}
+
+// One room's notifications read: the unread count drops the room at once (put back on failure), and the room
+// leaves the unread lists before and after the request.
+export async function markChannelNotificationsAsRead(queryClient: QueryClient, roomId: string, roomType: string | null | undefined): Promise<void> {
+  await cancelUnreadCount(queryClient);
+  const kept = updateUnreadCountRecord(queryClient, (record) => clearChannelNotificationsFromUnreadCounts(record, roomId, roomType));
+  void dropClearedRoomFromUnreadLists(queryClient, roomId);
+  try {
+    await markAllNotificationsAsRead(roomId);
+    void dropClearedRoomFromUnreadLists(queryClient, roomId);
+  } catch (error) {
+    restoreUnreadCountRecord(queryClient, kept);
+    scheduleUnreadChannelListRefresh(queryClient);
+    throw error;
+  } finally {
+    scheduleNotificationListRefresh(queryClient);
+    scheduleUnreadCountReconcile(queryClient, roomId);
+  }
+}
