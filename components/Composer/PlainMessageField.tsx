@@ -128,12 +128,13 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
       enableInputRules: false,
       enablePasteRules: false,
       editorProps: {
-        attributes: {
+        // Read again on every update, so a new placeholder names the field too.
+        attributes: (): Record<string, string> => ({
           'data-testid': testID ?? 'composer-input',
           role: 'textbox',
           'aria-multiline': 'true',
-          ...(placeholder ? { 'aria-label': placeholder } : {}),
-        },
+          ...(latest.current.placeholder ? { 'aria-label': latest.current.placeholder } : {}),
+        }),
         handleKeyDown: (view, event) => {
           latest.current.onKeyDown?.({
             key: event.key,
@@ -219,10 +220,7 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
 
   useLayoutEffect(() => {
     if (!editor || editor.isDestroyed) return;
-    const dom = editor.view.dom as HTMLElement;
-    if (placeholder) dom.setAttribute('aria-label', placeholder);
-    else dom.removeAttribute('aria-label');
-    // The placeholder is a decoration: an empty step draws it again.
+    // The placeholder is a decoration and the field's label an attribute: an empty step draws both again.
     editor.view.dispatch(editor.state.tr.setMeta('addToHistory', false));
   }, [editor, placeholder]);
 
