@@ -125,11 +125,11 @@ export function MessageInput(props: MessageInputProps) {
   const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted, onTypingStopped });
   const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive, message });
   const rich = inputMode.mode === 'rich-preview';
-  const richHandle = useRef<RichMessageInputHandle>(null);
   const [richEmpty, setRichEmpty] = useState(true);
   const [formattingOn, setFormattingOn] = useRichFormattingPreference();
   const uploads = useComposerUploads({ roomId, roomName, richSession: rich ? inputMode.session : null });
-  const draft = useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
+  const richHandle = useRef<RichMessageInputHandle>(null);
+  const draft = useComposerDraft({ getRichHtml: () => richHandle.current?.getHtml() ?? null, roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
   const sender = useComposerSend({
     roomId,
     focusThreadRootId,
@@ -391,12 +391,12 @@ export function MessageInput(props: MessageInputProps) {
               disabled={disabled}
               submission={submission}
               maxHeight={maxHeight}
-              onChange={({ isEmpty }) => setRichEmpty(isEmpty)}
-              initialRecovery={draft.initialRecovery}
-              onChangeMarkdown={(markdown) => {
-                setMessage(markdown);
-                draft.saveRichMarkdown(markdown);
+              onChange={({ isEmpty }) => {
+                setRichEmpty(isEmpty);
+                draft.richChanged();
               }}
+              initialRecovery={draft.initialRecovery}
+              onChangeMarkdown={setMessage}
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}
               onPasteFiles={uploads.upload}

@@ -1,8 +1,9 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
-import type { ComposerAttachment } from '@/lib/composer';
+import { getDraftSeed, htmlToMarkdown, type ComposerAttachment } from '@/lib/composer';
 import {
   clearRichTextPocDispatchingMarker,
+  createRichDraftExporter,
   clearRichTextPocDraft,
   getRichTextPocDraft,
   getRichTextPocDraftsSnapshot,
@@ -12,6 +13,7 @@ import {
   saveRichTextPocDraft,
   useDrafts,
   type DraftContentForComposer,
+  type RichDraftExporter,
 } from '@/lib/drafts';
 import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
@@ -21,18 +23,18 @@ import type { RecoveryState, RichDraftDispatchPort } from './rich';
 // The composer's draft: the scope's stored text and attachments shown when it opens (or when the service or
 // another tab replaces them), what is typed stored as it settles, and the send hand-off for both modes.
 
-export const RICH_DRAFT_SAVE_INTERVAL_MS = 2000;
-
 export interface ComposerDraftOptions {
+  /** The rich editor's HTML now, when it is open. */
+  getRichHtml(): string | null;
   roomId: string;
   focusThreadRootId?: string | null;
   pendingDraftScope?: string | null;
 }
 
-export function useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope }: ComposerDraftOptions) {
+export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendingDraftScope }: ComposerDraftOptions) {
   const workspaceId = useStoreValue(ActiveWorkspaceIdStore);
   const context = useMessageInputContext();
-  const { message, attachments, editingMessage, setMessage, setAttachments } = context;
+  const { message, attachments, editingMessage, setMessage, setAttachments, setSelectedModel, setSelectedReasoningEffort } = context;
   // Bumped whenever the draft replaces the composer's content, so the rich editor starts again from it.
   const [loadCount, setLoadCount] = useState(0);
 
@@ -44,9 +46,12 @@ export function useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope 
         for (const [path, a] of previous) if (a.uploadStatus === 'uploading' && !next.has(path)) next.set(path, a);
         return next;
       });
+      // The scope's own model choice; without one the composer keeps the room's default.
+      if (content.model) setSelectedModel(content.model);
+      if (content.reasoningEffort) setSelectedReasoningEffort(content.reasoningEffort);
       setLoadCount((n) => n + 1);
     },
-    [setMessage, setAttachments],
+    [setMessage, setAttachments, setSelectedModel, setSelectedReasoningEffort],
   );
 
   const drafts = useDrafts({
@@ -62,25 +67,28 @@ export function useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope 
   });
   const scope = drafts.draftScope;
 
-  // The rich editor's own copy, written at most every 2 s while it changes.
-  const richSave = useRef<{ timer: ReturnType<typeof setTimeout> | null; last: number; markdown: string | null }>({ timer: null, last: 0, markdown: null });
-  const saveRichMarkdown = useCallback(
-    (markdown: string) => {
-      const state = richSave.current;
-      state.markdown = markdown;
-      if (state.timer) return;
-      const run = () => {
-        state.timer = null;
-        state.last = Date.now();
-        if (state.markdown !== null) saveRichTextPocDraft(scope, state.markdown);
-        state.markdown = null;
-      };
-      const wait = state.last + RICH_DRAFT_SAVE_INTERVAL_MS - Date.now();
-      if (wait <= 0) run();
-      else state.timer = setTimeout(run, wait);
-    },
-    [scope],
-  );
+  // The rich editor's own copy, exported at most every 2 s while it changes.
+  const html = useRef(getRichHtml);
+  useEffect(() => {
+    html.current = getRichHtml;
+  });
+  const exporter = useRef<RichDraftExporter | null>(null);
+  useEffect(() => {
+    const current = createRichDraftExporter({
+      exportHtml: () => html.current(),
+      toMarkdown: (source) => {
+        const markdown = htmlToMarkdown(source);
+        return markdown === '' || getDraftSeed(markdown).mode === 'rich' ? markdown : null;
+      },
+      save: (markdown) => void saveRichTextPocDraft(scope, markdown),
+    });
+    exporter.current = current;
+    return () => {
+      if (exporter.current === current) exporter.current = null;
+      void current.flush().finally(() => current.dispose());
+    };
+  }, [scope]);
+  const richChanged = useCallback(() => exporter.current?.trigger(), []);
 
   const richPort = useMemo<RichDraftDispatchPort>(
     () => ({
@@ -111,5 +119,5 @@ export function useComposerDraft({ roomId, focusThreadRootId, pendingDraftScope 
     return entry?.state === 'dispatching' ? { reason: 'maybe-sent', markdown: entry.markdown } : null;
   });
 
-  return { ...drafts, loadCount, saveRichMarkdown, richPort, initialRecovery };
+  return { ...drafts, loadCount, richChanged, richPort, initialRecovery };
 }

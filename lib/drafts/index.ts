@@ -35,3 +35,4 @@ export { buildDraftCatalog, deleteDraftEntry, mergeDraftSummaryPages, type Delet
 export { DraftQueryKeys, useDraftCatalog, useServerDraftCatalog, type DraftCatalog } from './useDraftCatalog';
 export { REASONING_EFFORT_LADDER, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel, type ModelChoice, type ModelChoiceCatalog } from './models';
 export { MAX_PARALLEL_FOLDER_LISTINGS, checkDraftAttachments, useDraftAttachmentAvailability, type AttachmentAvailability, type RoomFilesPort } from './availability';
+export { RICH_EXPORT_HEALTH_MS, RICH_EXPORT_INTERVAL_MS, RICH_EXPORT_MAX_HTML, createRichDraftExporter, type RichDraftExporter } from './richExport';

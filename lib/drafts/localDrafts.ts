@@ -39,8 +39,9 @@ export function writeDraft(scope: string, record: DraftRecord | null): void {
   const map = { ...readMap() };
   if (record === null) delete map[scope];
   else map[scope] = record;
-  backing.setItem(map);
+  // Seen before the write: the store tells its listeners at once, and this tab's own clear is not another tab's.
   lastSeen = snapshotVisible(map);
+  backing.setItem(map);
   emitChange(scope);
 }
 

@@ -103,10 +103,23 @@ test('DRAFT_CONFLICT is retried once with the service revision; the local text w
     [3, 'mine'],
     [7, 'mine'],
   ]);
+  // Refused again: no third write now; the service's draft is read again 2 s later and the text written on it.
   puts[1].resolve({ status: 'rejected', code: 'DRAFT_CONFLICT', draft: server('again', 8) });
   await flush();
   expect(puts).toHaveLength(2);
   expect(controller.failed).toBe(true);
+  expect(reads).toHaveLength(1);
+  jest.advanceTimersByTime(2000);
+  await flush();
+  expect(reads).toHaveLength(2);
+  reads[1].resolve(server('again', 8));
+  await flush();
+  jest.advanceTimersByTime(2000);
+  expect(puts.map((p) => [p.body.baseRevision, p.body.message])).toEqual([
+    [3, 'mine'],
+    [7, 'mine'],
+    [8, 'mine'],
+  ]);
   expect(local()?.message).toBe('mine');
 });
 

@@ -318,7 +318,13 @@ export class DraftSyncController {
       let latest = local.read() ?? normalizeDraftRecord({});
       if (getDraftSemanticSignature(latest) !== sent) return;
       if (!mayRetry) {
+        // Refused twice: read the service's draft again a little later and go on from there.
         this.failed = true;
+        this.phase = 'closed';
+        this.readTimer = this.timers.setTimeout(() => {
+          this.readTimer = null;
+          void this.read();
+        }, READ_RETRY_MIN_MS);
         return;
       }
       if (supersedes && result.draft && !hasVisibleContent(latest) && hasModelSettings(latest)) {

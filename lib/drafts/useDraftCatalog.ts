@@ -1,4 +1,4 @@
-import { useInfiniteQuery, useQueries } from '@tanstack/react-query';
+import { useInfiniteQuery, useQueries, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 
 import { isFetchError } from '@/lib/api';
@@ -56,6 +56,7 @@ export interface DraftCatalog {
 }
 
 export function useDraftCatalog(): DraftCatalog {
+  const queryClient = useQueryClient();
   const server = useServerDraftCatalog();
   const local = useLocalDrafts();
   const candidates = useMemo(() => buildDraftCatalog(server.summaries, local), [server.summaries, local]);
@@ -82,6 +83,7 @@ export function useDraftCatalog(): DraftCatalog {
     loadMore: () => {
       if (server.hasNextPage && !server.isFetchingNextPage && !server.isError) void server.fetchNextPage();
     },
-    refresh: () => void server.refetch(),
+    // A refresh starts again from the first page.
+    refresh: () => void queryClient.resetQueries({ queryKey: DraftQueryKeys.list() }),
   };
 }

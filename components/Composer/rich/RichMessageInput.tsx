@@ -67,6 +67,8 @@ export type RichSnapshot = { ok: true; markdown: string } | { ok: false; reason:
 export interface RichMessageInputHandle {
   /** The editor's markdown; refused when over 64000 characters, or empty when content is required. */
   getMarkdown(options?: { requireContent?: boolean }): RichSnapshot;
+  /** The editor's HTML as stored drafts keep it; null without an editor. */
+  getHtml(): string | null;
   /** Replaces the whole text; refused (with the too-long toast) over 60000 plain or 64000 markdown characters. */
   replaceText(markdown: string): boolean;
   /** Remembers the selection now; the returned function inserts text there later (an emoji picker). */
@@ -510,6 +512,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
     ref,
     () => ({
       getMarkdown: (options) => snapshotOf(editor, options?.requireContent),
+      getHtml: () => (editor && !editor.isDestroyed ? docToEditorHtml(editor.state.doc) : null),
       replaceText,
       captureEmojiInsertion: () => {
         const { from, to } = editor?.state.selection ?? { from: 0, to: 0 };
