@@ -54,7 +54,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   await rail.getByRole('tab', { name: 'Home' }).waitFor({ timeout: 15000 });
   const box = await rail.first().boundingBox();
   assert(box && box.x === 0 && box.height >= 790 && box.width < 100, `a full-height rail on the left, got ${JSON.stringify(box)}`);
-  await page.getByText('No conversations yet').first().waitFor();
+  await page.getByText('How can I help you?').first().waitFor();
   await page.getByText('Northwind Studio', { exact: true }).waitFor({ timeout: 10000 });
   assertEqual(failed, [], 'failed API requests on /h');
   await shot(page, 'home-wide');
@@ -64,7 +64,7 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   const bar = await page.getByRole('navigation').first().boundingBox();
   assert(bar && bar.y + bar.height >= 799 && bar.width >= 639 && Math.round(bar.height) === 70, `a 70 px bar along the bottom, got ${JSON.stringify(bar)}`);
   const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
-  assertEqual(tabs, ['Home', 'Activity', 'Library', 'More'], 'bottom bar tabs');
+  assertEqual(tabs, ['Home', 'Activity', 'New', 'Library', 'More'], 'bottom bar tabs');
   await shot(page, 'home-small');
 });
 

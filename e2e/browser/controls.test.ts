@@ -65,15 +65,20 @@ test('the help button opens its menu, and "Contact support" opens the support pa
   await opened.getByRole('heading', { name: 'Corvessa support' }).waitFor();
 });
 
-test('"New" is not offered until the new-conversation screen exists: not on either bar, not on the empty home', async (ctx) => {
+test('"New" opens the compose view: from the rail on a wide window and from the bottom bar on a phone', async (ctx) => {
   const page = await signedIn(ctx);
   await rail(page).getByRole('tab', { name: 'Home' }).waitFor({ timeout: 20000 });
-  assertEqual(await rail(page).getByRole('tab', { name: 'New' }).count(), 0, '"New" on the rail');
-  await page.getByText('No conversations yet').first().waitFor({ timeout: 10000 });
-  assertEqual(await page.getByRole('button', { name: 'New message' }).count(), 0, '"New message" on the empty home');
+  await rail(page).getByRole('tab', { name: 'Library' }).click();
+  await page.waitForURL((url) => url.pathname === '/l', { timeout: 10000 });
+  await rail(page).getByRole('tab', { name: 'New' }).click();
+  await page.waitForURL((url) => url.pathname === '/h', { timeout: 10000 });
+  await page.getByText('How can I help you?').first().waitFor({ timeout: 10000 });
   await page.setViewportSize(PHONE);
-  await rail(page).getByRole('tab', { name: 'Library' }).waitFor({ timeout: 10000 });
-  assertEqual(await rail(page).getByRole('tab', { name: 'New' }).count(), 0, '"New" on the bottom bar');
+  await rail(page).getByRole('tab', { name: 'Library' }).click();
+  await page.waitForURL((url) => url.pathname === '/l', { timeout: 10000 });
+  await rail(page).getByRole('tab', { name: 'New' }).click();
+  await page.waitForURL((url) => url.pathname === '/compose', { timeout: 10000 });
+  await page.getByText('How can I help you?').first().waitFor({ timeout: 10000 });
 });
 
 test('on Windows the login page and the landing page offer the manifest\'s download from the configured origin', async (ctx) => {
