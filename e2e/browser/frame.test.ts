@@ -33,7 +33,7 @@ test('opening /settings/billing renders with only the scripts its page lists', a
   assertEqual(await page.title(), 'Billing · Corvessa', 'document title');
   // the navigation rail lists its tabs in order
   const tabs = await page.getByRole('navigation').getByRole('tab').allTextContents();
-  assertEqual(tabs, ['Home', 'Library', 'Activity', 'Scheduled', 'Sessions', 'More'], 'tabs');
+  assertEqual(tabs, ['Home', 'New', 'Library', 'Activity', 'Scheduled', 'Sessions', 'More'], 'tabs');
 });
 
 test('a tab press navigates to its route and loads its chunk on demand', async ({ baseUrl, newPage }) => {

@@ -144,8 +144,8 @@ for (const { lang, locale } of LANGUAGES) {
         await page.fill('input[name=email]', `${lang}-${size}@example.com`);
         await Promise.all([page.waitForURL(/\/login\?/), page.click('button[type=submit]')]);
         await page.waitForURL((url) => url.pathname === '/h', { timeout: 20000 });
-        // Wide, the main area shows the empty state beside the side panel's rooms; on a phone home is the room list.
-        const homeText = size === 'phone' ? tx('translation:home.panel.conversations') : tx('translation:home.empty.title');
+        // Wide, the main area shows the compose view beside the side panel's rooms; on a phone home is the room list.
+        const homeText = size === 'phone' ? tx('translation:home.recents.title') : tx('translation:compose.question');
         await page.getByText(homeText, { exact: true }).first().waitFor({ timeout: 20000 });
         await check('home');
 
