@@ -1,6 +1,7 @@
 import type { Page, Route } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
+import { newRoom } from './chat-room-page';
 import { assertEqual, test, type TestContext } from './harness';
 
 // Every page of the main application keeps its own address: opened directly, reached from another tab, after a
@@ -10,34 +11,56 @@ interface RouteCase {
   path: string;
   /** The page name the screen shows (its heading and the document title). */
   title: string;
+  /** The address a redirecting route lands on, there to stay. */
+  lands?: string;
+  /** For a screen that names its page in no heading: a text only that screen shows. */
+  shows?: string;
   /** The real control that leads there from another tab, where the navigation has one. */
   via?: (page: Page) => Promise<void>;
 }
 
+// The home page's composer takes the focus a moment after the page shows, and a menu open by then loses it and
+// closes: a menu is opened once that focus has landed.
+const homeFocusSettled = (page: Page) =>
+  page.waitForFunction(() => {
+    const composer = document.querySelector('[aria-label="Ask anything"]');
+    return !composer || composer.getClientRects().length === 0 || document.activeElement === composer;
+  });
+
 const railTab = (name: string) => (page: Page) => page.getByRole('navigation').getByRole('tab', { name, exact: true }).click();
 const fromMore = (name: string) => async (page: Page) => {
+  await homeFocusSettled(page);
   await page.getByRole('navigation').getByRole('tab', { name: 'More', exact: true }).click();
   await page.getByRole('menuitem', { name, exact: true }).click();
 };
 const fromProfileMenu = (name: string) => async (page: Page) => {
+  await homeFocusSettled(page);
   await page.getByRole('button', { name: 'Profile' }).first().click();
   await page.getByRole('menuitem', { name, exact: true }).click();
 };
 
+// A room view shows a real room: ROOM in a case stands for the id of a room seeded for the run, and for its name.
+const ROOM = ':room';
+// Room and home links write every parameter, empty when unset.
+const CLEARED = 'messageId=&threadRootId=&main=&panel=&attachments=&attachmentIndex=';
+const homeOn = (tab: string) => `/h?${CLEARED}&tab=${tab}&creationType=&returnTo=&returnFrom=`;
+const roomOnHome = (tab: string) => `/h/${ROOM}?${CLEARED}&tab=${tab}&creationType=&returnTo=&returnFrom=&instant=`;
+
 const TAB_ROUTES: RouteCase[] = [
   { path: '/h', title: 'Home', via: railTab('Home') },
-  { path: '/h/room-42', title: 'Conversation' },
-  { path: '/compose', title: 'New message' },
-  { path: '/r', title: 'Threads' },
-  { path: '/r/room-7', title: 'Conversation' },
-  { path: '/d', title: 'Direct messages' },
-  { path: '/d/room-dm-1', title: 'Conversation' },
+  { path: `/h/${ROOM}`, title: ROOM },
+  { path: '/compose', title: 'New message', shows: 'How can I help you?' },
+  // Threads and direct messages are scopes of the home tab now: their old links land there.
+  { path: '/r', title: 'Home', lands: homeOn('threads') },
+  { path: `/r/${ROOM}`, title: ROOM, lands: roomOnHome('home') },
+  { path: '/d', title: 'Home', lands: homeOn('dms') },
+  { path: `/d/${ROOM}`, title: ROOM, lands: roomOnHome('dms') },
   { path: '/n', title: 'Activity', via: railTab('Activity') },
-  { path: '/n/r/room-3', title: 'Conversation' },
+  { path: `/n/r/${ROOM}`, title: ROOM },
   { path: '/n/notif-1/r/room-3', title: 'Conversation' },
   { path: '/n/notif-1/task/ws-1/task-9', title: 'Task' },
   { path: '/n/replies', title: 'Replies' },
-  { path: '/n/replies/r/room-5', title: 'Conversation' },
+  { path: `/n/replies/r/${ROOM}`, title: ROOM },
   { path: '/n/draft', title: 'Draft' },
   { path: '/n/drafts', title: 'Drafts' },
   { path: '/n/sent', title: 'Sent' },
@@ -54,7 +77,7 @@ const TAB_ROUTES: RouteCase[] = [
   { path: '/q/r/room-11', title: 'Conversation' },
   { path: '/l', title: 'Library', via: railTab('Library') },
   { path: '/b', title: 'Bookmarks', via: fromMore('Bookmarks') },
-  { path: '/b/bookmark-1/r/room-12', title: 'Conversation' },
+  { path: `/b/bookmark-1/r/${ROOM}`, title: ROOM },
   // Live calls are in the "more" menu only with the live-chat flag, which the local service leaves off.
   { path: '/live', title: 'Live' },
   { path: '/live/room-13', title: 'Live session' },
@@ -106,16 +129,18 @@ const homeTabs = ['h', 'r', 'd'];
 
 /** Waits until `route`'s screen shows, lets the router finish what that render set off, then reads the address. */
 async function expectAt(page: Page, route: RouteCase, step: string): Promise<void> {
+  const at = route.lands ?? route.path;
   try {
     await page.waitForFunction((title) => document.title === `${title} · Corvessa`, route.title, { timeout: 10000 });
-    // The screen itself, not a hidden tab's: placeholders name their page in a heading (home has none of its own).
-    if (route.path !== '/h') await page.locator('[role=heading]:visible', { hasText: new RegExp(`^${route.title}$`) }).first().waitFor({ timeout: 10000 });
+    // The screen itself, not a hidden tab's: placeholders and room views name their page in a heading (home has none).
+    if (route.shows) await page.getByText(route.shows, { exact: true }).locator('visible=true').first().waitFor({ timeout: 10000 });
+    else if (at.split('?')[0] !== '/h') await page.locator('[role=heading]:visible', { hasText: new RegExp(`^${route.title}$`) }).first().waitFor({ timeout: 10000 });
   } catch {
     throw new Error(`${route.path} (${step}): the screen "${route.title}" did not show; at ${addressOf(page)} titled "${await page.title()}"`);
   }
   // The address was rewritten in the state change that follows a tab's first render: two frames see it through.
   await page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
-  assertEqual(addressOf(page), route.path, `address of ${route.path} (${step})`);
+  assertEqual(addressOf(page), at, `address of ${route.path} (${step})`);
 }
 
 /**
@@ -140,7 +165,17 @@ async function leaveAndComeBack(page: Page, route: RouteCase, other: RouteCase):
 const PAGES = 2;
 const SHARE = 11;
 
-async function checkEveryRoute({ baseUrl, newPage }: TestContext, routes: RouteCase[]): Promise<void> {
+/** The cases with ROOM made real: one channel every signed-in person belongs to, named after the run. */
+async function withRoom(baseUrl: string, routes: RouteCase[]): Promise<RouteCase[]> {
+  if (!routes.some((route) => route.path.includes(ROOM))) return routes;
+  const name = `Addresses ${Date.now() % 1000000}`;
+  const id = await newRoom(baseUrl, name);
+  const real = (text: string) => text.replace(ROOM, id);
+  return routes.map((route) => ({ ...route, path: real(route.path), title: route.title === ROOM ? name : route.title, lands: route.lands && real(route.lands) }));
+}
+
+async function checkEveryRoute({ baseUrl, newPage }: TestContext, share: RouteCase[]): Promise<void> {
+  const routes = await withRoom(baseUrl, share);
   const first = await newPage();
   await signInThroughLogin(first, baseUrl);
   const pages = [first, ...(await Promise.all(Array.from({ length: PAGES - 1 }, () => newPage())))];
