@@ -19,25 +19,25 @@ interface RouteCase {
   via?: (page: Page) => Promise<void>;
 }
 
-// The home page's composer takes the focus a moment after the page shows, and a menu open by then loses it and
-// closes: a menu is opened once that focus has landed.
-const homeFocusSettled = (page: Page) =>
-  page.waitForFunction(() => {
-    const composer = document.querySelector('[aria-label="Ask anything"]');
-    return !composer || composer.getClientRects().length === 0 || document.activeElement === composer;
-  });
+// A composer that takes the focus a moment after its page shows closes a menu opened just before (builds of the
+// compose view before it checked for a held focus did): a menu that closed by itself is opened again.
+async function pickFromMenu(page: Page, open: () => Promise<void>, name: string): Promise<void> {
+  for (let attempt = 1; ; attempt += 1) {
+    await open();
+    const item = page.getByRole('menuitem', { name, exact: true });
+    try {
+      await item.click({ timeout: 4000 });
+      return;
+    } catch (error) {
+      if (attempt === 3 || (await item.isVisible())) throw error;
+    }
+  }
+}
 
 const railTab = (name: string) => (page: Page) => page.getByRole('navigation').getByRole('tab', { name, exact: true }).click();
-const fromMore = (name: string) => async (page: Page) => {
-  await homeFocusSettled(page);
-  await page.getByRole('navigation').getByRole('tab', { name: 'More', exact: true }).click();
-  await page.getByRole('menuitem', { name, exact: true }).click();
-};
-const fromProfileMenu = (name: string) => async (page: Page) => {
-  await homeFocusSettled(page);
-  await page.getByRole('button', { name: 'Profile' }).first().click();
-  await page.getByRole('menuitem', { name, exact: true }).click();
-};
+const fromMore = (name: string) => (page: Page) =>
+  pickFromMenu(page, () => page.getByRole('navigation').getByRole('tab', { name: 'More', exact: true }).click(), name);
+const fromProfileMenu = (name: string) => (page: Page) => pickFromMenu(page, () => page.getByRole('button', { name: 'Profile' }).first().click(), name);
 
 // A room view shows a real room: ROOM in a case stands for the id of a room seeded for the run, and for its name.
 const ROOM = ':room';
