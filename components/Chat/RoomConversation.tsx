@@ -159,73 +159,73 @@ export function RoomConversation(props: RoomConversationProps) {
     <UnreadVisitProvider value={visit}>
       <MessageListControlsProvider value={controls}>
         <MessageDialogsProvider roomId={roomId} currentUserId={userId} onDeleted={chat.handleDeleteMessageLocally} startRichEdit={startRichEdit}>
-        {threadRootId ? <ThreadRoot roomId={roomId} threadRootId={threadRootId} writable={writable} isMember={isMember} onRootLoaded={props.onRootLoaded} /> : null}
-        <View style={{ flex: 1, minHeight: 0 }}>
-          <MessageList
-            key={messageListKey(roomId, threadRootId, messageId)}
-            listRef={list}
-            roomId={roomId}
-            threadRootId={threadRootId}
-            targetMessageId={messageId}
-            view={view}
-            repliesEnabled={repliesView}
-            currentUserId={userId}
-            history={history}
-            initialLastReadMessageId={marker.initialLastReadMessageId}
-            firstMessageId={firstMessageId}
-            renderMessage={renderMessage}
-            extraData={controls}
-            renderOverlay={(state) => (
-              <ListUnreadPill
-                state={state}
-                roomId={roomId}
-                threadRootId={threadRootId}
-                messages={messages}
-                lastRead={marker.initialLastReadMessageId}
-                firstMessageId={firstMessageId}
-                hasOlderPage={hasPreviousPage}
-              />
-            )}
-          />
-        </View>
-        <TypingLine roomId={roomId} threadRootId={threadRootId} />
-        {richEdit ? (
-          <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
-            <View
-              style={{
-                borderWidth: px(theme.borderWidth.thin),
-                borderColor: theme.color.gray[20],
-                borderRadius: px(theme.borderRadius.medium),
-                backgroundColor: theme.background,
-                paddingHorizontal: space(3),
-                paddingVertical: space(2),
-              }}
-            >
-              <RichMessageEditComposer
-                key={richEdit.requestKey}
-                message={richEdit.message}
-                roomId={roomId}
-                storeId={roomId}
-                requestKey={richEdit.requestKey}
-                onClose={() => endRichEdit(richEdit.requestKey)}
-              />
-            </View>
+          {threadRootId ? <ThreadRoot roomId={roomId} threadRootId={threadRootId} writable={writable} isMember={isMember} onRootLoaded={props.onRootLoaded} /> : null}
+          <View style={{ flex: 1, minHeight: 0 }}>
+            <MessageList
+              key={messageListKey(roomId, threadRootId, messageId)}
+              listRef={list}
+              roomId={roomId}
+              threadRootId={threadRootId}
+              targetMessageId={messageId}
+              view={view}
+              repliesEnabled={repliesView}
+              currentUserId={userId}
+              history={history}
+              initialLastReadMessageId={marker.initialLastReadMessageId}
+              firstMessageId={firstMessageId}
+              renderMessage={renderMessage}
+              extraData={controls}
+              renderOverlay={(state) => (
+                <ListUnreadPill
+                  state={state}
+                  roomId={roomId}
+                  threadRootId={threadRootId}
+                  messages={messages}
+                  lastRead={marker.initialLastReadMessageId}
+                  firstMessageId={firstMessageId}
+                  hasOlderPage={hasPreviousPage}
+                />
+              )}
+            />
           </View>
-        ) : (
-        <MemoComposerFrame
-          roomId={roomId}
-          threadRootId={threadRootId}
-          writable={writable}
-          composerRef={composer}
-          autoFocus={props.autoFocus ?? !small}
-          placeholder={props.placeholder}
-          isConnected={chat.isConnected}
-          handleSendMessage={send}
-          handleEditMessage={chat.handleEditMessage}
-          onTypingStarted={chat.handleSendTypingStarted}
-          onTypingStopped={chat.handleSendTypingStopped}
-        />
-        )}
+          <TypingLine roomId={roomId} threadRootId={threadRootId} />
+          {richEdit ? (
+            <View style={{ paddingHorizontal: space(4), paddingBottom: space(4), paddingTop: space(2) }}>
+              <View
+                style={{
+                  borderWidth: px(theme.borderWidth.thin),
+                  borderColor: theme.color.gray[20],
+                  borderRadius: px(theme.borderRadius.medium),
+                  backgroundColor: theme.background,
+                  paddingHorizontal: space(3),
+                  paddingVertical: space(2),
+                }}
+              >
+                <RichMessageEditComposer
+                  key={richEdit.requestKey}
+                  message={richEdit.message}
+                  roomId={roomId}
+                  storeId={roomId}
+                  requestKey={richEdit.requestKey}
+                  onClose={() => endRichEdit(richEdit.requestKey)}
+                />
+              </View>
+            </View>
+          ) : (
+            <MemoComposerFrame
+              roomId={roomId}
+              threadRootId={threadRootId}
+              writable={writable}
+              composerRef={composer}
+              autoFocus={props.autoFocus ?? !small}
+              placeholder={props.placeholder}
+              isConnected={chat.isConnected}
+              handleSendMessage={send}
+              handleEditMessage={chat.handleEditMessage}
+              onTypingStarted={chat.handleSendTypingStarted}
+              onTypingStopped={chat.handleSendTypingStopped}
+            />
+          )}
         </MessageDialogsProvider>
       </MessageListControlsProvider>
     </UnreadVisitProvider>
