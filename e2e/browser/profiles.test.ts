@@ -119,7 +119,7 @@ test('/join lists the pending invitations without a token, and accepting a link 
   await shot(page, 'profiles-join-pending');
 
   await page.goto(`${ctx.baseUrl}/join?token=tok-room`);
-  await page.waitForURL((url) => url.pathname === '/r/ch-harbour', { timeout: 20000 });
+  await page.waitForURL((url) => url.pathname === '/h/ch-harbour', { timeout: 20000 });
   assertEqual(await requestCount(ctx, 'POST /api/v1/users/invitations/tok-room/accept'), 1, 'acceptances');
   assertEqual(await requestCount(ctx, 'POST /api/v1/users/active_workspace'), 1, 'workspace switches');
 });
