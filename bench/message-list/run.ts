@@ -3,7 +3,7 @@
 // room of 120 opened the same way, the peer); then scrolling by wheel from the newest to the oldest through every
 // page: the longest main-thread task (Long Tasks API, checked first with a task of known length), the most message
 // rows rendered at once, and the JS heap after scrolling back to the newest against the heap at first open.
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 
 import type { CDPSession, Page } from 'playwright-core';
@@ -14,9 +14,7 @@ import { startLocalService } from '../../local-service/src/server';
 import { CALIBRATION_SCRIPT, CALIBRATION_TASK_MS, LONG_TASKS_SCRIPT } from '../longTasks';
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const DIST = process.env.DIST ? path.resolve(process.env.DIST) : path.join(ROOT, 'dist', 'web');
-// A CPU profile of the scroll (newest to oldest) is written here when set, to see what the long tasks run.
-const PROFILE = process.env.PROFILE;
+const DIST = path.join(ROOT, 'dist', 'web');
 const COUNT = Number(process.env.COUNT ?? 10000);
 const PEER_COUNT = 120;
 const VIEWPORT = { width: 1280, height: 800 };
@@ -104,11 +102,6 @@ async function main(): Promise<void> {
     const box = (await list.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await resetLongTasks(page);
-    if (PROFILE) {
-      await cdp.send('Profiler.enable');
-      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-      await cdp.send('Profiler.start');
-    }
     let maxRows = await renderedRows(page);
     const started = Date.now();
     const oldest = big.ids[0];
@@ -124,10 +117,6 @@ async function main(): Promise<void> {
     }
     const scrollMs = Date.now() - started;
     const scrollTasks = await page.evaluate(() => window.__longTasks!);
-    if (PROFILE) {
-      const { profile } = (await cdp.send('Profiler.stop')) as { profile: unknown };
-      writeFileSync(PROFILE, JSON.stringify(profile));
-    }
 
     // Back to the newest through the list's own control.
     await page.getByTestId('scroll-to-bottom').click();

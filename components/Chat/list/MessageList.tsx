@@ -8,7 +8,7 @@ import type { Message } from '@/lib/messages';
 import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
-import { DeferRowsContext, RowFrame } from './RowFrame';
+import { RowFrame } from './RowFrame';
 import { RowCache, buildRows, type MessageListRow } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
@@ -442,30 +442,28 @@ function LoadedList({
   const initialIndex = targetIndex >= 0 ? targetIndex : Math.max(0, rows.length - 1);
   return (
     <View style={{ flex: 1, minHeight: 0 }}>
-      <DeferRowsContext.Provider value={!anchoring}>
-        <FlashList
-          ref={list}
-          testID="message-list"
-          data={rows}
-          extraData={extraData}
-          keyExtractor={(row) => row.key}
-          getItemType={(row) => row.typeKey}
-          renderItem={renderItem}
-          initialScrollIndex={rows.length ? initialIndex : undefined}
-          initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
-          maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
-          onScroll={onScroll}
-          scrollEventThrottle={16}
-          onContentSizeChange={onContentSizeChange}
-          onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
-          contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
-          ListEmptyComponent={
-            <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
-              <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
-            </View>
-          }
-        />
-      </DeferRowsContext.Provider>
+      <FlashList
+        ref={list}
+        testID="message-list"
+        data={rows}
+        extraData={extraData}
+        keyExtractor={(row) => row.key}
+        getItemType={(row) => row.typeKey}
+        renderItem={renderItem}
+        initialScrollIndex={rows.length ? initialIndex : undefined}
+        initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
+        maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
+        onScroll={onScroll}
+        scrollEventThrottle={16}
+        onContentSizeChange={onContentSizeChange}
+        onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
+        contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
+        ListEmptyComponent={
+          <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
+            <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
+          </View>
+        }
+      />
       {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
       {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
       <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />

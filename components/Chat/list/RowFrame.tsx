@@ -1,4 +1,4 @@
-import React, { createContext, memo, useContext, useDeferredValue, useMemo, type ReactElement } from 'react';
+import React, { memo, type ReactElement } from 'react';
 import { View } from 'react-native';
 
 import { Caption } from '@/components/kit';
@@ -41,29 +41,12 @@ export interface RowFrameProps {
   renderMessage: (row: MessageListRow) => ReactElement;
 }
 
-/**
- * On once the list has settled: a row that mounts or is recycled to another message draws that message in a
- * deferred, interruptible render. A page that lands makes the list lay out rows at the old offset before it
- * corrects the offset, and the rows passed through on the way are never drawn; the rest are drawn a few at a
- * time between frames instead of all in the task that took the page.
- */
-export const DeferRowsContext = createContext(false);
-
-/** Stands for a row until its message is drawn: about one short message high. */
-const PENDING_ROW_HEIGHT = 72;
-
 export const RowFrame = memo(function RowFrame({ row, renderMessage }: RowFrameProps) {
-  const defer = useContext(DeferRowsContext);
-  const deferred = useDeferredValue<MessageListRow | null>(row, defer ? null : row);
-  const shown = defer ? deferred : row;
-  // The same element while the row is the same: a deferred pass with nothing new re-renders nothing.
-  const message = useMemo(() => (shown ? renderMessage(shown) : null), [shown, renderMessage]);
-  if (!shown) return <View style={{ height: PENDING_ROW_HEIGHT }} />;
   return (
-    <View {...({ dataSet: { grouped: shown.isGrouped ? 'true' : 'false' } } as object)}>
-      {shown.decorations.showDateDivider ? <DateDivider timestamp={shown.message.timestamp} /> : null}
-      {shown.decorations.showUnreadDivider ? <UnreadDivider /> : null}
-      {message}
+    <View {...({ dataSet: { grouped: row.isGrouped ? 'true' : 'false' } } as object)}>
+      {row.decorations.showDateDivider ? <DateDivider timestamp={row.message.timestamp} /> : null}
+      {row.decorations.showUnreadDivider ? <UnreadDivider /> : null}
+      {renderMessage(row)}
     </View>
   );
 });
