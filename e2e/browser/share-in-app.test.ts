@@ -71,7 +71,8 @@ test('"Manage sharing" in the header shares a channel with a colleague, who then
   try {
     const other = await colleague.newPage();
     await openRoom(other, baseUrl, JONAS.email, roomId);
-    assert((await other.getByTestId('room-title').innerText()).startsWith('launch-'), 'the colleague sees the shared channel');
+    // The title shows once the room's meta has loaded for the colleague.
+    await other.getByTestId('room-title').filter({ hasText: /^launch-/ }).waitFor({ timeout: 15000 });
   } finally {
     await colleague.close();
   }
