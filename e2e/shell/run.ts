@@ -171,6 +171,13 @@ test('the page runs in the shell: the bridge is there and the shell answers the 
   assertEqual(seen, [true, '1.243.1'], 'bridge and version');
 });
 
+// A channel every signed-in person belongs to, so a link to it opens the room and stays there.
+async function seededRoom(name: string): Promise<string> {
+  const reply = await fetch(`${APP_URL}/__local/chat/seed`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ room: name, count: 0 }) });
+  if (!reply.ok) throw new Error(`seeding a room: ${reply.status}`);
+  return ((await reply.json()) as { room_id: string }).room_id;
+}
+
 test('signed in, a second launch with a scheme link navigates the running window; other links do not', async (shell) => {
   await signedIn(shell, async () => {
     const other = shell.secondLaunch(['corvessachat://h/elsewhere']);
@@ -178,11 +185,12 @@ test('signed in, a second launch with a scheme link navigates the running window
     await sleep(1500);
     assert((await shell.pathname()) !== '/h/elsewhere', 'a link of another stage scheme is not navigated');
 
-    const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
+    const room = await seededRoom('deep-link');
+    const launch = shell.secondLaunch([`${SCHEME}://h/${room}`]);
     assertEqual(launch.status, 0, `second launch exit status (${launch.stderr})`);
-    await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window on /h/room-42');
+    await waitFor(async () => (await shell.pathname()) === `/h/${room}`, 15000, `the window on /h/${room}`);
     await sleep(1000);
-    assertEqual(await shell.pathname(), '/h/room-42', 'the window stays on the linked room');
+    assertEqual(await shell.pathname(), `/h/${room}`, 'the window stays on the linked room');
     mkdirSync(ARTIFACTS, { recursive: true });
     shell.screenshot(path.join(ARTIFACTS, 'shell-deep-link.png'));
   });
@@ -202,13 +210,15 @@ test('start-up sets up every desktop bridge: no setup failure on the console', a
 test('signed out, a second launch with a room link goes to the login page with the room as return target; signing in lands in the room', async (shell) => {
   await withService(async (service) => {
     await clientReady(shell);
-    const launch = shell.secondLaunch([`${SCHEME}://h/room-42`]);
+    const room = await seededRoom('return-target');
+    const launch = shell.secondLaunch([`${SCHEME}://h/${room}`]);
     assertEqual(launch.status, 0, `second launch (${launch.stderr})`);
-    await waitFor(async () => (await shell.execute('return location.pathname + location.search;')) === '/login?returnTo=%2Fh%2Froom-42', 15000, '/login?returnTo=%2Fh%2Froom-42');
+    const login = `/login?returnTo=%2Fh%2F${room}`;
+    await waitFor(async () => (await shell.execute('return location.pathname + location.search;')) === login, 15000, login);
     await signIn(shell, service.browser);
-    await waitFor(async () => (await shell.pathname()) === '/h/room-42', 15000, 'the window in the room');
+    await waitFor(async () => (await shell.pathname()) === `/h/${room}`, 15000, 'the window in the room');
     await sleep(1000);
-    assertEqual(await shell.pathname(), '/h/room-42', 'the window stays in the room');
+    assertEqual(await shell.pathname(), `/h/${room}`, 'the window stays in the room');
   });
 });
 
@@ -294,12 +304,13 @@ test('"Paste and Match Style" with text on the clipboard fills the focused input
 
 test('signed in, Backspace outside a field does not navigate back; inside a field it edits', async (shell) => {
   await signedIn(shell, async () => {
-    const launch = shell.secondLaunch([`${SCHEME}://h/first`]);
+    const [first, second] = [await seededRoom('backspace-first'), await seededRoom('backspace-second')];
+    const launch = shell.secondLaunch([`${SCHEME}://h/${first}`]);
     assertEqual(launch.status, 0, 'second launch');
-    await waitFor(async () => (await shell.pathname()) === '/h/first', 15000, '/h/first');
+    await waitFor(async () => (await shell.pathname()) === `/h/${first}`, 15000, `/h/${first}`);
     await sleep(1200);
-    shell.secondLaunch([`${SCHEME}://h/second`]);
-    await waitFor(async () => (await shell.pathname()) === '/h/second', 15000, '/h/second');
+    shell.secondLaunch([`${SCHEME}://h/${second}`]);
+    await waitFor(async () => (await shell.pathname()) === `/h/${second}`, 15000, `/h/${second}`);
     await shell.run(`
       window.__backspace = [];
       window.addEventListener('keydown', (e) => { if (e.key === 'Backspace') window.__backspace.push(e.defaultPrevented); });
@@ -307,7 +318,7 @@ test('signed in, Backspace outside a field does not navigate back; inside a fiel
     `);
     await shell.press('BackSpace');
     await sleep(1000);
-    assertEqual(await shell.pathname(), '/h/second', 'address after Backspace on the page');
+    assertEqual(await shell.pathname(), `/h/${second}`, 'address after Backspace on the page');
     assertEqual(await shell.execute('return window.__backspace;'), [true], 'Backspace cancelled on the page');
 
     await shell.run(`
