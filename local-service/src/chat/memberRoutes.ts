@@ -1,20 +1,18 @@
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { Router } from '../router';
 
-import { decodeCursor, encodeCursor, intParam, isManager, objectBody, requiredString, roomHandler, type ChatContext, type RoomHandler } from './guard';
+import { intParam, isManager, objectBody, roomHandler, type ChatContext, type RoomHandler } from './guard';
 import { UUID } from './ids';
-import { ROOM_ROLES, type Room, type RoomRole } from './model';
+import type { Room } from './model';
 import type { ChatStore } from './store';
 import { contactsOf } from './seed';
 import { memberToWire } from './wire';
 
-// A room's members under /api/v1/channels/{roomId}/members: lists, lookups by id, search, additions, roles,
-// leaving and invitations.
+// A room's members under /api/v1/channels/{roomId}/members: lists, lookups by id, mention search, leaving and
+// removal (searching, adding, roles and invitations are in shareRoutes.ts).
 
 const BASE = '/api/v1/channels';
 export const MAX_MEMBER_IDS = 100;
-
-const isOffset = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value >= 0;
 
 export function registerMemberRoutes(router: Router, chat: ChatContext): void {
   const inRoom = (need: 'see' | 'member', handle: RoomHandler) => roomHandler(chat, need, handle);
@@ -42,19 +40,6 @@ export function registerMemberRoutes(router: Router, chat: ChatContext): void {
         if (member) members[id] = member;
       }
       sendJson(ctx.res, 200, { members });
-    }),
-  );
-
-  router.get(
-    `${BASE}/:roomId/members/search`,
-    inRoom('member', (ctx, room, _, store) => {
-      const q = ctx.url.searchParams;
-      const text = (q.get('q') ?? '').trim().toLowerCase();
-      const limit = intParam(q.get('limit'), 20, 1, 100, 'limit');
-      const offset = decodeCursor(q.get('cursor'), isOffset) ?? 0;
-      const found = membersOf(room, store).filter((m) => !text || `${m.name} ${m.email}`.toLowerCase().includes(text));
-      const page = found.slice(offset, offset + limit);
-      sendJson(ctx.res, 200, { members: page, next_cursor: offset + limit < found.length ? encodeCursor(offset + limit) : null, total: found.length });
     }),
   );
 
@@ -92,70 +77,6 @@ export function registerMemberRoutes(router: Router, chat: ChatContext): void {
     }),
   );
 
-  router.post(
-    `${BASE}/:roomId/members/preview`,
-    inRoom('member', async (ctx, room, _, store) => {
-      const body = objectBody(await readJson(ctx.req));
-      const emails = body.emails ?? [];
-      if (!Array.isArray(emails) || !emails.every((e) => typeof e === 'string')) throw new BadRequest('emails must be a list of addresses');
-      const entries = (emails as string[]).map((raw) => {
-        const email = raw.trim().toLowerCase();
-        const person = store.people().find((p) => p.email === email);
-        const status = person && store.isMember(room, person.userId) ? 'already_member' : person ? 'will_add' : 'will_invite';
-        return { email, user_id: person?.userId ?? null, name: person?.name ?? null, status };
-      });
-      sendJson(ctx.res, 200, { entries });
-    }),
-  );
-
-  router.post(
-    `${BASE}/:roomId/members/batch`,
-    inRoom('member', async (ctx, room, _, store) => {
-      const body = objectBody(await readJson(ctx.req));
-      const additions = body.members;
-      if (!Array.isArray(additions)) throw new BadRequest('members must be a list of additions');
-      let added = 0;
-      let invited = 0;
-      const results = additions.map((entry: Record<string, unknown>) => {
-        const email = typeof entry?.email === 'string' ? entry.email.trim().toLowerCase() : undefined;
-        const id = typeof entry?.user_id === 'string' ? entry.user_id.toLowerCase() : undefined;
-        const role = (entry?.role ?? 'MEMBER') as RoomRole;
-        if (!ROOM_ROLES.includes(role) || role === 'OWNER') return { email, user_id: id, success: false, error: 'The role is not allowed' };
-        const person = store.people().find((p) => (id && p.userId === id) || (email && p.email === email));
-        if (!person) {
-          if (!email || !email.includes('@')) return { email, user_id: id, success: false, error: 'Not a valid e-mail address' };
-          room.invitations.add(email);
-          invited += 1;
-          return { email, user_id: null, success: true, invited: true, error: null };
-        }
-        if (store.isMember(room, person.userId)) return { email: person.email, user_id: person.userId, success: false, error: 'Already a member' };
-        room.left.delete(person.userId);
-        room.members.set(person.userId, { role, joinedAt: Date.now() });
-        added += 1;
-        return { email: person.email, user_id: person.userId, success: true, invited: false, error: null };
-      });
-      sendJson(ctx.res, 200, { results, added_count: added, invited_count: invited, error_count: results.filter((r) => !r.success).length });
-    }),
-  );
-
-  router.add(
-    'PATCH',
-    `${BASE}/:roomId/members/:userId`,
-    inRoom('member', async (ctx, room, userId, store) => {
-      const body = objectBody(await readJson(ctx.req));
-      const role = body.role;
-      if (!ROOM_ROLES.includes(role as RoomRole) || role === 'OWNER') throw new BadRequest('role must be ADMIN, MEMBER or GUEST');
-      if (!isManager(ctx, room, userId, store)) return;
-      const target = ctx.params.userId.toLowerCase();
-      if (!store.isMember(room, target)) {
-        sendError(ctx.res, 404, { error: 'That person is not a member of this conversation.', code: 'member_not_found' });
-        return;
-      }
-      room.members.set(target, { role: role as RoomRole, joinedAt: room.members.get(target)?.joinedAt ?? Date.now() });
-      sendEmpty(ctx.res);
-    }),
-  );
-
   router.delete(
     `${BASE}/:roomId/members/:userId`,
     inRoom('member', (ctx, room, userId, store) => {
@@ -171,16 +92,4 @@ export function registerMemberRoutes(router: Router, chat: ChatContext): void {
     }),
   );
 
-  router.post(
-    `${BASE}/:roomId/invitations/cancel`,
-    inRoom('member', async (ctx, room) => {
-      const body = objectBody(await readJson(ctx.req));
-      const email = requiredString(body, 'email').trim().toLowerCase();
-      if (!room.invitations.delete(email)) {
-        sendError(ctx.res, 404, { error: 'There is no pending invitation for that address.', code: 'invitation_not_found' });
-        return;
-      }
-      sendEmpty(ctx.res);
-    }),
-  );
 }
