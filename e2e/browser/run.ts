@@ -7,8 +7,11 @@ import { startLocalService } from '../../local-service/src/server';
 
 import { launchChromium } from './chromium';
 import { registered, setCurrentFile, type TestContext } from './harness';
+import { runInWorkers, workerCount } from './workers';
 
 // Runs every e2e/browser/*.test.ts against a local service on a free port and headless Debian Chromium.
+// Several files: each runs in a worker process of its own (its own service and browser), E2E_WORKERS at once.
+// `run.ts <part>` runs the files whose names contain it; `run.ts --file <name>` one file in this process.
 // Ends with "e2e-browser: N passed, N failed".
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -24,11 +27,23 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
 }
 
 async function main(): Promise<number> {
-  const filter = process.argv[2];
+  const args = process.argv.slice(2);
+  const fileIndex = args.indexOf('--file');
+  const only = fileIndex >= 0 ? args[fileIndex + 1] : undefined;
+  const filter = only === undefined ? args[0] : undefined;
   const files = readdirSync(__dirname)
     .filter((f) => f.endsWith('.test.ts'))
-    .filter((f) => !filter || f.includes(filter))
+    .filter((f) => (only !== undefined ? f === only : !filter || f.includes(filter)))
     .sort();
+  const workers = workerCount();
+  if (only === undefined && files.length > 1 && workers > 1) {
+    if (!existsSync(path.join(DIST, 'index.html'))) {
+      console.log(`dist/web is missing: run \`make web\` first`);
+      console.log('e2e-browser: 0 passed, 1 failed');
+      return 1;
+    }
+    return runInWorkers(files, workers, { dir: __dirname, script: __filename, label: 'e2e-browser' });
+  }
   for (const file of files) {
     setCurrentFile(file);
     await import(path.join(__dirname, file));
