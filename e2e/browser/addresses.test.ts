@@ -163,7 +163,7 @@ async function leaveAndComeBack(page: Page, route: RouteCase, other: RouteCase):
 
 // Each share of the table runs in two pages of one signed-in browser at once, each page taking every other route.
 const PAGES = 2;
-const SHARE = 7;
+const SHARE = 4;
 
 /** The cases with ROOM made real: one channel every signed-in person belongs to, named after the run. */
 async function withRoom(baseUrl: string, routes: RouteCase[]): Promise<RouteCase[]> {

@@ -11,7 +11,8 @@ import { runInWorkers, workerCount } from './workers';
 
 // Runs every e2e/browser/*.test.ts against a local service on a free port and headless Debian Chromium.
 // Several files: each runs in a worker process of its own (its own service and browser), E2E_WORKERS at once.
-// `run.ts <part>` runs the files whose names contain it; `run.ts --file <name>` one file in this process.
+// `run.ts <part>` runs the files whose names contain it; `run.ts --file <name> [--range from:to]` one file (or
+// that share of its tests) in this process.
 // Ends with "e2e-browser: N passed, N failed".
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -28,22 +29,14 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
 
 async function main(): Promise<number> {
   const args = process.argv.slice(2);
-  const fileIndex = args.indexOf('--file');
-  const only = fileIndex >= 0 ? args[fileIndex + 1] : undefined;
+  const option = (name: string) => (args.includes(name) ? args[args.indexOf(name) + 1] : undefined);
+  const only = option('--file');
+  const range = option('--range');
   const filter = only === undefined ? args[0] : undefined;
   const files = readdirSync(__dirname)
     .filter((f) => f.endsWith('.test.ts'))
     .filter((f) => (only !== undefined ? f === only : !filter || f.includes(filter)))
     .sort();
-  const workers = workerCount();
-  if (only === undefined && files.length > 1 && workers > 1) {
-    if (!existsSync(path.join(DIST, 'index.html'))) {
-      console.log(`dist/web is missing: run \`make web\` first`);
-      console.log('e2e-browser: 0 passed, 1 failed');
-      return 1;
-    }
-    return runInWorkers(files, workers, { dir: __dirname, script: __filename, label: 'e2e-browser' });
-  }
   for (const file of files) {
     setCurrentFile(file);
     await import(path.join(__dirname, file));
@@ -55,13 +48,22 @@ async function main(): Promise<number> {
     return 1;
   }
 
+  const workers = workerCount();
+  if (only === undefined && registered.length > 1 && workers > 1) {
+    const counts = files.map((file) => ({ file, tests: registered.filter((t) => t.file === file).length }));
+    return runInWorkers(counts, workers, { script: __filename, label: 'e2e-browser' });
+  }
+  // A worker's share of one file: tests [from, to) in the order the file registers them.
+  const [from, to] = range ? range.split(':').map(Number) : [0, registered.length];
+  const selected = registered.slice(from, to);
+
   const service = await startLocalService({ port: 0, distDir: DIST, quiet: true });
   let browser: Browser | undefined;
   let passed = 0;
   let failed = 0;
   try {
     browser = await launchChromium(['--disable-quic']);
-    for (const t of registered) {
+    for (const t of selected) {
       const started = Date.now();
       await fetch(`${service.url}/__local/reset`, { method: 'POST' });
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -86,7 +88,7 @@ async function main(): Promise<number> {
     }
   } catch (error) {
     console.log(`e2e-browser could not start: ${error instanceof Error ? error.message : String(error)}`);
-    failed += Math.max(registered.length - passed - failed, 1);
+    failed += Math.max(selected.length - passed - failed, 1);
   } finally {
     await browser?.close().catch(() => {});
     await service.close();

@@ -1,14 +1,14 @@
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import os from 'node:os';
-import path from 'node:path';
 
-// Test files spread over worker processes, each a whole run of one file (its own service and browser, so no
-// test sees another's state). The heaviest files start first; a file with failures runs once more, and the
-// second run counts, but what passed only then is listed so a flaky test stays visible.
+// Test files spread over worker processes, each running a share of one file's tests with a service and browser
+// of its own, so no test sees another's state. Larger shares start first; a share with failures runs once more,
+// and the second run counts, but what passed only then is listed so a flaky test stays visible.
 
 const SUMMARY = /^e2e-browser: (\d+) passed, (\d+) failed/m;
-const FILE_TIMEOUT_MS = 15 * 60 * 1000;
+const JOB_TIMEOUT_MS = 15 * 60 * 1000;
+/** Tests per share: small enough that a long file does not end the run alone. */
+const SHARE_SIZE = 5;
 
 export function workerCount(): number {
   const fromEnv = Number(process.env.E2E_WORKERS);
@@ -17,8 +17,19 @@ export function workerCount(): number {
   return Math.max(1, Math.min(4, Math.floor(os.availableParallelism() / 2.5)));
 }
 
-interface FileRun {
+export interface FileTests {
   file: string;
+  tests: number;
+}
+
+interface Job {
+  file: string;
+  from: number;
+  to: number;
+}
+
+interface FileRun {
+  job: Job;
   passed: number;
   failed: number;
   output: string;
@@ -26,25 +37,15 @@ interface FileRun {
 }
 
 interface WorkerOptions {
-  dir: string;
   script: string;
   label: string;
 }
 
-function weight(dir: string, file: string): number {
-  try {
-    const source = readFileSync(path.join(dir, file), 'utf8');
-    return (source.match(/^\s*test\(/gm) ?? []).length;
-  } catch {
-    return 0;
-  }
-}
-
-function runFile(file: string, options: WorkerOptions): Promise<FileRun> {
+function runJob(job: Job, options: WorkerOptions): Promise<FileRun> {
   const started = Date.now();
   return new Promise((resolve) => {
     // The same loader that runs this script (tsx's flags are in execArgv) runs the child.
-    const child = spawn(process.execPath, [...process.execArgv, options.script, '--file', file], {
+    const child = spawn(process.execPath, [...process.execArgv, options.script, '--file', job.file, '--range', `${job.from}:${job.to}`], {
       env: process.env,
       stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -52,9 +53,9 @@ function runFile(file: string, options: WorkerOptions): Promise<FileRun> {
     child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
     child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
     const timer = setTimeout(() => {
-      output += `\n${file} did not end within ${FILE_TIMEOUT_MS} ms\n`;
+      output += `\n${describe(job)} did not end within ${JOB_TIMEOUT_MS} ms\n`;
       child.kill('SIGKILL');
-    }, FILE_TIMEOUT_MS);
+    }, JOB_TIMEOUT_MS);
     child.on('close', (code) => {
       clearTimeout(timer);
       const match = SUMMARY.exec(output);
@@ -62,22 +63,26 @@ function runFile(file: string, options: WorkerOptions): Promise<FileRun> {
       let failed = match ? Number(match[2]) : 1;
       if (code !== 0 && failed === 0) failed = 1;
       if (!match && code === 0) passed = 1;
-      resolve({ file, passed, failed, output: output.replace(SUMMARY, '').trimEnd(), ms: Date.now() - started });
+      resolve({ job, passed, failed, output: output.replace(SUMMARY, '').trimEnd(), ms: Date.now() - started });
     });
   });
 }
 
-async function pool(files: string[], workers: number, options: WorkerOptions, onDone: (run: FileRun) => void): Promise<FileRun[]> {
-  const queue = [...files];
+function describe(job: Job): string {
+  return `${job.file} [${job.from}, ${job.to})`;
+}
+
+async function pool(jobs: Job[], workers: number, options: WorkerOptions, onDone: (run: FileRun) => void): Promise<FileRun[]> {
+  const queue = [...jobs];
   const runs: FileRun[] = [];
   const next = async (): Promise<void> => {
-    for (let file = queue.shift(); file !== undefined; file = queue.shift()) {
-      const run = await runFile(file, options);
+    for (let job = queue.shift(); job !== undefined; job = queue.shift()) {
+      const run = await runJob(job, options);
       runs.push(run);
       onDone(run);
     }
   };
-  await Promise.all(Array.from({ length: Math.min(workers, files.length) }, next));
+  await Promise.all(Array.from({ length: Math.min(workers, jobs.length) }, next));
   return runs;
 }
 
@@ -85,27 +90,34 @@ function failedLines(output: string): string[] {
   return output.split('\n').filter((line) => line.trimStart().startsWith('✗'));
 }
 
-export async function runInWorkers(files: string[], workers: number, options: WorkerOptions): Promise<number> {
-  const ordered = [...files].sort((a, b) => weight(options.dir, b) - weight(options.dir, a) || a.localeCompare(b));
-  console.log(`${options.label}: ${files.length} files in ${workers} workers`);
+export async function runInWorkers(files: FileTests[], workers: number, options: WorkerOptions): Promise<number> {
+  const jobs: Job[] = [];
+  for (const { file, tests } of files) {
+    const shares = Math.ceil(tests / SHARE_SIZE);
+    for (let i = 0; i < shares; i += 1) {
+      jobs.push({ file, from: Math.floor((i * tests) / shares), to: Math.floor(((i + 1) * tests) / shares) });
+    }
+  }
+  jobs.sort((a, b) => b.to - b.from - (a.to - a.from) || a.file.localeCompare(b.file) || a.from - b.from);
+  console.log(`${options.label}: ${files.length} files in ${jobs.length} shares, ${workers} workers`);
   const print = (run: FileRun) => {
     if (run.output) console.log(run.output);
   };
-  const first = await pool(ordered, workers, options, print);
-  const retry = first.filter((run) => run.failed > 0).map((run) => run.file);
-  const final = new Map(first.map((run) => [run.file, run]));
+  const first = await pool(jobs, workers, options, print);
+  const retry = first.filter((run) => run.failed > 0).map((run) => run.job);
+  const final = new Map(first.map((run) => [describe(run.job), run]));
   const passedOnRetry: string[] = [];
   if (retry.length > 0) {
-    console.log(`${options.label}: running again the files with failures: ${retry.join(', ')}`);
+    console.log(`${options.label}: running again the shares with failures: ${retry.map(describe).join(', ')}`);
     const second = await pool(retry, workers, options, (run) => {
-      console.log(`-- second run of ${run.file}`);
+      console.log(`-- second run of ${describe(run.job)}`);
       print(run);
     });
     for (const run of second) {
-      const before = failedLines(final.get(run.file)?.output ?? '');
+      const before = failedLines(final.get(describe(run.job))?.output ?? '');
       const after = new Set(failedLines(run.output));
       passedOnRetry.push(...before.filter((line) => !after.has(line)).map((line) => line.trim()));
-      final.set(run.file, run);
+      final.set(describe(run.job), run);
     }
   }
   let passed = 0;
@@ -116,7 +128,7 @@ export async function runInWorkers(files: string[], workers: number, options: Wo
     failed += run.failed;
     if (run.failed === 0) continue;
     const lines = failedLines(run.output).map((line) => line.trim());
-    stillFailing.push(...(lines.length > 0 ? lines : [`✗ ${run.file} (no test result)`]));
+    stillFailing.push(...(lines.length > 0 ? lines : [`✗ ${describe(run.job)} (no test result)`]));
   }
   if (passedOnRetry.length > 0) {
     console.log(`${options.label}: failed once, passed when run again:`);
