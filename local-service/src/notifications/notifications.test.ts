@@ -112,6 +112,9 @@ test('a mention marked read no longer counts as an unread mention of the room', 
   const after = await counts(alex);
   expect(after.unread_mention_count_by_channel[GENERAL] ?? 0).toBe((before.unread_mention_count_by_channel[GENERAL] ?? 0) - 1);
   expect(after.unread_count_global).toBe(before.unread_count_global - 1);
+  // The room list shows the same.
+  const room = (await alex.get('/channels/list?scope=all&limit=30')).body.rooms.find((r: { id: string }) => r.id === GENERAL);
+  expect(room.unread_mention_count).toBe(after.unread_mention_count_by_channel[GENERAL] ?? 0);
 });
 
 test('reading the room reads its mentions; mark all read per room and in all; deletes', async () => {

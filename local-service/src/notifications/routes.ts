@@ -62,7 +62,6 @@ export function registerNotificationApi(router: Router, state: ServiceState, cha
   attach(chat.store());
 
   chat.notificationCounts = {
-    readMentionIds: (userId, roomId) => book.readMentionIds(userId, roomId),
     unreadOthersByRoom: (userId) => book.unreadOthersByRoom(userId),
   };
   chat.onMarkAllRead = (userId, channelId) => {
