@@ -24,14 +24,16 @@ interface Seen {
 }
 
 /** Stream events and notification requests as the page meets them, on one clock. */
-async function watch(page: Page): Promise<{ requests: Seen[]; arrivals: () => Promise<{ at: number; id: string }[]> }> {
+async function watch(page: Page): Promise<{ requests: Seen[]; arrivals: () => Promise<{ at: number; id: string }[]>; streamOpen: () => Promise<boolean> }> {
   await page.addInitScript(() => {
-    const w = window as unknown as { __notificationArrivals: { at: number; id: string }[]; EventSource: typeof EventSource };
+    const w = window as unknown as { __notificationArrivals: { at: number; id: string }[]; __streamOpened: number; EventSource: typeof EventSource };
     w.__notificationArrivals = [];
+    w.__streamOpened = 0;
     const Original = w.EventSource;
     w.EventSource = class extends Original {
       constructor(url: string | URL, init?: EventSourceInit) {
         super(url, init);
+        this.addEventListener('system:connected', () => (w.__streamOpened += 1));
         this.addEventListener('notification:new', (event) => {
           const data = JSON.parse((event as MessageEvent<string>).data) as { payload?: { notification?: { id?: string } } };
           w.__notificationArrivals.push({ at: Date.now(), id: data.payload?.notification?.id ?? '' });
@@ -58,6 +60,8 @@ async function watch(page: Page): Promise<{ requests: Seen[]; arrivals: () => Pr
   return {
     requests,
     arrivals: () => page.evaluate(() => (window as unknown as { __notificationArrivals: { at: number; id: string }[] }).__notificationArrivals),
+    // This document's own stream has said "connected".
+    streamOpen: () => page.evaluate(() => (window as unknown as { __streamOpened?: number }).__streamOpened! > 0),
   };
 }
 
@@ -85,7 +89,7 @@ test("a colleague's mention raises notification:new; the unread count is fetched
     await signInThroughLogin(page, baseUrl, ALEX.email);
     // The page is settled once the stream is open and the count has been fetched once.
     await until(() => seen.requests.some(isCount) || undefined, 'the first unread count', 20000);
-    await until(() => fetch(`${baseUrl}/__local/notifications`).then(async (r) => ((await r.json()) as { streams: number }).streams > 0 || undefined), 'the stream', 20000);
+    await until(async () => (await seen.streamOpen()) || undefined, 'the stream', 20000);
     // Give the first loads time to finish so that the refetch is told apart from them.
     await page.waitForLoadState('networkidle');
     const before = await until(() => seen.requests.filter(isCount).at(-1)?.global, 'the first unread count answer', 10000);
@@ -116,7 +120,7 @@ test("a colleague's mention raises notification:new; the unread count is fetched
     await page.goto(`${baseUrl}/n`);
     const listShown = await until(() => seen.requests.some((r) => isList(r) && r.at > count.at) || undefined, 'the activities list', 10000).catch(() => false);
     if (listShown) {
-      await until(() => fetch(`${baseUrl}/__local/notifications`).then(async (r) => ((await r.json()) as { streams: number }).streams > 0 || undefined), 'the stream', 20000);
+      await until(async () => (await seen.streamOpen()) || undefined, "the reloaded page's stream", 20000);
       await page.waitForLoadState('networkidle');
       const next = await mention();
       const list = await until(() => seen.requests.find((r) => isList(r) && r.at >= next.at), 'the list fetched again', LIST_REFRESH_MAX_MS + 3000);
