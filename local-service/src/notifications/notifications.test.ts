@@ -124,6 +124,13 @@ test('reading the room reads its mentions; mark all read per room and in all; de
   expect((await alex.post(`/channels/${GENERAL}/last_read_message`, { message_id: ping })).status).toBe(200);
   expect((await list(alex)).notifications[0]).toMatchObject({ type: 'MENTION', is_read: true });
 
+  // Reading the thread reads its reply row.
+  const started = await say(aSocket, 'question');
+  const answer = await say(pSocket, 'answer', started);
+  expect((await list(alex, '?types=THREAD_REPLY')).notifications[0]).toMatchObject({ is_read: false, meta: { unread_count: 1 } });
+  expect((await alex.post(`/channels/${GENERAL}/replies/${started}/last_read_message`, { message_id: answer })).status).toBe(200);
+  expect((await list(alex, '?types=THREAD_REPLY')).notifications[0]).toMatchObject({ is_read: true, meta: { unread_count: 0 } });
+
   const root = await say(aSocket, 'root');
   await say(pSocket, 'reply', root);
   await priya.post(`/messages/${GENERAL}/${root}/reactions`, { emoji: '🎉', action: 'add' });

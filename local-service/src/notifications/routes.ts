@@ -30,7 +30,8 @@ export function notificationToWire(book: NotificationBook, record: NotificationR
     is_read: read,
     read_at: read && record.readMark ? iso(record.readMark.at) : null,
     created_at: iso(record.createdAt),
-    meta: record.meta,
+    // A read reply row stands for no unread replies, however it came to be read.
+    meta: read && record.type === 'THREAD_REPLY' ? { ...record.meta, unread_count: 0 } : record.meta,
   };
 }
 
