@@ -1,5 +1,18 @@
-export { NotificationQueryKeys } from './keys';
-export { cancelNotificationQueries, invalidateNotificationLists, invalidateUnreadCount } from './cache';
+export { NotificationQueryKeys, isUnreadOnlyListKey } from './keys';
+export {
+  cancelNotificationLists,
+  cancelNotificationQueries,
+  getNotificationLists,
+  invalidateAllNotifications,
+  invalidateNotificationLists,
+  invalidateUnreadCount,
+  markAllNotificationsReadInLists,
+  markNotificationReadInLists,
+  markNotificationUnreadInLists,
+  restoreNotificationLists,
+  type KeptNotificationLists,
+  type NotificationListData,
+} from './cache';
 export {
   getDesktopNotificationContext,
   setDesktopNotificationContextSource,
@@ -23,3 +36,93 @@ export {
   type UnreadBucket,
   type UnreadCountRecord,
 } from './unreadCounts';
+export {
+  EDevicePlatform,
+  ENotificationTab,
+  ENotificationType,
+  NOTIFICATION_TABS,
+  NOTIFICATION_TYPES,
+  getNotificationTab,
+  isGroupedNotification,
+  isNotificationType,
+  notificationListFilter,
+  type Notification,
+  type NotificationListFilter,
+  type NotificationMeta,
+  type NotificationPerson,
+  type NotificationsPage,
+  type NotificationTabConfig,
+} from './types';
+export {
+  NOTIFICATION_TYPE_CONFIGS,
+  SUBTITLE_ENTITY_PLACEHOLDER,
+  getGroupedSenderTitle,
+  getJobFailedRoute,
+  getJobFailedText,
+  getNotificationAvatarUserId,
+  getNotificationChannelDisplay,
+  getNotificationRouteFor,
+  getNotificationTitle,
+  getNotificationTitleSuffix,
+  getNotificationTypeConfig,
+  getReactorTitle,
+  splitNotificationSubtitle,
+  unreadCountForNotification,
+  type NotificationChannelDisplay,
+  type NotificationChannelIcon,
+  type NotificationTypeConfig,
+} from './config';
+export {
+  getNotificationRoute,
+  getTaskNotificationRoute,
+  getWorkSessionRoute,
+  type NotificationRouteTarget,
+  type TaskNotificationRouteOptions,
+} from './routes';
+export {
+  NOTIFICATIONS_PATH,
+  deleteAllReadNotifications,
+  deleteNotification,
+  deletePushToken,
+  getNotifications,
+  getUnreadCount,
+  markAllNotificationsAsRead,
+  markNotificationAsRead,
+  markNotificationAsUnread,
+  upsertPushToken,
+} from './api';
+export {
+  NOTIFICATIONS_STALE_TIME_MS,
+  UNREAD_COUNT_STALE_TIME_MS,
+  unreadCountsByCategory,
+  useDeleteAllReadNotifications,
+  useDeleteNotification,
+  useMarkAllNotificationsAsRead,
+  useMarkChannelNotificationsAsRead,
+  useMarkNotificationAsRead,
+  useMarkNotificationAsUnread,
+  useNotificationsInfinite,
+  useUnreadCount,
+  useUnreadCountsByCategory,
+  type UnreadCountsByCategory,
+} from './queries';
+export { NOTIFICATION_READ_STATE_MUTATION_KEY, notificationReadStateScopeId, setNotificationReadStateRefresher } from './readState';
+export {
+  PENDING_NOTIFICATION_ROUTE_MAX_AGE_MS,
+  clearPendingNotificationRoute,
+  consumePendingNotificationRoute,
+  decodeNotificationFromUrl,
+  encodeNotificationForUrl,
+  extractPushRoutingIds,
+  parseNotification,
+  safeNotificationRoute,
+  setPendingNotificationRoute,
+  type PushRoutingIds,
+} from './handover';
+export {
+  handleNotificationHandover,
+  otherAccountOf,
+  useNotificationRedirect,
+  usePendingNotificationRoute,
+  type NotificationRedirectDeps,
+} from './useNotificationRedirect';

@@ -1,3 +1,10 @@
+import { setNotificationReadStateRefresher } from '@/lib/notifications';
+
+import { getReadStateRefresher } from './refresher';
+
+// The notification hooks refresh through this coordinator (it sits above them, so it plugs itself in).
+setNotificationReadStateRefresher(getReadStateRefresher);
+
 export {
   createInvalidatingRefresher,
   getReadStateRefresher,

@@ -5,7 +5,8 @@ import type { ServiceState } from '../state';
 import { signedIn, type ChatContext } from './guard';
 
 // What the room view asks of the notifications API: one room's notifications marked read when it shows. The
-// unread counts here follow read positions, so the call only records itself for the tests to read back.
+// unread message counts follow read positions, so the call records itself for the tests to read back and marks
+// the room's activity notifications read.
 
 export interface NotificationReadCall {
   userId: string;
@@ -24,6 +25,7 @@ export function registerRoomViewRoutes(router: Router, chat: ChatContext, state:
     if (!person) return;
     const channelId = ctx.url.searchParams.get('channel_id');
     calls.push({ userId: person.userId, channelId: channelId ? channelId.toLowerCase() : null, at: Date.now() });
+    chat.onMarkAllRead?.(person.userId, channelId ? channelId.toLowerCase() : null);
     // "Mark all as read" of the home list: every room's notifications are read, so each read position moves to
     // the room's newest message.
     if (!channelId) {

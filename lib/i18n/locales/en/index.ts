@@ -6,4 +6,5 @@ export default {
   profile: require('./profile.json'),
   rooms: require('./rooms.json'),
   settings: require('./settings.json'),
+  notifications: require('./notifications.json'),
 };

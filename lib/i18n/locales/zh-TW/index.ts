@@ -8,4 +8,5 @@ export default {
   profile: require('./profile.json'),
   rooms: require('./rooms.json'),
   settings: require('./settings.json'),
+  notifications: require('./notifications.json'),
 };
