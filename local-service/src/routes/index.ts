@@ -14,6 +14,7 @@ import { registerPresenceRoutes } from './presence';
 import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
 import { registerUpdateRoutes } from '../updates';
+import { registerPushRoutes } from '../push';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -31,5 +32,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
+  // Before the notification routes: their /:id would take /push/token.
+  registerPushRoutes(context, identity);
   registerChatRoutes(context, identity, notifications);
 }
