@@ -21,6 +21,7 @@ import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
+import { usePendingNotificationRoute } from '@/lib/notifications';
 import { PushNotificationsProvider } from '@/lib/push';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
@@ -41,6 +42,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
   const pathname = usePathname();
   const small = useScreenSm();
   const auth = useAuthContext();
+  usePendingNotificationRoute();
   return (
     <ActiveWorkspaceProvider>
       <ServerFeatureFlagProvider>

@@ -14,6 +14,7 @@ import { registerPresenceRoutes } from './presence';
 import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
 import { registerUpdateRoutes } from '../updates';
+import { registerNotificationApi } from '../notifications';
 import { registerPushRoutes } from '../push';
 
 // Every route module registers itself here.
@@ -34,5 +35,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerPresenceRoutes(context, identity);
   // Before the notification routes: their /:id would take /push/token.
   registerPushRoutes(context, identity);
-  registerChatRoutes(context, identity, notifications);
+  registerNotificationApi(context.router, context.state, registerChatRoutes(context, identity, notifications));
 }
