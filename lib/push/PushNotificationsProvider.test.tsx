@@ -2,7 +2,6 @@ import { act, render, renderHook, waitFor } from '@testing-library/react';
 import React from 'react';
 
 import type { PushConfig } from '@/lib/config';
-import { setPendingNotificationRoute } from '@/lib/notifications';
 
 import type { PushMessaging } from './messaging';
 import { PushNotificationsProvider, usePushNotifications } from './PushNotificationsProvider';
@@ -13,7 +12,6 @@ jest.mock('expo-router', () => ({ router: { push: jest.fn(), replace: jest.fn() 
 jest.mock('@/lib/identity', () => ({ useAuthContext: () => ({ addPreLogoutCleanup: mockAddCleanup }) }));
 
 const mockAddCleanup = jest.fn();
-const mockReplace = jest.requireMock('expo-router').router.replace as jest.Mock;
 
 const CONFIGURED: PushConfig = {
   apiKey: 'k',
@@ -51,24 +49,15 @@ afterEach(() => {
   jest.clearAllMocks();
 });
 
-test('inside the desktop shell nothing is asked or registered, but a pending notification route still opens', async () => {
+test('inside the desktop shell nothing is asked or registered, even with a push project configured', async () => {
   (window as unknown as { __CORVESSA__: unknown }).__CORVESSA__ = {};
-  setPendingNotificationRoute('/n/n1/r/room-1', Date.now() - 1000);
   const { deps, container } = browserDeps(CONFIGURED);
   render(<PushNotificationsProvider deps={deps} />);
   await flush();
-  expect(mockReplace).toHaveBeenCalledWith('/n/n1/r/room-1');
   expect(deps.requestPermission).not.toHaveBeenCalled();
   expect(deps.loadMessaging).not.toHaveBeenCalled();
   expect(container.register).not.toHaveBeenCalled();
   expect(container.addEventListener).not.toHaveBeenCalled();
-});
-
-test('a pending route saved 31 s before is dropped', async () => {
-  setPendingNotificationRoute('/n/n1/r/room-1', Date.now() - 31000);
-  render(<PushNotificationsProvider deps={browserDeps({ ...CONFIGURED, apiKey: '' }).deps} />);
-  await flush();
-  expect(mockReplace).not.toHaveBeenCalled();
 });
 
 test('in a browser without a push project nothing is asked; the worker chime requests are still answered', async () => {

@@ -3,7 +3,6 @@ import React, { createContext, useContext, useEffect, useMemo, useState, useSync
 
 import { ENV, isPushConfigured } from '@/lib/config';
 import { useAuthContext } from '@/lib/identity';
-import { usePendingNotificationRoute } from '@/lib/notifications';
 import { isInDesktopShell } from '@/lib/platform';
 
 import { browserPushDeps, createPushRegistration, type PushRegistration, type PushRegistrationDeps } from './registration';
@@ -31,8 +30,8 @@ export interface PushNotificationsProviderProps {
 }
 
 /**
- * Browser push for the signed-in user. Inside the desktop shell only the pending notification route and the
- * chime are set up: the shell raises its own toasts from the notification stream.
+ * Browser push for the signed-in user. Inside the desktop shell only the chime is armed: the shell raises its own
+ * toasts from the notification stream. (The pending notification route is opened by the protected layout.)
  */
 export function PushNotificationsProvider({ children, deps }: PushNotificationsProviderProps) {
   const { addPreLogoutCleanup } = useAuthContext();
@@ -47,8 +46,6 @@ export function PushNotificationsProvider({ children, deps }: PushNotificationsP
       ...deps,
     }),
   );
-
-  usePendingNotificationRoute();
 
   useEffect(() => armNotificationSound(), []);
 
