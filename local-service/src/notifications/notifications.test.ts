@@ -153,7 +153,7 @@ test('pages of 20 follow the cursor to the end', async () => {
 });
 
 test('notification settings: everyone may be notified by default; a schedule or the control route says otherwise', async () => {
-  const settings = async () => (await fetch(`${service.url}/api/users/me/notification-settings`, { headers: { Authorization: `Bearer ${await signInForAccessToken(service.url, ALEX.email)}` } })).json();
+  const settings = async () => (await fetch(`${service.url}/api/v1/users/me/notification-settings`, { headers: { Authorization: `Bearer ${await signInForAccessToken(service.url, ALEX.email)}` } })).json();
   const initial = await settings();
   expect(initial).toMatchObject({ schedule_enabled: false, timezone: null, can_notify_now: true });
   expect(initial.weekly_schedule).toHaveLength(7);

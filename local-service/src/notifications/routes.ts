@@ -128,7 +128,7 @@ export function registerNotificationApi(router: Router, state: ServiceState, cha
     sendJson(ctx.res, 200, { success: true });
   });
 
-  router.get('/api/users/me/notification-settings', (ctx: RouteContext) => {
+  router.get('/api/v1/users/me/notification-settings', (ctx: RouteContext) => {
     const person = signedIn(chat, ctx);
     if (!person) return;
     const mine = settings.get(person.userId) ?? defaultSettings();
