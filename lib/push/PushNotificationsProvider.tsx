@@ -51,6 +51,7 @@ export function PushNotificationsProvider({ children, deps }: PushNotificationsP
 
   useEffect(() => {
     if (isInDesktopShell()) return undefined;
+    registration.start();
     const container = (deps?.serviceWorkers ?? browserServiceWorkers)();
     const play = deps?.playSound ?? playNotificationSound;
     const stopAnswering = answerSoundRequests(container, play);

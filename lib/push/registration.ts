@@ -79,6 +79,9 @@ export interface PushRegistration {
   /** Asks for permission, registers the worker, gets and registers the token; resolves undefined on failure. */
   requestAndGetToken(): Promise<string | undefined>;
   subscribe(listener: () => void): () => void;
+  /** Mounted (again): results of requests are kept from now on. */
+  start(): void;
+  /** Unmounted: foreground messages stop, and a request still running keeps nothing. */
   dispose(): void;
 }
 
@@ -99,7 +102,7 @@ export function createPushRegistration(deps: PushRegistrationDeps): PushRegistra
       return undefined;
     }
     messaging ??= library.getMessaging(deps.config);
-    if (!stopForeground) stopForeground = library.onMessage(messaging, (payload) => handleForegroundMessage(payload, deps));
+    if (!stopForeground && !disposed) stopForeground = library.onMessage(messaging, (payload) => handleForegroundMessage(payload, deps));
     return { library, messaging };
   };
 
@@ -114,11 +117,13 @@ export function createPushRegistration(deps: PushRegistrationDeps): PushRegistra
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
+    start() {
+      disposed = false;
+    },
     dispose() {
       disposed = true;
       stopForeground?.();
       stopForeground = undefined;
-      listeners.clear();
     },
     async requestAndGetToken() {
       error = undefined;
