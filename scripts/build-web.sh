@@ -14,7 +14,7 @@ mkdir -p dist build/logs
 # EXPO_PUBLIC_* settings inlined at build time and the toolchain's version.
 inputs_hash() {
   local sources=(app components lib public assets app.json babel.config.js metro.config.js tsconfig.json
-    package.json package-lock.json scripts/build-web.sh)
+    package.json package-lock.json scripts/build-web.sh scripts/build-push-worker.mjs)
   local present=()
   for s in "${sources[@]}"; do [ -e "$s" ] && present+=("$s"); done
   {
@@ -51,6 +51,7 @@ rm -f "$stamp"
 {
   EXPO_OFFLINE=1 CI=1 EXPO_NO_TELEMETRY=1 npx expo export --platform web --output-dir "$out" &&
     test -f "$out/index.html" &&
+    node scripts/build-push-worker.mjs "$out" &&
     copy_fonts "$out/assets/assets/fonts"
 } >"$log" 2>&1 || {
   status=$?

@@ -9,6 +9,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libasio-dev libnotify-dev libnotify-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool desktop-file-utils xdg-utils xclip openbox imagemagick dbus dbus-x11 python3-dbusmock
+  python3-dbus python3-gi x11-utils
   minisign curl ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   nodejs npm chromium
 )

@@ -15,12 +15,14 @@ import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
+import { DesktopNotificationBridge } from '@/lib/desktop-notifications';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
 import { usePendingNotificationRoute } from '@/lib/notifications';
+import { PushNotificationsProvider } from '@/lib/push';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
@@ -49,12 +51,14 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
             <UserStatusProvider>
               <OverlayHostProvider name={PROTECTED_OVERLAY_PROVIDER_NAME}>
                 <RealtimeProvider enabled={!isSharePage(pathname)} reportsConnectivity>
+                  <PushNotificationsProvider>
                   <DMRecipientsProvider>
                     <RoomFiltersProvider>
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
                             <NotificationSSEProvider handlers={STREAM_HANDLERS} accountId={auth.activeAccountId ?? undefined}>
+                        <DesktopNotificationBridge />
                         <UserProfileProvider>{children}</UserProfileProvider>
                       </NotificationSSEProvider>
                           </RightSidePanelProvider>
@@ -62,6 +66,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                       </SafeAreaView>
                     </RoomFiltersProvider>
                   </DMRecipientsProvider>
+                  </PushNotificationsProvider>
                 </RealtimeProvider>
               </OverlayHostProvider>
             </UserStatusProvider>

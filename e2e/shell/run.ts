@@ -8,6 +8,7 @@ import { chromium, type Browser } from 'playwright-core';
 import { startLocalService } from '../../local-service/src/server';
 import { CHROMIUM } from '../browser/chromium';
 
+import { registerDesktopNotificationTests } from './desktop-notifications';
 import { ShellSession, sleep, waitFor } from './session';
 
 // Shell tests with the real web build embedded, each in its own X server and XDG folders.
@@ -586,6 +587,8 @@ test(
   },
   { service: true, start: false },
 );
+
+registerDesktopNotificationTests({ test, binary: BINARY, appUrl: APP_URL, signIn });
 
 async function main(): Promise<number> {
   const filter = process.argv[2];

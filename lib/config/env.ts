@@ -1,5 +1,7 @@
 import Constants from 'expo-constants';
 
+import { PUSH_CONFIG_KEYS, type PushConfig } from './push';
+
 // Every deployment-specific setting of the client. Read once at load into `ENV`; the sources are asked in order:
 // window.__RUNTIME_ENV__ (strings only), the build-time extras (app.json expo.extra.env), the built-in default.
 // The built-in defaults are local and inert: they point at the local service or are empty, so a build that is
@@ -27,6 +29,7 @@ export interface EnvConfig {
   analyticsMeasurementId: string;
   analyticsScriptUrl: string;
   consentScriptUrl: string;
+  push: Readonly<PushConfig>;
 }
 
 type StringField =
@@ -132,6 +135,14 @@ export function parseHostList(text: string): readonly string[] {
   return Object.freeze([...new Set(hosts)]);
 }
 
+function readPushConfig(runtime: Source, buildTime: Source): Readonly<PushConfig> {
+  const push = {} as PushConfig;
+  for (const [field, key] of Object.entries(PUSH_CONFIG_KEYS) as [keyof PushConfig, string][]) {
+    push[field] = firstNonEmpty(runtime, buildTime, key, '');
+  }
+  return Object.freeze(push);
+}
+
 export function getEnvConfig(): EnvConfig {
   const runtime = runtimeSource();
   const buildTime = buildTimeSource();
@@ -158,6 +169,7 @@ export function getEnvConfig(): EnvConfig {
     artifactDataEnabled: readFlag(runtime, buildTime, ARTIFACT_DATA_KEY),
     browserCookieAuth: readFlag(runtime, buildTime, COOKIE_AUTH_KEY),
     analyticsHosts: parseHostList(firstNonEmpty(runtime, buildTime, ANALYTICS_HOSTS_KEY, '')),
+    push: readPushConfig(runtime, buildTime),
   };
   if (config.isDev) console.log('ENV', config);
   return Object.freeze(config);

@@ -4,6 +4,7 @@ export { hasShellBridge } from './bridge';
 export type { ShellBridge, ShellEvent, ShellChannel } from './bridge';
 export type { UnlistenFn } from './event';
 export type { Update, DownloadEvent } from './updater';
+export type { DesktopNotificationPayload } from './notification';
 
 export const loadDesktopApp = () => import('./app');
 export const loadDesktopEvent = () => import('./event');
@@ -11,6 +12,7 @@ export const loadDesktopWindow = () => import('./window');
 export const loadDesktopDeepLink = () => import('./deepLink');
 export const loadDesktopOpener = () => import('./opener');
 export const loadDesktopProcess = () => import('./process');
+export const loadDesktopNotification = () => import('./notification');
 // The update flow needs both facilities, so they come in one step.
 export const loadDesktopUpdater = async () => {
   const [updater, process] = await Promise.all([import('./updater'), import('./process')]);

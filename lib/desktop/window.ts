@@ -7,3 +7,7 @@ export function showWindow(): Promise<void> {
 export function setFocus(): Promise<void> {
   return invoke<void>('plugin:window|set_focus');
 }
+
+export function isFocused(): Promise<boolean> {
+  return invoke<boolean>('plugin:window|is_focused');
+}

@@ -15,6 +15,7 @@ import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
 import { registerUpdateRoutes } from '../updates';
 import { registerNotificationApi } from '../notifications';
+import { registerPushRoutes } from '../push';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -32,5 +33,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
+  // Before the notification routes: their /:id would take /push/token.
+  registerPushRoutes(context, identity);
   registerNotificationApi(context.router, context.state, registerChatRoutes(context, identity, notifications));
 }
