@@ -43,6 +43,18 @@ leftovers() { # mark
 }
 none_left() { [ -z "$(leftovers "$1")" ]; }
 
+# The script's exit status once it ends within the time given; one that does not is killed and counts as 255,
+# never waited for without end.
+ended() { # pid seconds
+  if wait_until "$2" gone "$1"; then
+    wait "$1"
+    return
+  fi
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  return 255
+}
+
 # The window: records that it ran and what the service answered, then closes or stays open.
 standin=$work/standin.sh
 cat >"$standin" <<'SH'
@@ -56,8 +68,10 @@ chmod +x "$standin"
 
 start_run() { # mode mark port dir
   mkdir -p "$4"
+  # Default signal handling, as under a terminal: a test started in the background would otherwise hand the
+  # script an ignored SIGINT, which no trap can take back.
   RUN_SCRIPT_TEST_MARK=$2 STANDIN_MODE=$1 STANDIN_DIR=$4 PORT=$3 SHELL_BIN=$standin DISPLAY=${DISPLAY:-:0} \
-    bash scripts/run.sh >"$4/out" 2>&1 &
+    env --default-signal bash scripts/run.sh >"$4/out" 2>&1 &
   run_pid=$!
 }
 
@@ -67,8 +81,7 @@ echo "run-script:"
 port=$(free_port)
 dir=$work/closed
 start_run exit closed-$$ "$port" "$dir"
-wait_until 60 gone "$run_pid"
-wait "$run_pid"; status=$?
+ended "$run_pid" 60; status=$?
 check "the window closes: the script ends with status 0" test "$status" -eq 0
 check "the window closes: the service answered while it was open" test -s "$dir/reply"
 check "the window closes: no process of the run is left" none_left closed-$$
@@ -81,8 +94,11 @@ for signal in TERM INT HUP; do
   start_run open "$signal-$$" "$port" "$dir"
   if wait_until 60 test -s "$dir/reply"; then
     kill -"$signal" "$run_pid"
-    wait_until 30 gone "$run_pid"
-    wait "$run_pid" 2>/dev/null
+    if wait_until 30 gone "$run_pid"; then
+      wait "$run_pid" 2>/dev/null
+    else
+      check "SIG$signal: the script ends" false
+    fi
     check "SIG$signal: no process of the run is left" none_left "$signal-$$"
     check "SIG$signal: the port is free" port_free "$port"
   else
@@ -99,9 +115,8 @@ holder=$!
 wait_until 10 port_in_use "$port"
 dir=$work/taken
 start_run exit taken-$$ "$port" "$dir"
-wait_until 30 gone "$run_pid"
-wait "$run_pid"; status=$?
-check "a taken port: the script refuses with an error status" test "$status" -ne 0
+ended "$run_pid" 30; status=$?
+check "a taken port: the script refuses with an error status" test "$status" -ne 0 -a "$status" -ne 255
 check "a taken port: the message names the port and says it is in use" grep -q "port $port on 127.0.0.1 is already in use" "$dir/out"
 check "a taken port: neither the service nor the window started" test ! -e "$dir/shell.pid" -a -z "$(leftovers taken-$$)"
 check "a taken port: the program holding it is left running" kill -0 "$holder"
