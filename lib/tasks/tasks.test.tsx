@@ -2,7 +2,7 @@ import React from 'react';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
-import { getWorkSessionDisplayState, mergeTaskItems, mergeWorkSessions, SESSIONS_VERSION_ERROR, useTasks, useWorkSessions, type TaskItem } from './index';
+import { getWorkSessionDisplayState, mergeTaskItems, mergeWorkSessions, SESSIONS_VERSION_ERROR, useTasks, useWorkSessions } from './index';
 import { getSentMessageRoute } from './routes';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -42,7 +42,7 @@ function wrapper() {
 
 const TASKS = '/api/v1/workspaces/ws-1/tasks';
 const SESSIONS = '/api/v1/agent-sessions';
-const task = (id: string, extra: Partial<TaskItem> = {}) => ({ id, routing_route: 'agent_loop', state: 'running', objective: id, ...extra });
+const task = (id: string, extra: Record<string, unknown> = {}) => ({ id, routing_route: 'agent_loop', state: 'running', objective: id, ...extra });
 const session = (id: string, title = id) => ({ session_id: id, title, state: 'running', updated_at: '2026-01-01T00:00:00Z' });
 
 describe('task list pages', () => {
