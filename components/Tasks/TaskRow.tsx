@@ -3,6 +3,7 @@ import { Pressable, View } from 'react-native';
 
 import { Caption, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
+import { Markdown } from '@/components/Markdown';
 import { Tooltip } from '@/components/overlays';
 import { useDatetimeFormatters } from '@/lib/i18n';
 import { taskItemId, type TaskItem } from '@/lib/tasks';
@@ -24,8 +25,7 @@ export function TaskRow({ item, onPress }: TaskRowProps) {
   const id = taskItemId(item);
   const [hovered, setHovered] = useState(false);
   return (
-    <Tooltip content={taskRowTooltip(item)} position="bottom-start">
-      <Pressable
+    <Pressable
         testID={`task-row-${id}`}
         accessibilityRole="button"
         onPress={() => onPress(item)}
@@ -47,19 +47,22 @@ export function TaskRow({ item, onPress }: TaskRowProps) {
         </View>
         <View style={{ flex: 1, minWidth: 0, gap: space(1) }}>
           <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
-            <Text weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
-              {taskRowName(item) || taskRowObjective(item)}
-            </Text>
+            <View style={{ flex: 1, minWidth: 0 }}>
+              <Tooltip content={taskRowTooltip(item)} position="bottom-start">
+                <Text weight="semibold" numberOfLines={1}>
+                  {taskRowName(item) || taskRowObjective(item)}
+                </Text>
+              </Tooltip>
+            </View>
             {item.createdAt ? <Caption numberOfLines={1}>{formatTimestampToRelative(item.createdAt)}</Caption> : null}
           </View>
           <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
-            <Caption numberOfLines={2} style={{ flex: 1 }}>
-              {taskRowObjective(item)}
-            </Caption>
+            <View style={{ flex: 1, minWidth: 0 }}>
+              {item.objective ? <Markdown content={item.objective} singleLinePreview muted withoutImages /> : <Caption numberOfLines={1}>{taskRowObjective(item)}</Caption>}
+            </View>
             <StateBadge testID={`task-state-${id}`} icon={badge.icon} intent={badge.intent} label={badge.label} />
           </View>
         </View>
-      </Pressable>
-    </Tooltip>
+    </Pressable>
   );
 }
