@@ -4,7 +4,7 @@ import { CORVESSA_ID, messageText, type ChatMessage, type ContentItem, type Room
 import type { ChatStore } from '../chat/store';
 import { messageToWire, replyMetadataOf, roomTypeLabel } from '../chat/wire';
 
-import { ROUTING_RATIONALE, TASK_SCRIPT, stepFrames, storedItem, toolItems, type StreamItem } from './script';
+import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, stepFrames, storedItem, toolItems, type StreamItem } from './script';
 import {
   DEFAULT_MODE,
   DEFAULT_REASONING_EFFORT,
@@ -399,7 +399,7 @@ export class TaskEngine {
     }
     const notes = run.notes.splice(0);
     const items: StreamItem[] =
-      step.kind === 'tool' ? toolItems(step, notes) : [{ content: step.text(session.objective, run.answer || 'the next open day', notes), msg_type: 'answer', is_complete: true }];
+      step.kind === 'tool' ? toolItems(step, notes) : [{ content: step.text(titleOf(session.objective), run.answer || 'the next open day', notes), msg_type: 'answer', is_complete: true }];
     const frames = stepFrames(items, this.settings.chunks);
     const streamStep = session.completedSteps + 1;
     const streamId = `${session.sessionId}:g${session.generation}:s${streamStep}:a${run.attempt}`;
@@ -452,7 +452,7 @@ export class TaskEngine {
       reason: '',
       deliveryReason: final ? 'Delivered as the answer in the conversation.' : '',
       calls: [{ name: tool ? tool.tool : 'send_message', status: 'completed' }],
-      files: tool?.file ? [tool.file(session.objective, run.answer || 'the next open day')] : [],
+      files: tool?.file ? [tool.file(titleOf(session.objective), run.answer || 'the next open day')] : [],
       unavailable: false,
     };
     session.outputs.push(output);
@@ -629,7 +629,7 @@ export class TaskEngine {
       this.roomEvent(session, { event: 'ai_cancelled' });
       return;
     }
-    const items = run.roomItems.filter((item) => item.msg_type !== 'answer_given');
+    const items = settledRoomItems(run.roomItems);
     const content: ContentItem[] = items.map(storedItem);
     const full = items.filter((item) => item.msg_type === 'answer').map((item) => item.content).join('\n');
     this.roomEvent(session, { event: 'ai_complete', full_response: full });

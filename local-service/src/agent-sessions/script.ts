@@ -19,7 +19,7 @@ export interface ToolStep {
   result: string;
   todos?: { content: string; status: string }[];
   text: (notes: string[]) => string;
-  file?: (objective: string, answer: string) => OutputFile;
+  file?: (title: string, answer: string) => OutputFile;
 }
 
 export interface QuestionStep {
@@ -30,7 +30,7 @@ export interface QuestionStep {
 
 export interface AnswerStep {
   kind: 'answer';
-  text: (objective: string, answer: string, notes: string[]) => string;
+  text: (title: string, answer: string, notes: string[]) => string;
 }
 
 export type ScriptStep = ToolStep | QuestionStep | AnswerStep;
@@ -41,9 +41,9 @@ const noted = (notes: string[]) => (notes.length ? `\n\nTaking your direction in
 
 const escapeMarkdown = (text: string) => text.replace(/[\\*_`[\]<>#|]/g, '\\$&');
 
-function planFile(objective: string, answer: string): OutputFile {
+function planFile(title: string, answer: string): OutputFile {
   const body = [
-    `# ${objective}`,
+    `# ${title}`,
     '',
     `Target: **${answer}**`,
     '',
@@ -96,9 +96,9 @@ export const TASK_SCRIPT: readonly ScriptStep[] = [
   },
   {
     kind: 'answer',
-    text: (objective, answer, notes) =>
+    text: (title, answer, notes) =>
       [
-        `Done: **${escapeMarkdown(objective)}**, aimed at **${escapeMarkdown(answer)}**.`,
+        `Done: **${escapeMarkdown(title)}**, aimed at **${escapeMarkdown(answer)}**.`,
         '',
         '1. **Two days before**: freeze copy and screenshots.',
         '2. **One day before**: go/no-go on the real dashboard.',
@@ -153,4 +153,19 @@ export function storedItem(item: StreamItem, index: number): { type: string; tex
     text = todos.map((t) => (t.status === 'completed' ? `[x] ~~${t.content}~~` : t.status === 'in_progress' ? `[>] ${t.content}` : `[ ] ${t.content}`)).join('\n');
   }
   return { type: 'text', text, stream_index: index, ...rest };
+}
+
+/**
+ * The room's stored answer of a task that ended: a question is no longer open there, so it reads as a line of
+ * activity, with the answer it got (`answer_given` marks it in the run's items).
+ */
+export function settledRoomItems(items: StreamItem[]): StreamItem[] {
+  const answers = new Map(items.filter((i) => i.msg_type === 'answer_given').map((i) => [i.question_id, i.content]));
+  return items
+    .filter((item) => item.msg_type !== 'answer_given')
+    .map((item) => {
+      if (item.msg_type !== 'ask_user') return item;
+      const answer = answers.get(item.question_id);
+      return { content: answer ? `${item.content} ${answer}` : item.content, msg_type: 'step_update', is_complete: true };
+    });
 }

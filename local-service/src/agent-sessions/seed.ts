@@ -6,7 +6,7 @@ import type { ChatStore } from '../chat/store';
 import { roomTypeLabel } from '../chat/wire';
 
 import { objectiveText, titleOf } from './engine';
-import { ROUTING_RATIONALE, TASK_SCRIPT, storedItem, toolItems, type StreamItem } from './script';
+import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, storedItem, toolItems, type StreamItem } from './script';
 import { DEFAULT_MODE, DEFAULT_REASONING_EFFORT, sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
 
 // Two tasks Alex gave the agent in their direct message, so the Tasks list and the session screens have
@@ -134,17 +134,17 @@ function seedTask(store: ChatStore, room: Room, plan: SeedTask): AgentSession {
       const ask: StreamItem = { content: step.text, msg_type: 'ask_user', question_id: questionId, options: step.options, is_complete: true };
       message('assistant', [storedItem(ask, 0)]);
       output(session.completedSteps + 1, '', 'ask_user', { question: step.text });
-      roomItems.push(ask);
+      roomItems.push(ask, { content: plan.answer, msg_type: 'answer_given', question_id: questionId, is_complete: true });
       message('user', [{ type: 'text', text: plan.answer, msg_type: 'answer', stream_index: 0 }], { answersQuestionId: questionId });
       return;
     }
-    const items = step.kind === 'tool' ? toolItems(step, []) : [{ content: step.text(objective, plan.answer, []), msg_type: 'answer', is_complete: true }];
+    const items = step.kind === 'tool' ? toolItems(step, []) : [{ content: step.text(session.title, plan.answer, []), msg_type: 'answer', is_complete: true }];
     session.completedSteps += 1;
     message('assistant', items.map(storedItem), { streamId: `${session.sessionId}:g1:s${session.completedSteps}:a0`, createdAt: at + 5000 });
     const text = String(items.find((i) => i.msg_type === 'step_update' && i.content)?.content ?? items[items.length - 1].content);
     output(session.completedSteps, text, step.kind === 'tool' ? step.tool : 'send_message', {
       progress: step.kind === 'tool' ? [step.result] : [],
-      files: step.kind === 'tool' && step.file ? [step.file(objective, plan.answer)] : [],
+      files: step.kind === 'tool' && step.file ? [step.file(session.title, plan.answer)] : [],
       deliveryReason: step.kind === 'answer' ? 'Delivered as the answer in the conversation.' : '',
     });
     roomItems.push(...items);
@@ -159,7 +159,7 @@ function seedTask(store: ChatStore, room: Room, plan: SeedTask): AgentSession {
   session.acceptedCursor = 1;
   session.ran = completed ? ['answer'] : ['stop'];
 
-  const content: ContentItem[] = roomItems.map(storedItem);
+  const content: ContentItem[] = settledRoomItems(roomItems).map(storedItem);
   // Like the seeded history's answers, it stands in the room rather than in a thread.
   const answer = store.addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content, at: session.completedAt, threadRootId: null, triggeringMessageId: trigger.id });
   answer.agentSession = sessionRecord(session);
