@@ -322,6 +322,9 @@ export class TaskEngine {
       case 'answer': {
         const question = session.question!;
         const text = command.text!.trim();
+        // What the user queued while the question was open is taken in first: a received message is never older
+        // than one still queued.
+        if (run) this.takeQueued(session, run);
         this.addMessage(session, {
           role: 'user',
           authorId,

@@ -209,6 +209,27 @@ describe('commands', () => {
     expect(history.messages.some((m: any) => m.id === taken.id)).toBe(true);
   });
 
+  test('a message queued while the question is open is taken in before the answer, so no received message is older than a queued one', async () => {
+    const { sessionId, key } = await startTask();
+    await subscribed(alex, key);
+    const asking = await untilSnapshot(key, (s) => s.needs_input, 'the question');
+    const noteId = rid();
+    alex.command(key, 'session_nudge', { request_id: noteId, text: 'Mention the press kit' });
+    await alex.until((c) => c.events(key).find((e) => e.event === 'agent_session_command' && e.request_id === noteId), 'the nudge confirmed');
+    expect((await http.get(`/agent-sessions/${sessionId}/history`)).body.conversation.queued_messages).toHaveLength(1);
+    const answerId = rid();
+    alex.command(key, 'session_answer', { request_id: answerId, question_id: asking.question_id, text: 'Thursday' });
+    await untilSnapshot(key, (s) => s.state === 'completed', 'completion');
+    const { messages, queued_messages: queued } = (await http.get(`/agent-sessions/${sessionId}/history`)).body.conversation;
+    expect(queued).toEqual([]);
+    const note = messages.find((m: any) => m.client_submission_id === noteId);
+    const answer = messages.find((m: any) => m.client_submission_id === answerId);
+    expect(note.revision).toBe(2);
+    expect(note.id < answer.id).toBe(true);
+    const steered = messages.findIndex((m: any) => m.role === 'assistant' && m.content.some((i: any) => i.text.includes('“Mention the press kit”')));
+    expect(steered).toBeGreaterThan(messages.indexOf(answer));
+  });
+
   test('a connection dropped before the confirmation: the replay with the same request id is confirmed, the command ran once', async () => {
     await control('agent-sessions/script', { step_ms: 2000, chunks: 4, settle_ms: 0 });
     const { sessionId, key } = await startTask();
