@@ -28,9 +28,9 @@ const DEFAULT_MIME = 'application/octet-stream';
 
 function formatSize(bytes: number | null | undefined): string | null {
   if (typeof bytes !== 'number' || !Number.isFinite(bytes) || bytes < 0) return null;
-  if (bytes < 1024) return t('agentSessions.file.bytes', '{{count}} B', { count: bytes });
-  if (bytes < 1024 * 1024) return t('agentSessions.file.kilobytes', '{{count}} KB', { count: Math.round(bytes / 102.4) / 10 });
-  return t('agentSessions.file.megabytes', '{{count}} MB', { count: Math.round(bytes / (1024 * 102.4)) / 10 });
+  if (bytes < 1024) return t('agentSessions.file.bytes', '{{size}} B', { size: bytes });
+  if (bytes < 1024 * 1024) return t('agentSessions.file.kilobytes', '{{size}} KB', { size: Math.round(bytes / 102.4) / 10 });
+  return t('agentSessions.file.megabytes', '{{size}} MB', { size: Math.round(bytes / (1024 * 102.4)) / 10 });
 }
 
 export function OutputFilePanel({ workspaceId, sessionId, sequence, name, fileId, onClose }: OutputFilePanelProps) {

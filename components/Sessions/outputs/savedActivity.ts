@@ -7,23 +7,32 @@ import type { ContentItem } from '@/lib/messages';
 
 const CONVERSATION_CALLS = new Set(['send_message', 'ask_user']);
 
-const TOOL_LABELS: Record<string, string> = {
-  sandbox_execute: 'Running code',
-  read_skill: 'Loading skill',
-  todo_write: 'Updating plan',
-  connect_external_service: 'Connecting external service',
-  image_gen: 'Generating image',
-  video_gen: 'Generating video',
-  file_io: 'File operation',
-  web_fetch: 'Fetching URL',
-  llm_with_grounding: 'Checking',
-  working: 'Working',
-};
-
 /** A tool's label; a tool without one is shown by its name. */
 export function taskToolLabel(name: string): string {
-  const english = TOOL_LABELS[name];
-  return english ? t(`taskTool.${name}`, english) : name;
+  switch (name) {
+    case 'sandbox_execute':
+      return t('taskTool.sandbox_execute', 'Running code');
+    case 'read_skill':
+      return t('taskTool.read_skill', 'Loading skill');
+    case 'todo_write':
+      return t('taskTool.todo_write', 'Updating plan');
+    case 'connect_external_service':
+      return t('taskTool.connect_external_service', 'Connecting external service');
+    case 'image_gen':
+      return t('taskTool.image_gen', 'Generating image');
+    case 'video_gen':
+      return t('taskTool.video_gen', 'Generating video');
+    case 'file_io':
+      return t('taskTool.file_io', 'File operation');
+    case 'web_fetch':
+      return t('taskTool.web_fetch', 'Fetching URL');
+    case 'llm_with_grounding':
+      return t('taskTool.llm_with_grounding', 'Checking');
+    case 'working':
+      return t('taskTool.working', 'Working');
+    default:
+      return name;
+  }
 }
 
 const part = (msgType: string, text: string): ContentItem => ({ type: 'text', msgType, text, isComplete: true });
