@@ -39,13 +39,11 @@ function TaskHistory({ record }: { record: AgentSession }) {
   const hasNext = !!page.data && page.data.items.length >= OUTPUT_PAGE_SIZE && typeof next === 'number' && next > after;
   return (
     <View style={{ gap: space(2) }}>
-      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
-        <Text weight="semibold" style={{ flex: 1 }}>
-          {t('tasks.dialog.history', 'Task history')}
-        </Text>
-        <SButton size="xsmall" variant="ghost" label={t('tasks.dialog.firstPage', 'First page')} disabled={cursors.length === 1} onPress={() => setCursors([0])} />
-        <SButton size="xsmall" variant="ghost" label={t('tasks.dialog.nextPage', 'Next page')} disabled={!hasNext} onPress={() => setCursors((list) => [...list, next as number])} />
-        <SButton size="xsmall" variant="ghost" leftIcon="refresh" label={t('tasks.dialog.refresh', 'Refresh')} onPress={() => void page.refetch()} />
+      <Text weight="semibold">{t('tasks.dialog.history', 'Task history')}</Text>
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), flexWrap: 'wrap' }}>
+        <SButton size="xxsmall" variant="outline" label={t('tasks.dialog.firstPage', 'First page')} disabled={cursors.length === 1} onPress={() => setCursors([0])} />
+        <SButton size="xxsmall" variant="outline" label={t('tasks.dialog.nextPage', 'Next page')} disabled={!hasNext} onPress={() => setCursors((list) => [...list, next as number])} />
+        <SButton size="xxsmall" variant="ghost" leftIcon="refresh" label={t('tasks.dialog.refresh', 'Refresh')} loading={page.isRefetching} onPress={() => void page.refetch()} />
       </View>
       {page.isLoading ? (
         <ActivityIndicator />
