@@ -1,12 +1,12 @@
 import { useRouter } from 'expo-router';
-import React, { useState, type ReactNode } from 'react';
+import React, { useContext, useState, type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { Caption, SButton, Text } from '@/components/kit';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout/Header';
 import { t } from '@/lib/i18n';
 import { messagesApi } from '@/lib/messages';
-import { useRealtime } from '@/lib/realtime';
+import { RealtimeContext } from '@/lib/realtime';
 import { ERoomMain, ERoomTab, SESSIONS_ROUTE, getRoomRoute } from '@/lib/routes';
 import { getWorkSessionDisplayState, workSessionStateLabel } from '@/lib/tasks';
 import { space, useScreenSm } from '@/lib/theme';
@@ -56,7 +56,8 @@ function messageRoute(channelId: string, messageId: string, threadRootId: string
 export function SessionHeader({ sessionId, title, loading, state, needsInput, origin, resultMessage, onOpenComputer, connected, actions }: SessionHeaderProps) {
   const router = useRouter();
   const small = useScreenSm();
-  const realtime = useRealtime();
+  // Outside a signed-in layout there is no gateway to report on.
+  const realtime = useContext(RealtimeContext);
   const online = connected ?? realtime?.isConnected ?? true;
   const [opening, setOpening] = useState(false);
   const canGoBack = router.canGoBack();
