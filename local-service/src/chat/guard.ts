@@ -23,11 +23,22 @@ export interface ChatContext {
   onMarkAllRead?: (userId: string, channelId: string | null) => void;
   // The notifications' part of the unread count record.
   notificationCounts?: UnreadNotificationCounts;
+  // The agent's tasks (the agent-sessions area): what it takes up as a task, and answers and stops of a task.
+  tasks?: TaskHooks;
 }
 
 export interface UnreadNotificationCounts {
   /** Unread notifications other than mentions (those are counted from the messages), per room. */
   unreadOthersByRoom(userId: string): ReadonlyMap<string, number>;
+}
+
+export interface TaskHooks {
+  /** Takes the message up as a task; false leaves it to the plain scripted answer. */
+  start(room: Room, message: ChatMessage): boolean;
+  /** Answers a task's question; undefined when the trigger has no task. */
+  answer(room: Room, triggerId: string, questionId: string, requestId: string, answer: string, userId: string): 'accepted' | 'repeated' | 'no_question' | undefined;
+  /** Stops a task of the trigger; false when it has none running. */
+  cancel(room: Room, triggerId: string): boolean;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

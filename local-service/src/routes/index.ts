@@ -1,4 +1,6 @@
+import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
+import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
 import { registerClientVersionRoutes } from './client-version';
@@ -35,5 +37,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerPresenceRoutes(context, identity);
   // Before the notification routes: their /:id would take /push/token.
   registerPushRoutes(context, identity);
-  registerNotificationApi(context.router, context.state, registerChatRoutes(context, identity, notifications));
+  const chat = registerChatRoutes(context, identity, notifications);
+  registerNotificationApi(context.router, context.state, chat);
+  registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
 }
