@@ -276,3 +276,20 @@ describe('resume checks', () => {
     expect(c.snapshotRequests()).toBe(requests);
   });
 });
+
+describe('replaying an unconfirmed command', () => {
+  it('is sent even when the snapshot already shows its effect, and its confirmation clears it', () => {
+    const c = setup();
+    c.open();
+    c.channel.execute({ kind: 'pause' });
+    const id = c.last('session_pause').args.request_id;
+    c.last('session_pause').onDropped?.();
+    c.channel.refresh();
+    c.replySnapshot(snap({ state: 'paused', acceptedCursor: 2 }));
+    expect(c.channel.execute({ kind: 'resume' })).toBe(false);
+    c.channel.retry();
+    expect(c.last('session_pause').args.request_id).toBe(id);
+    c.confirm(snap({ state: 'paused', acceptedCursor: 2 }));
+    expect(c.state()).toMatchObject({ unconfirmed: null, error: null, snapshot: { state: 'paused' } });
+  });
+});

@@ -386,14 +386,16 @@ export class WorkSessionControlChannel {
   /** Sends a command; a replay resends the remembered unconfirmed one under its request id. */
   private run(command: SessionControlCommand, options: { requestId?: string; replay?: boolean; resolve?: () => void; reject?: (error: Error) => void } = {}): boolean {
     if (!this.state.ready || this.command || !this.state.snapshot) return false;
-    if (!this.allowed(command)) return false;
     const remembered = this.state.unconfirmed;
     let requestId: string;
     if (remembered) {
       if (!options.replay || !sameCommand(remembered.command, command)) return false;
       if (options.requestId && options.requestId !== remembered.requestId) return false;
+      // A replay may find its own effect in the snapshot (a pause that ran shows the session paused): the service
+      // knows the request id and confirms it without running it twice, so the snapshot does not refuse it.
       requestId = remembered.requestId;
     } else {
+      if (!this.allowed(command)) return false;
       requestId = options.requestId ?? this.deps.randomUUID();
     }
     this.stopResumeChecks();
