@@ -158,6 +158,9 @@ export class WorkSessionControlChannel {
     const sending = this.command?.command.kind === 'send_message' ? this.command.requestId : unconfirmed?.command.kind === 'send_message' ? unconfirmed.requestId : null;
     next.sendRequestId = sending;
     next.ready = next.ready && this.connected;
+    // An unconfirmed command stays in view until it is replayed, confirmed or rejected: an error of the channel
+    // may stand in front of it for a while, but clearing that one brings it back.
+    if (!next.error && unconfirmed && !command) next.error = this.unconfirmedError(unconfirmed.requestId);
     this.state = next;
     this.listeners.forEach((listener) => listener());
   }
@@ -444,13 +447,17 @@ export class WorkSessionControlChannel {
     return command;
   }
 
+  private unconfirmedError(requestId: string): SessionControlError {
+    return { code: COMMAND_UNCONFIRMED, message: this.deps.t('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT), requestId, outcome: 'unconfirmed' };
+  }
+
   private failCommandUnconfirmed(): void {
     const command = this.finishCommand();
     if (!command) return;
-    const message = this.deps.t('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT);
-    command.reject?.(new Error(message));
+    const error = this.unconfirmedError(command.requestId);
+    command.reject?.(new Error(error.message));
     const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome: 'unconfirmed' as const } : this.state.sendResult;
-    this.set({ error: { code: COMMAND_UNCONFIRMED, message, requestId: command.requestId, outcome: 'unconfirmed' }, sendResult });
+    this.set({ error, sendResult });
   }
 
   private onCommandEvent(data: Record<string, unknown>): void {
