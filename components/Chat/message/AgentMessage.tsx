@@ -4,6 +4,7 @@ import { MessageContent, MessageScheduledTaskCards, TaskStatusRow, WorkSessionCa
 import { View } from 'react-native';
 
 import { CorvessaAvatar, SButton, Text } from '@/components/kit';
+import { SavedTaskActivity } from '@/components/Sessions/outputs';
 import { t } from '@/lib/i18n';
 import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme } from '@/lib/theme';
@@ -94,7 +95,14 @@ export function AgentMessage(props: AgentMessageProps) {
         ) : stop ? (
           <View style={{ alignSelf: 'flex-end' }}>{stop}</View>
         ) : null}
-        {card.shown || hasTaskStatusRow(message) ? <TaskStatusRow message={message} inCard={card.shown} roomId={roomId} /> : null}
+        {card.shown || hasTaskStatusRow(message) ? (
+          <TaskStatusRow
+            message={message}
+            inCard={card.shown}
+            roomId={roomId}
+            renderSavedActivity={taskSession ? (draw) => <SavedTaskActivity session={taskSession} renderItems={draw} /> : undefined}
+          />
+        ) : null}
         {card.shown ? (
           <>
             <WorkSessionCard message={message} response={card} controls={taskControls} />
