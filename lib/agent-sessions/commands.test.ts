@@ -49,3 +49,20 @@ describe('session commands', () => {
     expect(retry).toBe(first);
   });
 });
+
+describe('request ids', () => {
+  const V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+  it('are random version-4 UUIDs, kept per workspace, session and command', () => {
+    const { commandRequestId, forgetCommandRequestId } = jest.requireActual('./commands') as typeof import('./commands');
+    expect(commandRequestId()).toMatch(V4);
+    expect(commandRequestId()).not.toBe(commandRequestId());
+    const pause = commandRequestId('w', 's', { kind: 'pause' });
+    expect(pause).toMatch(V4);
+    expect(commandRequestId('w', 's', { kind: 'pause' })).toBe(pause);
+    expect(commandRequestId('w', 's2', { kind: 'pause' })).not.toBe(pause);
+    expect(commandRequestId('w', 's', { kind: 'stop' })).not.toBe(pause);
+    forgetCommandRequestId('w', 's', { kind: 'pause' });
+    expect(commandRequestId('w', 's', { kind: 'pause' })).not.toBe(pause);
+  });
+});

@@ -28,8 +28,14 @@ const pendingIds = new Map<string, string>();
 
 const signatureOf = (workspaceId: string, sessionId: string, command: AgentSessionCommand) => JSON.stringify([workspaceId, sessionId, command]);
 
-/** The request id of a command: the same for a retry of the same command until it succeeds. */
-export function commandRequestId(workspaceId: string, sessionId: string, command: AgentSessionCommand): string {
+/**
+ * A command's request id: a fresh version-4 UUID, or, for a command of a session, the one kept for it, so a retry
+ * of the same command reuses it until one attempt succeeds.
+ */
+export function commandRequestId(): string;
+export function commandRequestId(workspaceId: string, sessionId: string, command: AgentSessionCommand): string;
+export function commandRequestId(workspaceId?: string, sessionId?: string, command?: AgentSessionCommand): string {
+  if (workspaceId === undefined || sessionId === undefined || command === undefined) return randomRequestId();
   const signature = signatureOf(workspaceId, sessionId, command);
   let id = pendingIds.get(signature);
   if (!id) {

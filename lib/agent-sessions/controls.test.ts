@@ -276,3 +276,38 @@ describe('resume checks', () => {
     expect(c.snapshotRequests()).toBe(requests);
   });
 });
+
+describe('replaying an unconfirmed command', () => {
+  it('is sent even when the snapshot already shows its effect, and its confirmation clears it', () => {
+    const c = setup();
+    c.open();
+    c.channel.execute({ kind: 'pause' });
+    const id = c.last('session_pause').args.request_id;
+    c.last('session_pause').onDropped?.();
+    c.channel.refresh();
+    c.replySnapshot(snap({ state: 'paused', acceptedCursor: 2 }));
+    expect(c.channel.execute({ kind: 'resume' })).toBe(false);
+    c.channel.retry();
+    expect(c.last('session_pause').args.request_id).toBe(id);
+    c.confirm(snap({ state: 'paused', acceptedCursor: 2 }));
+    expect(c.state()).toMatchObject({ unconfirmed: null, error: null, snapshot: { state: 'paused' } });
+  });
+});
+
+describe('an unconfirmed command behind another error', () => {
+  it('comes back into view once the channel is ready again', () => {
+    const c = setup();
+    c.open();
+    c.channel.execute({ kind: 'pause' });
+    // The service pushes its change; the channel asks for the snapshot, and then the socket goes.
+    c.emit({ event: 'agent_session_snapshot', snapshot: snap({ state: 'paused', acceptedCursor: 2 }) });
+    c.last('session_pause').onDropped?.();
+    c.last('session_get_snapshot').onDropped?.();
+    expect(c.state().error?.message).toBe(CONTROLS_UNAVAILABLE_TEXT);
+    c.channel.setActive(true, false);
+    c.channel.setActive(true, true);
+    c.emit({ event: 'agent_session_snapshot', snapshot: snap({ state: 'paused', acceptedCursor: 2 }) });
+    c.replySnapshot(snap({ state: 'paused', acceptedCursor: 2 }));
+    expect(c.state()).toMatchObject({ ready: true, unconfirmed: { command: { kind: 'pause' } }, error: { message: COMMAND_UNCONFIRMED_TEXT, outcome: 'unconfirmed' } });
+  });
+});

@@ -158,6 +158,9 @@ export class WorkSessionControlChannel {
     const sending = this.command?.command.kind === 'send_message' ? this.command.requestId : unconfirmed?.command.kind === 'send_message' ? unconfirmed.requestId : null;
     next.sendRequestId = sending;
     next.ready = next.ready && this.connected;
+    // An unconfirmed command stays in view until it is replayed, confirmed or rejected: an error of the channel
+    // may stand in front of it for a while, but clearing that one brings it back.
+    if (!next.error && unconfirmed && !command) next.error = this.unconfirmedError(unconfirmed.requestId);
     this.state = next;
     this.listeners.forEach((listener) => listener());
   }
@@ -386,14 +389,16 @@ export class WorkSessionControlChannel {
   /** Sends a command; a replay resends the remembered unconfirmed one under its request id. */
   private run(command: SessionControlCommand, options: { requestId?: string; replay?: boolean; resolve?: () => void; reject?: (error: Error) => void } = {}): boolean {
     if (!this.state.ready || this.command || !this.state.snapshot) return false;
-    if (!this.allowed(command)) return false;
     const remembered = this.state.unconfirmed;
     let requestId: string;
     if (remembered) {
       if (!options.replay || !sameCommand(remembered.command, command)) return false;
       if (options.requestId && options.requestId !== remembered.requestId) return false;
+      // A replay may find its own effect in the snapshot (a pause that ran shows the session paused): the service
+      // knows the request id and confirms it without running it twice, so the snapshot does not refuse it.
       requestId = remembered.requestId;
     } else {
+      if (!this.allowed(command)) return false;
       requestId = options.requestId ?? this.deps.randomUUID();
     }
     this.stopResumeChecks();
@@ -442,13 +447,17 @@ export class WorkSessionControlChannel {
     return command;
   }
 
+  private unconfirmedError(requestId: string): SessionControlError {
+    return { code: COMMAND_UNCONFIRMED, message: this.deps.t('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT), requestId, outcome: 'unconfirmed' };
+  }
+
   private failCommandUnconfirmed(): void {
     const command = this.finishCommand();
     if (!command) return;
-    const message = this.deps.t('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT);
-    command.reject?.(new Error(message));
+    const error = this.unconfirmedError(command.requestId);
+    command.reject?.(new Error(error.message));
     const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome: 'unconfirmed' as const } : this.state.sendResult;
-    this.set({ error: { code: COMMAND_UNCONFIRMED, message, requestId: command.requestId, outcome: 'unconfirmed' }, sendResult });
+    this.set({ error, sendResult });
   }
 
   private onCommandEvent(data: Record<string, unknown>): void {

@@ -32,9 +32,14 @@ export interface TaskStatusRowProps {
   roomId?: string;
   /** Draws activity items; the message content renderer by default of the host, else compact lines. */
   renderActivity?: (items: ContentItem[]) => ReactNode;
+  /** The task's saved activity read from its outputs, drawn with the row's activity renderer. */
+  renderSavedActivity?: (draw: (items: ContentItem[]) => ReactNode) => ReactNode;
 }
 
-export function TaskStatusRow({ message, inCard = false, roomId, renderActivity }: TaskStatusRowProps) {
+// After work the saved activity comes from the task's outputs; the message adds what they do not hold.
+const isAfterWorkItem = (item: ContentItem) => item.type === 'code' || item.type === 'code_result' || item.msgType === 'thinking';
+
+export function TaskStatusRow({ message, inCard = false, roomId, renderActivity, renderSavedActivity }: TaskStatusRowProps) {
   const theme = useTheme();
   const [expanded, setExpanded] = useState(false);
   const [savedShown, setSavedShown] = useState(false);
@@ -53,6 +58,8 @@ export function TaskStatusRow({ message, inCard = false, roomId, renderActivity 
   const live = activity.filter((item) => item.type !== 'code' && item.type !== 'code_result');
   const shown = status.working && !savedShown ? live : activity;
   const draw = (items: ContentItem[]) => (renderActivity ? renderActivity(items) : <ActivityItems items={items} working={status.working} roomId={roomId} />);
+  const savedOutputs = !!renderSavedActivity && (message.agentSession?.outputCursor ?? 0) > 0 && (!status.working || savedShown);
+  const afterWork = status.working ? [] : activity.filter(isAfterWorkItem);
 
   return (
     <View testID="task-status-row" style={{ gap: space(1) }}>
@@ -69,7 +76,14 @@ export function TaskStatusRow({ message, inCard = false, roomId, renderActivity 
         expanded={expanded}
         onToggle={() => setExpanded((open) => !open)}
       >
-        {shown.length ? draw(shown) : null}
+        {savedOutputs ? (
+          <>
+            {renderSavedActivity(draw)}
+            {afterWork.length ? draw(afterWork) : null}
+          </>
+        ) : shown.length ? (
+          draw(shown)
+        ) : null}
         {expansion.offersSavedActivity ? (
           <Pressable accessibilityRole="button" onPress={() => setSavedShown((open) => !open)} style={{ alignSelf: 'flex-start' }}>
             <Caption color={theme.color.blue[60]}>

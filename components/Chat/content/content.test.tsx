@@ -88,6 +88,18 @@ describe('TaskStatusRow', () => {
     expect(screen.getByText('42')).toBeTruthy();
   });
 
+  it('after work shows the saved outputs in place of the message steps, with its code results', () => {
+    const done = agent({
+      agentSession: session({ state: 'completed', outputCursor: 2, completedAt: new Date(T0 + 59_000).toISOString() }),
+      content: [text('Search', { msgType: 'step_start' }), text('looked up prices', { msgType: 'step_update' }), text('', { msgType: 'step_end' }), { type: EMessageType.CodeResult, output: '42', outcome: 'OUTCOME_OK' }, text('The answer is 42.')],
+    });
+    show(<TaskStatusRow message={done} renderSavedActivity={() => <span>saved outputs</span>} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Worked for 59s, Completed' }));
+    expect(screen.getByText('saved outputs')).toBeTruthy();
+    expect(screen.getByText('42')).toBeTruthy();
+    expect(screen.queryByText('looked up prices')).toBeNull();
+  });
+
   it('keeps saved activity behind its toggle while working', () => {
     jest.useFakeTimers({ now: T0 + 1000 });
     const working = agent({

@@ -4,15 +4,17 @@ import { MessageContent, MessageScheduledTaskCards, TaskStatusRow, WorkSessionCa
 import { View } from 'react-native';
 
 import { CorvessaAvatar, SButton, Text } from '@/components/kit';
+import { SavedTaskActivity } from '@/components/Sessions/outputs';
 import { t } from '@/lib/i18n';
 import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme } from '@/lib/theme';
 
-import { getTaskBodyContent, hasTaskStatusRow, isTaskAnswerCurrent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
+import { getTaskBodyContent, getTaskSession, hasTaskStatusRow, isTaskAnswerCurrent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
 
 import { hasRoutingNote } from './agentTask';
 import { ClampedText } from './ClampedText';
 import { DotsWave } from './DotsWave';
+import { MessageTaskToolbar } from './MessageTaskToolbar';
 import { MessageTimeLine } from './MessageTimeLine';
 import { ReplySummary } from './ReplySummary';
 import { RowReactions } from './social';
@@ -40,6 +42,8 @@ export interface AgentMessageProps {
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
   onAnswer?: AnswerQuestion;
+  /** Restarts a stopped or failed task, when the row offers it. */
+  onRestart?: () => void;
 }
 
 /** The agent's name on the row: the product's for scheduled tasks and messages without an author name. */
@@ -63,9 +67,18 @@ export function AgentMessage(props: AgentMessageProps) {
   const showBody = hasBody && (!card.shown || isTaskAnswerCurrent(message));
   const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
 
-  const stop = writable && onStop && !card.shown ? (
-    <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
-  ) : null;
+  // A task is controlled through its session until it completes; a plain answer has its Stop.
+  const taskSession = getTaskSession(message);
+  const taskControls =
+    writable && taskSession && taskSession.state !== 'completed' ? (
+      <MessageTaskToolbar message={message} roomId={roomId} session={taskSession} onRestart={props.onRestart} />
+    ) : null;
+  const stop = card.shown
+    ? null
+    : (taskControls ??
+      (writable && onStop ? (
+        <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
+      ) : null));
 
   return (
     <View style={{ flexDirection: 'row', gap: space(3) }}>
@@ -82,10 +95,17 @@ export function AgentMessage(props: AgentMessageProps) {
         ) : stop ? (
           <View style={{ alignSelf: 'flex-end' }}>{stop}</View>
         ) : null}
-        {card.shown || hasTaskStatusRow(message) ? <TaskStatusRow message={message} inCard={card.shown} roomId={roomId} /> : null}
+        {card.shown || hasTaskStatusRow(message) ? (
+          <TaskStatusRow
+            message={message}
+            inCard={card.shown}
+            roomId={roomId}
+            renderSavedActivity={taskSession ? (draw) => <SavedTaskActivity session={taskSession} renderItems={draw} /> : undefined}
+          />
+        ) : null}
         {card.shown ? (
           <>
-            <WorkSessionCard message={message} response={card} />
+            <WorkSessionCard message={message} response={card} controls={taskControls} />
             <MessageScheduledTaskCards message={message} />
           </>
         ) : null}

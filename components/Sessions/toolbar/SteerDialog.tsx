@@ -52,6 +52,7 @@ export function SteerDialog({ open, onClose, onSend }: SteerDialogProps) {
               maxLength={MAX_SESSION_INPUT_LENGTH}
               multiline
               numberOfLines={4}
+              style={{ minHeight: 96, textAlignVertical: 'top' }}
               autoFocus
               placeholder={t('agentSessions.steerPlaceholder', 'For example: focus on the European market')}
               accessibilityLabel={t('agentSessions.steerTitle', 'Steer this task')}
