@@ -20,6 +20,7 @@ import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
 import { registerMessagesRealtime } from '@/lib/messages';
 import { MembersStateProvider, UserStateProvider, UserStatusProvider } from '@/lib/presence';
+import { usePendingNotificationRoute } from '@/lib/notifications';
 import { NotificationSSEProvider } from '@/lib/notifications-stream';
 import { STREAM_HANDLERS } from '@/lib/read-state';
 import { RealtimeProvider } from '@/lib/realtime';
@@ -39,6 +40,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
   const pathname = usePathname();
   const small = useScreenSm();
   const auth = useAuthContext();
+  usePendingNotificationRoute();
   return (
     <ActiveWorkspaceProvider>
       <ServerFeatureFlagProvider>

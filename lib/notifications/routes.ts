@@ -25,7 +25,7 @@ export function getNotificationRoute(notificationId: string, roomId: string | nu
   if (!roomId) return '/';
   const messageId = target.messageId || undefined;
   const threadRootId = target.threadRootId || undefined;
-  const reply = threadRootId !== messageId;
+  const reply = !!threadRootId && threadRootId !== messageId;
   const section = reply ? 'replies' : 'channel';
   const entries: [string, string][] = [];
   if (messageId || threadRootId) {

@@ -17,6 +17,19 @@ export interface ChatContext {
   notify?: (userId: string, eventType: string, payload: Record<string, unknown>) => void;
   // A message was stored from a send_message command (the drafts close the generation it carried).
   onMessageSent?: (roomId: string, userId: string, args: Record<string, unknown>) => void;
+  // Run with every new store once its seeded history is in.
+  afterReseed?: ((store: ChatStore) => void)[];
+  // "Mark all as read" of every notification, or of one room's (`channelId`).
+  onMarkAllRead?: (userId: string, channelId: string | null) => void;
+  // The notifications' part of the unread count record.
+  notificationCounts?: UnreadNotificationCounts;
+}
+
+export interface UnreadNotificationCounts {
+  /** Messages whose mention the person has marked read. */
+  readMentionIds(userId: string, roomId: string): ReadonlySet<string>;
+  /** Unread notifications other than mentions, per room. */
+  unreadOthersByRoom(userId: string): ReadonlyMap<string, number>;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

@@ -34,6 +34,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   let realtime: ChatRealtime | undefined;
   let messages: { reset(): void } | undefined;
   let actions: ActionSteering | undefined;
+  const afterReseed: ((store: ChatStore) => void)[] = [];
   const people = () => Array.from(identity.people.values(), (p) => ({ userId: p.userId, name: p.name, email: p.email }));
   const reseed = () => {
     realtime?.reset();
@@ -41,13 +42,14 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
     actions?.reset();
     store = new ChatStore(SEEDED_WORKSPACE.id, people);
     seedWorkspace(store);
+    for (const attach of afterReseed) attach(store);
   };
   // Runs after the identity's own reset, which forgets everyone.
   state.onReset(() => {
     for (const person of SEEDED_PEOPLE) identity.addKnownPerson(person);
     reseed();
   });
-  const chat: ChatContext = { store: () => store, identity, notify: notifications?.publish };
+  const chat: ChatContext = { store: () => store, identity, notify: notifications?.publish, afterReseed };
   context.gateway.identify = (req) => personOfRequest(identity, req)?.userId;
   realtime = registerChatGateway(context.gateway, router, chat);
   chat.announce = realtime.announce;

@@ -24,6 +24,7 @@ export function registerRoomViewRoutes(router: Router, chat: ChatContext, state:
     if (!person) return;
     const channelId = ctx.url.searchParams.get('channel_id');
     calls.push({ userId: person.userId, channelId: channelId ? channelId.toLowerCase() : null, at: Date.now() });
+    chat.onMarkAllRead?.(person.userId, channelId ? channelId.toLowerCase() : null);
     // "Mark all as read" of the home list: every room's notifications are read, so each read position moves to
     // the room's newest message.
     if (!channelId) {

@@ -105,8 +105,15 @@ export function reactionTime(now = Date.now()): string {
   return new Date(ms).toISOString().replace(/Z$/, `${micros}+00:00`);
 }
 
+/** Told of what people write and react, once the seeded history is in (notifications are made from it). */
+export interface StoreObserver {
+  messageStored?(room: Room, message: ChatMessage): void;
+  reactionAdded?(room: Room, message: ChatMessage, userId: string, emoji: string, at: number): void;
+}
+
 export class ChatStore {
   rooms = new Map<string, Room>();
+  observers: StoreObserver[] = [];
   sections = new Map<string, Map<string, Section>>();
   bookmarks = new Map<string, Bookmark[]>();
   feedback: { roomId: string; messageId: string; userId: string; rating: string; issueType: string | null; details: string }[] = [];
@@ -261,6 +268,7 @@ export class ChatStore {
     room.updatedOn = Math.max(room.updatedOn, ms);
     // Writing a message reads everything before it.
     this.markRead(room, message.userId, id, rootId);
+    for (const observer of this.observers) observer.messageStored?.(room, message);
     return message;
   }
 
@@ -307,7 +315,10 @@ export class ChatStore {
   react(message: ChatMessage, userId: string, emoji: string, action: 'add' | 'remove'): void {
     const users = message.reactions.get(emoji) ?? [];
     const has = users.includes(userId);
-    if (action === 'add' && !has) message.reactions.set(emoji, [...users, userId]);
+    if (action === 'add' && !has) {
+      message.reactions.set(emoji, [...users, userId]);
+      for (const observer of this.observers) observer.reactionAdded?.(this.rooms.get(message.roomId)!, message, userId, emoji, Date.now());
+    }
     if (action === 'remove' && has) {
       const rest = users.filter((u) => u !== userId);
       if (rest.length) message.reactions.set(emoji, rest);
@@ -354,11 +365,12 @@ export class ChatStore {
     return this.unreadMessages(room, userId).length;
   }
 
-  /** Of those, the ones that mention the person. */
-  unreadMentionCount(room: Room, userId: string): number {
+  /** Of those, the ones that mention the person (less those whose mention they marked read). */
+  unreadMentionCount(room: Room, userId: string, markedRead?: ReadonlySet<string>): number {
     const mention = `mention://${userId}`;
-    return this.unreadMessages(room, userId).filter((message) => message.content.some((item) => typeof item.text === 'string' && item.text.includes(mention)))
-      .length;
+    return this.unreadMessages(room, userId).filter(
+      (message) => !markedRead?.has(message.id) && message.content.some((item) => typeof item.text === 'string' && item.text.includes(mention)),
+    ).length;
   }
 
   private unreadMessages(room: Room, userId: string): ChatMessage[] {

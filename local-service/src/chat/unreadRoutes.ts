@@ -1,7 +1,7 @@
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
 
-import { objectBody, signedIn, type ChatContext } from './guard';
+import { objectBody, signedIn, type ChatContext, type UnreadNotificationCounts } from './guard';
 import type { Room, RoomKind } from './model';
 import type { ChatStore } from './store';
 
@@ -18,8 +18,9 @@ function listedRooms(store: ChatStore, userId: string): Room[] {
   return [...store.rooms.values()].filter((room) => store.isMember(room, userId) && store.sectionOf(userId, room.id) !== 'archives');
 }
 
-/** Every unread message of a direct message is a notification; elsewhere only a mention is. */
-export function unreadCountRecord(store: ChatStore, userId: string): Record<string, unknown> {
+/** Every unread message of a direct message is a notification; elsewhere a mention, a reply or a reaction is. */
+export function unreadCountRecord(store: ChatStore, userId: string, notifications?: UnreadNotificationCounts): Record<string, unknown> {
+  const others = notifications?.unreadOthersByRoom(userId);
   const record = {
     unread_count_global: 0,
     unread_by_channel: {} as Record<string, number>,
@@ -34,7 +35,7 @@ export function unreadCountRecord(store: ChatStore, userId: string): Record<stri
   };
   for (const room of listedRooms(store, userId)) {
     const messages = store.unreadCount(room, userId);
-    const mentions = store.unreadMentionCount(room, userId);
+    const mentions = store.unreadMentionCount(room, userId, notifications?.readMentionIds(userId, room.id));
     if (messages > 0) {
       record.unread_msg_count_by_channel[room.id] = messages;
       record[MESSAGE_COUNTERS[room.kind]] += messages;
@@ -44,10 +45,10 @@ export function unreadCountRecord(store: ChatStore, userId: string): Record<stri
       if (room.kind === 'CHANNEL') record.unread_channels_mention_count += mentions;
       if (room.kind === 'THREAD') record.unread_threads_mention_count += mentions;
     }
-    const notifications = room.kind === 'DM' ? messages : mentions;
-    if (notifications > 0) {
-      record.unread_by_channel[room.id] = notifications;
-      record.unread_count_global += notifications;
+    const unread = room.kind === 'DM' ? messages : mentions + (others?.get(room.id) ?? 0);
+    if (unread > 0) {
+      record.unread_by_channel[room.id] = unread;
+      record.unread_count_global += unread;
     }
   }
   return record;
@@ -56,7 +57,7 @@ export function unreadCountRecord(store: ChatStore, userId: string): Record<stri
 export function registerUnreadRoutes(router: Router, chat: ChatContext): void {
   router.get('/api/v1/notifications/unread_count', (ctx: RouteContext) => {
     const person = signedIn(chat, ctx);
-    if (person) sendJson(ctx.res, 200, unreadCountRecord(chat.store(), person.userId));
+    if (person) sendJson(ctx.res, 200, unreadCountRecord(chat.store(), person.userId, chat.notificationCounts));
   });
 
   // ---- control

@@ -14,6 +14,7 @@ import { registerPresenceRoutes } from './presence';
 import { registerSupportRoutes } from './support';
 import { registerWorkspaceRoutes } from './workspaces';
 import { registerUpdateRoutes } from '../updates';
+import { registerNotificationApi } from '../notifications';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -31,5 +32,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
-  registerChatRoutes(context, identity, notifications);
+  registerNotificationApi(context.router, context.state, registerChatRoutes(context, identity, notifications));
 }
