@@ -4,7 +4,7 @@ import { Pressable, View } from 'react-native';
 
 import { Caption, CorvessaAvatar, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon, type IconName } from '@/components/kit/icons';
-import { ContextMenu, MoreOptionsMenu, type MenuItem } from '@/components/overlays';
+import { ContextMenu, type MenuItem } from '@/components/overlays';
 import { resolveAvatarUri } from '@/lib/api';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { isCorvessaUser } from '@/lib/messages';
@@ -26,6 +26,7 @@ import { getRoomMember } from '@/lib/rooms';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { notificationPreviewText } from './preview';
+import { RowMenu } from './RowMenu';
 
 const MEMBER_STALE_MS = 5 * 60_000;
 
@@ -135,7 +136,9 @@ export function ActivityItem({ notification, activeWorkspaceId, selected, onOpen
             {title}
           </Text>
           <View style={{ minWidth: 20, alignItems: 'flex-end' }}>
-            {hovered ? <MoreOptionsMenu items={items} /> : <Caption numberOfLines={1}>{formatTimestampToRelative(notification.createdAt)}</Caption>}
+            <RowMenu items={items} hovered={hovered}>
+              <Caption numberOfLines={1}>{formatTimestampToRelative(notification.createdAt)}</Caption>
+            </RowMenu>
           </View>
         </View>
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>

@@ -4,13 +4,15 @@ import { Pressable, View } from 'react-native';
 
 import { Caption, CorvessaAvatar, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
-import { ContextMenu, MoreOptionsMenu, type MenuItem } from '@/components/overlays';
+import { ContextMenu, type MenuItem } from '@/components/overlays';
 import { resolveAvatarUri } from '@/lib/api';
 import { useDeleteMessageBookmark } from '@/lib/bookmarks';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { roomMemberKey } from '@/lib/reactions';
 import { getRoomMember } from '@/lib/rooms';
 import { px, space, useTheme } from '@/lib/theme';
+
+import { RowMenu } from '@/components/Activities/RowMenu';
 
 import { highlightParts, type BookmarkRow } from './bookmarkRows';
 
@@ -84,7 +86,9 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
         <Highlighted text={roomName} query={query} size="xsmall" weight="medium" color={theme.secondary} numberOfLines={1} style={{ flexShrink: 1 }} />
         {after ? <Caption numberOfLines={1}>{after}</Caption> : null}
         <View style={{ flex: 1 }} />
-        {hovered ? <MoreOptionsMenu items={items} /> : row.bookmarkedAt ? <Caption>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
+        <RowMenu items={items} hovered={hovered}>
+          {row.bookmarkedAt ? <Caption>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
+        </RowMenu>
       </View>
       <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
         {row.isAgent ? <CorvessaAvatar size="xsmall" /> : <UserAvatar size="xsmall" name={authorName} picture={resolveAvatarUri(picture) ?? null} />}
