@@ -12,6 +12,7 @@ import { ALL_REPLIES_ROUTE, getDraftsSentRoute, NOTIFICATIONS_ROUTE } from '@/li
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 import { ActivitiesList } from './ActivitiesList';
+import { activitiesSectionOf, leavesForListOnScopeChange } from './sections';
 import { ACTIVITY_SCOPES, setActivitiesScope, setActivitiesUnreadOnly, useActivitiesFilter } from './filterStore';
 
 // The activities list with its controls: the scopes, the Unread toggle, "Mark all as read", and on large screens
@@ -36,8 +37,21 @@ function Chip({ label, selected, onPress, testID, role = 'tab' }: { label: strin
       accessibilityRole={role}
       accessibilityState={role === 'tab' ? { selected } : { checked: selected }}
       onPress={onPress}
-      style={{ paddingHorizontal: space(2), height: 28, justifyContent: 'center', borderRadius: 14, backgroundColor: selected ? theme.color.gray[10] : 'transparent' }}
+      style={{
+        flexDirection: 'row',
+        alignItems: 'center',
+        gap: space(1),
+        paddingHorizontal: space(2),
+        height: 28,
+        justifyContent: 'center',
+        borderRadius: 14,
+        // The toggle is outlined, apart from the scopes.
+        borderWidth: role === 'switch' ? px(theme.borderWidth.thin) : 0,
+        borderColor: selected ? theme.primary : theme.border.subtle,
+        backgroundColor: selected ? theme.color.gray[10] : 'transparent',
+      }}
     >
+      {role === 'switch' && selected ? <Icon name="check" size="xsmall" color={theme.primary} /> : null}
       <Text size="small" weight={selected ? 'semibold' : 'normal'} color={selected ? theme.primary : theme.secondary}>
         {label}
       </Text>
@@ -73,9 +87,6 @@ function LinkRow({ icon, label, href, testID, active }: { icon: IconName; label:
   );
 }
 
-// The pages under /n that a scope change leaves for the list itself.
-const LEAVES_ON_SCOPE = /^\/n\/(replies|draft|drafts|sent|r)(\/|$)|^\/n\/[^/]+\/(r|task)\//;
-
 export function ActivitiesPanel() {
   const theme = useTheme();
   const router = useRouter();
@@ -86,12 +97,13 @@ export function ActivitiesPanel() {
 
   const chooseScope = (next: ENotificationTab) => {
     setActivitiesScope(next);
-    if (LEAVES_ON_SCOPE.test(pathname)) router.replace(NOTIFICATIONS_ROUTE as never);
+    if (leavesForListOnScopeChange(pathname)) router.replace(NOTIFICATIONS_ROUTE as never);
   };
   const moreItems: MenuItem[] = [
     { kind: 'default', key: 'mark-all-read', label: t('notifications:markAllAsRead', 'Mark all as read'), icon: 'message-check', disabled: markAll.isPending, onSelect: () => markAll.mutate() },
   ];
-  const onDrafts = /^\/n\/(draft|drafts|sent)(\/|$)/.test(pathname);
+  const section = activitiesSectionOf(pathname);
+  const onDrafts = section === 'drafts' || section === 'sent';
 
   return (
     <View testID="activities-panel" style={{ flex: 1 }}>
@@ -112,7 +124,7 @@ export function ActivitiesPanel() {
       </BorderedHeader>
       {small ? null : (
         <View style={{ paddingTop: space(2), gap: 2 }}>
-          <LinkRow testID="activities-all-replies" icon="chat" label={t('notifications:allReplies', 'All replies')} href={ALL_REPLIES_ROUTE} active={pathname.startsWith(ALL_REPLIES_ROUTE)} />
+          <LinkRow testID="activities-all-replies" icon="chat" label={t('notifications:allReplies', 'All replies')} href={ALL_REPLIES_ROUTE} active={section === 'replies' || pathname.startsWith(`${ALL_REPLIES_ROUTE}/`)} />
           <LinkRow testID="activities-drafts-sent" icon="edit-2" label={t('notifications:draftsAndSent', 'Drafts & Sent')} href={getDraftsSentRoute('draft')} active={onDrafts} />
         </View>
       )}

@@ -69,7 +69,7 @@ function Subtitle({ notification, activeWorkspaceId, text }: { notification: Not
   const entity = getNotificationChannelDisplay(notification, activeWorkspaceId);
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', minWidth: 0 }}>
-      <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
+      <Caption numberOfLines={1} style={{ flexShrink: 0 }}>
         {before}
       </Caption>
       {entity.icon ? <Icon name={entity.icon} size="xsmall" intent="secondary" style={{ marginHorizontal: 2 }} /> : null}
@@ -77,7 +77,7 @@ function Subtitle({ notification, activeWorkspaceId, text }: { notification: Not
         {entity.name}
       </Caption>
       {after ? (
-        <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
+        <Caption numberOfLines={1} style={{ flexShrink: 0 }}>
           {after}
         </Caption>
       ) : null}

@@ -5,6 +5,7 @@ import { draftAttachmentRoute, draftRoute } from './drafts/openDraft';
 import { openNotificationId } from './ActivitiesList';
 import { endReachedAction, listIdentity, type PagingState } from './listPaging';
 import { notificationPreviewText } from './preview';
+import { activitiesSectionOf, leavesForListOnScopeChange } from './sections';
 
 const idle: PagingState = { hasNextPage: true, isFetchingNextPage: false, isFetchNextPageError: false, isFetching: false, error: null };
 
@@ -73,5 +74,22 @@ describe('where a draft opens', () => {
     expect(q.get('panel')).toBe('files');
     expect(q.getAll('attachments')).toEqual(['/a.pdf', '/b.png']);
     expect(q.get('attachmentIndex')).toBe('1');
+  });
+});
+
+describe('the sections of the Activities tab', () => {
+  it.each([
+    ['/n', 'activities', false],
+    ['/n/draft', 'drafts', true],
+    ['/n/drafts', 'drafts', true],
+    ['/n/sent', 'sent', true],
+    ['/n/replies', 'replies', true],
+    ['/n/replies/r/room-1', undefined, true],
+    ['/n/r/room-1', undefined, true],
+    ['/n/abc/r/room-1', undefined, true],
+    ['/n/abc/task/w/t', undefined, true],
+  ])('%s is %s and a scope change there returns to the list: %s', (pathname, section, leaves) => {
+    expect(activitiesSectionOf(pathname)).toBe(section);
+    expect(leavesForListOnScopeChange(pathname)).toBe(leaves);
   });
 });

@@ -79,20 +79,19 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
     >
       <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), minHeight: 20 }}>
         <Icon name={row.isReply ? 'chat' : 'message-circle'} size="xsmall" intent="secondary" />
-        <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
+        <Caption numberOfLines={1} style={{ flexShrink: 0 }}>
           {before}
         </Caption>
         <Icon name={row.roomIcon} size="xsmall" intent="secondary" />
         <Highlighted text={roomName} query={query} size="xsmall" weight="medium" color={theme.secondary} numberOfLines={1} style={{ flexShrink: 1 }} />
         {after ? <Caption numberOfLines={1}>{after}</Caption> : null}
-        <View style={{ flex: 1 }} />
-        <RowMenu items={items} hovered={hovered}>
-          {row.bookmarkedAt ? <Caption>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
-        </RowMenu>
       </View>
-      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), minHeight: 20 }}>
         {row.isAgent ? <CorvessaAvatar size="xsmall" /> : <UserAvatar size="xsmall" name={authorName} picture={resolveAvatarUri(picture) ?? null} />}
-        <Highlighted text={authorName} query={query} weight="semibold" numberOfLines={1} />
+        <Highlighted text={authorName} query={query} weight="semibold" numberOfLines={1} style={{ flex: 1 }} />
+        <RowMenu items={items} hovered={hovered}>
+          {row.bookmarkedAt ? <Caption numberOfLines={1}>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
+        </RowMenu>
       </View>
       {row.preview ? (
         <Highlighted testID={`bookmark-preview-${row.id}`} text={row.preview} query={query} size="small" numberOfLines={2} color={theme.secondary} />
