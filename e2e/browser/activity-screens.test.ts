@@ -90,10 +90,10 @@ test('a row marked read in Unread leaves that view and stays, read, in All', asy
     await row.getByLabel('More options').click();
     await page.getByRole('menuitem', { name: 'Mark as unread' }).waitFor({ timeout: 5000 });
     await page.keyboard.press('Escape');
-    // A refresh of the lists keeps it so.
+    // After a reload the list (read again from the service once the page is back) keeps it so.
     await page.reload();
     await row.waitFor({ timeout: 20000 });
-    assertEqual(await page.getByTestId(`activity-badge-${notification.id}`).count(), 0, 'unread badges after a reload');
+    await page.getByTestId(`activity-badge-${notification.id}`).waitFor({ state: 'detached', timeout: 10000 });
   } finally {
     await context.close();
   }
