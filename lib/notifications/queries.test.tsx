@@ -4,11 +4,12 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import type { ReadStateRefresher } from '@/lib/read-state';
 
-import { markAllNotificationsAsRead, markNotificationAsRead, markNotificationAsUnread } from './api';
+import { deleteNotification, markAllNotificationsAsRead, markNotificationAsRead, markNotificationAsUnread } from './api';
 import type { NotificationListData } from './cache';
 import { NotificationQueryKeys } from './keys';
 import {
   unreadCountsByCategory,
+  useDeleteNotification,
   useMarkAllNotificationsAsRead,
   useMarkChannelNotificationsAsRead,
   useMarkNotificationAsRead,
@@ -24,11 +25,13 @@ jest.mock('./api', () => ({
   markNotificationAsRead: jest.fn(),
   markNotificationAsUnread: jest.fn(),
   markAllNotificationsAsRead: jest.fn(),
+  deleteNotification: jest.fn(),
 }));
 
 const markRead = markNotificationAsRead as jest.MockedFunction<typeof markNotificationAsRead>;
 const markUnread = markNotificationAsUnread as jest.MockedFunction<typeof markNotificationAsUnread>;
 const markAll = markAllNotificationsAsRead as jest.MockedFunction<typeof markAllNotificationsAsRead>;
+const remove = deleteNotification as jest.MockedFunction<typeof deleteNotification>;
 
 const row = (id: string, type: ENotificationType, extra: Partial<Notification> = {}): Notification => ({
   id,
@@ -215,6 +218,18 @@ describe("marking one room's notifications read", () => {
     expect(refresher.scheduleUnreadRoomListRefresh).toHaveBeenCalled();
     expect(refresher.scheduleNotificationListRefresh).toHaveBeenCalled();
   });
+});
+
+test('a delete makes every notification query stale once it is done, and none when it fails', async () => {
+  const stale = () => [ALL, UNREAD, NotificationQueryKeys.unreadCount].map((key) => queryClient.getQueryState(key)?.isInvalidated);
+  const { result } = renderHook(() => useDeleteNotification(), { wrapper });
+  remove.mockRejectedValueOnce(new Error('nope'));
+  await act(() => result.current.mutateAsync('old').catch(() => undefined));
+  expect(stale()).toEqual([false, false, false]);
+  remove.mockResolvedValueOnce(undefined);
+  await act(() => result.current.mutateAsync('old'));
+  expect(remove).toHaveBeenLastCalledWith('old');
+  expect(stale()).toEqual([true, true, true]);
 });
 
 test.each<[string, UnreadCountRecord | undefined, object]>([

@@ -1,9 +1,9 @@
 import type { QueryClient } from '@tanstack/react-query';
 
-import { apiFetch, versionedPath, withQuery } from '@/lib/api';
 import {
   cancelUnreadCount,
   clearChannelNotificationsFromUnreadCounts,
+  markAllNotificationsAsRead,
   restoreUnreadCountRecord,
   updateUnreadCountRecord,
 } from '@/lib/notifications';
@@ -15,11 +15,7 @@ import {
   scheduleUnreadCountReconcile,
 } from './coordinator';
 
-const NOTIFICATIONS_PATH = versionedPath('/api/notifications');
-
-export async function markAllNotificationsAsRead(channelId?: string): Promise<void> {
-  await apiFetch(withQuery(`${NOTIFICATIONS_PATH}/mark_all_read`, channelId ? { channel_id: channelId } : {}), { method: 'PATCH' });
-}
+export { markAllNotificationsAsRead };
 
 // One room's notifications read: the unread count drops the room at once (put back on failure), and the room
 // leaves the unread lists before and after the request.

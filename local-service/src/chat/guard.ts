@@ -26,9 +26,7 @@ export interface ChatContext {
 }
 
 export interface UnreadNotificationCounts {
-  /** Messages whose mention the person has marked read. */
-  readMentionIds(userId: string, roomId: string): ReadonlySet<string>;
-  /** Unread notifications other than mentions, per room. */
+  /** Unread notifications other than mentions (those are counted from the messages), per room. */
   unreadOthersByRoom(userId: string): ReadonlyMap<string, number>;
 }
 

@@ -5,7 +5,8 @@ import type { ServiceState } from '../state';
 import { signedIn, type ChatContext } from './guard';
 
 // What the room view asks of the notifications API: one room's notifications marked read when it shows. The
-// unread counts here follow read positions, so the call only records itself for the tests to read back.
+// unread message counts follow read positions, so the call records itself for the tests to read back and marks
+// the room's activity notifications read.
 
 export interface NotificationReadCall {
   userId: string;

@@ -114,6 +114,8 @@ export interface StoreObserver {
 export class ChatStore {
   rooms = new Map<string, Room>();
   observers: StoreObserver[] = [];
+  // Per person, the messages whose mention they marked read in their activities: no longer unread mentions.
+  mentionsMarkedRead = new Map<string, Set<string>>();
   sections = new Map<string, Map<string, Section>>();
   bookmarks = new Map<string, Bookmark[]>();
   feedback: { roomId: string; messageId: string; userId: string; rating: string; issueType: string | null; details: string }[] = [];
@@ -366,8 +368,9 @@ export class ChatStore {
   }
 
   /** Of those, the ones that mention the person (less those whose mention they marked read). */
-  unreadMentionCount(room: Room, userId: string, markedRead?: ReadonlySet<string>): number {
+  unreadMentionCount(room: Room, userId: string): number {
     const mention = `mention://${userId}`;
+    const markedRead = this.mentionsMarkedRead.get(userId);
     return this.unreadMessages(room, userId).filter(
       (message) => !markedRead?.has(message.id) && message.content.some((item) => typeof item.text === 'string' && item.text.includes(mention)),
     ).length;

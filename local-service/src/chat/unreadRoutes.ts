@@ -35,7 +35,7 @@ export function unreadCountRecord(store: ChatStore, userId: string, notification
   };
   for (const room of listedRooms(store, userId)) {
     const messages = store.unreadCount(room, userId);
-    const mentions = store.unreadMentionCount(room, userId, notifications?.readMentionIds(userId, room.id));
+    const mentions = store.unreadMentionCount(room, userId);
     if (messages > 0) {
       record.unread_msg_count_by_channel[room.id] = messages;
       record[MESSAGE_COUNTERS[room.kind]] += messages;

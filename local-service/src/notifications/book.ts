@@ -208,6 +208,12 @@ export class NotificationBook {
 
   mark(record: NotificationRecord, read: boolean, at = Date.now()): void {
     record.readMark = { read, at };
+    if (record.type === 'MENTION' && typeof record.meta.message_id === 'string') {
+      let marked = this.store.mentionsMarkedRead.get(record.userId);
+      if (!marked) this.store.mentionsMarkedRead.set(record.userId, (marked = new Set()));
+      if (read) marked.add(record.meta.message_id);
+      else marked.delete(record.meta.message_id);
+    }
     if (!read && (record.type === 'THREAD_REPLY' || record.type === 'REACTION') && (record.meta.unread_count ?? 0) === 0) record.meta.unread_count = 1;
     if (read && record.type === 'THREAD_REPLY') record.meta.unread_count = 0;
   }
@@ -232,13 +238,6 @@ export class NotificationBook {
       userId,
       this.of(userId).filter((n) => !this.isRead(n) || (workspaceId !== undefined && n.workspaceId !== workspaceId)),
     );
-  }
-
-  /** Mention notifications the person has marked read: those messages no longer count as unread mentions. */
-  readMentionIds(userId: string, roomId: string): Set<string> {
-    const ids = new Set<string>();
-    for (const n of this.of(userId)) if (n.type === 'MENTION' && n.roomId === roomId && n.readMark?.read) ids.add(String(n.meta.message_id));
-    return ids;
   }
 
   /** Unread replies and reactions per room (mentions are counted from the messages themselves). */

@@ -112,6 +112,9 @@ test('a mention marked read no longer counts as an unread mention of the room', 
   const after = await counts(alex);
   expect(after.unread_mention_count_by_channel[GENERAL] ?? 0).toBe((before.unread_mention_count_by_channel[GENERAL] ?? 0) - 1);
   expect(after.unread_count_global).toBe(before.unread_count_global - 1);
+  // The room list shows the same.
+  const room = (await alex.get('/channels/list?scope=all&limit=30')).body.rooms.find((r: { id: string }) => r.id === GENERAL);
+  expect(room.unread_mention_count).toBe(after.unread_mention_count_by_channel[GENERAL] ?? 0);
 });
 
 test('reading the room reads its mentions; mark all read per room and in all; deletes', async () => {
@@ -120,6 +123,13 @@ test('reading the room reads its mentions; mark all read per room and in all; de
   const ping = await say(pSocket, `${mention(ALEX)} hello`);
   expect((await alex.post(`/channels/${GENERAL}/last_read_message`, { message_id: ping })).status).toBe(200);
   expect((await list(alex)).notifications[0]).toMatchObject({ type: 'MENTION', is_read: true });
+
+  // Reading the thread reads its reply row.
+  const started = await say(aSocket, 'question');
+  const answer = await say(pSocket, 'answer', started);
+  expect((await list(alex, '?types=THREAD_REPLY')).notifications[0]).toMatchObject({ is_read: false, meta: { unread_count: 1 } });
+  expect((await alex.post(`/channels/${GENERAL}/replies/${started}/last_read_message`, { message_id: answer })).status).toBe(200);
+  expect((await list(alex, '?types=THREAD_REPLY')).notifications[0]).toMatchObject({ is_read: true, meta: { unread_count: 0 } });
 
   const root = await say(aSocket, 'root');
   await say(pSocket, 'reply', root);
@@ -153,7 +163,7 @@ test('pages of 20 follow the cursor to the end', async () => {
 });
 
 test('notification settings: everyone may be notified by default; a schedule or the control route says otherwise', async () => {
-  const settings = async () => (await fetch(`${service.url}/api/users/me/notification-settings`, { headers: { Authorization: `Bearer ${await signInForAccessToken(service.url, ALEX.email)}` } })).json();
+  const settings = async () => (await fetch(`${service.url}/api/v1/users/me/notification-settings`, { headers: { Authorization: `Bearer ${await signInForAccessToken(service.url, ALEX.email)}` } })).json();
   const initial = await settings();
   expect(initial).toMatchObject({ schedule_enabled: false, timezone: null, can_notify_now: true });
   expect(initial.weekly_schedule).toHaveLength(7);

@@ -30,7 +30,8 @@ export function notificationToWire(book: NotificationBook, record: NotificationR
     is_read: read,
     read_at: read && record.readMark ? iso(record.readMark.at) : null,
     created_at: iso(record.createdAt),
-    meta: record.meta,
+    // A read reply row stands for no unread replies, however it came to be read.
+    meta: read && record.type === 'THREAD_REPLY' ? { ...record.meta, unread_count: 0 } : record.meta,
   };
 }
 
@@ -62,7 +63,6 @@ export function registerNotificationApi(router: Router, state: ServiceState, cha
   attach(chat.store());
 
   chat.notificationCounts = {
-    readMentionIds: (userId, roomId) => book.readMentionIds(userId, roomId),
     unreadOthersByRoom: (userId) => book.unreadOthersByRoom(userId),
   };
   chat.onMarkAllRead = (userId, channelId) => {
@@ -128,7 +128,7 @@ export function registerNotificationApi(router: Router, state: ServiceState, cha
     sendJson(ctx.res, 200, { success: true });
   });
 
-  router.get('/api/users/me/notification-settings', (ctx: RouteContext) => {
+  router.get('/api/v1/users/me/notification-settings', (ctx: RouteContext) => {
     const person = signedIn(chat, ctx);
     if (!person) return;
     const mine = settings.get(person.userId) ?? defaultSettings();
