@@ -3,6 +3,7 @@ import React, { useCallback, useMemo, useState } from 'react';
 import { Animated, Pressable, View, type LayoutChangeEvent } from 'react-native';
 
 import { ManageProfilesModal } from '@/components/Accounts/ManageProfilesModal';
+import { ActivitiesNavBadge } from '@/components/Activities/NavBadge';
 import { Icon } from '@/components/kit/icons';
 import { UserAvatar, Small } from '@/components/kit';
 import { DropdownMenu, Tooltip, openExternalUrl, type MenuItem } from '@/components/overlays';
@@ -36,6 +37,9 @@ import {
   type SidebarMeasurements,
 } from './tabs';
 import { useAccountSwitcher } from './useAccountSwitcher';
+
+// The tab whose icon carries the unread notifications count.
+const ACTIVITIES_TAB_KEY = 'n';
 
 function useTabSelect() {
   const router = useRouter();
@@ -94,6 +98,7 @@ function RailItem({ item, active, onPress, onLayout }: { item: NavbarTabItem; ac
             }}
           >
             <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
+            {item.key === ACTIVITIES_TAB_KEY ? <ActivitiesNavBadge /> : null}
           </View>
           <Small weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'} numberOfLines={1} style={{ fontSize: px(theme.fontSize.xxsmallplus) }}>
             {label}
@@ -223,6 +228,7 @@ export function BottomNavigationBar({ activeTab }: { activeTab: string }) {
       >
         <View style={{ width: iconBox, height: px(theme.iconSize.xxlarge), borderRadius: px(theme.borderRadius.smallplus), alignItems: 'center', justifyContent: 'center', backgroundColor: active ? theme.color.gray[10] : 'transparent' }}>
           <Icon name={item.icon} size="medium" intent={active ? 'default' : 'secondary'} />
+          {item.key === ACTIVITIES_TAB_KEY ? <ActivitiesNavBadge /> : null}
         </View>
         <Small style={{ fontSize: px(theme.fontSize.xxsmallplus) }} weight={active ? 'semibold' : 'normal'} intent={active ? 'default' : 'secondary'}>
           {t(item.titleKey, item.title)}

@@ -1,5 +1,10 @@
+import { BookmarksLayout } from '@/components/Bookmarks';
 import { TabStack } from '@/components/navigation/TabStack';
 
 export default function Layout() {
-  return <TabStack tab="b" />;
+  return (
+    <BookmarksLayout>
+      <TabStack tab="b" />
+    </BookmarksLayout>
+  );
 }

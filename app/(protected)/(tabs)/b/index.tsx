@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { BookmarksIndex } from '@/components/Bookmarks';
 
 export default function BookmarksRoute() {
-  return <ScreenPlaceholder titleKey="bookmarks.pageTitle" title="Bookmarks" />;
+  return <BookmarksIndex />;
 }

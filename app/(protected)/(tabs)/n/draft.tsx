@@ -1,5 +1,6 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { DraftsScreen } from '@/components/Activities';
+import { DRAFT_ENTRY_SLUG } from '@/lib/routes';
 
 export default function DraftEntryRoute() {
-  return <ScreenPlaceholder titleKey="drafts.draftTitle" title="Draft" />;
+  return <DraftsScreen path={DRAFT_ENTRY_SLUG} />;
 }

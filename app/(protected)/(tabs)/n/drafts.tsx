@@ -1,5 +1,6 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { DraftsScreen } from '@/components/Activities';
+import { DRAFTS_ROUTE } from '@/lib/routes';
 
 export default function DraftsRoute() {
-  return <ScreenPlaceholder titleKey="drafts.pageTitle" title="Drafts" />;
+  return <DraftsScreen path={DRAFTS_ROUTE} />;
 }

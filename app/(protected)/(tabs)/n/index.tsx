@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ActivitiesIndex } from '@/components/Activities';
 
 export default function ActivityRoute() {
-  return <ScreenPlaceholder titleKey="notifications.pageTitle" title="Activity" />;
+  return <ActivitiesIndex />;
 }

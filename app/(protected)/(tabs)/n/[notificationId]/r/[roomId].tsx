@@ -1,5 +1,11 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
 
+import { RoomScreen } from '@/components/Chat/RoomScreen';
+import { ERoomTab, parseRoomRouteParams } from '@/lib/routes';
+
+// A notification opened at its room (and message or thread); its back target is the activities list.
 export default function NotificationRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  const roomId = String(raw.roomId ?? '');
+  return <RoomScreen key={roomId} roomId={roomId} tab={ERoomTab.Activities} params={parseRoomRouteParams(raw)} />;
 }

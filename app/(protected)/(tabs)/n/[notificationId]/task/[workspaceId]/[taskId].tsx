@@ -1,5 +1,19 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { NotificationTaskScreen } from '@/components/Activities';
+
+const one = (value: string | string[] | undefined) => (Array.isArray(value) ? value[0] : value) || null;
 
 export default function NotificationTaskRoute() {
-  return <ScreenPlaceholder titleKey="tasks.taskTitle" title="Task" />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  return (
+    <NotificationTaskScreen
+      notificationId={one(raw.notificationId) ?? ''}
+      workspaceId={one(raw.workspaceId) ?? ''}
+      taskId={one(raw.taskId) ?? ''}
+      channelId={one(raw.channelId)}
+      sessionId={one(raw.sessionId)}
+      notifiedAt={one(raw.notifiedAt)}
+    />
+  );
 }

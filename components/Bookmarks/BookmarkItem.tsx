@@ -1,0 +1,106 @@
+import { useQuery } from '@tanstack/react-query';
+import React, { useState } from 'react';
+import { Pressable, View } from 'react-native';
+
+import { Caption, CorvessaAvatar, Text, UserAvatar } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
+import { ContextMenu, type MenuItem } from '@/components/overlays';
+import { resolveAvatarUri } from '@/lib/api';
+import { useDeleteMessageBookmark } from '@/lib/bookmarks';
+import { t, useDatetimeFormatters } from '@/lib/i18n';
+import { roomMemberKey } from '@/lib/reactions';
+import { getRoomMember } from '@/lib/rooms';
+import { px, space, useTheme } from '@/lib/theme';
+
+import { RowMenu } from '@/components/Activities/RowMenu';
+
+import { highlightParts, type BookmarkRow } from './bookmarkRows';
+
+function Highlighted({ text, query, ...props }: { text: string; query: string } & React.ComponentProps<typeof Text>) {
+  const theme = useTheme();
+  return (
+    <Text {...props}>
+      {highlightParts(text, query).map((part, index) =>
+        part.match ? (
+          <Text key={index} {...props} numberOfLines={undefined} style={{ backgroundColor: theme.color.yellow[20], color: theme.text }}>
+            {part.text}
+          </Text>
+        ) : (
+          part.text
+        ),
+      )}
+    </Text>
+  );
+}
+
+export interface BookmarkItemProps {
+  row: BookmarkRow;
+  query: string;
+  selected: boolean;
+  onOpen(row: BookmarkRow): void;
+}
+
+export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps) {
+  const theme = useTheme();
+  const { formatTimestampToRelative } = useDatetimeFormatters();
+  const [hovered, setHovered] = useState(false);
+  const remove = useDeleteMessageBookmark();
+  const author = useQuery({
+    queryKey: roomMemberKey(row.roomId, row.authorId ?? ''),
+    queryFn: () => getRoomMember(row.roomId, row.authorId ?? ''),
+    enabled: !!row.authorId,
+    staleTime: 300000,
+    meta: { persist: false },
+  }).data;
+  const roomName = row.roomName ?? t('bookmarks.row.channel', 'Channel');
+  const authorName = row.authorName ?? author?.name ?? t('bookmarks.row.someone', 'Someone');
+  const heading = row.isReply ? t('bookmarks.row.replyIn', 'Reply in {{channelName}}', { channelName: '\uE000' }) : t('bookmarks.row.messageIn', 'Message in {{channelName}}', { channelName: '\uE000' });
+  const [before, after = ''] = heading.split('\uE000');
+  const items: MenuItem[] = [
+    { kind: 'default', key: 'remove', label: t('bookmarks.row.remove', 'Remove bookmark'), icon: 'bookmark', intent: 'error', onSelect: () => remove.mutate({ roomId: row.roomId, messageId: row.messageId }) },
+  ];
+  const picture = typeof author?.picture === 'string' ? author.picture : null;
+
+  const body = (
+    <Pressable
+      testID={`bookmark-row-${row.id}`}
+      accessibilityRole="link"
+      accessibilityState={{ selected }}
+      onPress={() => onOpen(row)}
+      onHoverIn={() => setHovered(true)}
+      onHoverOut={() => setHovered(false)}
+      style={(state) => ({
+        gap: space(1),
+        paddingHorizontal: space(3),
+        paddingVertical: space(3),
+        borderRadius: px(theme.borderRadius.small),
+        backgroundColor: selected || state.pressed ? theme.color.gray[10] : hovered ? theme.color.gray[5] : 'transparent',
+      })}
+    >
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), minHeight: 20 }}>
+        <Icon name={row.isReply ? 'chat' : 'message-circle'} size="xsmall" intent="secondary" />
+        <Caption numberOfLines={1} style={{ flexShrink: 0 }}>
+          {before}
+        </Caption>
+        <Icon name={row.roomIcon} size="xsmall" intent="secondary" />
+        <Highlighted text={roomName} query={query} size="xsmall" weight="medium" color={theme.secondary} numberOfLines={1} style={{ flexShrink: 1 }} />
+        {after ? <Caption numberOfLines={1}>{after}</Caption> : null}
+      </View>
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), minHeight: 20 }}>
+        {row.isAgent ? <CorvessaAvatar size="xsmall" /> : <UserAvatar size="xsmall" name={authorName} picture={resolveAvatarUri(picture) ?? null} />}
+        <Highlighted text={authorName} query={query} weight="semibold" numberOfLines={1} style={{ flex: 1 }} />
+        <RowMenu items={items} hovered={hovered}>
+          {row.bookmarkedAt ? <Caption numberOfLines={1}>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
+        </RowMenu>
+      </View>
+      {row.preview ? (
+        <Highlighted testID={`bookmark-preview-${row.id}`} text={row.preview} query={query} size="small" numberOfLines={2} color={theme.secondary} />
+      ) : (
+        <Text size="small" color={theme.secondary} style={{ fontStyle: 'italic' }}>
+          {t('bookmarks.row.noPreview', 'No preview available')}
+        </Text>
+      )}
+    </Pressable>
+  );
+  return <ContextMenu items={items}>{body}</ContextMenu>;
+}

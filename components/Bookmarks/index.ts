@@ -1,0 +1,2 @@
+export { BookmarksIndex, BookmarksLayout } from './BookmarksLayout';
+export { BookmarksList } from './BookmarksList';
