@@ -267,6 +267,30 @@ describe('states no command leads to', () => {
   });
 });
 
+describe('history pages', () => {
+  test('the newest page, pages before and after an anchor, and one around the trigger', async () => {
+    const [seeded] = (await http.get('/agent-sessions?status=completed')).body.sessions.filter((s: any) => s.title.startsWith('Draft'));
+    const path = `/agent-sessions/${seeded.session_id}/history?limit=2&order=received`;
+    const all = (await http.get(`/agent-sessions/${seeded.session_id}/history?limit=50`)).body.conversation.messages.map((m: any) => m.id);
+    expect(all).toHaveLength(6);
+
+    const newest = (await http.get(path)).body;
+    expect(newest.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(4));
+    expect(newest).toMatchObject({ version: 1, success: true, next_before_message_id: all[4], next_after_message_id: null });
+    const older = (await http.get(`${path}&direction=before&anchor_message_id=${all[4]}`)).body;
+    expect(older.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    expect(older).toMatchObject({ next_before_message_id: all[2], next_after_message_id: all[3] });
+    expect(older.conversation.queued_messages).toEqual([]);
+    const newer = (await http.get(`${path}&direction=after&anchor_message_id=${all[1]}`)).body;
+    expect(newer.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    const around = (await http.get(`${path}&direction=around&anchor_message_id=${newest.conversation.trigger_message.id}`)).body;
+    expect(around.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(0, 2));
+    expect(around).toMatchObject({ next_before_message_id: null, next_after_message_id: all[1] });
+    expect((await http.get(`${path}&direction=around&anchor_message_id=00000000-0000-7000-8000-000000000000`)).status).toBe(404);
+    expect((await http.get(`${path}&direction=sideways`)).status).toBe(400);
+  });
+});
+
 describe('outputs and files', () => {
   test('pages of at most 8 after a cursor, and a signed file link that opens without a token until tampered with', async () => {
     const { sessionId, key } = await startTask();
