@@ -56,6 +56,8 @@ interface RunState {
   stepIndex: number;
   attempt: number;
   streamId: string | null;
+  // what the step streaming now has shown so far
+  frame: StreamItem[];
   timer: NodeJS.Timeout | null;
   settleTimer: NodeJS.Timeout | null;
   // the room card's items: the routing note and every finished step
@@ -183,6 +185,7 @@ export class TaskEngine {
       stepIndex: 0,
       attempt: 0,
       streamId: null,
+      frame: [],
       timer: null,
       settleTimer: null,
       roomItems: [
@@ -452,7 +455,8 @@ export class TaskEngine {
           content_start_index: 0,
           agent_session: sessionRecord(session),
         });
-        this.roomChunk(session, run, frame);
+        run.frame = frame;
+        this.roomChunk(session, run);
         run.timer = setTimeout(() => play(index + 1), gap);
         return;
       }
@@ -497,6 +501,7 @@ export class TaskEngine {
     });
     this.deps.publishSession(session, { event: 'ai_complete', stream_id: streamId, stream_committed: true, agent_session: sessionRecord(session) });
     run.streamId = null;
+    run.frame = [];
     run.roomItems.push(...items);
     if (!session.title) {
       session.title = titleOf(session.objective);
@@ -514,7 +519,6 @@ export class TaskEngine {
       return;
     }
     this.changed(session);
-    this.roomChunk(session, run, []);
     this.schedule(session, Math.max(1, Math.floor(this.settings.stepMs / 4)));
   }
 
@@ -554,7 +558,6 @@ export class TaskEngine {
     });
     run.roomItems.push(ask);
     this.changed(session);
-    this.roomChunk(session, run, []);
   }
 
   /** Queued messages are taken in when a step begins; their text steers the step. */
@@ -575,6 +578,7 @@ export class TaskEngine {
     run.timer = null;
     if (run.streamId) this.deps.publishSession(session, { event: 'ai_complete', stream_id: run.streamId, stream_committed: false, agent_session: sessionRecord(session) });
     run.streamId = null;
+    run.frame = [];
   }
 
   private clearTimers(run: RunState): void {
@@ -622,7 +626,7 @@ export class TaskEngine {
     session.updatedAt = Date.now();
     this.deps.publishSession(session, { event: 'agent_session_snapshot', snapshot: sessionSnapshot(session) });
     const run = this.runs.get(session.sessionId);
-    if (run && !isTerminal(session.state)) this.roomChunk(session, run, []);
+    if (run && !isTerminal(session.state)) this.roomChunk(session, run);
   }
 
   private roomOf(session: AgentSession): Room | undefined {
@@ -642,8 +646,8 @@ export class TaskEngine {
     });
   }
 
-  private roomChunk(session: AgentSession, run: RunState, frame: StreamItem[]): void {
-    const items = [...run.roomItems, ...frame].filter((item) => item.msg_type !== 'answer_given');
+  private roomChunk(session: AgentSession, run: RunState): void {
+    const items = [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
     this.roomEvent(session, { event: 'ai_chunk_broadcast', content: '', messages_until_now: items });
   }
 
