@@ -204,6 +204,8 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
         mime: file.mime,
         name: file.name,
         size: Buffer.byteLength(file.body),
+        // a saved output never changes
+        revision: 1,
         signed_url_expires_at: new Date(expiresAt).toISOString(),
       });
     }),
