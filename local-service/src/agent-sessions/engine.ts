@@ -377,6 +377,16 @@ export class TaskEngine {
     }
   }
 
+  /** The room's regenerate: the task runs again as its next generation, stopped first when it still runs. */
+  rerun(session: AgentSession, authorId: string): void {
+    const id = (kind: string) => `room-${kind}:${session.generation}:${session.acceptedCursor}`;
+    if (!isTerminal(session.state)) this.command(session, id('stop'), { kind: 'stop' }, authorId);
+    session.requests.set(id('restart'), signatureOf({ kind: 'restart' }));
+    session.acceptedCursor += 1;
+    session.ran.push('restart');
+    this.apply(session, id('restart'), { kind: 'restart' }, authorId);
+  }
+
   /** An answer from the room's question card. */
   answerFromRoom(session: AgentSession, questionId: string, requestId: string, answer: string, authorId: string): 'accepted' | 'repeated' | 'no_question' {
     const outcome = this.command(session, requestId, { kind: 'answer', questionId, text: answer }, authorId);

@@ -105,6 +105,12 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
       engine.command(session, `room-cancel:${session.generation}:${session.acceptedCursor}`, { kind: 'stop' }, session.ownerId);
       return true;
     },
+    restart: (room, trigger) => {
+      const session = current().sessionOfTrigger(room.id, trigger.id);
+      if (!session) return false;
+      engine.rerun(session, trigger.userId);
+      return true;
+    },
   };
 
   // ---- HTTP

@@ -182,6 +182,14 @@ describe('commands', () => {
     expect(next.triggering_message_id).toBe(triggerId);
   });
 
+  test("the room's regenerate reruns a task as its next generation, not as a plain answer", async () => {
+    const seeded = (await control('agent-sessions')).sessions.find((s: any) => s.snapshot.state === 'stopped').snapshot;
+    alex.command(DM_KEY, 'regenerate_message', { triggering_message_id: seeded.triggering_message_id });
+    const chunk = await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'ai_chunk_broadcast' && e.triggering_message_id === seeded.triggering_message_id), 'the rerun');
+    expect(chunk.agent_session).toMatchObject({ session_id: seeded.session_id, generation: 2, state: 'running' });
+    expect(chunk.messages_until_now[0].routing_route).toBe('agent_loop');
+  });
+
   test('messages sent while paused stay queued until the run takes them in', async () => {
     await control('agent-sessions/script', { step_ms: 300, chunks: 2, settle_ms: 0 });
     const { sessionId, key } = await startTask();

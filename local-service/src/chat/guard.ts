@@ -28,6 +28,8 @@ export interface TaskHooks {
   answer(room: Room, triggerId: string, questionId: string, requestId: string, answer: string, userId: string): 'accepted' | 'repeated' | 'no_question' | undefined;
   /** Stops a task of the trigger; false when it has none running. */
   cancel(room: Room, triggerId: string): boolean;
+  /** Runs the trigger's task again as its next generation; false when the trigger has no task. */
+  restart(room: Room, trigger: ChatMessage): boolean;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {
