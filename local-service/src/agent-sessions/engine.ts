@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 
-import { CORVESSA_ID, messageText, type ChatMessage, type ContentItem, type Room } from '../chat/model';
+import { CORVESSA_ID, messageText, type ChatMessage, type Room } from '../chat/model';
 import type { ChatStore } from '../chat/store';
 import { messageToWire, replyMetadataOf, roomTypeLabel } from '../chat/wire';
 
@@ -172,6 +172,7 @@ export class TaskEngine {
     };
     this.adopt(session);
     this.beginRun(session, room);
+    this.syncAnswer(session, true);
     this.roomEvent(session, { event: 'status_update', status: 'pending', original_message_id: trigger.originalMessageId });
     this.schedule(session, 0);
     return session;
@@ -636,7 +637,10 @@ export class TaskEngine {
     session.updatedAt = Date.now();
     this.deps.publishSession(session, { event: 'agent_session_snapshot', snapshot: sessionSnapshot(session) });
     const run = this.runs.get(session.sessionId);
-    if (run && !isTerminal(session.state)) this.roomChunk(session, run);
+    if (run && !isTerminal(session.state)) {
+      this.syncAnswer(session, false);
+      this.roomChunk(session, run);
+    }
   }
 
   private roomOf(session: AgentSession): Room | undefined {
@@ -661,34 +665,56 @@ export class TaskEngine {
     this.roomEvent(session, { event: 'ai_chunk_broadcast', content: '', messages_until_now: items });
   }
 
-  /** The room's answer is stored when the task ends: a task stopped before any output may leave none. */
-  private finishRoom(session: AgentSession, discard: boolean): void {
+  /**
+   * The room's answer: stored from the start (the room's history, a reload and the message actions know it by its
+   * id), kept in step with the run, and announced when the task ends.
+   */
+  private syncAnswer(session: AgentSession, create: boolean): ChatMessage | undefined {
     const room = this.roomOf(session);
     const run = this.runs.get(session.sessionId);
-    if (!room || !run) return;
-    const store = this.deps.store();
-    const trigger = room.messages.get(session.triggerId);
-    if (discard || !trigger) {
-      this.roomEvent(session, { event: 'ai_cancelled' });
-      return;
-    }
-    const items = settledRoomItems(run.roomItems);
-    const content: ContentItem[] = items.map(storedItem);
-    const full = items.filter((item) => item.msg_type === 'answer').map((item) => item.content).join('\n');
-    this.roomEvent(session, { event: 'ai_complete', full_response: full });
+    if (!room || !run) return undefined;
     let message = session.answerId ? room.messages.get(session.answerId) : undefined;
-    if (message) message.content = content;
-    else {
-      message = store.addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content, at: Date.now(), threadRootId: session.threadRootId, triggeringMessageId: trigger.id });
+    if (!message || message.isDeleted) {
+      const trigger = room.messages.get(session.triggerId);
+      if (!create || !trigger) return undefined;
+      message = this.deps.store().addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content: [], at: Date.now(), threadRootId: session.threadRootId, triggeringMessageId: trigger.id });
       session.answerId = message.id;
     }
+    const items = isTerminal(session.state) ? settledRoomItems(run.roomItems) : [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
+    message.content = items.map(storedItem);
     message.agentSession = sessionRecord(session);
     message.agentSessionSummary =
       session.outputCursor >= 1 ? { response_id: message.id, revision: session.outputCursor, state: session.state, published_message_id: message.id } : undefined;
+    return message;
+  }
+
+  /** The task ended: the room hears its stored answer, or that there is none when it was stopped before any output. */
+  private finishRoom(session: AgentSession, discard: boolean): void {
+    const room = this.roomOf(session);
+    if (!room) return;
+    const store = this.deps.store();
+    if (discard) {
+      const stored = session.answerId ? room.messages.get(session.answerId) : undefined;
+      if (stored && !stored.isDeleted) {
+        store.deleteMessage(room, stored);
+        this.deps.announceRoom(room, { event: 'message_deleted', channel_id: room.id, message_id: stored.id, thread_root_id: stored.threadRootId });
+      }
+      session.answerId = null;
+      this.roomEvent(session, { event: 'ai_cancelled' });
+      return;
+    }
+    const message = this.syncAnswer(session, true);
+    if (!message) {
+      this.roomEvent(session, { event: 'ai_cancelled' });
+      return;
+    }
+    const full = message.content.filter((item) => item.msg_type === 'answer').map((item) => String(item.text)).join('\n');
+    this.roomEvent(session, { event: 'ai_complete', full_response: full });
     this.deps.announceRoom(room, { event: 'new_message', ...messageToWire(store, room, message) });
     if (message.threadRootId) {
       const metadata = replyMetadataOf(room, message.threadRootId);
       if (metadata) this.deps.announceRoom(room, { event: 'reply_metadata_update', channel_id: room.id, thread_root_id: message.threadRootId, ...metadata });
     }
   }
+
 }
