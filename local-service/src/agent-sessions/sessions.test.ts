@@ -109,6 +109,19 @@ describe('a task in a room', () => {
     expect(conversation.messages[0].content.map((i: any) => i.msg_type)).toEqual(['step_start', 'tool_use', 'tool_result', 'step_update', 'step_update', 'step_end']);
   });
 
+  test("the room's answer is stored while the task runs, and its response slot's id names it", async () => {
+    const { sessionId, triggerId } = await startTask();
+    const history = (await http.get(`/messages/${DM}/history?limit=5&direction=before`)).body.conversation.messages;
+    const running = history.find((m: any) => m.triggering_message_id === triggerId && m.role === 'assistant');
+    expect(running.agent_session).toMatchObject({ session_id: sessionId, state: 'running' });
+    expect(running.content[0]).toMatchObject({ msg_type: 'router_rationale', routing_route: 'agent_loop' });
+    const slot = `${triggerId}_response_slot`;
+    expect((await http.get(`/messages/${DM}/messages/${slot}/permissions`)).body).toEqual({ can_edit: false, can_delete: true });
+    await http.post(`${sessionPath(sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'stop' });
+    expect((await http.delete(`/messages/${DM}/delete?message_id=${slot}`)).status).toBe(204);
+    await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'message_deleted' && e.message_id === running.id), 'the answer deleted');
+  });
+
   test('the room\'s own answer_question answers the task, once per request id', async () => {
     const { triggerId, key } = await startTask();
     await subscribed(alex, key);
