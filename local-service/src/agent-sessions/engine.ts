@@ -167,21 +167,19 @@ export class TaskEngine {
       triggerMessage,
       requests: new Map(),
       selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-      directions: [],
       ran: [],
     };
     this.adopt(session);
-    this.beginRun(session, room);
+    this.beginRun(session);
     this.syncAnswer(session, true);
     this.roomEvent(session, { event: 'status_update', status: 'pending', original_message_id: trigger.originalMessageId });
     this.schedule(session, 0);
     return session;
   }
 
-  private beginRun(session: AgentSession, room: Room): void {
+  private beginRun(session: AgentSession): void {
     const previous = this.runs.get(session.sessionId);
     if (previous) this.clearTimers(previous);
-    void room;
     this.runs.set(session.sessionId, {
       stepIndex: 0,
       attempt: 0,
@@ -311,7 +309,6 @@ export class TaskEngine {
         return;
       }
       case 'restart': {
-        const room = this.roomOf(session);
         session.generation += 1;
         session.state = 'running';
         session.reason = '';
@@ -320,7 +317,7 @@ export class TaskEngine {
         session.question = null;
         session.completedAt = null;
         session.runningSince = now;
-        if (room) this.beginRun(session, room);
+        this.beginRun(session);
         this.changed(session);
         this.schedule(session, 0);
         return;

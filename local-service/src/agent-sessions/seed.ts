@@ -81,7 +81,6 @@ export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = us
     },
     requests: new Map(),
     selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-    directions: [],
     ran: [],
   };
   const roomItems: StreamItem[] = [{ content: ROUTING_RATIONALE, msg_type: 'router_rationale', routing_route: 'agent_loop', has_steps: true, execution_started: true, is_complete: true }];

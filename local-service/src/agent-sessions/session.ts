@@ -115,8 +115,6 @@ export interface AgentSession {
   // request id -> signature of the command it carried
   requests: Map<string, string>;
   selection: { requested: ModelChoice | null; effective: ModelChoice; inputCursor: number; appliedCursor: number };
-  // what the user asked of the run while it worked, taken in at the next step
-  directions: string[];
   // command names in the order they ran
   ran: string[];
 }
