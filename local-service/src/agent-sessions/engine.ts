@@ -4,7 +4,7 @@ import { CORVESSA_ID, messageText, type ChatMessage, type Room } from '../chat/m
 import type { ChatStore } from '../chat/store';
 import { messageToWire, replyMetadataOf, roomTypeLabel } from '../chat/wire';
 
-import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, stepFrames, storedItem, toolItems, type StreamItem } from './script';
+import { ROUTING_RATIONALE, TASK_SCRIPT, asksForApproval, settledRoomItems, stepFrames, storedItem, toolItems, type StreamItem } from './script';
 import {
   DEFAULT_MODE,
   DEFAULT_REASONING_EFFORT,
@@ -241,6 +241,7 @@ export class TaskEngine {
       case 'answer': {
         if (!flags.answer || !session.question) return now('No question is waiting for this answer.');
         if (command.questionId !== session.question.id) return now('This question has already been answered.');
+        if (session.question.kind === 'approval') return typeof command.approved === 'boolean' ? undefined : invalid('An approval needs approved true or false.');
         if (command.approved !== undefined) return invalid('This question needs a written answer.');
         const text = command.text?.trim() ?? '';
         if (!text) return invalid('An answer needs text.');
@@ -324,7 +325,8 @@ export class TaskEngine {
       }
       case 'answer': {
         const question = session.question!;
-        const text = command.text!.trim();
+        const approval = question.kind === 'approval';
+        const text = approval ? (command.approved ? 'Approved' : 'Denied') : command.text!.trim();
         // What the user queued while the question was open is taken in first: a received message is never older
         // than one still queued.
         if (run) this.takeQueued(session, run);
@@ -341,7 +343,7 @@ export class TaskEngine {
         session.reason = '';
         session.runningSince = now;
         if (run) {
-          run.answer = text;
+          if (!approval) run.answer = text;
           run.stepIndex += 1;
           run.attempt = 0;
           run.roomItems.push({ content: text, msg_type: 'answer_given', question_id: question.id, is_complete: true });
@@ -434,7 +436,8 @@ export class TaskEngine {
     if (!step) return;
     this.takeQueued(session, run);
     if (step.kind === 'question') {
-      this.ask(session, run, step.text, step.options);
+      if (asksForApproval(session.objective)) this.ask(session, run, 'approval', step.approval, []);
+      else this.ask(session, run, 'question', step.text, step.options);
       return;
     }
     const notes = run.notes.splice(0);
@@ -530,10 +533,10 @@ export class TaskEngine {
     this.schedule(session, Math.max(1, Math.floor(this.settings.stepMs / 4)));
   }
 
-  private ask(session: AgentSession, run: RunState, text: string, options: string[]): void {
+  private ask(session: AgentSession, run: RunState, kind: 'question' | 'approval', text: string, options: string[]): void {
     const now = Date.now();
     this.stopClock(session, now);
-    const question = { id: randomUUID(), text, options };
+    const question = { id: randomUUID(), kind, text, options };
     session.question = question;
     session.state = 'paused';
     session.reason = text;
@@ -555,7 +558,7 @@ export class TaskEngine {
       files: [],
       unavailable: false,
     });
-    const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, options, is_complete: true };
+    const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, question_kind: kind, options, is_complete: true };
     this.addMessage(session, {
       role: 'assistant',
       authorId: CORVESSA_ID,
@@ -564,7 +567,8 @@ export class TaskEngine {
       receivedAt: now,
       content: [storedItem(ask, 0)],
     });
-    run.roomItems.push(ask);
+    // An approval is given on the session's screen: the room's card only says what it waits for.
+    run.roomItems.push(kind === 'approval' ? { content: text, msg_type: 'step_update', is_complete: true } : ask);
     this.changed(session);
   }
 

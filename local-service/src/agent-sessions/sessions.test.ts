@@ -122,6 +122,23 @@ describe('a task in a room', () => {
     await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'message_deleted' && e.message_id === running.id), 'the answer deleted');
   });
 
+  test('a request "with approval" asks for an approval, answered with approved and never with text', async () => {
+    const { sessionId, key } = await startTask('task: draft the launch plan, with approval');
+    await subscribed(alex, key);
+    const asking = await untilSnapshot(key, (s) => s.needs_input, 'the approval');
+    expect(asking).toMatchObject({ question_kind: 'approval', question: { text: 'May I save the plan as a file in this conversation?', options: [] } });
+    const textId = rid();
+    alex.command(key, 'session_answer', { request_id: textId, question_id: asking.question_id, text: 'yes' });
+    const refused = await alex.until((c) => c.errors().find((e) => e.details?.request_id === textId), 'the refusal');
+    expect(refused).toMatchObject({ code: 'invalid_command', details: { outcome: 'rejected', command: 'session_answer' } });
+    const approveId = rid();
+    alex.command(key, 'session_answer', { request_id: approveId, question_id: asking.question_id, approved: true });
+    await alex.until((c) => c.events(key).find((e) => e.event === 'agent_session_command' && e.request_id === approveId), 'approved');
+    await untilSnapshot(key, (s) => s.state === 'completed', 'completion');
+    const { messages } = (await http.get(`/agent-sessions/${sessionId}/history`)).body.conversation;
+    expect(messages.find((m: any) => m.client_submission_id === approveId).content[0].text).toBe('Approved');
+  });
+
   test('the room\'s own answer_question answers the task, once per request id', async () => {
     const { triggerId, key } = await startTask();
     await subscribed(alex, key);
