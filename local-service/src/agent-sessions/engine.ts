@@ -418,6 +418,30 @@ export class TaskEngine {
     this.changed(session);
   }
 
+  /** The test control's long history: `count` more saved outputs, the first `unavailable` of them unreadable. */
+  addOutputs(session: AgentSession, count: number, unavailable: number): void {
+    for (let i = 0; i < count; i += 1) {
+      session.outputCursor += 1;
+      session.outputs.push({
+        id: `${session.sessionId}:${session.outputCursor}`,
+        sequence: session.outputCursor,
+        step: session.completedSteps,
+        state: 'completed',
+        done: false,
+        rationale: '',
+        text: `Checked source ${session.outputCursor}.`,
+        progress: [],
+        question: null,
+        reason: '',
+        deliveryReason: '',
+        calls: [{ name: 'web_fetch', status: i % 10 === 9 ? 'failed' : 'completed' }],
+        files: [],
+        unavailable: i < unavailable,
+      });
+    }
+    this.changed(session);
+  }
+
   // ---- the run
 
   private schedule(session: AgentSession, delay: number): void {

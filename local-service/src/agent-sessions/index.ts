@@ -414,6 +414,22 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
     sendJson(res, 200, sessionSnapshot(session));
   });
 
+  // A long saved history: `count` more outputs (every tenth with a failed call), the first `unavailable` unreadable.
+  router.post('/__local/agent-sessions/:sessionId/outputs', async ({ req, res, params }) => {
+    const body = objectBody(await readJson(req));
+    const session = current().sessions.get(params.sessionId ?? '');
+    if (!session) {
+      sendError(res, 404, { error: 'No such session', code: 'not_found' });
+      return;
+    }
+    const count = Number(body.count);
+    const unavailable = Number(body.unavailable ?? 0);
+    if (!Number.isInteger(count) || count < 1 || count > 5000) throw new BadRequest('count must be a whole number from 1 to 5000');
+    if (!Number.isInteger(unavailable) || unavailable < 0 || unavailable > count) throw new BadRequest('unavailable must be a whole number up to count');
+    engine.addOutputs(session, count, unavailable);
+    sendJson(res, 200, sessionSnapshot(session));
+  });
+
   // Finished tasks for long lists: `count` of them in the person's direct message with the agent.
   router.post('/__local/agent-sessions/seed', async ({ req, res }) => {
     const body = objectBody(await readJson(req));

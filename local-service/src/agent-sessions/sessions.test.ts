@@ -365,6 +365,26 @@ describe('outputs and files', () => {
   });
 });
 
+describe('a long saved history', () => {
+  test('230 more outputs page 8 at a time up to the output cursor', async () => {
+    const [seeded] = (await http.get('/agent-sessions?status=completed')).body.sessions.filter((s: any) => s.title.startsWith('Draft'));
+    const snapshot = await control(`agent-sessions/${seeded.session_id}/outputs`, { count: 230, unavailable: 2 });
+    expect(snapshot.output_cursor).toBe(235);
+    const sequences: number[] = [];
+    let after = 0;
+    for (;;) {
+      const page = (await http.get(`${sessionPath(seeded.session_id)}/outputs?after=${after}&limit=8`)).body;
+      if (page.items.length === 0) break;
+      expect(page.items.length).toBeLessThanOrEqual(8);
+      sequences.push(...page.items.map((i: any) => i.sequence));
+      after = page.next_cursor;
+    }
+    expect(sequences).toEqual(Array.from({ length: 235 }, (_, i) => i + 1));
+    const added = (await http.get(`${sessionPath(seeded.session_id)}/outputs?after=5&limit=2`)).body.items;
+    expect(added.map((i: any) => i.unavailable)).toEqual([true, true]);
+  });
+});
+
 describe('access', () => {
   test('someone outside the room can neither read the session nor subscribe to it', async () => {
     const { sessionId, key } = await startTask();
