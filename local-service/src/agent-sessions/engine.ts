@@ -1,10 +1,10 @@
 import { randomUUID } from 'node:crypto';
 
-import { CORVESSA_ID, messageText, type ChatMessage, type ContentItem, type Room } from '../chat/model';
+import { CORVESSA_ID, messageText, type ChatMessage, type Room } from '../chat/model';
 import type { ChatStore } from '../chat/store';
 import { messageToWire, replyMetadataOf, roomTypeLabel } from '../chat/wire';
 
-import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, stepFrames, storedItem, toolItems, type StreamItem } from './script';
+import { ROUTING_RATIONALE, TASK_SCRIPT, asksForApproval, settledRoomItems, stepFrames, storedItem, toolItems, type StreamItem } from './script';
 import {
   DEFAULT_MODE,
   DEFAULT_REASONING_EFFORT,
@@ -56,6 +56,8 @@ interface RunState {
   stepIndex: number;
   attempt: number;
   streamId: string | null;
+  // what the step streaming now has shown so far
+  frame: StreamItem[];
   timer: NodeJS.Timeout | null;
   settleTimer: NodeJS.Timeout | null;
   // the room card's items: the routing note and every finished step
@@ -165,24 +167,24 @@ export class TaskEngine {
       triggerMessage,
       requests: new Map(),
       selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-      directions: [],
       ran: [],
     };
     this.adopt(session);
-    this.beginRun(session, room);
+    this.beginRun(session);
+    this.syncAnswer(session, true);
     this.roomEvent(session, { event: 'status_update', status: 'pending', original_message_id: trigger.originalMessageId });
     this.schedule(session, 0);
     return session;
   }
 
-  private beginRun(session: AgentSession, room: Room): void {
+  private beginRun(session: AgentSession): void {
     const previous = this.runs.get(session.sessionId);
     if (previous) this.clearTimers(previous);
-    void room;
     this.runs.set(session.sessionId, {
       stepIndex: 0,
       attempt: 0,
       streamId: null,
+      frame: [],
       timer: null,
       settleTimer: null,
       roomItems: [
@@ -239,6 +241,7 @@ export class TaskEngine {
       case 'answer': {
         if (!flags.answer || !session.question) return now('No question is waiting for this answer.');
         if (command.questionId !== session.question.id) return now('This question has already been answered.');
+        if (session.question.kind === 'approval') return typeof command.approved === 'boolean' ? undefined : invalid('An approval needs approved true or false.');
         if (command.approved !== undefined) return invalid('This question needs a written answer.');
         const text = command.text?.trim() ?? '';
         if (!text) return invalid('An answer needs text.');
@@ -283,6 +286,7 @@ export class TaskEngine {
       case 'resume':
         session.state = 'running';
         session.reason = '';
+        session.reasonCode = '';
         session.resumeAvailable = false;
         session.runningSince = now;
         this.changed(session);
@@ -306,22 +310,23 @@ export class TaskEngine {
         return;
       }
       case 'restart': {
-        const room = this.roomOf(session);
         session.generation += 1;
         session.state = 'running';
         session.reason = '';
+        session.reasonCode = '';
         session.completedSteps = 0;
         session.question = null;
         session.completedAt = null;
         session.runningSince = now;
-        if (room) this.beginRun(session, room);
+        this.beginRun(session);
         this.changed(session);
         this.schedule(session, 0);
         return;
       }
       case 'answer': {
         const question = session.question!;
-        const text = command.text!.trim();
+        const approval = question.kind === 'approval';
+        const text = approval ? (command.approved ? 'Approved' : 'Denied') : command.text!.trim();
         // What the user queued while the question was open is taken in first: a received message is never older
         // than one still queued.
         if (run) this.takeQueued(session, run);
@@ -338,7 +343,7 @@ export class TaskEngine {
         session.reason = '';
         session.runningSince = now;
         if (run) {
-          run.answer = text;
+          if (!approval) run.answer = text;
           run.stepIndex += 1;
           run.attempt = 0;
           run.roomItems.push({ content: text, msg_type: 'answer_given', question_id: question.id, is_complete: true });
@@ -372,11 +377,69 @@ export class TaskEngine {
     }
   }
 
+  /** The room's regenerate: the task runs again as its next generation, stopped first when it still runs. */
+  rerun(session: AgentSession, authorId: string): void {
+    const id = (kind: string) => `room-${kind}:${session.generation}:${session.acceptedCursor}`;
+    if (!isTerminal(session.state)) this.command(session, id('stop'), { kind: 'stop' }, authorId);
+    session.requests.set(id('restart'), signatureOf({ kind: 'restart' }));
+    session.acceptedCursor += 1;
+    session.ran.push('restart');
+    this.apply(session, id('restart'), { kind: 'restart' }, authorId);
+  }
+
   /** An answer from the room's question card. */
   answerFromRoom(session: AgentSession, questionId: string, requestId: string, answer: string, authorId: string): 'accepted' | 'repeated' | 'no_question' {
     const outcome = this.command(session, requestId, { kind: 'answer', questionId, text: answer }, authorId);
     if (outcome.ok) return outcome.repeated ? 'repeated' : 'accepted';
     return 'no_question';
+  }
+
+  /** The test control's states that no command leads to: a failure, or a pause on the run's credit budget. */
+  force(session: AgentSession, kind: 'failed' | 'credit_paused', reason: string | undefined, resumeAvailable: boolean): void {
+    const run = this.runs.get(session.sessionId);
+    const now = Date.now();
+    this.stopClock(session, now);
+    if (run) this.interrupt(session, run);
+    session.question = null;
+    session.unsettledInvocations = 0;
+    if (kind === 'failed') {
+      session.state = 'failed';
+      session.reason = reason ?? 'The task could not finish: a tool kept failing.';
+      session.reasonCode = 'tool_failed';
+      session.resumeAvailable = false;
+      session.completedAt = now;
+      this.finishRoom(session, false);
+    } else {
+      session.state = 'paused';
+      session.reason = reason ?? 'This run used up its credit budget.';
+      session.reasonCode = 'session_credit_budget_exhausted';
+      session.resumeAvailable = resumeAvailable;
+    }
+    this.changed(session);
+  }
+
+  /** The test control's long history: `count` more saved outputs, the first `unavailable` of them unreadable. */
+  addOutputs(session: AgentSession, count: number, unavailable: number): void {
+    for (let i = 0; i < count; i += 1) {
+      session.outputCursor += 1;
+      session.outputs.push({
+        id: `${session.sessionId}:${session.outputCursor}`,
+        sequence: session.outputCursor,
+        step: session.completedSteps,
+        state: 'completed',
+        done: false,
+        rationale: '',
+        text: `Checked source ${session.outputCursor}.`,
+        progress: [],
+        question: null,
+        reason: '',
+        deliveryReason: '',
+        calls: [{ name: 'web_fetch', status: i % 10 === 9 ? 'failed' : 'completed' }],
+        files: [],
+        unavailable: i < unavailable,
+      });
+    }
+    this.changed(session);
   }
 
   // ---- the run
@@ -397,7 +460,8 @@ export class TaskEngine {
     if (!step) return;
     this.takeQueued(session, run);
     if (step.kind === 'question') {
-      this.ask(session, run, step.text, step.options);
+      if (asksForApproval(session.objective)) this.ask(session, run, 'approval', step.approval, []);
+      else this.ask(session, run, 'question', step.text, step.options);
       return;
     }
     const notes = run.notes.splice(0);
@@ -426,7 +490,8 @@ export class TaskEngine {
           content_start_index: 0,
           agent_session: sessionRecord(session),
         });
-        this.roomChunk(session, run, frame);
+        run.frame = frame;
+        this.roomChunk(session, run);
         run.timer = setTimeout(() => play(index + 1), gap);
         return;
       }
@@ -471,6 +536,7 @@ export class TaskEngine {
     });
     this.deps.publishSession(session, { event: 'ai_complete', stream_id: streamId, stream_committed: true, agent_session: sessionRecord(session) });
     run.streamId = null;
+    run.frame = [];
     run.roomItems.push(...items);
     if (!session.title) {
       session.title = titleOf(session.objective);
@@ -488,14 +554,13 @@ export class TaskEngine {
       return;
     }
     this.changed(session);
-    this.roomChunk(session, run, []);
     this.schedule(session, Math.max(1, Math.floor(this.settings.stepMs / 4)));
   }
 
-  private ask(session: AgentSession, run: RunState, text: string, options: string[]): void {
+  private ask(session: AgentSession, run: RunState, kind: 'question' | 'approval', text: string, options: string[]): void {
     const now = Date.now();
     this.stopClock(session, now);
-    const question = { id: randomUUID(), text, options };
+    const question = { id: randomUUID(), kind, text, options };
     session.question = question;
     session.state = 'paused';
     session.reason = text;
@@ -517,7 +582,7 @@ export class TaskEngine {
       files: [],
       unavailable: false,
     });
-    const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, options, is_complete: true };
+    const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, question_kind: kind, options, is_complete: true };
     this.addMessage(session, {
       role: 'assistant',
       authorId: CORVESSA_ID,
@@ -526,9 +591,9 @@ export class TaskEngine {
       receivedAt: now,
       content: [storedItem(ask, 0)],
     });
-    run.roomItems.push(ask);
+    // An approval is given on the session's screen: the room's card only says what it waits for.
+    run.roomItems.push(kind === 'approval' ? { content: text, msg_type: 'step_update', is_complete: true } : ask);
     this.changed(session);
-    this.roomChunk(session, run, []);
   }
 
   /** Queued messages are taken in when a step begins; their text steers the step. */
@@ -549,6 +614,7 @@ export class TaskEngine {
     run.timer = null;
     if (run.streamId) this.deps.publishSession(session, { event: 'ai_complete', stream_id: run.streamId, stream_committed: false, agent_session: sessionRecord(session) });
     run.streamId = null;
+    run.frame = [];
   }
 
   private clearTimers(run: RunState): void {
@@ -596,7 +662,10 @@ export class TaskEngine {
     session.updatedAt = Date.now();
     this.deps.publishSession(session, { event: 'agent_session_snapshot', snapshot: sessionSnapshot(session) });
     const run = this.runs.get(session.sessionId);
-    if (run && !isTerminal(session.state)) this.roomChunk(session, run, []);
+    if (run && !isTerminal(session.state)) {
+      this.syncAnswer(session, false);
+      this.roomChunk(session, run);
+    }
   }
 
   private roomOf(session: AgentSession): Room | undefined {
@@ -616,39 +685,61 @@ export class TaskEngine {
     });
   }
 
-  private roomChunk(session: AgentSession, run: RunState, frame: StreamItem[]): void {
-    const items = [...run.roomItems, ...frame].filter((item) => item.msg_type !== 'answer_given');
+  private roomChunk(session: AgentSession, run: RunState): void {
+    const items = [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
     this.roomEvent(session, { event: 'ai_chunk_broadcast', content: '', messages_until_now: items });
   }
 
-  /** The room's answer is stored when the task ends: a task stopped before any output may leave none. */
-  private finishRoom(session: AgentSession, discard: boolean): void {
+  /**
+   * The room's answer: stored from the start (the room's history, a reload and the message actions know it by its
+   * id), kept in step with the run, and announced when the task ends.
+   */
+  private syncAnswer(session: AgentSession, create: boolean): ChatMessage | undefined {
     const room = this.roomOf(session);
     const run = this.runs.get(session.sessionId);
-    if (!room || !run) return;
-    const store = this.deps.store();
-    const trigger = room.messages.get(session.triggerId);
-    if (discard || !trigger) {
-      this.roomEvent(session, { event: 'ai_cancelled' });
-      return;
-    }
-    const items = settledRoomItems(run.roomItems);
-    const content: ContentItem[] = items.map(storedItem);
-    const full = items.filter((item) => item.msg_type === 'answer').map((item) => item.content).join('\n');
-    this.roomEvent(session, { event: 'ai_complete', full_response: full });
+    if (!room || !run) return undefined;
     let message = session.answerId ? room.messages.get(session.answerId) : undefined;
-    if (message) message.content = content;
-    else {
-      message = store.addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content, at: Date.now(), threadRootId: session.threadRootId, triggeringMessageId: trigger.id });
+    if (!message || message.isDeleted) {
+      const trigger = room.messages.get(session.triggerId);
+      if (!create || !trigger) return undefined;
+      message = this.deps.store().addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content: [], at: Date.now(), threadRootId: session.threadRootId, triggeringMessageId: trigger.id });
       session.answerId = message.id;
     }
+    const items = isTerminal(session.state) ? settledRoomItems(run.roomItems) : [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
+    message.content = items.map(storedItem);
     message.agentSession = sessionRecord(session);
     message.agentSessionSummary =
       session.outputCursor >= 1 ? { response_id: message.id, revision: session.outputCursor, state: session.state, published_message_id: message.id } : undefined;
+    return message;
+  }
+
+  /** The task ended: the room hears its stored answer, or that there is none when it was stopped before any output. */
+  private finishRoom(session: AgentSession, discard: boolean): void {
+    const room = this.roomOf(session);
+    if (!room) return;
+    const store = this.deps.store();
+    if (discard) {
+      const stored = session.answerId ? room.messages.get(session.answerId) : undefined;
+      if (stored && !stored.isDeleted) {
+        store.deleteMessage(room, stored);
+        this.deps.announceRoom(room, { event: 'message_deleted', channel_id: room.id, message_id: stored.id, thread_root_id: stored.threadRootId });
+      }
+      session.answerId = null;
+      this.roomEvent(session, { event: 'ai_cancelled' });
+      return;
+    }
+    const message = this.syncAnswer(session, true);
+    if (!message) {
+      this.roomEvent(session, { event: 'ai_cancelled' });
+      return;
+    }
+    const full = message.content.filter((item) => item.msg_type === 'answer').map((item) => String(item.text)).join('\n');
+    this.roomEvent(session, { event: 'ai_complete', full_response: full });
     this.deps.announceRoom(room, { event: 'new_message', ...messageToWire(store, room, message) });
     if (message.threadRootId) {
       const metadata = replyMetadataOf(room, message.threadRootId);
       if (metadata) this.deps.announceRoom(room, { event: 'reply_metadata_update', channel_id: room.id, thread_root_id: message.threadRootId, ...metadata });
     }
   }
+
 }

@@ -26,6 +26,8 @@ export interface QuestionStep {
   kind: 'question';
   text: string;
   options: string[];
+  // asked instead when the request wants an approval first
+  approval: string;
 }
 
 export interface AnswerStep {
@@ -84,6 +86,7 @@ export const TASK_SCRIPT: readonly ScriptStep[] = [
     kind: 'question',
     text: 'Which launch day should the plan aim for?',
     options: ['Thursday', 'Friday', 'Next Monday'],
+    approval: 'May I save the plan as a file in this conversation?',
   },
   {
     kind: 'tool',
@@ -169,3 +172,6 @@ export function settledRoomItems(items: StreamItem[]): StreamItem[] {
       return { content: answer ? `${item.content} ${answer}` : item.content, msg_type: 'step_update', is_complete: true };
     });
 }
+
+/** A request that asks for an approval before the agent saves anything ("... with approval"). */
+export const asksForApproval = (objective: string) => /\bapproval\b/i.test(objective);

@@ -73,6 +73,7 @@ export interface OutputItem {
 
 export interface Question {
   id: string;
+  kind: 'question' | 'approval';
   text: string;
   options: string[];
 }
@@ -115,8 +116,6 @@ export interface AgentSession {
   // request id -> signature of the command it carried
   requests: Map<string, string>;
   selection: { requested: ModelChoice | null; effective: ModelChoice; inputCursor: number; appliedCursor: number };
-  // what the user asked of the run while it worked, taken in at the next step
-  directions: string[];
   // command names in the order they ran
   ran: string[];
 }
@@ -194,7 +193,7 @@ export function sessionSnapshot(session: AgentSession): Record<string, unknown> 
     accepted_cursor: session.acceptedCursor,
     commands: commandFlags(session),
     question_id: question?.id ?? NO_QUESTION_ID,
-    question_kind: question ? 'question' : null,
+    question_kind: question?.kind ?? null,
     question_details_status: question ? 'ready' : null,
     question: question ? { text: question.text, options: question.options, fields: [] } : null,
     question_expires_at: null,

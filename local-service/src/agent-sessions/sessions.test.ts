@@ -109,6 +109,36 @@ describe('a task in a room', () => {
     expect(conversation.messages[0].content.map((i: any) => i.msg_type)).toEqual(['step_start', 'tool_use', 'tool_result', 'step_update', 'step_update', 'step_end']);
   });
 
+  test("the room's answer is stored while the task runs, and its response slot's id names it", async () => {
+    const { sessionId, triggerId } = await startTask();
+    const history = (await http.get(`/messages/${DM}/history?limit=5&direction=before`)).body.conversation.messages;
+    const running = history.find((m: any) => m.triggering_message_id === triggerId && m.role === 'assistant');
+    expect(running.agent_session).toMatchObject({ session_id: sessionId, state: 'running' });
+    expect(running.content[0]).toMatchObject({ msg_type: 'router_rationale', routing_route: 'agent_loop' });
+    const slot = `${triggerId}_response_slot`;
+    expect((await http.get(`/messages/${DM}/messages/${slot}/permissions`)).body).toEqual({ can_edit: false, can_delete: true });
+    await http.post(`${sessionPath(sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'stop' });
+    expect((await http.delete(`/messages/${DM}/delete?message_id=${slot}`)).status).toBe(204);
+    await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'message_deleted' && e.message_id === running.id), 'the answer deleted');
+  });
+
+  test('a request "with approval" asks for an approval, answered with approved and never with text', async () => {
+    const { sessionId, key } = await startTask('task: draft the launch plan, with approval');
+    await subscribed(alex, key);
+    const asking = await untilSnapshot(key, (s) => s.needs_input, 'the approval');
+    expect(asking).toMatchObject({ question_kind: 'approval', question: { text: 'May I save the plan as a file in this conversation?', options: [] } });
+    const textId = rid();
+    alex.command(key, 'session_answer', { request_id: textId, question_id: asking.question_id, text: 'yes' });
+    const refused = await alex.until((c) => c.errors().find((e) => e.details?.request_id === textId), 'the refusal');
+    expect(refused).toMatchObject({ code: 'invalid_command', details: { outcome: 'rejected', command: 'session_answer' } });
+    const approveId = rid();
+    alex.command(key, 'session_answer', { request_id: approveId, question_id: asking.question_id, approved: true });
+    await alex.until((c) => c.events(key).find((e) => e.event === 'agent_session_command' && e.request_id === approveId), 'approved');
+    await untilSnapshot(key, (s) => s.state === 'completed', 'completion');
+    const { messages } = (await http.get(`/agent-sessions/${sessionId}/history`)).body.conversation;
+    expect(messages.find((m: any) => m.client_submission_id === approveId).content[0].text).toBe('Approved');
+  });
+
   test('the room\'s own answer_question answers the task, once per request id', async () => {
     const { triggerId, key } = await startTask();
     await subscribed(alex, key);
@@ -182,6 +212,14 @@ describe('commands', () => {
     expect(next.triggering_message_id).toBe(triggerId);
   });
 
+  test("the room's regenerate reruns a task as its next generation, not as a plain answer", async () => {
+    const seeded = (await control('agent-sessions')).sessions.find((s: any) => s.snapshot.state === 'stopped').snapshot;
+    alex.command(DM_KEY, 'regenerate_message', { triggering_message_id: seeded.triggering_message_id });
+    const chunk = await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'ai_chunk_broadcast' && e.triggering_message_id === seeded.triggering_message_id), 'the rerun');
+    expect(chunk.agent_session).toMatchObject({ session_id: seeded.session_id, generation: 2, state: 'running' });
+    expect(chunk.messages_until_now[0].routing_route).toBe('agent_loop');
+  });
+
   test('messages sent while paused stay queued until the run takes them in', async () => {
     await control('agent-sessions/script', { step_ms: 300, chunks: 2, settle_ms: 0 });
     const { sessionId, key } = await startTask();
@@ -251,6 +289,46 @@ describe('commands', () => {
   });
 });
 
+describe('states no command leads to', () => {
+  test('a failed task offers restart; a credit-budget pause resumes only when it says so', async () => {
+    const failing = await startTask();
+    const failed = await control(`agent-sessions/${failing.sessionId}/state`, { state: 'failed' });
+    expect(failed).toMatchObject({ state: 'failed', reason_code: 'tool_failed', commands: { stop: false, resume: false } });
+    const stored = await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'new_message' && e.triggering_message_id === failing.triggerId && e.role === 'assistant'), 'the stored answer');
+    expect(stored.agent_session.state).toBe('failed');
+    expect((await http.post(`${sessionPath(failing.sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'restart' })).body).toMatchObject({ state: 'running', generation: 2, reason_code: '' });
+
+    const paying = await startTask();
+    const paused = await control(`agent-sessions/${paying.sessionId}/state`, { state: 'credit_paused' });
+    expect(paused).toMatchObject({ state: 'paused', reason_code: 'session_credit_budget_exhausted', resume_available: false, needs_input: false });
+    expect((await http.post(`${sessionPath(paying.sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'resume' })).status).toBe(409);
+  });
+});
+
+describe('history pages', () => {
+  test('the newest page, pages before and after an anchor, and one around the trigger', async () => {
+    const [seeded] = (await http.get('/agent-sessions?status=completed')).body.sessions.filter((s: any) => s.title.startsWith('Draft'));
+    const path = `/agent-sessions/${seeded.session_id}/history?limit=2&order=received`;
+    const all = (await http.get(`/agent-sessions/${seeded.session_id}/history?limit=50`)).body.conversation.messages.map((m: any) => m.id);
+    expect(all).toHaveLength(6);
+
+    const newest = (await http.get(path)).body;
+    expect(newest.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(4));
+    expect(newest).toMatchObject({ version: 1, success: true, next_before_message_id: all[4], next_after_message_id: null });
+    const older = (await http.get(`${path}&direction=before&anchor_message_id=${all[4]}`)).body;
+    expect(older.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    expect(older).toMatchObject({ next_before_message_id: all[2], next_after_message_id: all[3] });
+    expect(older.conversation.queued_messages).toEqual([]);
+    const newer = (await http.get(`${path}&direction=after&anchor_message_id=${all[1]}`)).body;
+    expect(newer.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    const around = (await http.get(`${path}&direction=around&anchor_message_id=${newest.conversation.trigger_message.id}`)).body;
+    expect(around.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(0, 2));
+    expect(around).toMatchObject({ next_before_message_id: null, next_after_message_id: all[1] });
+    expect((await http.get(`${path}&direction=around&anchor_message_id=00000000-0000-7000-8000-000000000000`)).status).toBe(404);
+    expect((await http.get(`${path}&direction=sideways`)).status).toBe(400);
+  });
+});
+
 describe('outputs and files', () => {
   test('pages of at most 8 after a cursor, and a signed file link that opens without a token until tampered with', async () => {
     const { sessionId, key } = await startTask();
@@ -284,6 +362,26 @@ describe('outputs and files', () => {
       expect((await fetch(`${service.url}/api/v1/agent-session-files/${bad}`)).status).toBe(403);
     }
     expect((await http.get(`${sessionPath(sessionId)}/outputs/4/files/other.md`)).status).toBe(404);
+  });
+});
+
+describe('a long saved history', () => {
+  test('230 more outputs page 8 at a time up to the output cursor', async () => {
+    const [seeded] = (await http.get('/agent-sessions?status=completed')).body.sessions.filter((s: any) => s.title.startsWith('Draft'));
+    const snapshot = await control(`agent-sessions/${seeded.session_id}/outputs`, { count: 230, unavailable: 2 });
+    expect(snapshot.output_cursor).toBe(235);
+    const sequences: number[] = [];
+    let after = 0;
+    for (;;) {
+      const page = (await http.get(`${sessionPath(seeded.session_id)}/outputs?after=${after}&limit=8`)).body;
+      if (page.items.length === 0) break;
+      expect(page.items.length).toBeLessThanOrEqual(8);
+      sequences.push(...page.items.map((i: any) => i.sequence));
+      after = page.next_cursor;
+    }
+    expect(sequences).toEqual(Array.from({ length: 235 }, (_, i) => i + 1));
+    const added = (await http.get(`${sessionPath(seeded.session_id)}/outputs?after=5&limit=2`)).body.items;
+    expect(added.map((i: any) => i.unavailable)).toEqual([true, true]);
   });
 });
 
@@ -353,6 +451,22 @@ describe('lists', () => {
     const page = (await http.get(`/agent-sessions?status=${status}&limit=50&search=${encodeURIComponent(search)}`)).body;
     expect(page.version).toBe(1);
     expect(page.sessions.map((s: any) => s.title)).toEqual(titles);
+  });
+
+  test('many sessions page 50 at a time without repeats', async () => {
+    const { session_ids: made } = await control('agent-sessions/seed', { count: 120 });
+    expect(made).toHaveLength(120);
+    const sizes: number[] = [];
+    const seen = new Set<string>();
+    let cursor: string | null = '';
+    while (cursor !== null) {
+      const page: any = (await http.get(`/agent-sessions?status=completed&limit=50${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`)).body;
+      sizes.push(page.sessions.length);
+      for (const s of page.sessions) seen.add(s.session_id);
+      cursor = page.next_cursor;
+    }
+    expect(sizes).toEqual([50, 50, 22]);
+    expect(seen.size).toBe(122);
   });
 
   test('sessions page by cursor, follow a room and show a question as needing input', async () => {

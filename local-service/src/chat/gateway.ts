@@ -216,6 +216,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
           if (!triggerId) return fail('invalid_command', 'triggering_message_id is required');
           const trigger = room.messages.get(triggerId);
           if (!trigger || trigger.role !== 'user' || trigger.isDeleted) return fail('not_found', 'The message to answer again was not found');
+          if (chat.tasks?.restart(room, trigger)) return undefined;
           agent.cancel(room, trigger.id);
           agent.start(room, trigger);
           return;

@@ -39,6 +39,8 @@ export interface TaskHooks {
   answer(room: Room, triggerId: string, questionId: string, requestId: string, answer: string, userId: string): 'accepted' | 'repeated' | 'no_question' | undefined;
   /** Stops a task of the trigger; false when it has none running. */
   cancel(room: Room, triggerId: string): boolean;
+  /** Runs the trigger's task again as its next generation; false when the trigger has no task. */
+  restart(room: Room, trigger: ChatMessage): boolean;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {
@@ -62,8 +64,22 @@ export function roomOf(chat: ChatContext, ctx: RouteContext, userId: string, nee
   return undefined;
 }
 
+// The client names an answer it has only seen stream by its trigger: "<trigger id>_response_slot".
+const RESPONSE_SLOT = /^(.+)_response_slot$/;
+
+/** The newest stored answer to a trigger. */
+function answerOf(room: Room, triggerId: string): ChatMessage | undefined {
+  for (let i = room.all.length - 1; i >= 0; i -= 1) {
+    const message = room.messages.get(room.all[i])!;
+    if (message.role === 'assistant' && message.triggeringMessageId === triggerId && !message.isDeleted) return message;
+  }
+  return undefined;
+}
+
 export function messageOf(ctx: RouteContext, room: Room, messageId: string | undefined): ChatMessage | undefined {
-  const message = messageId ? room.messages.get(messageId.toLowerCase()) : undefined;
+  const id = messageId?.toLowerCase();
+  const slot = id ? RESPONSE_SLOT.exec(id) : null;
+  const message = id ? (room.messages.get(id) ?? (slot ? answerOf(room, slot[1]) : undefined)) : undefined;
   if (!message) sendError(ctx.res, 404, { error: 'Message not found.', code: 'message_not_found' });
   return message;
 }
