@@ -1,0 +1,1 @@
+export type { WorkSessionScreenProps } from './types';
