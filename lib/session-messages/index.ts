@@ -1,0 +1,15 @@
+export type { SessionConversation, SessionHistoryDirection, SessionHistoryPage, SessionHistoryPageParam, SessionMessage, SessionMessageRole } from './types';
+export { compareSessionMessages, compareSessionTimes, isNewerSessionMessage, isReceived, parseSessionInstant, sortSessionMessages } from './order';
+export {
+  SESSION_HISTORY_VERSION,
+  SESSION_UNAVAILABLE_ERROR,
+  SESSION_VERSION_ERROR,
+  SessionHistoryError,
+  isSessionVersionError,
+  toSessionHistoryPage,
+  toSessionMessage,
+} from './parse';
+export { mergeSessionHistoryPages, upsertSessionHistoryMessages, type MergedSessionHistory } from './pages';
+export { createLiveSession, type LiveSession, type LiveSessionOptions } from './live';
+export { convertStreamContent } from './streamContent';
+export { escapeSessionMarkdown, formatSessionFormAnswer } from './formatAnswer';
