@@ -1,6 +1,5 @@
-import { apiFetch, versionedPath } from '@/lib/api';
-
-import { AGENT_SESSION_VERSION, type AgentSession } from './session';
+import { AGENT_SESSION_VERSION, type AgentSession, type AgentSessionSnapshot } from './session';
+import { commandsUnavailableError, postAgentSessionCommand } from './api';
 
 // Commands to one agent session over HTTP. A retried command keeps its request id until one attempt succeeds, so
 // the service can tell a retry from a second command.
@@ -11,10 +10,11 @@ export type AgentSessionCommand =
   | { kind: 'answer'; questionId: string; text?: string; approved?: boolean }
   | { kind: 'nudge'; text: string };
 
-export const COMMANDS_UNAVAILABLE = 'Task controls are unavailable.';
-export const UPDATE_TO_CONTROL = 'Update the app to control this task.';
+/** Answers and directions are cut to this many characters. */
+export const MAX_SESSION_INPUT_LENGTH = 16384;
 
-function randomRequestId(): string {
+/** A random version-4 UUID. */
+export function randomRequestId(): string {
   if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
   const bytes = new Uint8Array(16);
   crypto.getRandomValues(bytes);
@@ -26,9 +26,11 @@ function randomRequestId(): string {
 
 const pendingIds = new Map<string, string>();
 
+const signatureOf = (workspaceId: string, sessionId: string, command: AgentSessionCommand) => JSON.stringify([workspaceId, sessionId, command]);
+
 /** The request id of a command: the same for a retry of the same command until it succeeds. */
 export function commandRequestId(workspaceId: string, sessionId: string, command: AgentSessionCommand): string {
-  const signature = JSON.stringify([workspaceId, sessionId, command]);
+  const signature = signatureOf(workspaceId, sessionId, command);
   let id = pendingIds.get(signature);
   if (!id) {
     id = randomRequestId();
@@ -37,30 +39,20 @@ export function commandRequestId(workspaceId: string, sessionId: string, command
   return id;
 }
 
-export class AgentSessionCommandError extends Error {
-  constructor(
-    message: string,
-    readonly code?: string,
-  ) {
-    super(message);
-    this.name = 'AgentSessionCommandError';
-  }
+/** Forgets the request id of a command that succeeded: the next one is a new command. */
+export function forgetCommandRequestId(workspaceId: string, sessionId: string, command: AgentSessionCommand): void {
+  pendingIds.delete(signatureOf(workspaceId, sessionId, command));
 }
 
-const basePath = (workspaceId: string, sessionId: string) =>
-  versionedPath(`/api/workspaces/${encodeURIComponent(workspaceId)}/agent-sessions/${encodeURIComponent(sessionId)}`);
+type CommandTarget = Pick<AgentSession, 'version' | 'workspaceId' | 'sessionId'>;
 
 /** Posts one command and answers the session's snapshot; a record of another protocol version is refused. */
-export async function sendAgentSessionCommand(record: Pick<AgentSession, 'version' | 'workspaceId' | 'sessionId'>, command: AgentSessionCommand): Promise<AgentSession> {
-  const { workspaceId, sessionId } = record;
-  if (record.version !== AGENT_SESSION_VERSION || !workspaceId || !sessionId) throw new AgentSessionCommandError(COMMANDS_UNAVAILABLE, 'session.unavailable');
-  const signature = JSON.stringify([workspaceId, sessionId, command]);
+export async function sendAgentSessionCommand(record: CommandTarget | null | undefined, command: AgentSessionCommand): Promise<AgentSessionSnapshot> {
+  const workspaceId = record?.workspaceId;
+  const sessionId = record?.sessionId;
+  if (!record || record.version !== AGENT_SESSION_VERSION || !workspaceId || !sessionId) throw commandsUnavailableError();
   const requestId = commandRequestId(workspaceId, sessionId, command);
-  const reply = await apiFetch<AgentSession>(`${basePath(workspaceId, sessionId)}/commands`, {
-    method: 'POST',
-    body: { ...command, version: AGENT_SESSION_VERSION, requestId },
-  });
-  if (reply?.version !== AGENT_SESSION_VERSION) throw new AgentSessionCommandError(UPDATE_TO_CONTROL, 'session.version');
-  pendingIds.delete(signature);
+  const reply = await postAgentSessionCommand(workspaceId, sessionId, { ...command, version: AGENT_SESSION_VERSION, requestId });
+  forgetCommandRequestId(workspaceId, sessionId, command);
   return reply;
 }

@@ -1,0 +1,588 @@
+import { MAX_SESSION_INPUT_LENGTH } from './commands';
+import {
+  COMMAND_UNCONFIRMED,
+  COMMAND_UNCONFIRMED_TEXT,
+  CONTROL_WAIT_MS,
+  CONTROLS_UNAVAILABLE,
+  CONTROLS_UNAVAILABLE_TEXT,
+  RESUME_CHECK_DELAYS_MS,
+  type SessionControlCommand,
+  type SessionControlError,
+  type SessionPendingCommand,
+  type SessionSendResult,
+} from './controlTypes';
+import {
+  canAnswerSessionQuestion,
+  canSendSessionMessage,
+  compareAgentSessions,
+  hasSessionControl,
+  hasSessionQuestion,
+  isUsableSnapshot,
+  isValidAgentSession,
+  isValidModelSelection,
+  readyModelSelection,
+  sameModelSelection,
+  type AgentSession,
+  type UsableAgentSessionSnapshot,
+} from './session';
+
+// The control channel of one work session on the realtime gateway: a snapshot that is only ever replaced by a newer
+// one, and commands that are confirmed by the service, or shown as unconfirmed and replayed under the same request
+// id. Framework-free; the hook feeds it the connection, focus and gateway events.
+
+type Translate = (key: string, english: string) => string;
+type Timer = ReturnType<typeof setTimeout>;
+
+export interface ControlChannelDeps {
+  /** True when a new subscription was sent, which the service answers with an unsolicited snapshot. */
+  subscribe(streamKey: string): boolean;
+  resubscribe(streamKey: string): boolean;
+  unsubscribe(streamKey: string): void;
+  /** Hands a command to the gateway; onDropped means it may or may not have arrived. */
+  sendCommand(name: string, streamKey: string, args: Record<string, unknown>, onDropped?: () => void): unknown;
+  randomUUID(): string;
+  t: Translate;
+}
+
+export interface ControlChannelState {
+  ready: boolean;
+  snapshot: UsableAgentSessionSnapshot | null;
+  error: SessionControlError | null;
+  pending: SessionPendingCommand | null;
+  unconfirmed: SessionPendingCommand | null;
+  sendResult: SessionSendResult | null;
+  checkingResume: boolean;
+  sendRequestId: string | null;
+}
+
+interface PendingCommand extends SessionPendingCommand {
+  timer: Timer;
+  snapshotMeanwhile: boolean;
+  resolve?: () => void;
+  reject?: (error: Error) => void;
+}
+
+const FATAL_CODES = new Set(['forbidden', 'expired', 'not_found']);
+const GATEWAY_ERROR_KEY = '__error__';
+
+const isRecord = (value: unknown): value is Record<string, unknown> => !!value && typeof value === 'object' && !Array.isArray(value);
+const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
+
+export const sessionStreamKey = (sessionId: string) => `agent-session:${sessionId}::chat`;
+
+/** The wire name of a session command. */
+export const sessionCommandName = (command: SessionControlCommand) => `session_${command.kind}`;
+
+/** The snake_case arguments of a session command. */
+export function sessionCommandArgs(requestId: string, command: SessionControlCommand): Record<string, unknown> {
+  const args: Record<string, unknown> = { request_id: requestId };
+  if (command.kind === 'nudge') args.text = command.text;
+  if (command.kind === 'answer') {
+    args.question_id = command.questionId;
+    if (typeof command.approved === 'boolean') args.approved = command.approved;
+    else args.text = command.text;
+  }
+  if (command.kind === 'send_message') {
+    args.content = [{ type: 'text', text: command.text }];
+    if (command.filePaths && command.filePaths.length > 0) args.file_paths = [...command.filePaths];
+    if (command.selection) {
+      args.mode = command.selection.mode;
+      args.reasoning_effort = command.selection.reasoningEffort;
+      if (command.selection.defaultConnectionId != null) args.default_connection_id = command.selection.defaultConnectionId;
+    }
+  }
+  return args;
+}
+
+/** Whether a replay is the remembered command: same kind, text, answer, selection and files. */
+function sameCommand(a: SessionControlCommand, b: SessionControlCommand): boolean {
+  if (a.kind !== b.kind) return false;
+  if (a.kind === 'nudge' && b.kind === 'nudge') return a.text === b.text;
+  if (a.kind === 'answer' && b.kind === 'answer') return a.questionId === b.questionId && a.text === b.text && a.approved === b.approved;
+  if (a.kind === 'send_message' && b.kind === 'send_message') {
+    const files = (c: typeof a) => JSON.stringify(c.filePaths ?? []);
+    return a.text === b.text && files(a) === files(b) && sameModelSelection(a.selection ?? null, b.selection ?? null);
+  }
+  return true;
+}
+
+export class WorkSessionControlChannel {
+  readonly streamKey: string;
+  private state: ControlChannelState = {
+    ready: false,
+    snapshot: null,
+    error: null,
+    pending: null,
+    unconfirmed: null,
+    sendResult: null,
+    checkingResume: false,
+    sendRequestId: null,
+  };
+  private readonly listeners = new Set<() => void>();
+  private active = false;
+  private subscribed = false;
+  private connected = false;
+  private newestSeen: AgentSession | null = null;
+  private highestAcceptedCursor = -1;
+  private snapshotRequest: { requestId: string; timer: Timer } | null = null;
+  private askAgain = false;
+  private subscriptionWait: Timer | null = null;
+  private command: PendingCommand | null = null;
+  private resumeTimers: Timer[] = [];
+  private resumeChecksLeft = 0;
+  private resumeChecksDone = false;
+
+  constructor(
+    readonly workspaceId: string,
+    readonly sessionId: string,
+    private readonly deps: ControlChannelDeps,
+  ) {
+    this.streamKey = sessionStreamKey(sessionId);
+  }
+
+  // ---- observation
+
+  getState = (): ControlChannelState => this.state;
+
+  subscribeState = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private set(patch: Partial<ControlChannelState>): void {
+    const next = { ...this.state, ...patch };
+    const command = this.command;
+    if (!command) next.pending = null;
+    else if (next.pending?.requestId !== command.requestId) next.pending = { requestId: command.requestId, command: command.command };
+    const unconfirmed = next.unconfirmed;
+    const sending = this.command?.command.kind === 'send_message' ? this.command.requestId : unconfirmed?.command.kind === 'send_message' ? unconfirmed.requestId : null;
+    next.sendRequestId = sending;
+    next.ready = next.ready && this.connected;
+    this.state = next;
+    this.listeners.forEach((listener) => listener());
+  }
+
+  private text(key: string, english: string): string {
+    return this.deps.t(key, english);
+  }
+
+  private unavailable(): SessionControlError {
+    return { code: CONTROLS_UNAVAILABLE, message: this.text('agentSessions.controlsUnavailableRetry', CONTROLS_UNAVAILABLE_TEXT) };
+  }
+
+  // ---- lifecycle
+
+  /** The screen has focus and a user (`active`), and whether the gateway is connected. */
+  setActive(active: boolean, connected: boolean): void {
+    const wasRunning = this.active && this.connected;
+    let newSubscription: boolean | null = null;
+    if (active && !this.subscribed) {
+      this.subscribed = true;
+      newSubscription = this.deps.subscribe(this.streamKey);
+    }
+    this.active = active;
+    this.connected = connected;
+    const running = active && connected;
+    // A connect subscribes every stream again, so a reconnect waits for the snapshot that answers it.
+    if (running && !wasRunning) this.start(newSubscription ?? true);
+    else if (!running && wasRunning) this.leave();
+    else this.set({});
+    if (!active && this.subscribed) {
+      this.subscribed = false;
+      this.deps.unsubscribe(this.streamKey);
+    }
+  }
+
+  /** Leaving the screen or losing the connection: nothing waits any more, and a command in flight is unconfirmed. */
+  private leave(): void {
+    this.clearWaits();
+    this.failCommandUnconfirmed();
+    this.set({ ready: false });
+  }
+
+  /** The screen is gone: unsubscribed, nothing waits. A later `setActive` starts again. */
+  dispose(): void {
+    this.setActive(false, this.connected);
+    this.clearWaits();
+  }
+
+  private start(newSubscription: boolean): void {
+    this.clearWaits();
+    this.set({ ready: false, error: this.state.unconfirmed ? this.state.error : null });
+    if (newSubscription) {
+      this.subscriptionWait = setTimeout(() => {
+        this.subscriptionWait = null;
+        this.set({ ready: false, error: this.unavailable() });
+      }, CONTROL_WAIT_MS);
+    } else {
+      this.requestSnapshot();
+    }
+  }
+
+  private clearWaits(): void {
+    if (this.subscriptionWait) clearTimeout(this.subscriptionWait);
+    this.subscriptionWait = null;
+    if (this.snapshotRequest) clearTimeout(this.snapshotRequest.timer);
+    this.snapshotRequest = null;
+    this.askAgain = false;
+    this.stopResumeChecks();
+  }
+
+  // ---- snapshots
+
+  private requestSnapshot(): void {
+    if (!this.active || !this.connected) return;
+    this.set({ ready: false });
+    if (this.snapshotRequest) {
+      this.askAgain = true;
+      return;
+    }
+    const requestId = this.deps.randomUUID();
+    const timer = setTimeout(() => this.failSnapshotRequest(), CONTROL_WAIT_MS);
+    this.snapshotRequest = { requestId, timer };
+    try {
+      this.deps.sendCommand('session_get_snapshot', this.streamKey, { request_id: requestId }, () => {
+        if (this.snapshotRequest?.requestId === requestId) this.failSnapshotRequest();
+      });
+    } catch {
+      this.failSnapshotRequest();
+    }
+  }
+
+  private failSnapshotRequest(error: SessionControlError = this.unavailable()): void {
+    if (this.snapshotRequest) clearTimeout(this.snapshotRequest.timer);
+    this.snapshotRequest = null;
+    this.askAgain = false;
+    this.set({ ready: false, error });
+  }
+
+  private isOfThisSession(snapshot: unknown): boolean {
+    return isRecord(snapshot) && snapshot.workspaceId === this.workspaceId && snapshot.sessionId === this.sessionId;
+  }
+
+  /** The acceptance rule: never older than what was seen or held, by record order and by accepted cursor. */
+  private accept(snapshot: unknown): boolean {
+    if (!isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot)) return false;
+    const cursor = typeof snapshot.acceptedCursor === 'number' ? snapshot.acceptedCursor : -1;
+    if (this.newestSeen && compareAgentSessions(snapshot, this.newestSeen) < 0) return false;
+    if (cursor < this.highestAcceptedCursor) return false;
+    const held = this.state.snapshot;
+    if (held) {
+      if (compareAgentSessions(snapshot, held) < 0) return false;
+      if (cursor < (typeof held.acceptedCursor === 'number' ? held.acceptedCursor : -1)) return false;
+    }
+    this.newestSeen = snapshot;
+    this.highestAcceptedCursor = Math.max(this.highestAcceptedCursor, cursor);
+    this.set({ snapshot });
+    return true;
+  }
+
+  private onSnapshotEvent(data: Record<string, unknown>): void {
+    const requestId = str(data.requestId);
+    const snapshot = data.snapshot;
+    if (!requestId) {
+      if (this.command && isUsableSnapshot(snapshot) && this.isOfThisSession(snapshot)) this.command.snapshotMeanwhile = true;
+      this.accept(snapshot);
+      if (this.subscriptionWait) {
+        clearTimeout(this.subscriptionWait);
+        this.subscriptionWait = null;
+      }
+      this.requestSnapshot();
+      return;
+    }
+    const request = this.snapshotRequest;
+    if (!request || request.requestId !== requestId) return;
+    clearTimeout(request.timer);
+    this.snapshotRequest = null;
+    if (!isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot)) {
+      this.askAgain = false;
+      this.set({ ready: false, error: this.unavailable() });
+      return;
+    }
+    if (this.command) this.command.snapshotMeanwhile = true;
+    const accepted = this.accept(snapshot);
+    if (!accepted || this.askAgain) {
+      this.askAgain = false;
+      this.requestSnapshot();
+      return;
+    }
+    const error = this.state.error?.code === CONTROLS_UNAVAILABLE ? null : this.state.error;
+    this.set({ ready: true, error });
+    this.afterSnapshot();
+  }
+
+  /** Any other event that shows the session moved on makes the held snapshot worth reading again. */
+  private onOtherEvent(data: Record<string, unknown>): void {
+    const record = data.agentSession ?? data.snapshot;
+    const cursor = typeof data.acceptedCursor === 'number' ? data.acceptedCursor : isRecord(record) && typeof record.acceptedCursor === 'number' ? record.acceptedCursor : undefined;
+    const newer = isValidAgentSession(record) && this.isOfThisSession(record) && (!this.newestSeen || compareAgentSessions(record, this.newestSeen) > 0);
+    const cursorAhead = cursor !== undefined && cursor > this.highestAcceptedCursor;
+    if (newer || cursorAhead) this.requestSnapshot();
+  }
+
+  // ---- resume checks
+
+  private resumeWaiting(): boolean {
+    const s = this.state.snapshot;
+    return !!s && s.state === 'paused' && hasSessionControl(s, 'resume') && (s.unsettledInvocations ?? 0) > 0 && !s.resumeAvailable;
+  }
+
+  private afterSnapshot(): void {
+    if (!this.resumeWaiting()) {
+      this.resumeChecksDone = false;
+      if (this.resumeTimers.length > 0 || this.state.checkingResume) this.stopResumeChecks();
+      return;
+    }
+    if (this.resumeTimers.length > 0 || this.resumeChecksDone) return;
+    if (this.command || this.snapshotRequest || this.subscriptionWait) return;
+    this.resumeChecksLeft = RESUME_CHECK_DELAYS_MS.length;
+    this.resumeTimers = RESUME_CHECK_DELAYS_MS.map((delay) =>
+      setTimeout(() => {
+        this.resumeChecksLeft -= 1;
+        if (this.resumeChecksLeft <= 0) {
+          this.resumeTimers = [];
+          this.resumeChecksDone = true;
+        }
+        this.requestSnapshot();
+      }, delay),
+    );
+    this.set({ checkingResume: true });
+  }
+
+  private stopResumeChecks(): void {
+    this.resumeTimers.forEach(clearTimeout);
+    this.resumeTimers = [];
+    this.resumeChecksLeft = 0;
+    if (this.state.checkingResume) this.set({ checkingResume: false });
+  }
+
+  /** The last check's reply settles the checks. */
+  private settleResumeChecks(): void {
+    if (this.state.checkingResume && this.resumeChecksDone && !this.snapshotRequest) this.set({ checkingResume: false });
+  }
+
+  // ---- commands
+
+  private allowed(command: SessionControlCommand): boolean {
+    const s = this.state.snapshot;
+    if (!s) return false;
+    switch (command.kind) {
+      case 'pause':
+      case 'stop':
+        return hasSessionControl(s, command.kind);
+      case 'resume':
+        return hasSessionControl(s, 'resume') && s.resumeAvailable === true;
+      case 'nudge':
+        return hasSessionControl(s, 'nudge') && command.text.trim() !== '' && command.text.length <= MAX_SESSION_INPUT_LENGTH;
+      case 'answer':
+        return canAnswerSessionQuestion(s, command) && (command.text ?? '').length <= MAX_SESSION_INPUT_LENGTH;
+      case 'send_message': {
+        if (!canSendSessionMessage(s)) return false;
+        if (!command.selection) return true;
+        const models = readyModelSelection(s);
+        return isValidModelSelection(command.selection) && !!models && models.available === true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  /** Sends a command; a replay resends the remembered unconfirmed one under its request id. */
+  private run(command: SessionControlCommand, options: { requestId?: string; replay?: boolean; resolve?: () => void; reject?: (error: Error) => void } = {}): boolean {
+    if (!this.state.ready || this.command || !this.state.snapshot) return false;
+    if (!this.allowed(command)) return false;
+    const remembered = this.state.unconfirmed;
+    let requestId: string;
+    if (remembered) {
+      if (!options.replay || !sameCommand(remembered.command, command)) return false;
+      if (options.requestId && options.requestId !== remembered.requestId) return false;
+      requestId = remembered.requestId;
+    } else {
+      requestId = options.requestId ?? this.deps.randomUUID();
+    }
+    this.stopResumeChecks();
+    const timer = setTimeout(() => {
+      if (this.command?.requestId === requestId) this.failCommandUnconfirmed();
+    }, CONTROL_WAIT_MS);
+    this.command = { requestId, command, timer, snapshotMeanwhile: false, resolve: options.resolve, reject: options.reject };
+    const sendResult = command.kind === 'send_message' ? null : this.state.sendResult;
+    this.set({ unconfirmed: { requestId, command }, error: null, sendResult });
+    try {
+      this.deps.sendCommand(sessionCommandName(command), this.streamKey, sessionCommandArgs(requestId, command), () => {
+        if (this.command?.requestId === requestId) this.failCommandUnconfirmed();
+      });
+    } catch {
+      this.failCommandUnconfirmed();
+    }
+    return true;
+  }
+
+  execute = (command: Exclude<SessionControlCommand, { kind: 'send_message' | 'answer' }>): boolean =>
+    this.run(command, { replay: this.state.unconfirmed?.command.kind === command.kind });
+
+  sendMessage = (text: string, requestId: string, replay = false, filePaths?: string[], selection?: SessionControlCommandSelection): boolean => {
+    const command: SessionControlCommand = { kind: 'send_message', text, ...(filePaths && filePaths.length > 0 ? { filePaths } : {}), ...(selection ? { selection } : {}) };
+    return this.run(command, { requestId, replay });
+  };
+
+  answerQuestion = (answer: { questionId: string; approved?: boolean; text?: string }): Promise<void> =>
+    new Promise<void>((resolve, reject) => {
+      const command: SessionControlCommand = { kind: 'answer', ...answer };
+      const replay = this.state.unconfirmed?.command.kind === 'answer';
+      if (!this.run(command, { replay, resolve, reject })) {
+        const blocked = this.command || (this.state.unconfirmed && !replay);
+        const message = blocked
+          ? this.text('agentSessions.waitForCommand', 'Wait for the current command to be confirmed.')
+          : this.text('agentSessions.reloadToAnswer', 'Reload the task to answer its current question.');
+        reject(new Error(message));
+      }
+    });
+
+  private finishCommand(): PendingCommand | null {
+    const command = this.command;
+    if (!command) return null;
+    clearTimeout(command.timer);
+    this.command = null;
+    return command;
+  }
+
+  private failCommandUnconfirmed(): void {
+    const command = this.finishCommand();
+    if (!command) return;
+    const message = this.text('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT);
+    command.reject?.(new Error(message));
+    const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome: 'unconfirmed' as const } : this.state.sendResult;
+    this.set({ error: { code: COMMAND_UNCONFIRMED, message, requestId: command.requestId, outcome: 'unconfirmed' }, sendResult });
+  }
+
+  private onCommandEvent(data: Record<string, unknown>): void {
+    const command = this.command;
+    const requestId = str(data.requestId);
+    if (!command || requestId !== command.requestId) {
+      this.onOtherEvent(data);
+      return;
+    }
+    const snapshot = data.snapshot;
+    if (data.command !== sessionCommandName(command.command) || !isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot)) return;
+    this.finishCommand();
+    command.resolve?.();
+    const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome: 'accepted' as const } : this.state.sendResult;
+    this.set({ unconfirmed: null, error: null, sendResult });
+    const held = this.state.snapshot;
+    if (command.snapshotMeanwhile && held) {
+      // A snapshot read while the command ran may predate it: take the command's effect and read again.
+      const merged = {
+        ...held,
+        generation: snapshot.generation,
+        outputCursor: snapshot.outputCursor,
+        acceptedCursor: snapshot.acceptedCursor,
+        state: snapshot.state,
+        reason: snapshot.reason,
+      } as UsableAgentSessionSnapshot;
+      this.newestSeen = compareAgentSessions(merged, this.newestSeen) >= 0 ? merged : this.newestSeen;
+      if (typeof merged.acceptedCursor === 'number') this.highestAcceptedCursor = Math.max(this.highestAcceptedCursor, merged.acceptedCursor);
+      this.set({ snapshot: merged });
+      this.requestSnapshot();
+      return;
+    }
+    this.accept(snapshot);
+    this.set({ ready: !this.snapshotRequest && !this.subscriptionWait });
+    this.afterSnapshot();
+  }
+
+  private onErrorEvent(data: Record<string, unknown>, onOwnStream: boolean): void {
+    const requestId = str(data.requestId);
+    const code = typeof data.code === 'string' ? data.code : '';
+    const error: SessionControlError = {
+      code,
+      message: typeof data.message === 'string' && data.message ? data.message : this.text('agentSessions.commandFailed', 'The command could not be completed.'),
+      ...(requestId ? { requestId } : {}),
+      ...(str(data.initiatorId) ? { initiatorId: str(data.initiatorId) } : {}),
+    };
+    const fatal = FATAL_CODES.has(code);
+    const command = this.command;
+    if (command && requestId === command.requestId) {
+      this.finishCommand();
+      const rejected = data.outcome === 'rejected';
+      const outcome = rejected ? ('rejected' as const) : ('unconfirmed' as const);
+      command.reject?.(new Error(error.message));
+      const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome } : this.state.sendResult;
+      this.set({ error: { ...error, outcome }, sendResult, unconfirmed: rejected ? null : this.state.unconfirmed });
+      if (fatal) this.dropSnapshot();
+      else this.requestSnapshot();
+      return;
+    }
+    if (this.snapshotRequest && requestId === this.snapshotRequest.requestId) {
+      this.failSnapshotRequest(error);
+      if (fatal) this.dropSnapshot();
+      return;
+    }
+    if (requestId || !onOwnStream) return;
+    if (fatal) {
+      this.clearWaits();
+      this.dropSnapshot();
+      this.set({ error });
+      return;
+    }
+    // An error of the connection: start over, keeping a question the user may be answering.
+    this.clearWaits();
+    this.failCommandUnconfirmed();
+    if (!hasSessionQuestion(this.state.snapshot)) this.set({ snapshot: null });
+    this.requestSnapshot();
+  }
+
+  private dropSnapshot(): void {
+    this.failCommandUnconfirmed();
+    this.set({ snapshot: null, ready: false });
+  }
+
+  /** Every gateway message; only this session's stream (and stream-less errors answering its requests) count. */
+  handleEvent = (streamKey: string, data: unknown): void => {
+    if (!this.active || !isRecord(data)) return;
+    const own = streamKey === this.streamKey;
+    if (!own && streamKey !== GATEWAY_ERROR_KEY) return;
+    if (data.type === 'error') {
+      this.onErrorEvent(data, own);
+      this.settleResumeChecks();
+      return;
+    }
+    if (!own) return;
+    if (data.event === 'agent_session_snapshot') this.onSnapshotEvent(data);
+    else if (data.event === 'agent_session_command') this.onCommandEvent(data);
+    else if (data.status === 'subscribed' || data.status === 'unsubscribed') return;
+    else this.onOtherEvent(data);
+    this.settleResumeChecks();
+  };
+
+  // ---- the screen's own actions
+
+  confirmMessage = (requestId: string): void => {
+    const remembered = this.state.unconfirmed;
+    if (!remembered || remembered.requestId !== requestId || remembered.command.kind !== 'send_message') return;
+    const command = this.command?.requestId === requestId ? this.finishCommand() : null;
+    command?.resolve?.();
+    const error = this.state.error?.requestId === requestId ? null : this.state.error;
+    this.set({ unconfirmed: null, error, sendResult: { requestId, outcome: 'accepted' } });
+    if (command && !this.snapshotRequest) this.requestSnapshot();
+  };
+
+  refresh = (): void => {
+    if (!this.active || !this.connected) return;
+    this.resumeChecksDone = false;
+    this.start(this.deps.resubscribe(this.streamKey));
+  };
+
+  retry = (): void => {
+    const remembered = this.state.unconfirmed;
+    if (remembered && this.state.ready && !this.command) {
+      const { command, requestId } = remembered;
+      if (command.kind === 'send_message') this.run(command, { requestId, replay: true });
+      else if (command.kind === 'answer') void this.answerQuestion(command).catch(() => undefined);
+      else this.run(command, { replay: true });
+      return;
+    }
+    this.refresh();
+  };
+}
+
+type SessionControlCommandSelection = Extract<SessionControlCommand, { kind: 'send_message' }>['selection'];
