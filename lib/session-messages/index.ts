@@ -13,3 +13,15 @@ export { mergeSessionHistoryPages, upsertSessionHistoryMessages, type MergedSess
 export { createLiveSession, type LiveSession, type LiveSessionOptions } from './live';
 export { convertStreamContent } from './streamContent';
 export { escapeSessionMarkdown, formatSessionFormAnswer } from './formatAnswer';
+export { SESSION_HISTORY_LIMIT, fetchSessionHistoryPage } from './api';
+export {
+  refreshLatestSessionHistory,
+  useCurrentUserId,
+  useLiveSessionState,
+  useWorkSessionHistory,
+  workSessionHistoryKey,
+  type RefreshedHistory,
+  type SessionHistoryData,
+  type UseWorkSessionHistoryOptions,
+} from './history';
+export { SNAPSHOT_WAIT_MS, TITLE_RETRY_DELAYS_MS, sessionStreamKey, useLiveWorkSessionHistory, type LiveWorkSessionHistory } from './subscription';
