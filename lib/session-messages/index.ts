@@ -25,3 +25,5 @@ export {
   type UseWorkSessionHistoryOptions,
 } from './history';
 export { SNAPSHOT_WAIT_MS, TITLE_RETRY_DELAYS_MS, sessionStreamKey, useLiveWorkSessionHistory, type LiveWorkSessionHistory } from './subscription';
+export { COMPOSER_TEXTS, mergeSubmissions, rowKey, submissionRowId, useWorkSessionComposer, type ComposerRow, type WorkSessionComposer, type WorkSessionComposerOptions } from './composer';
+export { composerStore, type SessionSubmission, type SubmissionStatus } from './composerStore';
