@@ -73,6 +73,17 @@ export function mergeSubmissions(messages: readonly SessionMessage[], submission
   return rows;
 }
 
+/** The key of the last row that neither streams nor waits in the queue: a new submission goes after it. */
+function lastSettledKey(messages: readonly SessionMessage[]): string | null | undefined {
+  for (let i = messages.length - 1; i >= 0; i -= 1) {
+    const m = messages[i];
+    if (m.role === 'assistant' && m.isStreaming) continue;
+    if (!m.receivedAt && m.role === 'user') continue;
+    return rowKey(m);
+  }
+  return messages.length ? undefined : null;
+}
+
 export interface WorkSessionComposerOptions {
   loaded: boolean;
   loadFailed: boolean;
@@ -181,17 +192,7 @@ export function useWorkSessionComposer(
     !selectionUnavailable;
   const canSend = canSubmit && hasContent;
 
-  const lastKeyRef = useRef<string | null | undefined>(undefined);
-  const sorted = messages;
-  lastKeyRef.current = useMemo(() => {
-    for (let i = sorted.length - 1; i >= 0; i -= 1) {
-      const m = sorted[i];
-      if (m.role === 'assistant' && m.isStreaming) continue;
-      if (!m.receivedAt && m.role === 'user') continue;
-      return rowKey(m);
-    }
-    return sorted.length ? undefined : null;
-  }, [sorted]);
+  const lastKey = useMemo(() => lastSettledKey(messages), [messages]);
 
   const submit = useCallback(
     (text: string, attachments: string[], requestId: string, replay: boolean, selection: AgentModelSelection | null) => {
@@ -216,11 +217,11 @@ export function useWorkSessionComposer(
       status: 'pending',
       selection,
       selectionVersion: state.selectionVersion,
-      afterId: lastKeyRef.current,
+      afterId: lastKey,
     };
     update((s) => ({ ...s, draft: s.draft.trim() === text ? '' : s.draft, attachments: [], submissions: [...s.submissions, submission] }));
     return true;
-  }, [canSend, state, submit, update]);
+  }, [canSend, state, submit, update, lastKey]);
 
   const canRetry = unconfirmed.length > 0 && controls.ready && controls.isConnected && !controls.pending;
   const retry = useCallback(() => {

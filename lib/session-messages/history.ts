@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { replaceEqualDeep, useInfiniteQuery, useQueryClient, type InfiniteData, type QueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { replaceEqualDeep, useInfiniteQuery, type InfiniteData, type QueryClient } from '@tanstack/react-query';
 
 import { UserStore } from '@/lib/storage';
 
@@ -43,7 +43,9 @@ export function useWorkSessionHistory(sessionId: string, anchorMessageId: string
   const userId = useCurrentUserId();
   const key = workSessionHistoryKey(userId, sessionId, anchorMessageId);
   const liveRef = useRef(live);
-  liveRef.current = live;
+  useLayoutEffect(() => {
+    liveRef.current = live;
+  }, [live]);
   const query = useInfiniteQuery<SessionHistoryPage, Error, SessionHistoryData, readonly unknown[], SessionHistoryPageParam>({
     queryKey: key,
     enabled: (options.enabled ?? true) && !!userId && !!sessionId,

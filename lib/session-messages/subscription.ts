@@ -1,4 +1,4 @@
-import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useIsFocused } from 'expo-router';
 
@@ -36,9 +36,12 @@ export function useLiveWorkSessionHistory(sessionId: string, anchorMessageId: st
   const [started, setStarted] = useState(false);
   const history = useWorkSessionHistory(sessionId, anchorMessageId, live, { enabled: started || !connected, hasLiveSession: connected });
   const keyRef = useRef(history.key);
-  keyRef.current = history.key;
   const startedRef = useRef(started);
-  startedRef.current = started;
+  const key = history.key;
+  useLayoutEffect(() => {
+    keyRef.current = key;
+    startedRef.current = started;
+  });
 
   const refreshHistory = useCallback(() => {
     if (!startedRef.current) {
