@@ -162,12 +162,8 @@ export class WorkSessionControlChannel {
     this.listeners.forEach((listener) => listener());
   }
 
-  private text(key: string, english: string): string {
-    return this.deps.t(key, english);
-  }
-
   private unavailable(): SessionControlError {
-    return { code: CONTROLS_UNAVAILABLE, message: this.text('agentSessions.controlsUnavailableRetry', CONTROLS_UNAVAILABLE_TEXT) };
+    return { code: CONTROLS_UNAVAILABLE, message: this.deps.t('agentSessions.controlsUnavailableRetry', CONTROLS_UNAVAILABLE_TEXT) };
   }
 
   // ---- lifecycle
@@ -432,8 +428,8 @@ export class WorkSessionControlChannel {
       if (!this.run(command, { replay, resolve, reject })) {
         const blocked = this.command || (this.state.unconfirmed && !replay);
         const message = blocked
-          ? this.text('agentSessions.waitForCommand', 'Wait for the current command to be confirmed.')
-          : this.text('agentSessions.reloadToAnswer', 'Reload the task to answer its current question.');
+          ? this.deps.t('agentSessions.waitForCommand', 'Wait for the current command to be confirmed.')
+          : this.deps.t('agentSessions.reloadToAnswer', 'Reload the task to answer its current question.');
         reject(new Error(message));
       }
     });
@@ -449,7 +445,7 @@ export class WorkSessionControlChannel {
   private failCommandUnconfirmed(): void {
     const command = this.finishCommand();
     if (!command) return;
-    const message = this.text('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT);
+    const message = this.deps.t('agentSessions.commandUnconfirmed', COMMAND_UNCONFIRMED_TEXT);
     command.reject?.(new Error(message));
     const sendResult = command.command.kind === 'send_message' ? { requestId: command.requestId, outcome: 'unconfirmed' as const } : this.state.sendResult;
     this.set({ error: { code: COMMAND_UNCONFIRMED, message, requestId: command.requestId, outcome: 'unconfirmed' }, sendResult });
@@ -495,7 +491,7 @@ export class WorkSessionControlChannel {
     const code = typeof data.code === 'string' ? data.code : '';
     const error: SessionControlError = {
       code,
-      message: typeof data.message === 'string' && data.message ? data.message : this.text('agentSessions.commandFailed', 'The command could not be completed.'),
+      message: typeof data.message === 'string' && data.message ? data.message : this.deps.t('agentSessions.commandNotCompleted', 'The command could not be completed.'),
       ...(requestId ? { requestId } : {}),
       ...(str(data.initiatorId) ? { initiatorId: str(data.initiatorId) } : {}),
     };

@@ -98,3 +98,4 @@ export {
   useAnswerQuestion,
   type AnswerQuestionDeps,
 } from './answerQuestion';
+export { cardPollsSession, isHttpUrl, mergeCardSession, type MergedCardSession } from './card';

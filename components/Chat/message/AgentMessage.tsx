@@ -8,11 +8,12 @@ import { t } from '@/lib/i18n';
 import { CORVESSA_USER, isCorvessaUser, isResponseSlotId, type Message } from '@/lib/messages';
 import { space, useTheme } from '@/lib/theme';
 
-import { getTaskBodyContent, hasTaskStatusRow, isTaskAnswerCurrent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
+import { getTaskBodyContent, getTaskSession, hasTaskStatusRow, isTaskAnswerCurrent, isTaskWorking, splitTextAndMedia } from '@/lib/message-content';
 
 import { hasRoutingNote } from './agentTask';
 import { ClampedText } from './ClampedText';
 import { DotsWave } from './DotsWave';
+import { MessageTaskToolbar } from './MessageTaskToolbar';
 import { MessageTimeLine } from './MessageTimeLine';
 import { ReplySummary } from './ReplySummary';
 import { RowReactions } from './social';
@@ -40,6 +41,8 @@ export interface AgentMessageProps {
   onViewReactions: (emoji?: string) => void;
   onOpenThread?: (threadRootId: string) => void;
   onAnswer?: AnswerQuestion;
+  /** Restarts a stopped or failed task, when the row offers it. */
+  onRestart?: () => void;
 }
 
 /** The agent's name on the row: the product's for scheduled tasks and messages without an author name. */
@@ -63,9 +66,18 @@ export function AgentMessage(props: AgentMessageProps) {
   const showBody = hasBody && (!card.shown || isTaskAnswerCurrent(message));
   const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
 
-  const stop = writable && onStop && !card.shown ? (
-    <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
-  ) : null;
+  // A task is controlled through its session until it completes; a plain answer has its Stop.
+  const taskSession = getTaskSession(message);
+  const taskControls =
+    writable && taskSession && taskSession.state !== 'completed' ? (
+      <MessageTaskToolbar message={message} roomId={roomId} session={taskSession} onRestart={props.onRestart} />
+    ) : null;
+  const stop = card.shown
+    ? null
+    : (taskControls ??
+      (writable && onStop ? (
+        <SButton size="xxsmall" variant="outline" leftIcon="stop-filled" label={t('chat.message.stop', 'Stop')} onPress={onStop} testID={`message-stop-${message.id}`} />
+      ) : null));
 
   return (
     <View style={{ flexDirection: 'row', gap: space(3) }}>
@@ -85,7 +97,7 @@ export function AgentMessage(props: AgentMessageProps) {
         {card.shown || hasTaskStatusRow(message) ? <TaskStatusRow message={message} inCard={card.shown} roomId={roomId} /> : null}
         {card.shown ? (
           <>
-            <WorkSessionCard message={message} response={card} />
+            <WorkSessionCard message={message} response={card} controls={taskControls} />
             <MessageScheduledTaskCards message={message} />
           </>
         ) : null}

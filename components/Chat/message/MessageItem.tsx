@@ -97,6 +97,7 @@ function MessageItemRow(props: MessageItemProps) {
         if (trigger) controls.cancelMessage?.(trigger, stopDiscardsIfEmpty(message));
       }
     : undefined;
+  const onRestart = regenerateTarget && controls.regenerateMessage ? () => controls.regenerateMessage?.(regenerateTarget) : undefined;
   const onAnswer = useCallback(
     async (questionId: string | undefined, answer: string): Promise<boolean> => {
       const route = answerRouteOf(message, questionId, answer, { isMember });
@@ -179,7 +180,7 @@ function MessageItemRow(props: MessageItemProps) {
             }}
           />
         ) : null}
-        {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} /> : <UserMessage {...shared} isOwn={isOwn} />}
+        {assistant ? <AgentMessage {...shared} onStop={onStop} onAnswer={onAnswer} onRestart={onRestart} /> : <UserMessage {...shared} isOwn={isOwn} />}
         {props.withActionBar && actionable && withMenu ? (
           <View style={{ marginTop: space(1), alignItems: isOwn ? 'flex-end' : 'flex-start', paddingLeft: isOwn ? 0 : 36 + space(3) }}>
             <MessageActionBar ctx={actionContext} canAddReaction={isMember && !message.isDeleted} />
