@@ -5,6 +5,7 @@ import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } fro
 import { WorkSessionStatePill } from '@/components/Chat/content';
 import { Caption, Loader, SButton, Text } from '@/components/kit';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
+import { SessionControls } from '@/components/Sessions/toolbar';
 import { isSessionTerminal, useWorkSessionControls } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
 import { getWorkSessionDisplayState } from '@/lib/message-content';
@@ -218,7 +219,10 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
           </Text>
           {displayState ? <WorkSessionStatePill state={displayState} /> : null}
         </View>
-        {headerAccessory ? <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>{headerAccessory}</View> : null}
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
+          <SessionControls controls={controls} />
+          {headerAccessory}
+        </View>
       </BorderedHeader>
       {triggerInHeader && trigger ? (
         <View style={{ paddingHorizontal: space(4), paddingVertical: space(2), borderBottomWidth: 1, borderBottomColor: theme.border.subtle }} testID="session-header-trigger">

@@ -1,3 +1,4 @@
+import { taskToolLabel } from '@/components/Sessions/outputs';
 import { t } from '@/lib/i18n';
 import { isSameLocalDay } from '@/lib/message-content';
 import type { ComposerRow, SessionMessage } from '@/lib/session-messages';
@@ -12,24 +13,9 @@ export type SessionRow =
   | { kind: 'activity'; key: string; messages: ComposerRow[]; summary: string; count: number; running: boolean; failed: boolean };
 
 const STEP_TYPES = new Set(['step_start', 'step_update', 'step_end', 'step_failed', 'tool_use', 'tool_result', 'thinking']);
-const TOOL_LABELS: Record<string, [string, string]> = {
-  sandbox_execute: ['taskTool.sandbox_execute', 'Running code'],
-  read_skill: ['taskTool.read_skill', 'Loading skill'],
-  todo_write: ['taskTool.todo_write', 'Updating plan'],
-  connect_external_service: ['taskTool.connect_external_service', 'Connecting external service'],
-  image_gen: ['taskTool.image_gen', 'Generating image'],
-  video_gen: ['taskTool.video_gen', 'Generating video'],
-  file_io: ['taskTool.file_io', 'File operation'],
-  web_fetch: ['taskTool.web_fetch', 'Fetching URL'],
-  llm_with_grounding: ['taskTool.llm_with_grounding', 'Checking'],
-  working: ['taskTool.working', 'Working'],
-};
-
 /** A step start names its tool; a known tool reads as its label. */
 export function stepLabel(text: string): string {
-  const name = text.trim();
-  const known = TOOL_LABELS[name];
-  return known ? t(`chats:${known[0]}`, known[1]) : name;
+  return taskToolLabel(text.trim());
 }
 
 /** An agent message that only reports steps: no answer, question, media or files. */
