@@ -11,6 +11,8 @@ export interface GatewayPeer {
   readonly userId: string | null;
   send(type: string, payload: unknown): void;
   sendError(code: string, message: string, details?: Record<string, unknown>): void;
+  /** Closes the socket from the service's side, as a dropped connection. */
+  drop(): void;
 }
 
 export interface Refusal {

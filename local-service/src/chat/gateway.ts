@@ -143,7 +143,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     announce(room, { event: 'new_message', ...messageToWire(store, room, message) });
     if (!acceptedFirst) accepted(message);
     announceThread(room, message);
-    if (agent.answers(room, message)) agent.start(room, message);
+    if (agent.answers(room, message) && !chat.tasks?.start(room, message)) agent.start(room, message);
   };
 
   // Confirmed to the one who answered, like a send; everyone sees the answer go on in the stream.
@@ -160,7 +160,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     if (answer.length > MAX_ANSWER_LENGTH) {
       return peer.sendError('invalid_command', `An answer can hold at most ${MAX_ANSWER_LENGTH} characters`, { ...details, outcome: 'rejected' });
     }
-    const outcome = agent.answer(room, triggerId, questionId, requestId, answer);
+    const outcome = chat.tasks?.answer(room, triggerId, questionId, requestId, answer, peer.userId!) ?? agent.answer(room, triggerId, questionId, requestId, answer);
     if (outcome === 'no_question') return peer.sendError('not_found', 'No question is waiting for this answer.', { ...details, outcome: 'rejected' });
     event(peer, streamKey, {
       event: 'agent_session_command',
@@ -208,7 +208,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
           const triggerId = stringOrNull(args.triggering_message_id)?.toLowerCase();
           if (!triggerId) return fail('invalid_command', 'triggering_message_id is required');
           // Stopping an answer that has just finished is not an error.
-          agent.cancel(room, triggerId);
+          if (!chat.tasks?.cancel(room, triggerId)) agent.cancel(room, triggerId);
           return;
         }
         case 'regenerate_message': {

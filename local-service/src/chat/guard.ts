@@ -17,6 +17,17 @@ export interface ChatContext {
   notify?: (userId: string, eventType: string, payload: Record<string, unknown>) => void;
   // A message was stored from a send_message command (the drafts close the generation it carried).
   onMessageSent?: (roomId: string, userId: string, args: Record<string, unknown>) => void;
+  // The agent's tasks (the agent-sessions area): what it takes up as a task, and answers and stops of a task.
+  tasks?: TaskHooks;
+}
+
+export interface TaskHooks {
+  /** Takes the message up as a task; false leaves it to the plain scripted answer. */
+  start(room: Room, message: ChatMessage): boolean;
+  /** Answers a task's question; undefined when the trigger has no task. */
+  answer(room: Room, triggerId: string, questionId: string, requestId: string, answer: string, userId: string): 'accepted' | 'repeated' | 'no_question' | undefined;
+  /** Stops a task of the trigger; false when it has none running. */
+  cancel(room: Room, triggerId: string): boolean;
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {

@@ -65,6 +65,8 @@ export interface ChatMessage {
   reactionsUpdatedAt: string | null;
   // for an agent's answer: the run that wrote it, in its wire form
   agentSession?: Record<string, unknown>;
+  // and which of the run's outputs it stands for, in its wire form
+  agentSessionSummary?: Record<string, unknown>;
 }
 
 export interface ThreadState {

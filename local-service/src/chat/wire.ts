@@ -49,6 +49,7 @@ export function messageToWire(store: ChatStore, room: Room, message: ChatMessage
     if (root) wire.thread_root_user_id = root.userId;
   }
   if (message.agentSession) wire.agent_session = { ...message.agentSession };
+  if (message.agentSessionSummary) wire.agent_session_summary = { ...message.agentSessionSummary };
   if (isRoot(message)) {
     const metadata = replyMetadataOf(room, message.id);
     if (metadata) wire.reply_metadata = metadata;

@@ -1,4 +1,6 @@
+import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
+import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
 import { registerClientVersionRoutes } from './client-version';
@@ -31,5 +33,6 @@ export function registerRoutes(context: ServiceContext): void {
   registerInvitationRoutes(context, identity);
   registerFeatureFlagRoutes(context, identity);
   registerPresenceRoutes(context, identity);
-  registerChatRoutes(context, identity, notifications);
+  const chat = registerChatRoutes(context, identity, notifications);
+  registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
 }

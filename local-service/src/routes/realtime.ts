@@ -101,6 +101,13 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
 
   const wss = new WebSocketServer({ noServer: true });
 
+  // The closing handshake lets messages the client sent before it saw the close still arrive and be recorded.
+  const dropSocket = (socket: GatewaySocket) => {
+    drops.push({ socket_id: socket.id, at: Date.now() });
+    socket.ws.close(4000, 'Dropped by the local service');
+    sockets.delete(socket);
+  };
+
   const sendTo = (socket: GatewaySocket, type: string, payload: unknown) => {
     if (socket.ws.readyState === socket.ws.OPEN) socket.ws.send(envelope(type, payload));
   };
@@ -209,6 +216,7 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
           userId: ticket.userId,
           send: (type, payload) => sendTo(socket, type, payload),
           sendError: (code, message, details) => sendErrorTo(socket, code, message, details),
+          drop: () => dropSocket(socket),
         },
       };
       sockets.add(socket);
@@ -303,15 +311,10 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
     sendJson(res, 200, describe());
   });
 
-  // Closes every gateway socket from the service's side. The closing handshake lets messages the client sent
-  // before it saw the close still arrive and be recorded.
+  // Closes every gateway socket from the service's side.
   router.post('/__local/realtime/drop', ({ res }) => {
     const dropped = sockets.size;
-    for (const socket of sockets) {
-      drops.push({ socket_id: socket.id, at: Date.now() });
-      socket.ws.close(4000, 'Dropped by the local service');
-    }
-    sockets.clear();
+    for (const socket of [...sockets]) dropSocket(socket);
     sendJson(res, 200, { dropped });
   });
 }

@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { SentList } from '@/components/Tasks';
+import { t } from '@/lib/i18n';
 
 export default function SentMessagesRoute() {
-  return <ScreenPlaceholder titleKey="drafts.sentTitle" title="Sent" />;
+  return (
+    <>
+      <PageTitle name={t('drafts.sentTitle', 'Sent')} />
+      <SentList />
+    </>
+  );
 }

@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { Redirect } from 'expo-router';
 
+import { getDraftsSentRoute } from '@/lib/routes';
+
+// The old sent list lives on as the Activities tab's.
 export default function SentRoute() {
-  return <ScreenPlaceholder titleKey="sent.pageTitle" title="Sent" />;
+  return <Redirect href={getDraftsSentRoute('sent') as never} />;
 }

@@ -1,5 +1,5 @@
-import { TabStack } from '@/components/navigation/TabStack';
+import { WorkSessionsLayout } from '@/components/Tasks';
 
 export default function Layout() {
-  return <TabStack tab="sessions" />;
+  return <WorkSessionsLayout />;
 }

@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { WorkSessionsIndex } from '@/components/Tasks';
+import { t } from '@/lib/i18n';
 
 export default function SessionsRoute() {
-  return <ScreenPlaceholder titleKey="sessions.pageTitle" title="Sessions" />;
+  return (
+    <>
+      <PageTitle name={t('sessions.pageTitle', 'Sessions')} />
+      <WorkSessionsIndex />
+    </>
+  );
 }

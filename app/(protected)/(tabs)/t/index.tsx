@@ -1,5 +1,12 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { PageTitle } from '@/components/frame/PageTitle';
+import { TaskList } from '@/components/Tasks';
+import { t } from '@/lib/i18n';
 
 export default function TasksRoute() {
-  return <ScreenPlaceholder titleKey="tasks.pageTitle" title="Tasks" />;
+  return (
+    <>
+      <PageTitle name={t('tasks.pageTitle', 'Tasks')} />
+      <TaskList />
+    </>
+  );
 }

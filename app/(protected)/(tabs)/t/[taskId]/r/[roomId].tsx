@@ -1,5 +1,11 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
 
+import { RoomScreen } from '@/components/Chat/RoomScreen';
+import { ERoomTab, parseRoomRouteParams } from '@/lib/routes';
+
+// A task's message in its room (with its thread for a reply); its back target is the task list.
 export default function TaskRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  const roomId = String(raw.roomId ?? '');
+  return <RoomScreen key={roomId} roomId={roomId} tab={ERoomTab.Home} params={parseRoomRouteParams(raw)} />;
 }

@@ -1,0 +1,11 @@
+export { TaskList, TASK_PAGE_THRESHOLD, taskFilterOf, type TaskFilter } from './TaskList';
+export { TaskRow, type TaskRowProps } from './TaskRow';
+export { TaskDialog, type TaskDialogProps } from './TaskDialog';
+export { StateBadge, type StateBadgeProps } from './StateBadge';
+export { channelTypeIcon, taskBadge, taskRowIcon, taskRowName, taskRowObjective, taskRowTarget, taskRowTooltip, type TaskBadge, type TaskRowTarget } from './taskRow';
+export { SessionHeader, sessionHeaderTitle, type SessionHeaderProps, type SessionOrigin } from './SessionHeader';
+export { workSessionBadge } from './sessionRow';
+export { WorkSessionList, WORK_SESSION_SEARCH_DEBOUNCE_MS, mayLoadNextPage, type WorkSessionListProps } from './WorkSessionList';
+export { WorkSessionRow, type WorkSessionRowProps } from './WorkSessionRow';
+export { WorkSessionsIndex, WorkSessionsLayout } from './WorkSessionsScreens';
+export { SentList, SENT_PAGE_THRESHOLD, sentCardIcon, sentCardTarget } from './SentList';

@@ -1,0 +1,55 @@
+export {
+  AGENT_LOOP_ROUTE,
+  SILENT_ROUTE,
+  TASK_LIST_VERSION,
+  TASK_STATES,
+  TASK_STATE_LABELS,
+  WORK_SESSION_SCOPES,
+  getWorkSessionDisplayState,
+  isTaskState,
+  normalizeWorkSessionSearch,
+  taskItemId,
+  taskStateLabel,
+  workSessionScopeLabel,
+  workSessionStateLabel,
+  type TaskChannelType,
+  type TaskItem,
+  type TaskPage,
+  type TaskState,
+  type WorkSessionChannelType,
+  type WorkSessionDisplayState,
+  type WorkSessionPage,
+  type WorkSessionScope,
+  type WorkSessionSummary,
+} from './types';
+export {
+  ListVersionError,
+  SESSIONS_VERSION_ERROR,
+  TASKS_VERSION_ERROR,
+  WORK_SESSIONS_PAGE_LIMIT,
+  getTasks,
+  getWorkSessions,
+  isListVersionError,
+  type TaskListView,
+  type WorkSessionsQuery,
+} from './api';
+export { TaskQueryKeys, WorkSessionQueryKeys } from './keys';
+export { keepAgentTasks, mergeTaskItems, mergeWorkSessions, type MergedSessions } from './merge';
+export {
+  TASKS_POLL_INTERVAL_MS,
+  TASKS_STALE_TIME_MS,
+  WORK_SESSIONS_AUTO_PAGE_LIMIT,
+  WORK_SESSIONS_GC_TIME_MS,
+  WORK_SESSIONS_POLL_INTERVAL_MS,
+  useTasks,
+  useWorkSessions,
+  type UseWorkSessionsOptions,
+} from './queries';
+export {
+  getSentMessageRoute,
+  getSentTaskListRoute,
+  getShareDocumentConversationRoute,
+  getTaskListRoute,
+  getWorkSessionRoute,
+  type SentMessageRouteOptions,
+} from './routes';
