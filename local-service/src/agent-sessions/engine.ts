@@ -283,6 +283,7 @@ export class TaskEngine {
       case 'resume':
         session.state = 'running';
         session.reason = '';
+        session.reasonCode = '';
         session.resumeAvailable = false;
         session.runningSince = now;
         this.changed(session);
@@ -310,6 +311,7 @@ export class TaskEngine {
         session.generation += 1;
         session.state = 'running';
         session.reason = '';
+        session.reasonCode = '';
         session.completedSteps = 0;
         session.question = null;
         session.completedAt = null;
@@ -377,6 +379,30 @@ export class TaskEngine {
     const outcome = this.command(session, requestId, { kind: 'answer', questionId, text: answer }, authorId);
     if (outcome.ok) return outcome.repeated ? 'repeated' : 'accepted';
     return 'no_question';
+  }
+
+  /** The test control's states that no command leads to: a failure, or a pause on the run's credit budget. */
+  force(session: AgentSession, kind: 'failed' | 'credit_paused', reason: string | undefined, resumeAvailable: boolean): void {
+    const run = this.runs.get(session.sessionId);
+    const now = Date.now();
+    this.stopClock(session, now);
+    if (run) this.interrupt(session, run);
+    session.question = null;
+    session.unsettledInvocations = 0;
+    if (kind === 'failed') {
+      session.state = 'failed';
+      session.reason = reason ?? 'The task could not finish: a tool kept failing.';
+      session.reasonCode = 'tool_failed';
+      session.resumeAvailable = false;
+      session.completedAt = now;
+      this.finishRoom(session, false);
+    } else {
+      session.state = 'paused';
+      session.reason = reason ?? 'This run used up its credit budget.';
+      session.reasonCode = 'session_credit_budget_exhausted';
+      session.resumeAvailable = resumeAvailable;
+    }
+    this.changed(session);
   }
 
   // ---- the run

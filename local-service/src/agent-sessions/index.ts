@@ -1,7 +1,7 @@
 import type { IncomingMessage } from 'node:http';
 
 import { signedIn, objectBody, intParam, type ChatContext } from '../chat/guard';
-import { messageText } from '../chat/model';
+import { CORVESSA_ID, messageText } from '../chat/model';
 import type { GatewayPeer, StreamHandler } from '../gateway';
 import { BadRequest, readJson, sendError, sendJson } from '../http';
 import type { RouteContext } from '../router';
@@ -9,7 +9,8 @@ import type { ServiceContext } from '../server';
 
 import { DEFAULT_ENGINE_SETTINGS, TaskEngine, asksForTask, type CommandOutcome, type SessionCommand } from './engine';
 import { FILE_LINK_PATH, FileSigner, SIGNED_URL_TTL_MS } from './files';
-import { seedTasks } from './seed';
+import { TASK_SCRIPT } from './script';
+import { seedTask, seedTasks } from './seed';
 import {
   AGENT_SESSION_VERSION,
   compareMessages,
@@ -387,6 +388,42 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
     if (body.apply !== undefined && typeof body.apply !== 'boolean') throw new BadRequest('apply must be a boolean');
     drops = { remaining: count, apply: body.apply !== false };
     sendJson(res, 200, describe());
+  });
+
+  // A state no command leads to, for tests: "failed", or "credit_paused" (a pause on the credit budget).
+  router.post('/__local/agent-sessions/:sessionId/state', async ({ req, res, params }) => {
+    const body = objectBody(await readJson(req));
+    const session = current().sessions.get(params.sessionId ?? '');
+    if (!session) {
+      sendError(res, 404, { error: 'No such session', code: 'not_found' });
+      return;
+    }
+    if (body.state !== 'failed' && body.state !== 'credit_paused') throw new BadRequest('state must be failed or credit_paused');
+    if (body.reason !== undefined && typeof body.reason !== 'string') throw new BadRequest('reason must be text');
+    if (body.resume_available !== undefined && typeof body.resume_available !== 'boolean') throw new BadRequest('resume_available must be a boolean');
+    if (session.state === 'completed' || session.state === 'stopped' || session.state === 'failed') throw new BadRequest('the session has already ended');
+    engine.force(session, body.state, body.reason as string | undefined, body.resume_available === true);
+    sendJson(res, 200, sessionSnapshot(session));
+  });
+
+  // Finished tasks for long lists: `count` of them in the person's direct message with the agent.
+  router.post('/__local/agent-sessions/seed', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    const count = Number(body.count ?? 1);
+    if (!Number.isInteger(count) || count < 1 || count > 500) throw new BadRequest('count must be a whole number from 1 to 500');
+    const email = typeof body.email === 'string' ? body.email.toLowerCase() : 'alex@northwind.studio';
+    const person = [...chat.identity.people.values()].find((p) => p.email.toLowerCase() === email);
+    if (!person) throw new BadRequest('email must be of someone who has signed in');
+    const store = chat.store();
+    const ids = [person.userId, CORVESSA_ID].sort();
+    let room = [...store.rooms.values()].find((r) => r.kind === 'DM' && !r.landing && store.memberIds(r).sort().join() === ids.join());
+    room ??= store.addRoom({ kind: 'DM', name: '', createdBy: person.userId, members: ids.map((id) => [id, 'MEMBER'] as [string, 'MEMBER']) });
+    const made = Array.from({ length: count }, (_, i) => {
+      const session = seedTask(store, room, { text: `task: research topic ${i + 1}`, answer: 'Thursday', steps: TASK_SCRIPT.length }, person.userId);
+      current().adopt(session);
+      return session.sessionId;
+    });
+    sendJson(res, 200, { room_id: room.id, session_ids: made });
   });
 
   return { engine, current, canRead };

@@ -14,7 +14,7 @@ import { DEFAULT_MODE, DEFAULT_REASONING_EFFORT, sessionMessageId, sessionRecord
 
 const MENTION = `{@}[Corvessa](${CORVESSA_ID})`;
 
-interface SeedTask {
+export interface SeedTask {
   text: string;
   answer: string;
   // how many script steps ran before it ended; all of them means it completed
@@ -26,8 +26,8 @@ const SEED_TASKS: readonly SeedTask[] = [
   { text: 'task: compare three survey tools for the onboarding study', answer: '', steps: 2 },
 ];
 
-function seedTask(store: ChatStore, room: Room, plan: SeedTask): AgentSession {
-  const alex = userIdOf('alex');
+/** A task that ran to its end (or was stopped after `steps` steps) in the room, given by `alex` (any person's id). */
+export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = userIdOf('alex')): AgentSession {
   const last = room.all.length ? room.messages.get(room.all[room.all.length - 1])!.at : 0;
   // A room's ids only rise: the tasks sit at its newest message, so the order of rooms and threads stays as seeded.
   let at = last;

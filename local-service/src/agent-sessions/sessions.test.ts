@@ -251,6 +251,46 @@ describe('commands', () => {
   });
 });
 
+describe('states no command leads to', () => {
+  test('a failed task offers restart; a credit-budget pause resumes only when it says so', async () => {
+    const failing = await startTask();
+    const failed = await control(`agent-sessions/${failing.sessionId}/state`, { state: 'failed' });
+    expect(failed).toMatchObject({ state: 'failed', reason_code: 'tool_failed', commands: { stop: false, resume: false } });
+    const stored = await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'new_message' && e.triggering_message_id === failing.triggerId && e.role === 'assistant'), 'the stored answer');
+    expect(stored.agent_session.state).toBe('failed');
+    expect((await http.post(`${sessionPath(failing.sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'restart' })).body).toMatchObject({ state: 'running', generation: 2, reason_code: '' });
+
+    const paying = await startTask();
+    const paused = await control(`agent-sessions/${paying.sessionId}/state`, { state: 'credit_paused' });
+    expect(paused).toMatchObject({ state: 'paused', reason_code: 'session_credit_budget_exhausted', resume_available: false, needs_input: false });
+    expect((await http.post(`${sessionPath(paying.sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'resume' })).status).toBe(409);
+  });
+});
+
+describe('history pages', () => {
+  test('the newest page, pages before and after an anchor, and one around the trigger', async () => {
+    const [seeded] = (await http.get('/agent-sessions?status=completed')).body.sessions.filter((s: any) => s.title.startsWith('Draft'));
+    const path = `/agent-sessions/${seeded.session_id}/history?limit=2&order=received`;
+    const all = (await http.get(`/agent-sessions/${seeded.session_id}/history?limit=50`)).body.conversation.messages.map((m: any) => m.id);
+    expect(all).toHaveLength(6);
+
+    const newest = (await http.get(path)).body;
+    expect(newest.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(4));
+    expect(newest).toMatchObject({ version: 1, success: true, next_before_message_id: all[4], next_after_message_id: null });
+    const older = (await http.get(`${path}&direction=before&anchor_message_id=${all[4]}`)).body;
+    expect(older.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    expect(older).toMatchObject({ next_before_message_id: all[2], next_after_message_id: all[3] });
+    expect(older.conversation.queued_messages).toEqual([]);
+    const newer = (await http.get(`${path}&direction=after&anchor_message_id=${all[1]}`)).body;
+    expect(newer.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(2, 4));
+    const around = (await http.get(`${path}&direction=around&anchor_message_id=${newest.conversation.trigger_message.id}`)).body;
+    expect(around.conversation.messages.map((m: any) => m.id)).toEqual(all.slice(0, 2));
+    expect(around).toMatchObject({ next_before_message_id: null, next_after_message_id: all[1] });
+    expect((await http.get(`${path}&direction=around&anchor_message_id=00000000-0000-7000-8000-000000000000`)).status).toBe(404);
+    expect((await http.get(`${path}&direction=sideways`)).status).toBe(400);
+  });
+});
+
 describe('outputs and files', () => {
   test('pages of at most 8 after a cursor, and a signed file link that opens without a token until tampered with', async () => {
     const { sessionId, key } = await startTask();
@@ -353,6 +393,22 @@ describe('lists', () => {
     const page = (await http.get(`/agent-sessions?status=${status}&limit=50&search=${encodeURIComponent(search)}`)).body;
     expect(page.version).toBe(1);
     expect(page.sessions.map((s: any) => s.title)).toEqual(titles);
+  });
+
+  test('many sessions page 50 at a time without repeats', async () => {
+    const { session_ids: made } = await control('agent-sessions/seed', { count: 120 });
+    expect(made).toHaveLength(120);
+    const sizes: number[] = [];
+    const seen = new Set<string>();
+    let cursor: string | null = '';
+    while (cursor !== null) {
+      const page: any = (await http.get(`/agent-sessions?status=completed&limit=50${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`)).body;
+      sizes.push(page.sessions.length);
+      for (const s of page.sessions) seen.add(s.session_id);
+      cursor = page.next_cursor;
+    }
+    expect(sizes).toEqual([50, 50, 22]);
+    expect(seen.size).toBe(122);
   });
 
   test('sessions page by cursor, follow a room and show a question as needing input', async () => {
