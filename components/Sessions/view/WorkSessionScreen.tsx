@@ -2,14 +2,11 @@ import { useRouter } from 'expo-router';
 import React, { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
-import { WorkSessionStatePill } from '@/components/Chat/content';
 import { Caption, Loader, SButton, Text } from '@/components/kit';
-import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
 import { SessionControls } from '@/components/Sessions/toolbar';
+import { SessionHeader } from '@/components/Tasks';
 import { isSessionTerminal, useWorkSessionControls } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
-import { getWorkSessionDisplayState } from '@/lib/message-content';
-import { HOME_ROUTE, SESSIONS_ROUTE } from '@/lib/routes';
 import { isSessionVersionError, useLiveWorkSessionHistory, useWorkSessionComposer } from '@/lib/session-messages';
 import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
@@ -120,13 +117,7 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
     setShowLatest(false);
   };
 
-  const back = () => {
-    if (variant === 'standalone' && router.canGoBack()) router.back();
-    else router.replace((variant === 'tab' ? SESSIONS_ROUTE : HOME_ROUTE) as never);
-  };
-
-  const title = history.merged?.title?.trim() || (typeof record?.title === 'string' && record.title.trim()) || t('chats:workSession.untitled', 'Session');
-  const displayState = getWorkSessionDisplayState(record?.state, record?.needsInput as boolean | undefined);
+  const title = history.merged?.title?.trim() || (typeof record?.title === 'string' ? record.title.trim() : '') || null;
 
   const actions = {
     canRetry: composer.canRetry,
@@ -211,19 +202,20 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
 
   return (
     <View style={{ flex: 1, backgroundColor: theme.panel.main }} testID="work-session-screen">
-      <BorderedHeader>
-        <HeaderLeadingButton testID="session-back" leftIcon="chevron-left" hideLabel label={t('chat.room.back', 'Back')} onPress={back} />
-        <View style={{ flex: 1, minWidth: 0, flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
-          <Text testID="session-title" accessibilityRole="header" weight="semibold" numberOfLines={1} style={{ flexShrink: 1 }}>
-            {title}
-          </Text>
-          {displayState ? <WorkSessionStatePill state={displayState} /> : null}
-        </View>
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
-          <SessionControls controls={controls} />
-          {headerAccessory}
-        </View>
-      </BorderedHeader>
+      <SessionHeader
+        sessionId={sessionId}
+        title={title}
+        loading={!history.data && !history.isError}
+        state={record?.state ?? null}
+        needsInput={(record?.needsInput as boolean | undefined) ?? null}
+        origin={record ? { channelId: record.channelId as string | undefined, triggeringMessageId: record.triggeringMessageId as string | undefined, threadRootId: record.threadRootId as string | undefined } : null}
+        actions={
+          <>
+            <SessionControls controls={controls} />
+            {headerAccessory}
+          </>
+        }
+      />
       {triggerInHeader && trigger ? (
         <View style={{ paddingHorizontal: space(4), paddingVertical: space(2), borderBottomWidth: 1, borderBottomColor: theme.border.subtle }} testID="session-header-trigger">
           <Caption numberOfLines={2}>{toRoomMessage(trigger).content.map((item) => item.text ?? '').join(' ')}</Caption>
