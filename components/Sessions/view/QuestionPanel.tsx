@@ -68,6 +68,8 @@ export function QuestionPanel({ controls }: { controls: WorkSessionControls }) {
   };
 
   let body: React.ReactNode;
+  // The question form draws its own card; the other bodies get the panel's.
+  let framed = true;
   if (snapshot.questionKind === 'approval') {
     const connector = details.customMcpApproval === true || snapshot.remote !== true;
     body = (
@@ -102,6 +104,7 @@ export function QuestionPanel({ controls }: { controls: WorkSessionControls }) {
       </View>
     );
   } else {
+    framed = false;
     body = (
       <QuestionForm
         chunk={{ text: details.text ?? '', questionId, options: details.options, fields: details.fields }}
@@ -113,7 +116,10 @@ export function QuestionPanel({ controls }: { controls: WorkSessionControls }) {
   return (
     <View
       testID="session-question-panel"
-      style={{ gap: space(2), padding: space(3), borderWidth: 1, borderColor: theme.border.subtle, borderRadius: px(theme.borderRadius.large), backgroundColor: theme.panel.card }}
+      style={[
+        { gap: space(2), marginBottom: space(2) },
+        framed ? { padding: space(3), borderWidth: 1, borderColor: theme.border.subtle, borderRadius: px(theme.borderRadius.large), backgroundColor: theme.panel.card } : null,
+      ]}
     >
       {body}
       {submitting ? <Caption>{t('chats:workSession.question.submitting', 'Submitting answer…')}</Caption> : null}

@@ -15,7 +15,8 @@ import type { SessionRow } from './rows';
 // One row of the session: the agent's output drawn as message content, the user's messages as bubbles with the
 // state of a submission that has not been confirmed yet, and the agent's runs of steps as one activity row.
 
-const AVATAR_PX = 28;
+/** The room rows' avatar column, so session rows line up the same way. */
+const AVATAR_PX = 36;
 
 /** A session message in the shape the room renderers draw. */
 export function toRoomMessage(message: SessionMessage): Message {
@@ -50,7 +51,7 @@ function UserRow({ message, actions }: { message: ComposerRow; actions: Submissi
   const queued = !message.receivedAt;
   const me = UserStore.getItem() as { id?: string; name?: string; picture?: string } | undefined;
   return (
-    <View style={{ flexDirection: 'row-reverse', gap: space(2), alignItems: 'flex-start' }} testID={submission ? `session-submission-${submission.status}` : `session-user-message-${message.id}`}>
+    <View style={{ flexDirection: 'row-reverse', gap: space(3), alignItems: 'flex-start' }} testID={submission ? `session-submission-${submission.status}` : `session-user-message-${message.id}`}>
       <UserAvatar size="small" name={me && (!message.authorId || message.authorId === me.id) ? me.name : null} picture={me && (!message.authorId || message.authorId === me.id) ? me.picture : null} />
       <View style={{ maxWidth: '80%', gap: space(1), alignItems: 'flex-end' }}>
         <View
@@ -92,7 +93,7 @@ function UserRow({ message, actions }: { message: ComposerRow; actions: Submissi
 function AgentRow({ message }: { message: ComposerRow }) {
   const room = React.useMemo(() => toRoomMessage(message), [message]);
   return (
-    <View style={{ flexDirection: 'row', gap: space(2), alignItems: 'flex-start' }} testID={message.isStreaming ? 'session-streaming-row' : `session-agent-message-${message.id}`}>
+    <View style={{ flexDirection: 'row', gap: space(3), alignItems: 'flex-start' }} testID={message.isStreaming ? 'session-streaming-row' : `session-agent-message-${message.id}`}>
       <View style={{ width: AVATAR_PX }}>
         <CorvessaAvatar size="small" />
       </View>
@@ -111,7 +112,7 @@ function ActivityRow({ row }: { row: Extract<SessionRow, { kind: 'activity' }> }
   const [expanded, setExpanded] = useState(false);
   const detail = row.running ? t('chats:content.working', 'Working...') : t('chats:content.actions', '{{count}} actions', { count: row.count });
   return (
-    <View style={{ flexDirection: 'row', gap: space(2) }} testID="session-activity-row">
+    <View style={{ flexDirection: 'row', gap: space(3) }} testID="session-activity-row">
       <View style={{ width: AVATAR_PX }} />
       <View style={{ flex: 1, minWidth: 0 }}>
         <StatusRow
