@@ -266,6 +266,8 @@ export function useWorkSessionComposer(
     canRetry,
     canRetryRejected,
     hasNewerPages,
+    /** The control channel holds a snapshot (so the selection's state is known). */
+    ready: controls.ready && !!controls.snapshot,
     selection: state.selection,
     selectionDirty: state.selectionDirty,
     selectionUnavailable,

@@ -9,12 +9,12 @@ import { space, useTheme } from '@/lib/theme';
 
 // The session's own composer: a message to the agent while it works, sent through the control channel.
 
-export function SessionComposer({ composer, blockedText }: { composer: WorkSessionComposer; blockedText?: string | null }) {
+export function SessionComposer({ composer }: { composer: WorkSessionComposer }) {
   const theme = useTheme();
   const submit = () => {
     composer.send();
   };
-  const note = composer.unconfirmed.length ? COMPOSER_TEXTS.unconfirmed() : composer.selectionUnavailable && composer.canSubmit === false && blockedText ? blockedText : null;
+  const note = composer.unconfirmed.length ? COMPOSER_TEXTS.unconfirmed() : composer.selectionUnavailable && composer.ready ? COMPOSER_TEXTS.selectionUnavailable() : null;
   return (
     <View style={{ gap: space(1), paddingHorizontal: space(4), paddingVertical: space(3), borderTopWidth: 1, borderTopColor: theme.border.subtle }} testID="session-composer">
       {note ? (

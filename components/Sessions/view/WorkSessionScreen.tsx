@@ -139,7 +139,9 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
     body = (
       <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', gap: space(2), padding: space(6) }} testID="session-history-error">
         <Text>{errorTextOf(history.error)}</Text>
-        <SButton size="small" variant="outline" label={t('chats:workSession.retry', 'Retry')} onPress={() => void history.refetch()} />
+        <View>
+          <SButton size="small" variant="outline" label={t('chats:workSession.retry', 'Retry')} onPress={() => void history.refetch()} />
+        </View>
       </View>
     );
   } else if (!history.data) {
@@ -232,7 +234,7 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
       <View style={{ width: '100%', maxWidth: px(theme.containerWidth.large), alignSelf: 'center', paddingHorizontal: space(4) }}>
         <QuestionPanel controls={controls} />
       </View>
-      {record && isSessionTerminal(record.state) ? null : <SessionComposer composer={composer} blockedText={null} />}
+      {!history.data || (record && isSessionTerminal(record.state)) ? null : <SessionComposer composer={composer} />}
     </View>
   );
 }
