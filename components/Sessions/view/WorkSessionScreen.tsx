@@ -3,6 +3,7 @@ import React, { useCallback, useLayoutEffect, useMemo, useRef, useState } from '
 import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
 import { Caption, Loader, SButton, Text } from '@/components/kit';
+import { Markdown } from '@/components/Markdown';
 import { SessionControls } from '@/components/Sessions/toolbar';
 import { SessionHeader } from '@/components/Tasks';
 import { isSessionTerminal, useWorkSessionControls } from '@/lib/agent-sessions';
@@ -14,7 +15,7 @@ import { px, space, useTheme } from '@/lib/theme';
 import { QuestionPanel } from './QuestionPanel';
 import { buildSessionRows, type SessionRow } from './rows';
 import { SessionComposer } from './SessionComposer';
-import { SessionRowView, toRoomMessage } from './SessionMessageRow';
+import { SessionRowView } from './SessionMessageRow';
 import type { WorkSessionScreenProps } from './types';
 
 // One agent session as a conversation: its trigger, history and live output, the question it waits on, and a
@@ -220,7 +221,7 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
       />
       {triggerInHeader && trigger ? (
         <View style={{ paddingHorizontal: space(4), paddingVertical: space(2), borderBottomWidth: 1, borderBottomColor: theme.border.subtle }} testID="session-header-trigger">
-          <Caption numberOfLines={2}>{toRoomMessage(trigger).content.map((item) => item.text ?? '').join(' ')}</Caption>
+          <Markdown content={trigger.content.map((item) => (typeof item.text === 'string' ? item.text : '')).join(' ')} singleLinePreview muted compact selectable={false} />
         </View>
       ) : null}
       <View style={{ flex: 1 }}>
