@@ -174,7 +174,9 @@ export function createLiveSession(sessionId: string, options: LiveSessionOptions
     if (at[0] <= completedSteps) return false;
     if (stream?.position && comparePositions(at, stream.position) <= 0) return false;
     const items = Array.isArray(data.messagesUntilNow) ? data.messagesUntilNow : [];
-    const start = isIndex(data.contentStartIndex) ? Math.min(data.contentStartIndex, items.length) : 0;
+    // A start outside the list cannot say where the row's content begins.
+    if (data.contentStartIndex !== undefined && !(isIndex(data.contentStartIndex) && data.contentStartIndex <= items.length)) return false;
+    const start = isIndex(data.contentStartIndex) ? data.contentStartIndex : 0;
     const complete = stream?.complete === true || data.streamCommitted === true;
     const row: SessionMessage = {
       id: streamId,

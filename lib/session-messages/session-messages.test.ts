@@ -201,6 +201,9 @@ describe('createLiveSession', () => {
       'Which?',
     ]);
     expect(row.content[5]).toMatchObject({ msgType: 'ask_user', questionId: 'q1' });
+    expect(live.handle(chunk('s1', [1, 0, 0, 1], items, { contentStartIndex: items.length + 1 }))).toBe(false);
+    expect(live.handle(chunk('s1', [1, 0, 0, 1], items, { contentStartIndex: items.length }))).toBe(true);
+    expect(live.streamRows()[0].content).toEqual([]);
   });
 
   it('drops a queued user message not above the newest received one', () => {
