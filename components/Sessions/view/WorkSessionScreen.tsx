@@ -30,7 +30,7 @@ function errorTextOf(error: unknown): string {
   return error instanceof Error && error.message ? error.message : t('chats:workSession.history.unavailable', 'Session history is unavailable.');
 }
 
-export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspaceId: givenWorkspaceId, headerAccessory, variant = 'tab' }: WorkSessionScreenProps) {
+export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspaceId: givenWorkspaceId, headerAccessory }: WorkSessionScreenProps) {
   const theme = useTheme();
   const router = useRouter();
   // "Go to latest messages" drops the route's anchor until the route names another.

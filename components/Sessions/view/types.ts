@@ -16,8 +16,6 @@ export interface WorkSessionScreenProps {
    * active workspace.
    */
   workspaceId?: string | null;
-  /** Drawn at the right of the screen's header (the session toolbar of the agent-sessions module). */
+  /** Drawn at the end of the screen's header, after the session controls. */
   headerAccessory?: ReactNode;
-  /** "tab" inside the sessions tab (a back control to the list), "standalone" for /session/{id}. */
-  variant?: 'tab' | 'standalone';
 }

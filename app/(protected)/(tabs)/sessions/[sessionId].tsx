@@ -4,5 +4,5 @@ import { WorkSessionScreen } from '@/components/Sessions/view';
 
 export default function SessionsDetailRoute() {
   const { sessionId, session_message_id } = useLocalSearchParams<{ sessionId: string; session_message_id?: string }>();
-  return <WorkSessionScreen sessionId={sessionId ?? ''} anchorMessageId={session_message_id ?? null} variant="tab" />;
+  return <WorkSessionScreen sessionId={sessionId ?? ''} anchorMessageId={session_message_id ?? null} />;
 }
