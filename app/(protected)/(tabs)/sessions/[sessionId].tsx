@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { WorkSessionScreen } from '@/components/Sessions/view';
 
 export default function SessionsDetailRoute() {
-  return <ScreenPlaceholder titleKey="sessions.sessionTitle" title="Session" />;
+  const { sessionId, session_message_id } = useLocalSearchParams<{ sessionId: string; session_message_id?: string }>();
+  return <WorkSessionScreen sessionId={sessionId ?? ''} anchorMessageId={session_message_id ?? null} />;
 }

@@ -1,0 +1,3 @@
+export type { WorkSessionScreenProps } from './types';
+export { WorkSessionScreen, EDGE_LOAD_THRESHOLD } from './WorkSessionScreen';
+export { buildSessionRows, isStepMessage, type SessionRow } from './rows';
