@@ -15,6 +15,7 @@ import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
+import { MessageSearchProvider } from '@/components/Search/MessageSearchProvider';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { useAuthContext } from '@/lib/identity';
@@ -49,6 +50,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                 <RealtimeProvider enabled={!isSharePage(pathname)} reportsConnectivity>
                   <DMRecipientsProvider>
                     <RoomFiltersProvider>
+                      <MessageSearchProvider>
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
@@ -58,6 +60,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                           </RightSidePanelProvider>
                         </LeftSidePanelProvider>
                       </SafeAreaView>
+                      </MessageSearchProvider>
                     </RoomFiltersProvider>
                   </DMRecipientsProvider>
                 </RealtimeProvider>

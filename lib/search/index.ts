@@ -64,3 +64,4 @@ export {
   type RoomSearchState,
 } from './roomSearch';
 export { useDebouncedValue } from './useDebouncedValue';
+export { highlightParts, type HighlightPart } from './highlight';

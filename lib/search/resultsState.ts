@@ -1,4 +1,4 @@
-import { useLocalSearchParams, useRouter } from 'expo-router';
+import { useGlobalSearchParams, useLocalSearchParams, useRouter } from 'expo-router';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { QUERY_DEBOUNCE_MS } from './constants';
@@ -20,9 +20,14 @@ export interface SearchResultsState extends ParsedSearchRoute {
   setArtifactsType: (type: SearchArtifactType | null) => void;
 }
 
-/** The /q page bound to its address: the typed text is written back once typing pauses. */
-export function useSearchResultsState(): SearchResultsState {
-  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+/**
+ * The /q page bound to its address: the typed text is written back once typing pauses. A panel outside the tab's
+ * screens (the large screen's side panel) reads the global address instead of its own.
+ */
+export function useSearchResultsState({ global = false }: { global?: boolean } = {}): SearchResultsState {
+  const local = useLocalSearchParams<Record<string, string | string[]>>();
+  const globalParams = useGlobalSearchParams<Record<string, string | string[]>>();
+  const raw = global ? globalParams : local;
   const router = useRouter();
   const parsed = useMemo(() => parseSearchRouteParams(raw), [raw]);
   const [query, setTyped] = useState(parsed.q);

@@ -12,6 +12,7 @@ import { withRecentSearch } from './recent';
 import { cycleSearchMode, searchModeFilters } from './modes';
 import { getSearchRoomRoute, getSearchRoute, parseSearchRouteParams } from './route';
 import { clampSearchQuery, matchesPeopleQuery, normalizePeopleQuery } from './text';
+import { highlightParts } from './highlight';
 import type { SearchContext, SearchFilters } from './types';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -270,5 +271,17 @@ describe('search routes', () => {
     });
     expect(parsed).toEqual({ q: 'x', filter: { from: ['u1'], channelType: 'DM' }, context: 'all', chatType: 'DM', chatScope: null, peopleSource: null, artifactsType: 'slides' });
     expect(parseSearchRouteParams({ filter: '{not json' }).filter).toEqual({});
+  });
+});
+
+describe('highlightParts', () => {
+  it.each<[string, string, [string, boolean][]]>([
+    ['The Quarterly report', 'quarterly', [['The ', false], ['Quarterly', true], [' report', false]]],
+    ['a.b and a.b', 'a.b', [['a.b', true], [' and ', false], ['a.b', true]]],
+    ['<b>bold</b>', 'bold', [['<b>', false], ['bold', true], ['</b>', false]]],
+    ['nothing here', '', [['nothing here', false]]],
+    ['report for Q3', 'q3 report', [['report', true], [' for ', false], ['Q3', true]]],
+  ])('%s / %s', (text, query, parts) => {
+    expect(highlightParts(text, query).map((p) => [p.text, p.match])).toEqual(parts);
   });
 });
