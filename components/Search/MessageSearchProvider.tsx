@@ -73,8 +73,9 @@ export function MessageSearchProvider({ children }: { children?: ReactNode }) {
       event.preventDefault();
       toggle.current();
     };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
+    // Captured: a field that keeps its keys to itself (the composer, the overlay's own field) still lets it through.
+    document.addEventListener('keydown', onKey, true);
+    return () => document.removeEventListener('keydown', onKey, true);
   }, []);
 
   const value = useMemo(() => ({ isOpen, openSearch, closeSearch, toggleSearch, registerPageField }), [isOpen, openSearch, closeSearch, toggleSearch, registerPageField]);

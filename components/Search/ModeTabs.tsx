@@ -34,7 +34,7 @@ export function ModeTabs({ modes, mode, scope, onChange }: { modes: readonly Sea
             key={one}
             testID={`search-mode-${one}`}
             accessibilityRole="tab"
-            accessibilityState={{ selected: active }}
+            aria-selected={active}
             onPress={() => onChange(one)}
             style={(state) => [
               { paddingHorizontal: space(2), paddingVertical: space(2), borderBottomWidth: px(theme.borderWidth.medium), borderBottomColor: active ? theme.primary : 'transparent' },

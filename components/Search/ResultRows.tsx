@@ -44,7 +44,7 @@ function RowFrame({ selected, onPress, label, testID, children }: { selected?: b
       testID={testID}
       accessibilityRole="button"
       accessibilityLabel={label}
-      accessibilityState={{ selected: !!selected }}
+      aria-selected={!!selected}
       onPress={onPress}
       style={(state) => [
         { flexDirection: 'row', gap: space(3), paddingHorizontal: space(3), paddingVertical: space(2), borderRadius: px(theme.borderRadius.small), alignItems: 'flex-start' },
@@ -66,15 +66,21 @@ function MessageRow({ result, query, selected, compact, onPress, testID }: Resul
     <RowFrame testID={testID} selected={selected} onPress={() => onPress(result)} label={`${author}, ${room}: ${result.snippet ?? ''}`}>
       {agent ? <CorvessaAvatar size="xsmallplus" /> : <UserAvatar size="xsmallplus" name={author} />}
       <View style={{ flex: 1, minWidth: 0, gap: halfSpace(0) }}>
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(1) }}>
-          <Text weight="semibold" numberOfLines={1} style={{ flexShrink: 1 }}>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+          <Text weight="semibold" numberOfLines={1} style={{ flex: 1, minWidth: 0 }}>
             {author}
           </Text>
+          {result.createdAt ? (
+            <Caption numberOfLines={1} style={{ flexShrink: 0 }}>
+              {formatTimestampToRelative(result.createdAt)}
+            </Caption>
+          ) : null}
+        </View>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: halfSpace(0) }}>
           <Icon name={reply ? 'threads' : roomIcon(result.channelType)} size="xsmall" intent="secondary" />
-          <Caption numberOfLines={1} style={{ flexShrink: 2 }}>
+          <Caption numberOfLines={1} style={{ flexShrink: 1 }}>
             {reply ? t('search:result.replyIn', 'Reply in {{room}}', { room }) : room}
           </Caption>
-          {result.createdAt ? <Caption style={{ marginLeft: 'auto' }}>{formatTimestampToRelative(result.createdAt)}</Caption> : null}
         </View>
         <HighlightedText text={result.snippet ?? ''} query={query} numberOfLines={compact ? 2 : 3} />
       </View>

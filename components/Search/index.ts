@@ -4,3 +4,4 @@ export { SearchResultsView, type SearchResultsViewProps, type SearchViewState } 
 export { SearchScreen, SearchSidePanel } from './SearchScreen';
 export { SearchRoomScreen } from './SearchRoomScreen';
 export { HighlightedText } from './HighlightedText';
+export { RoomSearchPanel } from './RoomSearchPanel';

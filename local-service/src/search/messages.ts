@@ -3,6 +3,9 @@ import type { ChatMessage, ChatPerson } from '../chat/model';
 // Message text as search sees it: the text items, with stored mentions read as "@Name".
 
 const MENTION = /\{@\}\[([^\]]*)\]\(mention:\/\/[^)]*\)/g;
+// Emphasis and code marks, and heading marks at line starts: a snippet reads as the text, not its markdown.
+const MARKS = /\*\*|__|`+/g;
+const HEADING = /^#{1,6}\s+/gm;
 export const SNIPPET_LENGTH = 160;
 
 interface Cached {
@@ -19,7 +22,7 @@ export function plainTextOf(message: ChatMessage): { text: string; lower: string
   if (hit && hit.content === message.content && hit.editedAt === message.editedAt) return hit;
   const text = message.content
     .filter((item) => item.type === 'text' && typeof item.text === 'string')
-    .map((item) => (item.text as string).replace(MENTION, (_, name: string) => `@${name}`))
+    .map((item) => (item.text as string).replace(MENTION, (_, name: string) => `@${name}`).replace(MARKS, '').replace(HEADING, ''))
     .join('\n')
     .replace(/\s+/g, ' ')
     .trim();
