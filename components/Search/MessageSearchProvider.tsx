@@ -1,7 +1,7 @@
 import { usePathname, useRouter } from 'expo-router';
 import React, { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { getSearchRoute } from '@/lib/search';
+import { getSearchRoute, resetRoomSearches } from '@/lib/search';
 import { useScreenSm } from '@/lib/theme';
 
 import { isSearchShortcut } from './keys';
@@ -77,6 +77,9 @@ export function MessageSearchProvider({ children }: { children?: ReactNode }) {
     document.addEventListener('keydown', onKey, true);
     return () => document.removeEventListener('keydown', onKey, true);
   }, []);
+
+  // The in-room searches belong to the signed-in account, whose providers go with it.
+  useEffect(() => () => resetRoomSearches(), []);
 
   const value = useMemo(() => ({ isOpen, openSearch, closeSearch, toggleSearch, registerPageField }), [isOpen, openSearch, closeSearch, toggleSearch, registerPageField]);
   return (

@@ -13,6 +13,7 @@ import { cycleSearchMode, searchModeFilters } from './modes';
 import { getSearchRoomRoute, getSearchRoute, parseSearchRouteParams } from './route';
 import { clampSearchQuery, matchesPeopleQuery, normalizePeopleQuery } from './text';
 import { highlightParts } from './highlight';
+import { getRoomSearchState, resetRoomSearches, roomSearchCount, roomSearchKey, updateRoomSearch } from './roomSearch';
 import type { SearchContext, SearchFilters } from './types';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -283,5 +284,23 @@ describe('highlightParts', () => {
     ['report for Q3', 'q3 report', [['report', true], [' for ', false], ['Q3', true]]],
   ])('%s / %s', (text, query, parts) => {
     expect(highlightParts(text, query).map((p) => [p.text, p.match])).toEqual(parts);
+  });
+});
+
+describe('in-room search state', () => {
+  afterEach(() => resetRoomSearches());
+
+  it('starts closed on the room, keeps at most 20 (least recently changed dropped) and resets together', () => {
+    expect(getRoomSearchState(roomSearchKey('s', 'r1'), 'r1')).toEqual({ isOpen: false, query: '', filter: { channelIds: ['r1'] }, context: 'messages', chatScope: 'MEMBER' });
+    for (let i = 0; i < 21; i += 1) updateRoomSearch(roomSearchKey('s', `r${i}`), `r${i}`, { isOpen: true });
+    // r1 changed again, so r0 is the oldest and goes; r1 stays.
+    updateRoomSearch(roomSearchKey('s', 'r1'), 'r1', { query: 'x' });
+    updateRoomSearch(roomSearchKey('s', 'r21'), 'r21', { isOpen: true });
+    expect(roomSearchCount()).toBe(20);
+    expect(getRoomSearchState(roomSearchKey('s', 'r0'), 'r0').isOpen).toBe(false);
+    expect(getRoomSearchState(roomSearchKey('s', 'r1'), 'r1')).toMatchObject({ isOpen: true, query: 'x' });
+    expect(getRoomSearchState(roomSearchKey('other', 'r1'), 'r1').isOpen).toBe(false);
+    resetRoomSearches();
+    expect(roomSearchCount()).toBe(0);
   });
 });

@@ -135,7 +135,8 @@ export function registerSearchRoutes(router: Router, chat: ChatContext): void {
     sendJson(ctx.res, 200, reply);
   });
 
-  // Test and benchmark steering: a room of the person's with many messages, some holding a marker word.
+  // Test and benchmark steering: a room of the person's with many messages, some holding a marker word, and each
+  // (with `tokens` n) one of n words "t{k}x" so that many distinct queries each match a known share.
   router.post('/__local/search/seed', async ({ req, res }) => {
     const body = objectBody(await readJson(req));
     const store = chat.store();
@@ -147,12 +148,15 @@ export function registerSearchRoutes(router: Router, chat: ChatContext): void {
     const marker = typeof body.marker === 'string' ? body.marker : '';
     if (!Number.isInteger(count) || count < 0 || count > 200000) throw new BadRequest('count must be a whole number from 0 to 200000');
     if (!Number.isInteger(every) || every < 0) throw new BadRequest('every must be a whole number');
+    const tokens = Number(body.tokens ?? 0);
+    if (!Number.isInteger(tokens) || tokens < 0) throw new BadRequest('tokens must be a whole number');
     const name = typeof body.name === 'string' && body.name ? body.name : 'search-archive';
     const room = store.addRoom({ kind: 'CHANNEL', name, createdBy: person.userId, members: [[person.userId, 'OWNER']], at: Date.now() - count - 1000 });
     const start = Date.now() - count - 500;
     for (let i = 0; i < count; i += 1) {
       const marked = every > 0 && marker && i % every === 0;
-      store.addMessage(room, { userId: person.userId, text: `Note ${i + 1} about the weekly sync and its follow-ups${marked ? ` ${marker}` : ''}`, at: start + i });
+      const token = tokens > 0 ? ` t${i % tokens}x` : '';
+      store.addMessage(room, { userId: person.userId, text: `Note ${i + 1} about the weekly sync and its follow-ups${marked ? ` ${marker}` : ''}${token}`, at: start + i });
     }
     sendJson(res, 200, { room_id: room.id, count });
   });
