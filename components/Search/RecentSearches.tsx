@@ -1,7 +1,7 @@
 import React from 'react';
 import { Pressable, View } from 'react-native';
 
-import { SButton, Text } from '@/components/kit';
+import { EmptyState, SButton, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { t } from '@/lib/i18n';
 import { removeRecentSearch, useRecentSearches } from '@/lib/search';
@@ -10,7 +10,15 @@ import { getPressableStyle, px, space, useTheme } from '@/lib/theme';
 export function RecentSearches({ onPick }: { onPick: (query: string) => void }) {
   const theme = useTheme();
   const recent = useRecentSearches();
-  if (recent.length === 0) return null;
+  if (recent.length === 0) {
+    return (
+      <EmptyState
+        icon="search"
+        title={t('search:page.emptyTitle', 'Search your workspace')}
+        description={t('search:idle.description', 'Find messages, chats, people and artifacts.')}
+      />
+    );
+  }
   return (
     <View testID="search-recent">
       <View style={{ height: space(8), justifyContent: 'center', paddingHorizontal: space(3) }}>
