@@ -12,12 +12,14 @@ import {
   QUERY_DEBOUNCE_MS,
   searchResultKey,
   useDebouncedValue,
+  type FilterOption,
   type SearchChatScope,
   type SearchMode,
   type SearchPageContext,
 } from '@/lib/search';
 import { getShadowCss, px, space, useTheme } from '@/lib/theme';
 
+import { FilterBar } from './FilterBar';
 import { ModeTabs } from './ModeTabs';
 import { RecentSearches } from './RecentSearches';
 import { SearchBody } from './SearchBody';
@@ -57,10 +59,13 @@ function Hint({ keys, label }: { keys: string; label: string }) {
 export function SearchOverlay({ scope, onClose }: { scope: SearchScope; onClose: () => void }) {
   const theme = useTheme();
   const window = useWindowDimensions();
-  const roomIds = scope.roomIds;
+  // The "in" rooms start as the rooms the search was opened for; the filter bar changes them.
+  const [rooms, setRooms] = useState<FilterOption[]>(() => scope.roomIds.map((id) => ({ id, name: scope.name || t('search:result.channel', 'Channel') })));
+  const roomIds = useMemo(() => rooms.map((room) => room.id), [rooms]);
+  const [fromIds, setFromIds] = useState<string[]>([]);
   const [text, setText] = useState('');
   const query = useDebouncedValue(text, QUERY_DEBOUNCE_MS).trim();
-  const [mode, setModeState] = useState<SearchMode>(() => initialSearchMode(roomIds));
+  const [mode, setModeState] = useState<SearchMode>(() => initialSearchMode(scope.roomIds));
   const [chatScope, setChatScope] = useState<SearchChatScope>('MEMBER');
   // A selection belongs to the results it was made in: a new query or mode starts with none.
   const [selection, setSelection] = useState({ key: '', index: -1 });
@@ -76,15 +81,26 @@ export function SearchOverlay({ scope, onClose }: { scope: SearchScope; onClose:
     [roomIds],
   );
 
-  const modeSearches = useModeSearches({ mode, query, roomIds, chatScope });
+  const modeSearches = useModeSearches({ mode, query, roomIds, chatScope, fromIds });
+  const changeRooms = useCallback((next: FilterOption[]) => {
+    setRooms(next);
+    setModeState((current) => (next.length ? 'in' : current === 'in' ? 'all' : current));
+  }, []);
+  const scopeName = rooms.map((room) => room.name).join(', ') || t('search:result.channel', 'Channel');
+  const messageMode = mode === 'all' || mode === 'in' || mode === 'messages';
   const rows = modeSearches.rows;
   const selectionKey = `${mode}\u0000${query}`;
   const selected = selection.key === selectionKey ? selection.index : -1;
   const setSelected = useCallback((next: (at: number) => number) => setSelection({ key: selectionKey, index: next(selected) }), [selectionKey, selected]);
 
   const routeState = useMemo(
-    () => ({ q: query, context: pageContextOf(mode), filter: mode === 'in' ? { channelIds: [...roomIds] } : undefined, chatScope: mode === 'chats' ? chatScope : null }),
-    [query, mode, roomIds, chatScope],
+    () => ({
+      q: query,
+      context: pageContextOf(mode),
+      filter: { ...(mode === 'in' ? { channelIds: [...roomIds] } : {}), ...(fromIds.length ? { from: fromIds } : {}) },
+      chatScope: mode === 'chats' ? chatScope : null,
+    }),
+    [query, mode, roomIds, chatScope, fromIds],
   );
   const open = useOpenSearchResult(routeState, onClose);
 
@@ -154,7 +170,8 @@ export function SearchOverlay({ scope, onClose }: { scope: SearchScope; onClose:
       >
         <View style={{ paddingTop: space(3), gap: space(2), borderBottomWidth: px(theme.borderWidth.thin), borderBottomColor: theme.border.subtle }}>
           <SearchInput ref={input} testID="search-overlay-input" value={text} onChangeText={(value) => setText(clampSearchQuery(value))} autoFocus placeholder={t('search:overlay.placeholder', 'Search messages, chats, people and artifacts...')} />
-          <ModeTabs modes={modes} mode={mode} scope={scope.name || t('search:result.channel', 'Channel')} onChange={setMode} />
+          <ModeTabs modes={modes} mode={mode} scope={scopeName} onChange={setMode} />
+          {messageMode ? <FilterBar fromIds={fromIds} onFromChange={setFromIds} rooms={rooms} onRoomsChange={changeRooms} messages={modeSearches.searches.messages.results} /> : null}
         </View>
         <View style={{ flex: 1, minHeight: 0 }}>
           <SearchBody

@@ -23,6 +23,7 @@ export interface SearchViewState {
   chatScope: SearchChatScope | null;
   setChatScope: (scope: SearchChatScope | null) => void;
   roomIds: readonly string[];
+  fromIds?: readonly string[];
 }
 
 export interface SearchResultsViewProps {
@@ -65,10 +66,15 @@ export function SearchResultsView({ state, onClose, onFieldReady, onOpenResult, 
     },
     [state],
   );
-  const modeSearches = useModeSearches({ mode, query: state.debouncedQuery, roomIds, chatScope });
+  const modeSearches = useModeSearches({ mode, query: state.debouncedQuery, roomIds, chatScope, fromIds: state.fromIds });
   const routeState = useMemo(
-    () => ({ q: state.debouncedQuery, context: state.context, filter: roomIds.length ? { channelIds: [...roomIds] } : undefined, chatScope: state.chatScope }),
-    [state.debouncedQuery, state.context, roomIds, state.chatScope],
+    () => ({
+      q: state.debouncedQuery,
+      context: state.context,
+      filter: { ...(roomIds.length ? { channelIds: [...roomIds] } : {}), ...(state.fromIds?.length ? { from: [...state.fromIds] } : {}) },
+      chatScope: state.chatScope,
+    }),
+    [state.debouncedQuery, state.context, roomIds, state.chatScope, state.fromIds],
   );
   const open = useOpenSearchResult(routeState);
   const onPress = useCallback(

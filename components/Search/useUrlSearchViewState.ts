@@ -19,7 +19,8 @@ export function useUrlSearchViewState(options: { global?: boolean } = {}): Searc
       chatScope: s.chatScope,
       setChatScope: s.setChatScope,
       roomIds,
+      fromIds: s.filter.from,
     }),
-    [s.query, s.setQuery, s.debouncedQuery, s.context, s.setContext, s.chatScope, s.setChatScope, roomIds],
+    [s.query, s.setQuery, s.debouncedQuery, s.context, s.setContext, s.chatScope, s.setChatScope, roomIds, s.filter.from],
   );
 }

@@ -11,3 +11,5 @@ export const SEARCH_STALE_MS = 30000;
 export const SEARCH_GC_MS = 300000;
 /** Rooms of the "in" filter are searched this many at a time. */
 export const IN_FILTER_PAGE_SIZE = 25;
+/** The "from" filter adds the authors of this many message results while nothing is typed. */
+export const FROM_AUTHORS_COUNT = 20;

@@ -65,3 +65,4 @@ export {
 } from './roomSearch';
 export { useDebouncedValue } from './useDebouncedValue';
 export { highlightParts, type HighlightPart } from './highlight';
+export { FROM_PEOPLE_FILTER, fromFilterFailed, fromFilterOptions, type FilterOption, type FromOptionsInput } from './fromFilter';

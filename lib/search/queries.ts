@@ -17,6 +17,8 @@ export interface UseUnifiedSearchOptions {
   refetchCached?: boolean;
   /** The active workspace; read from the stored choice when not given. */
   workspaceId?: string | null;
+  /** Page size; SEARCH_PAGE_SIZE unless a picker asks for more. */
+  limit?: number;
 }
 
 export interface UnifiedSearch {
@@ -47,18 +49,18 @@ export function useActiveWorkspaceId(): string | undefined {
   return useStoreValue(ActiveWorkspaceIdStore);
 }
 
-export function useUnifiedSearch({ context, query, filters, enabled = true, refetchCached = true, workspaceId }: UseUnifiedSearchOptions): UnifiedSearch {
+export function useUnifiedSearch({ context, query, filters, enabled = true, refetchCached = true, workspaceId, limit = SEARCH_PAGE_SIZE }: UseUnifiedSearchOptions): UnifiedSearch {
   const storedWorkspace = useActiveWorkspaceId();
   const active = workspaceId === undefined ? storedWorkspace : workspaceId;
   const sent = searchQueryFor(context, query);
   const tooShortTyped = isSearchQueryTooShort(context, query, filters);
   const runs = searchRuns(context, query, filters, enabled);
-  const queryKey = SearchQueryKeys.context(context, searchWorkspaceFor(context, filters, active), sent, filters, SEARCH_PAGE_SIZE);
+  const queryKey = SearchQueryKeys.context(context, searchWorkspaceFor(context, filters, active), sent, filters, limit);
   const keyText = JSON.stringify(queryKey);
 
   const search = useInfiniteQuery<SearchContextReply, Error, InfiniteData<SearchContextReply, string | null>, readonly unknown[], string | null>({
     queryKey,
-    queryFn: ({ pageParam, signal }) => searchContext({ context, query: sent, filters, cursor: pageParam, limit: SEARCH_PAGE_SIZE, signal }),
+    queryFn: ({ pageParam, signal }) => searchContext({ context, query: sent, filters, cursor: pageParam, limit, signal }),
     initialPageParam: null,
     getNextPageParam: (last) => last.nextCursor || undefined,
     enabled: runs,

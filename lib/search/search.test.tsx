@@ -13,6 +13,7 @@ import { cycleSearchMode, searchModeFilters } from './modes';
 import { getSearchRoomRoute, getSearchRoute, parseSearchRouteParams } from './route';
 import { clampSearchQuery, matchesPeopleQuery, normalizePeopleQuery } from './text';
 import { highlightParts } from './highlight';
+import { fromFilterFailed, fromFilterOptions } from './fromFilter';
 import { getRoomSearchState, resetRoomSearches, roomSearchCount, roomSearchKey, updateRoomSearch } from './roomSearch';
 import type { SearchContext, SearchFilters } from './types';
 
@@ -302,5 +303,26 @@ describe('in-room search state', () => {
     expect(getRoomSearchState(roomSearchKey('other', 'r1'), 'r1').isOpen).toBe(false);
     resetRoomSearches();
     expect(roomSearchCount()).toBe(0);
+  });
+});
+
+describe('the "from" filter', () => {
+  const agent = { id: 'bot', name: 'Corvessa' };
+  const me = { id: 'me', name: 'Alex Rivera', detail: 'alex@x.y' };
+  const message = (authorId: string, authorName: string) => ({ resultType: 'message' as const, authorId, authorName });
+
+  it('offers the user, the agent and the people found, each once; authors of the first 20 messages only without a query', () => {
+    const people = [{ resultType: 'person' as const, userId: 'p1', name: 'Priya Nair', email: 'p@x.y' }, { resultType: 'person' as const, userId: 'me', name: 'Alex Rivera' }];
+    const messages = [message('bot', 'Corvessa'), message('a1', 'Ann'), message('a1', 'Ann'), ...Array.from({ length: 20 }, (_, i) => message(`late${i}`, 'Late'))];
+    expect(fromFilterOptions({ query: '', me, agent, people, messages }).map((o) => o.id)).toEqual(['me', 'bot', 'p1', 'a1', ...Array.from({ length: 17 }, (_, i) => `late${i}`)]);
+    expect(fromFilterOptions({ query: 'priya', me, agent, people: people.slice(0, 1), messages }).map((o) => o.id)).toEqual(['p1']);
+    expect(fromFilterOptions({ query: 'corv', me, agent, people: [], messages }).map((o) => o.id)).toEqual(['bot']);
+  });
+
+  it('counts as failed on an error, or an unavailable workspace that found nothing', () => {
+    expect(fromFilterFailed(true, null, [])).toBe(true);
+    expect(fromFilterFailed(false, 'workspace_unavailable', [])).toBe(true);
+    expect(fromFilterFailed(false, 'workspace_unavailable', [{ resultType: 'person' }])).toBe(false);
+    expect(fromFilterFailed(false, 'partial', [])).toBe(false);
   });
 });
