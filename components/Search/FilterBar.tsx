@@ -124,8 +124,8 @@ export function FilterBar(props: FilterBarProps) {
   return (
     <View>
       <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), paddingHorizontal: space(3), paddingBottom: space(2) }}>
-        <SButton testID="search-filter-from" size="xsmall" variant={props.fromIds.length ? 'solid' : 'outline'} rightIcon="chevron-down" label={count(props.fromIds.length, t('search:filter.from', 'From'))} onPress={() => setOpen(open === 'from' ? null : 'from')} />
-        <SButton testID="search-filter-in" size="xsmall" variant={props.rooms.length ? 'solid' : 'outline'} rightIcon="chevron-down" label={count(props.rooms.length, t('search:filter.in', 'In'))} onPress={() => setOpen(open === 'in' ? null : 'in')} />
+        <SButton testID="search-filter-from" size="xsmall" variant={props.fromIds.length ? 'solid' : 'outline'} intent={props.fromIds.length ? 'primary' : 'default'} rightIcon="chevron-down" label={count(props.fromIds.length, t('search:filter.from', 'From'))} onPress={() => setOpen(open === 'from' ? null : 'from')} />
+        <SButton testID="search-filter-in" size="xsmall" variant={props.rooms.length ? 'solid' : 'outline'} intent={props.rooms.length ? 'primary' : 'default'} rightIcon="chevron-down" label={count(props.rooms.length, t('search:filter.in', 'In'))} onPress={() => setOpen(open === 'in' ? null : 'in')} />
         {any ? (
           <SButton
             size="xsmall"

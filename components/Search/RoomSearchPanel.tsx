@@ -27,8 +27,14 @@ export function RoomSearchPanel({ roomId, children }: { roomId: string; children
       chatScope: search.chatScope,
       setChatScope: (scope) => update({ chatScope: scope ?? 'MEMBER' }),
       roomIds,
+      chatType: search.chatType ?? null,
+      setChatType: (chatType) => update({ chatType: chatType ?? undefined }),
+      peopleSource: search.peopleSource ?? null,
+      setPeopleSource: (peopleSource) => update({ peopleSource: peopleSource ?? undefined }),
+      artifactsType: search.artifactsType ?? null,
+      setArtifactsType: (artifactsType) => update({ artifactsType: artifactsType ?? undefined }),
     }),
-    [search.query, search.setQuery, search.debouncedQuery, search.context, search.chatScope, update, roomIds],
+    [search.query, search.setQuery, search.debouncedQuery, search.context, search.chatScope, search.chatType, search.peopleSource, search.artifactsType, update, roomIds],
   );
   const openHere = useCallback(
     (result: SearchResult) => {

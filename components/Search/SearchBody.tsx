@@ -32,6 +32,8 @@ export interface SearchBodyProps {
   columns: boolean;
   /** Shown while nothing is typed (recent searches). */
   idle?: React.ReactNode;
+  /** Choices of the page above the results (chat type, people source, artifact type). */
+  choices?: React.ReactNode;
 }
 
 const NEAR_END_PX = 240;
@@ -39,14 +41,14 @@ const NEAR_END_PX = 240;
 function ScopeChips({ scope, onChange }: { scope: SearchChatScope; onChange: (scope: SearchChatScope) => void }) {
   return (
     <View style={{ flexDirection: 'row', gap: space(2), paddingHorizontal: space(3), paddingVertical: space(2) }}>
-      <SButton size="xsmall" variant={scope === 'MEMBER' ? 'solid' : 'outline'} label={t('search:scope.member', 'Your chats')} onPress={() => onChange('MEMBER')} />
-      <SButton size="xsmall" variant={scope === 'DISCOVER' ? 'solid' : 'outline'} label={t('search:scope.discover', 'Discover')} onPress={() => onChange('DISCOVER')} />
+      <SButton size="xsmall" variant={scope === 'MEMBER' ? 'solid' : 'outline'} intent={scope === 'MEMBER' ? 'primary' : 'default'} label={t('search:scope.member', 'Your chats')} onPress={() => onChange('MEMBER')} />
+      <SButton size="xsmall" variant={scope === 'DISCOVER' ? 'solid' : 'outline'} intent={scope === 'DISCOVER' ? 'primary' : 'default'} label={t('search:scope.discover', 'Discover')} onPress={() => onChange('DISCOVER')} />
     </View>
   );
 }
 
 /** The results of a mode: one list, or in "all" the messages beside previews of people, chats and artifacts. */
-export function SearchBody({ mode, query, modeSearches, selectedKey, onPress, onModeChange, chatScope, onChatScopeChange, columns, idle }: SearchBodyProps) {
+export function SearchBody({ mode, query, modeSearches, selectedKey, onPress, onModeChange, chatScope, onChatScopeChange, columns, idle, choices }: SearchBodyProps) {
   const theme = useTheme();
   const { searches, keepTyping, isTeam } = modeSearches;
   const primary: SearchContext = mode === 'all' || mode === 'in' ? 'messages' : mode;
@@ -67,9 +69,9 @@ export function SearchBody({ mode, query, modeSearches, selectedKey, onPress, on
     const nothing = all.every((s) => s.isSuccess && s.results.length === 0 && !s.hasNextPage);
     const side = (
       <>
-        <ContextResults context="people" title={t('search:section.people', 'People')} search={searches.people} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('people')} showEmpty={false} compact />
-        <ContextResults context="chats" title={t('search:section.chats', 'Chats')} search={searches.chats} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('chats')} showEmpty={false} compact />
-        <ContextResults context="artifacts" title={t('search:section.artifacts', 'Artifacts')} search={searches.artifacts} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('artifacts')} showEmpty={false} compact />
+        <ContextResults context="people" title={t('search:section.people', 'People')} search={searches.people} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('people')} showEmpty={modeSearches.filtered.people} compact />
+        <ContextResults context="chats" title={t('search:section.chats', 'Chats')} search={searches.chats} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('chats')} showEmpty={modeSearches.filtered.chats} compact />
+        <ContextResults context="artifacts" title={t('search:section.artifacts', 'Artifacts')} search={searches.artifacts} query={query} onPress={onPress} selectedKey={selectedKey} preview={ALL_VIEW_PREVIEW_COUNT} onShowMore={() => onModeChange('artifacts')} showEmpty={modeSearches.filtered.artifacts} compact />
       </>
     );
     const messages = <ContextResults context="messages" title={t('search:section.messages', 'Messages')} search={searches.messages} query={query} onPress={onPress} selectedKey={selectedKey} showEmpty={false} />;
@@ -93,6 +95,7 @@ export function SearchBody({ mode, query, modeSearches, selectedKey, onPress, on
   return (
     <View style={{ flex: 1, minHeight: 0 }}>
       {chips}
+      {choices}
       <ScrollView testID="search-results" style={{ flex: 1 }} contentContainerStyle={{ padding: space(2), flexGrow: 1 }} onScroll={onScroll} scrollEventThrottle={100} keyboardShouldPersistTaps="handled">
         {content}
       </ScrollView>

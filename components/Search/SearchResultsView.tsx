@@ -6,6 +6,7 @@ import { roomDisplayName, useGetRoomMeta } from '@/lib/rooms';
 import { offeredSearchModes, type SearchChatScope, type SearchMode, type SearchPageContext, type SearchResult } from '@/lib/search';
 import { px, space, useTheme } from '@/lib/theme';
 
+import { Choices, type ChoiceState } from './Choices';
 import { ModeTabs } from './ModeTabs';
 import { RecentSearches } from './RecentSearches';
 import { SearchBody } from './SearchBody';
@@ -14,7 +15,7 @@ import { pageContextOf } from './SearchOverlay';
 import { useModeSearches } from './useModeSearches';
 import { useOpenSearchResult } from './useOpenSearchResult';
 
-export interface SearchViewState {
+export interface SearchViewState extends ChoiceState {
   query: string;
   setQuery: (text: string) => void;
   debouncedQuery: string;
@@ -66,15 +67,27 @@ export function SearchResultsView({ state, onClose, onFieldReady, onOpenResult, 
     },
     [state],
   );
-  const modeSearches = useModeSearches({ mode, query: state.debouncedQuery, roomIds, chatScope, fromIds: state.fromIds });
+  const modeSearches = useModeSearches({
+    mode,
+    query: state.debouncedQuery,
+    roomIds,
+    chatScope,
+    fromIds: state.fromIds,
+    chatType: state.chatType,
+    peopleSource: state.peopleSource,
+    artifactsType: state.artifactsType,
+  });
   const routeState = useMemo(
     () => ({
       q: state.debouncedQuery,
       context: state.context,
       filter: { ...(roomIds.length ? { channelIds: [...roomIds] } : {}), ...(state.fromIds?.length ? { from: [...state.fromIds] } : {}) },
       chatScope: state.chatScope,
+      chatType: state.chatType,
+      peopleSource: state.peopleSource,
+      artifactsType: state.artifactsType,
     }),
-    [state.debouncedQuery, state.context, roomIds, state.chatScope, state.fromIds],
+    [state.debouncedQuery, state.context, roomIds, state.chatScope, state.fromIds, state.chatType, state.peopleSource, state.artifactsType],
   );
   const open = useOpenSearchResult(routeState);
   const onPress = useCallback(
@@ -102,6 +115,7 @@ export function SearchResultsView({ state, onClose, onFieldReady, onOpenResult, 
         onChatScopeChange={(scope) => state.setChatScope(scope)}
         columns={columns}
         idle={<RecentSearches onPick={state.setQuery} />}
+        choices={<Choices mode={mode} state={state} isTeam={modeSearches.isTeam} />}
       />
     </View>
   );

@@ -8,7 +8,9 @@ import {
   searchModeFilters,
   searchResultKey,
   useUnifiedSearch,
+  type SearchArtifactType,
   type SearchChatScope,
+  type SearchChatType,
   type SearchContext,
   type SearchFilters,
   type SearchMode,
@@ -22,6 +24,9 @@ export interface ModeSearchInput {
   roomIds: readonly string[];
   chatScope: SearchChatScope;
   fromIds?: readonly string[];
+  chatType?: SearchChatType | null;
+  peopleSource?: 'MEMBERS' | 'CONTACTS' | null;
+  artifactsType?: SearchArtifactType | null;
 }
 
 export interface ModeSearches {
@@ -32,18 +37,28 @@ export interface ModeSearches {
   /** The rows as shown, in order, for keyboard selection. */
   rows: SearchResult[];
   isTeam: boolean;
+  /** Kinds narrowed by a choice of the page: shown in "all" even when they found nothing. */
+  filtered: Record<SearchContext, boolean>;
 }
 
 const CONTEXTS: readonly SearchContext[] = ['messages', 'people', 'chats', 'artifacts'];
 
 /** The searches a mode runs, with the filters of each; those the mode does not run stay idle. */
-export function useModeSearches({ mode, query, roomIds, chatScope, fromIds }: ModeSearchInput): ModeSearches {
+export function useModeSearches({ mode, query, roomIds, chatScope, fromIds, chatType, peopleSource, artifactsType }: ModeSearchInput): ModeSearches {
   const { workspace } = useActiveWorkspace();
   const workspaceId = workspace?.id ?? null;
   const isTeam = !!workspace && workspace.type?.toLowerCase() !== 'personal';
   const keepTyping = query !== '' && graphemeLength(query) < MIN_SUBSTRING_QUERY_LENGTH;
   const planned = useMemo(() => searchModeFilters({ mode, roomIds, fromIds, chatScope, query }), [mode, roomIds, fromIds, chatScope, query]);
-  const filtersOf = (context: SearchContext): SearchFilters | undefined => planned.find((p) => p.context === context)?.filters;
+  // The page's own choices narrow the kinds they belong to.
+  const filtersOf = (context: SearchContext): SearchFilters | undefined => {
+    const base = planned.find((p) => p.context === context)?.filters;
+    if (!base) return undefined;
+    if (context === 'chats' && chatType) return { chats: { ...base.chats, type: chatType } };
+    if (context === 'people' && peopleSource) return { people: { ...base.people, source: peopleSource } };
+    if (context === 'artifacts' && artifactsType) return { artifacts: { type: artifactsType } };
+    return base;
+  };
   const runs = {} as Record<SearchContext, boolean>;
   for (const context of CONTEXTS) runs[context] = !keepTyping && query !== '' && !!filtersOf(context);
   const searches: Record<SearchContext, UnifiedSearch> = {
@@ -66,7 +81,8 @@ export function useModeSearches({ mode, query, roomIds, chatScope, fromIds }: Mo
     return byContext[mode === 'in' ? 'messages' : mode];
   }, [mode, messages, people, chats, artifacts]);
 
-  return { keepTyping, searches, runs, rows, isTeam };
+  const filtered = { messages: !!fromIds?.length, chats: !!chatType, people: !!peopleSource, artifacts: !!artifactsType };
+  return { keepTyping, searches, runs, rows, isTeam, filtered };
 }
 
 export const rowKey = searchResultKey;

@@ -20,7 +20,13 @@ export function useUrlSearchViewState(options: { global?: boolean } = {}): Searc
       setChatScope: s.setChatScope,
       roomIds,
       fromIds: s.filter.from,
+      chatType: s.chatType,
+      setChatType: s.setChatType,
+      peopleSource: s.peopleSource,
+      setPeopleSource: s.setPeopleSource,
+      artifactsType: s.artifactsType,
+      setArtifactsType: s.setArtifactsType,
     }),
-    [s.query, s.setQuery, s.debouncedQuery, s.context, s.setContext, s.chatScope, s.setChatScope, roomIds, s.filter.from],
+    [s.query, s.setQuery, s.debouncedQuery, s.context, s.setContext, s.chatScope, s.setChatScope, roomIds, s.filter.from, s.chatType, s.setChatType, s.peopleSource, s.setPeopleSource, s.artifactsType, s.setArtifactsType],
   );
 }
