@@ -15,6 +15,7 @@ import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
 import { OverlayHostProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from '@/components/overlays';
 import { NetworkStatusPopup } from '@/components/Layout/NetworkStatus';
+import { MessageSearchProvider } from '@/components/Search/MessageSearchProvider';
 import { DesktopNotificationBridge } from '@/lib/desktop-notifications';
 import { ServerFeatureFlagProvider } from '@/lib/flags';
 import { t } from '@/lib/i18n';
@@ -54,6 +55,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                   <PushNotificationsProvider>
                   <DMRecipientsProvider>
                     <RoomFiltersProvider>
+                      <MessageSearchProvider>
                       <SafeAreaView style={{ flex: 1 }} edges={small ? ['top', 'bottom', 'left', 'right'] : ['top', 'left', 'right']}>
                         <LeftSidePanelProvider>
                           <RightSidePanelProvider>
@@ -64,6 +66,7 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                           </RightSidePanelProvider>
                         </LeftSidePanelProvider>
                       </SafeAreaView>
+                      </MessageSearchProvider>
                     </RoomFiltersProvider>
                   </DMRecipientsProvider>
                   </PushNotificationsProvider>

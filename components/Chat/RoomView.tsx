@@ -6,6 +6,7 @@ import { View } from 'react-native';
 import { MessageInputContextProvider } from '@/components/Composer';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { showToast } from '@/components/kit/toastStore';
+import { RoomSearchPanel } from '@/components/Search/RoomSearchPanel';
 import { setChatToaster, type ChatSendRequest } from '@/lib/chat';
 import { getDraftScopeKey } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
@@ -116,6 +117,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
               recipientSelector={selecting ? <RecipientField roomId={roomId} /> : undefined}
               onBack={() => clearLastOpenedRoom(roomId, homeTab)}
             />
+            <RoomSearchPanel roomId={roomId}>
             <RoomConversation
               roomId={roomId}
               messageId={threadRootId ? null : params.messageId}
@@ -127,6 +129,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
               onOpenThread={openThread}
               onBeforeRedirectToChannel={clearRecipients}
             />
+            </RoomSearchPanel>
           </View>
         </MessageInputContextProvider>
       ) : null}

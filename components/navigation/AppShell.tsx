@@ -3,6 +3,7 @@ import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { HomeSidePanel } from '@/components/Layout/HomePanels';
+import { SearchSidePanel } from '@/components/Search/SearchScreen';
 import { useScreenSm, useTheme } from '@/lib/theme';
 
 import { BottomNavbarVisibilityProvider, HideOnScrollProvider } from './hideOnScroll';
@@ -42,6 +43,11 @@ function Shell({ children }: { children?: ReactNode }) {
       {showSidebar && active === 'h' ? (
         <LeftSidePanel>
           <HomeSidePanel />
+        </LeftSidePanel>
+      ) : null}
+      {showSidebar && active === 'q' ? (
+        <LeftSidePanel>
+          <SearchSidePanel />
         </LeftSidePanel>
       ) : null}
       <View style={{ flex: 1 }}>

@@ -6,8 +6,10 @@ import { Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
 import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider';
+import { useMessageSearch } from '@/components/Search/MessageSearchProvider';
 import { t } from '@/lib/i18n';
 import { oneToOneDmPeerId, roomDisplayName, type RoomMeta } from '@/lib/rooms';
+import { useRoomSearch } from '@/lib/search';
 import type { ERoomTab, RoomRouteParams } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { space, useScreenSm } from '@/lib/theme';
@@ -48,6 +50,11 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
   const [share, setShare] = useState<null | 'manage' | 'view'>(null);
   const groupDm = !!meta && isGroupDm(meta);
   const canShare = !!meta && meta.isMember !== false && !meta.isDm;
+  const title = (meta && roomDisplayName(meta)) || '';
+  // The room's own search: the overlay limited to it, or on small screens the results inside the room.
+  const { openSearch } = useMessageSearch();
+  const roomSearch = useRoomSearch(roomId);
+  const searchMessages = () => (small ? roomSearch.open() : openSearch({ roomIds: [roomId], name: title }));
   const actions = useRoomActions({
     room: meta ? { ...meta, id: roomId } : undefined,
     showPanelActions: true,
@@ -55,13 +62,17 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
     onMarkAsRead,
     onManageSharing: canShare ? () => setShare('manage') : undefined,
     onViewMembers: groupDm ? () => setShare('view') : undefined,
+    onSearchMessages: meta && meta.isMember !== false ? searchMessages : undefined,
   });
-  const title = (meta && roomDisplayName(meta)) || '';
   const peerId = meta?.isDm ? oneToOneDmPeerId(meta, currentUserId()) : undefined;
   // A large screen has the list beside the room, so Back is needed only to return somewhere else.
   const showBack = small || !!params.returnTo;
 
   const back = () => {
+    if (small && roomSearch.isOpen) {
+      roomSearch.close();
+      return;
+    }
     onBack?.();
     if (small && !params.returnTo && router.canGoBack()) router.back();
     else router.replace(roomBackTarget(tab, params, pathname) as never);
@@ -99,6 +110,9 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
       </View>
       {recipientSelector ? null : (
         <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
+          {meta && meta.isMember !== false ? (
+            <HeaderLeadingButton testID="room-search-messages" leftIcon="search" hideLabel label={t('rooms:header.searchMessages', 'Search messages')} onPress={searchMessages} />
+          ) : null}
           {groupDm ? (
             <HeaderLeadingButton testID="room-view-members" leftIcon="group" hideLabel label={t('rooms:header.viewMembers', 'View members')} onPress={() => setShare('view')} />
           ) : canShare ? (

@@ -7,6 +7,7 @@ import { Caption, SButton, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { showErrorToast, showSuccessToast } from '@/components/kit/toastStore';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
+import { useMessageSearch } from '@/components/Search/MessageSearchProvider';
 import type { MenuItem } from '@/components/overlays';
 import { ENV } from '@/lib/config';
 import { t } from '@/lib/i18n';
@@ -108,6 +109,7 @@ export function ThreadHeader({ roomId, threadRootId, meta, root, params, latestR
   const small = useScreenSm();
   const fromAllReplies = pathname.startsWith(`${ALL_REPLIES_ROUTE}/`);
   const name = (meta && roomDisplayName(meta)) || '';
+  const { openSearch } = useMessageSearch();
 
   const back = () => {
     if (params.returnTo) router.replace(params.returnTo as never);
@@ -170,6 +172,9 @@ export function ThreadHeader({ roomId, threadRootId, meta, root, params, latestR
         <Text weight="semibold">{t('rooms:thread.replies', 'Replies')}</Text>
         {channelLink}
       </View>
+      {meta && meta.isMember !== false ? (
+        <HeaderLeadingButton testID="thread-search-messages" leftIcon="search" hideLabel label={t('rooms:header.searchMessages', 'Search messages')} onPress={() => openSearch({ roomIds: [roomId], name })} />
+      ) : null}
       {root && meta?.isMember !== false ? (
         <View style={{ justifyContent: 'center' }}>
           <FollowButton roomId={roomId} threadRootId={threadRootId} root={root} />

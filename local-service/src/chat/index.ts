@@ -5,6 +5,7 @@ import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
 import { registerDraftRoutes } from '../drafts';
+import { registerSearchRoutes } from '../search';
 
 import { registerActionRoutes, type ActionSteering } from './actionRoutes';
 import { registerChatControlRoutes } from './controlRoutes';
@@ -64,6 +65,7 @@ export function registerChatRoutes(context: ServiceContext, identity: IdentitySt
   registerUnreadRoutes(router, chat);
   registerRoomViewRoutes(router, chat, state);
   registerHomeRoutes(router, chat);
+  registerSearchRoutes(router, chat);
   registerChatControlRoutes(router, chat, reseed);
   registerFileRoutes(router, state, chat);
   registerEmojiRoutes(router, state, chat, process.env.LOCAL_SERVICE_DATA_DIR || undefined);

@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { SearchScreen } from '@/components/Search/SearchScreen';
 
 export default function SearchRoute() {
-  return <ScreenPlaceholder titleKey="search.pageTitle" title="Search" />;
+  return <SearchScreen />;
 }

@@ -7,6 +7,7 @@ export default {
   fileSystem: require('./fileSystem.json'),
   profile: require('./profile.json'),
   rooms: require('./rooms.json'),
+  search: require('./search.json'),
   settings: require('./settings.json'),
   notifications: require('./notifications.json'),
 };

@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { SearchRoomScreen } from '@/components/Search/SearchRoomScreen';
 
 export default function SearchRoomRoute() {
-  return <ScreenPlaceholder titleKey="rooms.pageTitle" title="Conversation" />;
+  return <SearchRoomScreen />;
 }
