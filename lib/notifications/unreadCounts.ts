@@ -128,9 +128,13 @@ export function cancelUnreadCount(queryClient: QueryClient): Promise<void> {
   return queryClient.cancelQueries({ queryKey: NotificationQueryKeys.unreadCount });
 }
 
-/** Refetches the unread count for every observer; resolves when the refetch is done. */
+/**
+ * Refetches the unread count for every observer; resolves when the refetch is done. A count nobody shows is only
+ * marked stale: a reconcile that fires after the app left its signed-in pages would otherwise ask without a token,
+ * and the service's "Please log in again." signs the person out.
+ */
 export function refetchUnreadCount(queryClient: QueryClient): Promise<void> {
-  return queryClient.invalidateQueries({ queryKey: NotificationQueryKeys.unreadCount, refetchType: 'all' });
+  return queryClient.invalidateQueries({ queryKey: NotificationQueryKeys.unreadCount, refetchType: 'active' });
 }
 
 /** Invalidates the notification lists on screen; resolves when they are fetched again. */

@@ -1,4 +1,4 @@
-import { QueryClient, type QueryKey } from '@tanstack/react-query';
+import { QueryClient, QueryObserver, type QueryKey } from '@tanstack/react-query';
 
 import { NotificationQueryKeys } from '@/lib/notifications';
 import { RoomQueryKeys, UNREAD_FILTER } from '@/lib/rooms';
@@ -18,6 +18,7 @@ jest.useFakeTimers();
 let queryClient: QueryClient;
 let coordinator: ReadStateCoordinator;
 let fetches: Record<string, number>;
+let stopShowingCount: () => void;
 
 // A cached query that counts its fetches, so a refresh shows as a fetch.
 function seed(name: string, queryKey: QueryKey, data: unknown = {}) {
@@ -36,8 +37,11 @@ beforeEach(() => {
   coordinator = createReadStateCoordinator(queryClient);
   fetches = {};
   seed('unreadCount', NotificationQueryKeys.unreadCount, { unreadCountGlobal: 1 });
+  // The count is on screen (the navigation's badge).
+  stopShowingCount = new QueryObserver(queryClient, { queryKey: NotificationQueryKeys.unreadCount }).subscribe(() => {});
 });
 afterEach(() => {
+  stopShowingCount();
   coordinator.cancel();
   queryClient.clear();
 });
@@ -96,6 +100,15 @@ describe('each refresh is a debounce with a maximum wait', () => {
     jest.advanceTimersByTime(300);
     expect(invalidated(RoomQueryKeys.meta('r3'))).toBe(true);
   });
+});
+
+test('a reconcile with the count on no screen marks it stale and asks nothing (the app may have left its signed-in pages)', async () => {
+  stopShowingCount();
+  coordinator.scheduleUnreadCountReconcile();
+  await jest.advanceTimersByTimeAsync(5000);
+  expect(fetches.unreadCount).toBe(0);
+  expect(invalidated(NotificationQueryKeys.unreadCount)).toBe(true);
+  stopShowingCount = () => {};
 });
 
 describe('refreshes wait for read-state writes', () => {
