@@ -1,4 +1,5 @@
 import { signInThroughLogin } from './accounts-signin';
+import { newRoom } from './chat-room-page';
 import { assert, assertEqual, test } from './harness';
 import { pageScripts, routeChunks } from './buildInfo';
 
@@ -49,9 +50,10 @@ test('a tab press navigates to its route and loads its chunk on demand', async (
 test('a deep link to a room is served the room page and renders in the tabs', async ({ baseUrl, newPage }) => {
   const page = await newPage();
   await signInThroughLogin(page, baseUrl);
-  const response = await page.goto(`${baseUrl}/n/abc/r/def`);
+  const room = await newRoom(baseUrl, `Deep link ${Date.now() % 100000}`);
+  const response = await page.goto(`${baseUrl}/n/abc/r/${room}`);
   assertEqual(response?.status(), 200, 'status');
-  await page.getByRole('heading', { name: 'Conversation' }).waitFor();
+  await page.getByRole('heading', { name: /^Deep link / }).waitFor();
   await page.getByRole('tab', { name: 'Activity', selected: true }).waitFor();
 });
 

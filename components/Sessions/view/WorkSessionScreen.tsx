@@ -2,6 +2,7 @@ import { useRouter } from 'expo-router';
 import React, { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { FlatList, View, type NativeScrollEvent, type NativeSyntheticEvent } from 'react-native';
 
+import { PageTitle } from '@/components/frame/PageTitle';
 import { Caption, Loader, SButton, Text } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { SessionControls } from '@/components/Sessions/toolbar';
@@ -205,6 +206,7 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
 
   return (
     <View style={{ flex: 1, backgroundColor: theme.panel.main }} testID="work-session-screen">
+      <PageTitle name={title ?? t('sessions.sessionTitle', 'Session')} />
       <SessionHeader
         sessionId={sessionId}
         title={title}
