@@ -17,6 +17,7 @@ import {
   evaluateSendAdmission,
   expandedInputHeight,
   insertWithinLimit,
+  onComposerFocusRequest,
   useEnterKeyBehavior,
   useRichFormattingPreference,
   useTypingPresence,
@@ -91,6 +92,9 @@ function safeUserId(): string | undefined {
     return undefined;
   }
 }
+
+/** How long a focus request waits for the field to appear. */
+const COMPOSER_FOCUS_WAIT_MS = 3000;
 
 export function MessageInput(props: MessageInputProps) {
   const {
@@ -200,6 +204,30 @@ export function MessageInput(props: MessageInputProps) {
     },
     [setTextBeforeCaret],
   );
+
+  // Asked from elsewhere (a draft opened from the drafts list): focus the field once it is there; the rich editor
+  // mounts after the draft has loaded, so keep trying for a moment.
+  const container = useRef<View>(null);
+  const { focusInput } = context;
+  useEffect(() => {
+    let frame = 0;
+    const stop = onComposerFocusRequest(draftScope, () => {
+      const until = Date.now() + COMPOSER_FOCUS_WAIT_MS;
+      const attempt = () => {
+        const element = container.current as unknown as HTMLElement | null;
+        const active = typeof document === 'undefined' ? null : document.activeElement;
+        if (element && active && element.contains(active)) return;
+        focusInput();
+        if (Date.now() < until) frame = requestAnimationFrame(attempt);
+      };
+      cancelAnimationFrame(frame);
+      attempt();
+    });
+    return () => {
+      stop();
+      cancelAnimationFrame(frame);
+    };
+  }, [draftScope, focusInput]);
 
   useEffect(() => {
     plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
@@ -375,7 +403,7 @@ export function MessageInput(props: MessageInputProps) {
   );
 
   return (
-    <View testID="message-input" {...({ dataSet: { sendRefusal: admission.allowed ? '' : admission.reason } } as object)}>
+    <View ref={container} testID="message-input" {...({ dataSet: { sendRefusal: admission.allowed ? '' : admission.reason } } as object)}>
       {uploads.dropTarget}
       {mentionDialog}
       <ChatBar

@@ -17,6 +17,7 @@ import { waitFor } from './realtime-page';
 // that opens its message in the room beside the list.
 
 const VIEWPORT = { width: 1280, height: 800 };
+const PHONE = { width: 390, height: 844 };
 const [, PRIYA] = SEEDED_PEOPLE;
 
 interface ListedNotification {
@@ -146,6 +147,38 @@ test('the drafts list shows a draft typed in a room, and deleting it removes it 
     await context.close();
   }
 });
+
+for (const mode of ['plain', 'rich'] as const) {
+  test(`opening a draft from the drafts list puts the caret in that room's composer (${mode})`, async ({ baseUrl, browser }) => {
+    // At phone width, where a room's composer does not take the focus by itself.
+    const context = await browser.newContext({ viewport: PHONE });
+    try {
+      const text = `Draft to finish later ${mode} ${Date.now()}`;
+      const { page, field, roomId, userId } = await openComposer(context, baseUrl, { mode, roomName: `drafts-open-${mode}-${Date.now()}` });
+      await field.click();
+      await page.keyboard.type(text);
+      await waitForServerDraft(baseUrl, roomId, userId, text);
+
+      await page.goto(`${baseUrl}/n/drafts`);
+      const card = page.getByTestId(`draft-card-${roomId}:root`);
+      await card.getByText(text).waitFor({ timeout: 20000 });
+      await card.click();
+      await page.waitForURL((url) => url.pathname.endsWith(`/r/${roomId}`), { timeout: 15000 });
+      // The focused element is the room's own field, holding the draft.
+      await page.waitForFunction(
+        (want) => {
+          const active = document.activeElement as HTMLElement | null;
+          const input = active?.closest('[data-testid="message-input"]');
+          return !!input && !!input.closest('[data-testid="room-view"]') && (active?.textContent || (active as HTMLTextAreaElement).value || '').includes(want);
+        },
+        text,
+        { timeout: 15000 },
+      );
+    } finally {
+      await context.close();
+    }
+  });
+}
 
 test('a bookmark opens its message in the room beside the bookmarks list', async ({ baseUrl, browser }) => {
   const roomName = `bookmarks-list-${Date.now()}`;

@@ -100,3 +100,4 @@ export { editableTextOf, editedContentOf, existingAttachmentsOf, writeMessageEdi
 export * from './uploads';
 export * from './richText';
 export { TYPING_IDLE_MS, useTypingPresence, type TypingPresence, type TypingPresenceOptions } from './typingPresence';
+export { onComposerFocusRequest, requestComposerFocus, takeComposerFocusRequest } from './focusRequest';

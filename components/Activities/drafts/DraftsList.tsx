@@ -4,6 +4,7 @@ import React, { useCallback, useState } from 'react';
 import { ActivityIndicator, FlatList, View } from 'react-native';
 
 import { Caption, EmptyState, RowSkeleton, SButton, showErrorToast } from '@/components/kit';
+import { requestComposerFocus } from '@/lib/composer';
 import { deleteDraftEntry, useDraftCatalog, type DraftCatalogEntry } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
 import { isLandingThread, roomMetaQuery, type RoomMeta } from '@/lib/rooms';
@@ -49,6 +50,7 @@ export function DraftsList({ path }: DraftsListProps) {
 
   const open = (entry: DraftCatalogEntry) => {
     const meta = queryClient.getQueryData<RoomMeta>(roomMetaQuery(entry.roomId).queryKey);
+    requestComposerFocus(entry.scope);
     router.push(draftRoute(entry, { returnTo: path, small, isLandingThread: isLandingThread(meta) }) as never);
   };
 

@@ -2,11 +2,12 @@ import { useGlobalSearchParams, useRouter } from 'expo-router';
 import React, { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ActivityIndicator, FlatList, Pressable, View } from 'react-native';
 
-import { Caption, EmptyState, RowSkeleton, SButton, Text } from '@/components/kit';
+import { Caption, EmptyState, RowSkeleton, SButton, showErrorToast, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
+import { useMarkAllNotificationsAsRead } from '@/lib/notifications';
 import { useChannelList, type ChannelListRoom } from '@/lib/rooms';
 import { getHomeRoute } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
@@ -31,7 +32,6 @@ import {
   type HomeScope,
 } from './homeConfig';
 import { useCompactMode, useHomeFilters } from './homePrefs';
-import { useMarkAllAsRead } from './markAllRead';
 import { RoomRow } from './RoomRow';
 import { scopeHasUnread, unreadCountsIncomplete, useUnreadCountRecord } from './unreadScopes';
 
@@ -125,7 +125,10 @@ export function HomeList({ small = false }: HomeListProps) {
   const [recentsOpen, setRecentsOpen] = useState(true);
   const [pinnedExpanded, setPinnedExpanded] = useState(false);
   const [discoverOpen, setDiscoverOpen] = useState(false);
-  const markAll = useMarkAllAsRead(workspaceId);
+  const markAll = useMarkAllNotificationsAsRead();
+  // The hook puts the counts back on failure; the home list also says so.
+  const markAllRead = () =>
+    markAll.mutate(undefined, { onError: (error) => showErrorToast(error instanceof Error ? error.message : t('home.actions.failed', 'Something went wrong')) });
   const me = currentUserId();
   const unreadRecord = useUnreadCountRecord();
   const listRef = useRef<FlatList<Item>>(null);
@@ -191,7 +194,7 @@ export function HomeList({ small = false }: HomeListProps) {
     onSelect: () => setFilter(scope, option.key),
   }));
   const moreItems: MenuItem[] = [
-    { kind: 'default', key: 'mark-all-read', label: t('home.more.markAllRead', 'Mark all as read'), icon: 'message-check', disabled: markAll.isPending, onSelect: () => markAll.mutate() },
+    { kind: 'default', key: 'mark-all-read', label: t('home.more.markAllRead', 'Mark all as read'), icon: 'message-check', disabled: markAll.isPending, onSelect: markAllRead },
     {
       kind: 'submenu',
       key: 'density',

@@ -1,3 +1,4 @@
+import { DraftsSentFrame } from '@/components/Activities';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { SentList } from '@/components/Tasks';
 import { t } from '@/lib/i18n';
@@ -6,7 +7,9 @@ export default function SentMessagesRoute() {
   return (
     <>
       <PageTitle name={t('drafts.sentTitle', 'Sent')} />
-      <SentList />
+      <DraftsSentFrame active="sent">
+        <SentList />
+      </DraftsSentFrame>
     </>
   );
 }
