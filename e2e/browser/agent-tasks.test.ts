@@ -57,6 +57,8 @@ test('a task started in a room works with a ticking clock, waits on its question
       first,
       { timeout: 10000 },
     );
+    const card = page.locator('[data-testid="work-session-card"]').last();
+    await card.locator('[data-testid="work-session-state-running"]').getByText('In progress').waitFor({ timeout: 10000 });
 
     await page.getByText('Which launch day should the plan aim for?').last().waitFor({ timeout: 30000 });
     const [asking] = await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s.length === 1 && s[0].snapshot.needs_input, 10000, 'the session waits on its question');
@@ -69,6 +71,10 @@ test('a task started in a room works with a ticking clock, waits on its question
 
     const [done] = await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s[0]?.snapshot.state === 'completed', 20000, 'the session completes');
     assertEqual(done.ran, ['answer'], 'the commands the session ran');
+    await card.locator('[data-testid="work-session-state-completed"]').waitFor({ timeout: 20000 });
+    await card.getByRole('button', { name: /^Open session: / }).click();
+    await page.waitForURL((url) => url.pathname === `/session/${done.snapshot.session_id}` && url.searchParams.get('session_from') === 'card', { timeout: 20000 });
+    await page.getByText('Session', { exact: true }).first().waitFor({ timeout: 20000 });
     if (process.env.AGENT_TASKS_SHOTS) await page.screenshot({ path: `${process.env.AGENT_TASKS_SHOTS}/agent-task-done.png` });
   } finally {
     await gateway.close();

@@ -58,8 +58,9 @@ describe('work-session card', () => {
   });
 
   it('stays hidden while work-session navigation is off, and decides from the message once it is on', () => {
-    expect(WORK_SESSION_NAVIGATION_ENABLED).toBe(false);
-    expect(getWorkSessionResponse(message()).shown).toBe(false);
+    expect(WORK_SESSION_NAVIGATION_ENABLED).toBe(true);
+    expect(getWorkSessionResponse(message()).shown).toBe(true);
+    expect(getWorkSessionResponse(message(), false, false).shown).toBe(false);
     expect(getWorkSessionResponse(message(), false, true)).toMatchObject({ shown: true, sessionId: 's1', displayState: 'running', description: 'Reading the files' });
     expect(getWorkSessionResponse(message(), true, true).shown).toBe(false);
     expect(getWorkSessionResponse(message({ agentSessionSummary: null }), false, true).shown).toBe(false);

@@ -3,11 +3,8 @@ import { getLiveWorkSessionProgress, getWorkSessionId, type Message } from '@/li
 
 // The work-session card of an agent message: its state pill, title and one line of progress or reason.
 
-/**
- * Opening a card leads to the work-session screen, which this client does not have yet: until it does, the card
- * stays hidden and its message draws as a plain task.
- */
-export const WORK_SESSION_NAVIGATION_ENABLED = false;
+/** Opening a card leads to the work-session screen; with navigation off the message draws as a plain task. */
+export const WORK_SESSION_NAVIGATION_ENABLED = true;
 
 /**
  * The message actions that open screens this client does not have yet: "Create scheduled task" (the scheduled-task

@@ -3,6 +3,7 @@ export * from './clientKind';
 export * from './smartBanner';
 export * from './title';
 export * from './rooms';
+export * from './sessions';
 export { safeReturnTo } from './returnTo';
 export {
   installRouteChunks,

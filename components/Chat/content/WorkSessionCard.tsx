@@ -1,4 +1,5 @@
 import React, { useMemo, useState, type ReactNode } from 'react';
+import { useRouter } from 'expo-router';
 import { Pressable, View } from 'react-native';
 import { Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
@@ -15,6 +16,7 @@ import {
   type WorkSessionTone,
 } from '@/lib/message-content';
 import type { Message } from '@/lib/messages';
+import { getWorkSessionScreenRoute } from '@/lib/routes';
 import { px, space, useTheme, type Theme } from '@/lib/theme';
 
 // The card an agent message shows for the work session it opened: title, state and one line of progress.
@@ -24,9 +26,15 @@ export interface UseWorkSessionResponse extends WorkSessionResponse {
   open?: () => void;
 }
 
-/** Whether the message draws a work-session card. Opening goes to the session screen, which is not built yet. */
+/** Whether the message draws a work-session card, and how pressing it opens the session screen. */
 export function useWorkSessionResponse(message: Message | null | undefined, hidden = false): UseWorkSessionResponse {
-  return useMemo(() => getWorkSessionResponse(message, hidden, WORK_SESSION_NAVIGATION_ENABLED), [message, hidden]);
+  const router = useRouter();
+  return useMemo(() => {
+    const response = getWorkSessionResponse(message, hidden, WORK_SESSION_NAVIGATION_ENABLED);
+    const sessionId = response.sessionId;
+    if (!response.shown || !sessionId) return response;
+    return { ...response, open: () => router.push(getWorkSessionScreenRoute(sessionId, { from: 'card' }) as never) };
+  }, [message, hidden, router]);
 }
 
 const TONE_HUE: Record<WorkSessionTone, 'green' | 'red' | 'yellow' | 'gray'> = { green: 'green', red: 'red', yellow: 'yellow', gray: 'gray' };

@@ -63,8 +63,11 @@ export function AgentMessage(props: AgentMessageProps) {
   const streaming = working && (!!message.isEphemeral || isResponseSlotId(message.id));
   const inRoomView = view === 'room' && !threadRootId;
   const card = useWorkSessionResponse(message);
-  // Under a work-session card the answer shows only once it is the current one.
-  const showBody = hasBody && (!card.shown || isTaskAnswerCurrent(message));
+  // Under a work-session card the answer shows only once it is the current one; a question the task waits on
+  // stays in view meanwhile, since answering it is what lets the task go on.
+  const answerCurrent = !card.shown || isTaskAnswerCurrent(message);
+  const questions = useMemo(() => (answerCurrent ? [] : body.textContent.filter((item) => item.msgType === 'ask_user')), [answerCurrent, body.textContent]);
+  const showBody = hasBody && (answerCurrent || questions.length > 0);
   const metadata = decorations && 'replySummary' in decorations ? decorations.replySummary : undefined;
 
   // A task is controlled through its session until it completes; a plain answer has its Stop.
@@ -114,8 +117,8 @@ export function AgentMessage(props: AgentMessageProps) {
             <MessageContent
               message={message}
               roomId={roomId}
-              content={body.textContent}
-              media={body.mediaContent}
+              content={answerCurrent ? body.textContent : questions}
+              media={answerCurrent ? body.mediaContent : []}
               writable={writable}
               readOnly={props.readOnly}
               streaming={streaming}

@@ -685,9 +685,37 @@ export class TaskEngine {
     });
   }
 
+  /**
+   * The answers still in progress in a room, as the chunk that carries each one so far: a subscriber that came
+   * after the task started (or was away while it ran) hears them at once instead of at the next step, which may
+   * not come before someone answers a question.
+   */
+  activeRoomChunks(roomId: string): Record<string, unknown>[] {
+    const chunks: Record<string, unknown>[] = [];
+    for (const session of this.sessions.values()) {
+      const run = this.runs.get(session.sessionId);
+      if (session.roomId !== roomId || !run || isTerminal(session.state)) continue;
+      const room = this.roomOf(session);
+      if (!room) continue;
+      chunks.push({
+        channel_id: room.id,
+        triggering_message_id: session.triggerId,
+        thread_root_id: session.threadRootId,
+        agent_session: sessionRecord(session),
+        event: 'ai_chunk_broadcast',
+        content: '',
+        messages_until_now: this.roomItemsOf(run),
+      });
+    }
+    return chunks;
+  }
+
+  private roomItemsOf(run: RunState): StreamItem[] {
+    return [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
+  }
+
   private roomChunk(session: AgentSession, run: RunState): void {
-    const items = [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
-    this.roomEvent(session, { event: 'ai_chunk_broadcast', content: '', messages_until_now: items });
+    this.roomEvent(session, { event: 'ai_chunk_broadcast', content: '', messages_until_now: this.roomItemsOf(run) });
   }
 
   /**
@@ -705,7 +733,7 @@ export class TaskEngine {
       message = this.deps.store().addMessage(room, { userId: CORVESSA_ID, role: 'assistant', content: [], at: Date.now(), threadRootId: session.threadRootId, triggeringMessageId: trigger.id });
       session.answerId = message.id;
     }
-    const items = isTerminal(session.state) ? settledRoomItems(run.roomItems) : [...run.roomItems, ...run.frame].filter((item) => item.msg_type !== 'answer_given');
+    const items = isTerminal(session.state) ? settledRoomItems(run.roomItems) : this.roomItemsOf(run);
     message.content = items.map(storedItem);
     message.agentSession = sessionRecord(session);
     message.agentSessionSummary =

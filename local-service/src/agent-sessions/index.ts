@@ -111,6 +111,7 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
       engine.rerun(session, trigger.userId);
       return true;
     },
+    activeChunks: (room) => current().activeRoomChunks(room.id),
   };
 
   // ---- HTTP

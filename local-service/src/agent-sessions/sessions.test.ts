@@ -122,6 +122,32 @@ describe('a task in a room', () => {
     await alex.until((c) => c.events(DM_KEY).find((e) => e.event === 'message_deleted' && e.message_id === running.id), 'the answer deleted');
   });
 
+  test('a subscriber that comes while the task waits on its question hears the answer so far at once', async () => {
+    const { sessionId, triggerId, key } = await startTask();
+    await subscribed(alex, key);
+    await untilSnapshot(key, (s) => s.needs_input, 'the question');
+    const late = await openGateway(service.url, token, WS);
+    try {
+      await subscribed(late, DM_KEY);
+      const replay = late.events(DM_KEY).find((e) => e.event === 'ai_chunk_broadcast' && e.triggering_message_id === triggerId);
+      expect(replay).toMatchObject({ channel_id: DM, agent_session: { session_id: sessionId, state: 'paused', needs_input: true } });
+      expect(replay!.messages_until_now[0]).toMatchObject({ msg_type: 'router_rationale', routing_route: 'agent_loop' });
+      expect(replay!.messages_until_now.some((i: any) => i.msg_type === 'ask_user')).toBe(true);
+    } finally {
+      late.close();
+    }
+    // Once the task is over there is nothing left to replay.
+    await http.post(`${sessionPath(sessionId)}/commands`, { version: 1, request_id: rid(), kind: 'stop' });
+    await untilSnapshot(key, (s) => s.state === 'stopped', 'the stop');
+    const after = await openGateway(service.url, token, WS);
+    try {
+      await subscribed(after, DM_KEY);
+      expect(after.events(DM_KEY).filter((e) => e.event === 'ai_chunk_broadcast')).toEqual([]);
+    } finally {
+      after.close();
+    }
+  });
+
   test('a request "with approval" asks for an approval, answered with approved and never with text', async () => {
     const { sessionId, key } = await startTask('task: draft the launch plan, with approval');
     await subscribed(alex, key);

@@ -174,7 +174,15 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
   };
 
   const handler: StreamHandler = {
-    subscribe: (peer, id) => (memberRoom(peer, id) ? undefined : NO_ACCESS),
+    subscribe: (peer, id, streamKey) => {
+      const room = memberRoom(peer, id);
+      if (!room) return NO_ACCESS;
+      // Once the subscription stands, the subscriber hears the answers still in progress, as they stand now.
+      queueMicrotask(() => {
+        for (const chunk of chat.tasks?.activeChunks(room) ?? []) event(peer, streamKey, chunk);
+      });
+      return undefined;
+    },
 
     command: (peer, id, streamKey, name, args) => {
       const details: Record<string, unknown> = { stream_key: streamKey, command: name };

@@ -41,6 +41,8 @@ export interface TaskHooks {
   cancel(room: Room, triggerId: string): boolean;
   /** Runs the trigger's task again as its next generation; false when the trigger has no task. */
   restart(room: Room, trigger: ChatMessage): boolean;
+  /** The room's answers still in progress, each as the chunk event that carries it so far. */
+  activeChunks(room: Room): Record<string, unknown>[];
 }
 
 export function signedIn(chat: ChatContext, ctx: RouteContext): Person | undefined {
