@@ -72,7 +72,7 @@ const TAB_ROUTES: RouteCase[] = [
   { path: '/sessions/session-4', title: 'Session', shows: 'This session does not exist.' },
   // The sent list lives beside the drafts now; a sent task opens its room on the activities tab.
   { path: '/o', title: 'Sent', shows: 'No sent messages', lands: '/n/sent?tab=home&filter=&creationType=&returnTo=&returnFrom=' },
-  { path: `/o/task-2/r/${ROOM}`, title: ROOM, lands: `/n/r/${ROOM}?messageId=&threadRootId=&main=channel&panel=&attachments=&attachmentIndex=&tab=home&creationType=&returnTo=&returnFrom=&instant=` },
+  { path: `/o/task-2/r/${ROOM}`, title: ROOM, lands: `/n/r/${ROOM}?${CLEARED.replace('main=', 'main=channel')}&tab=&creationType=&returnTo=%2Fn%2Fsent&returnFrom=main&instant=` },
   { path: '/q', title: 'Search', shows: 'Find messages, chats, people and artifacts.' },
   { path: '/q?query=launch%20plan', title: 'Search', shows: 'Find messages, chats, people and artifacts.' },
   { path: `/q/r/${ROOM}`, title: ROOM },
