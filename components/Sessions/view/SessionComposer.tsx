@@ -9,7 +9,7 @@ import { space, useTheme } from '@/lib/theme';
 
 // The session's own composer: a message to the agent while it works, sent through the control channel.
 
-export function SessionComposer({ composer }: { composer: WorkSessionComposer }) {
+export function SessionComposer({ composer, autoFocus = false }: { composer: WorkSessionComposer; autoFocus?: boolean }) {
   const theme = useTheme();
   const submit = () => {
     composer.send();
@@ -31,6 +31,7 @@ export function SessionComposer({ composer }: { composer: WorkSessionComposer })
         <View style={{ flex: 1, minWidth: 0 }}>
           <TextInput
             testID="session-composer-input"
+            autoFocus={autoFocus}
             value={composer.draft}
             onChangeText={composer.setDraft}
             placeholder={COMPOSER_TEXTS.placeholder()}

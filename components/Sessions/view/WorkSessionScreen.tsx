@@ -31,7 +31,7 @@ function errorTextOf(error: unknown): string {
   return error instanceof Error && error.message ? error.message : t('chats:workSession.history.unavailable', 'Session history is unavailable.');
 }
 
-export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspaceId: givenWorkspaceId, headerAccessory }: WorkSessionScreenProps) {
+export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspaceId: givenWorkspaceId, headerAccessory, focusComposer = false }: WorkSessionScreenProps) {
   const theme = useTheme();
   const router = useRouter();
   // "Go to latest messages" drops the route's anchor until the route names another.
@@ -237,7 +237,7 @@ export function WorkSessionScreen({ sessionId, anchorMessageId = null, workspace
       <View style={{ width: '100%', maxWidth: px(theme.containerWidth.large), alignSelf: 'center', paddingHorizontal: space(4) }}>
         <QuestionPanel controls={controls} />
       </View>
-      {!history.data || (record && isSessionTerminal(record.state)) ? null : <SessionComposer composer={composer} />}
+      {!history.data || (record && isSessionTerminal(record.state)) ? null : <SessionComposer composer={composer} autoFocus={focusComposer} />}
     </View>
   );
 }

@@ -16,6 +16,8 @@ export interface WorkSessionScreenProps {
    * active workspace.
    */
   workspaceId?: string | null;
+  /** Opened from the room's card (`session_from` "card"): the composer takes the focus once it shows. */
+  focusComposer?: boolean;
   /** Drawn at the end of the screen's header, after the session controls. */
   headerAccessory?: ReactNode;
 }
