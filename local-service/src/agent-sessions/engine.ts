@@ -84,6 +84,75 @@ export function titleOf(objective: string): string {
   return plain ? plain[0].toUpperCase() + plain.slice(1) : 'Task';
 }
 
+/** The trigger of a session as the session's own first message. */
+export function triggerSessionMessage(triggerId: string, at: number, authorId: string, content: SessionMessage['content']): SessionMessage {
+  return {
+    id: triggerId,
+    revision: 1,
+    createdAt: at,
+    receivedAt: at,
+    role: 'user',
+    authorId,
+    clientSubmissionId: null,
+    sourceMessageId: triggerId,
+    streamId: null,
+    unavailable: false,
+    isDeleted: false,
+    isStreaming: false,
+    answersQuestionId: null,
+    content,
+  };
+}
+
+export interface NewSession {
+  ownerId: string;
+  triggerMessage: SessionMessage;
+  threadRootId: string;
+  title: string;
+  objective: string;
+  at: number;
+  runningSince: number | null;
+}
+
+/** A session that has just begun running in the room: nothing output, no question, the default model. */
+export function newAgentSession(room: Room, { ownerId, triggerMessage, threadRootId, title, objective, at, runningSince }: NewSession): AgentSession {
+  return {
+    workspaceId: room.workspaceId,
+    sessionId: randomUUID(),
+    ownerId,
+    roomId: room.id,
+    roomName: room.name,
+    roomType: roomTypeLabel(room),
+    triggerId: triggerMessage.id,
+    threadRootId,
+    answerId: null,
+    title,
+    objective,
+    generation: 1,
+    outputCursor: 0,
+    acceptedCursor: 0,
+    state: 'running',
+    reason: '',
+    reasonCode: '',
+    resumeAvailable: false,
+    unsettledInvocations: 0,
+    completedSteps: 0,
+    question: null,
+    createdAt: at,
+    updatedAt: at,
+    startedAt: at,
+    completedAt: null,
+    elapsedMs: 0,
+    runningSince,
+    outputs: [],
+    messages: [],
+    triggerMessage,
+    requests: new Map(),
+    selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
+    ran: [],
+  };
+}
+
 const signatureOf = (command: SessionCommand) => JSON.stringify(command);
 
 export class TaskEngine {
@@ -118,57 +187,13 @@ export class TaskEngine {
   start(room: Room, trigger: ChatMessage): AgentSession {
     const now = Date.now();
     const objective = objectiveText(messageText(trigger));
-    const triggerMessage: SessionMessage = {
-      id: trigger.id,
-      revision: 1,
-      createdAt: trigger.at,
-      receivedAt: trigger.at,
-      role: 'user',
-      authorId: trigger.userId,
-      clientSubmissionId: null,
-      sourceMessageId: trigger.id,
-      streamId: null,
-      unavailable: false,
-      isDeleted: false,
-      isStreaming: false,
-      answersQuestionId: null,
-      content: trigger.content.map((item) => ({ ...item, text: String(item.text ?? ''), stream_index: item.stream_index })),
-    };
-    const session: AgentSession = {
-      workspaceId: room.workspaceId,
-      sessionId: randomUUID(),
-      ownerId: trigger.userId,
-      roomId: room.id,
-      roomName: room.name,
-      roomType: roomTypeLabel(room),
-      triggerId: trigger.id,
-      threadRootId: trigger.threadRootId ?? trigger.id,
-      answerId: null,
-      title: '',
-      objective,
-      generation: 1,
-      outputCursor: 0,
-      acceptedCursor: 0,
-      state: 'running',
-      reason: '',
-      reasonCode: '',
-      resumeAvailable: false,
-      unsettledInvocations: 0,
-      completedSteps: 0,
-      question: null,
-      createdAt: now,
-      updatedAt: now,
-      startedAt: now,
-      completedAt: null,
-      elapsedMs: 0,
-      runningSince: now,
-      outputs: [],
-      messages: [],
-      triggerMessage,
-      requests: new Map(),
-      selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-      ran: [],
-    };
+    const triggerMessage = triggerSessionMessage(
+      trigger.id,
+      trigger.at,
+      trigger.userId,
+      trigger.content.map((item) => ({ ...item, text: String(item.text ?? ''), stream_index: item.stream_index })),
+    );
+    const session = newAgentSession(room, { ownerId: trigger.userId, triggerMessage, threadRootId: trigger.threadRootId ?? trigger.id, title: '', objective, at: now, runningSince: now });
     this.adopt(session);
     this.beginRun(session);
     this.syncAnswer(session, true);
