@@ -153,6 +153,30 @@ export function newAgentSession(room: Room, { ownerId, triggerMessage, threadRoo
   };
 }
 
+export type NewOutput = Partial<OutputItem> & Pick<OutputItem, 'step' | 'calls'>;
+
+/** Adds the session's next output, numbered by its output cursor: a finished step unless `item` says otherwise. */
+export function pushOutput(session: AgentSession, item: NewOutput): OutputItem {
+  session.outputCursor += 1;
+  const output: OutputItem = {
+    id: `${session.sessionId}:${session.outputCursor}`,
+    sequence: session.outputCursor,
+    state: 'completed',
+    done: true,
+    rationale: '',
+    text: '',
+    progress: [],
+    question: null,
+    reason: '',
+    deliveryReason: '',
+    files: [],
+    unavailable: false,
+    ...item,
+  };
+  session.outputs.push(output);
+  return output;
+}
+
 const signatureOf = (command: SessionCommand) => JSON.stringify(command);
 
 export class TaskEngine {
@@ -446,21 +470,11 @@ export class TaskEngine {
   /** The test control's long history: `count` more saved outputs, the first `unavailable` of them unreadable. */
   addOutputs(session: AgentSession, count: number, unavailable: number): void {
     for (let i = 0; i < count; i += 1) {
-      session.outputCursor += 1;
-      session.outputs.push({
-        id: `${session.sessionId}:${session.outputCursor}`,
-        sequence: session.outputCursor,
+      pushOutput(session, {
         step: session.completedSteps,
-        state: 'completed',
         done: false,
-        rationale: '',
-        text: `Checked source ${session.outputCursor}.`,
-        progress: [],
-        question: null,
-        reason: '',
-        deliveryReason: '',
+        text: `Checked source ${session.outputCursor + 1}.`,
         calls: [{ name: 'web_fetch', status: i % 10 === 9 ? 'failed' : 'completed' }],
-        files: [],
         unavailable: i < unavailable,
       });
     }
@@ -529,26 +543,17 @@ export class TaskEngine {
   private endStep(session: AgentSession, run: RunState, tool: Extract<(typeof TASK_SCRIPT)[number], { kind: 'tool' }> | null, items: StreamItem[], streamId: string, startedAt: number): void {
     const now = Date.now();
     const final = !tool;
-    session.outputCursor += 1;
     session.completedSteps += 1;
     const text = String(items.find((i) => i.msg_type === 'step_update' && i.content)?.content ?? items[items.length - 1].content);
-    const output: OutputItem = {
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
+    pushOutput(session, {
       step: session.completedSteps,
-      state: 'completed',
-      done: true,
       rationale: session.outputs.length === 0 ? ROUTING_RATIONALE : '',
       text,
       progress: tool ? [tool.result] : [],
-      question: null,
-      reason: '',
       deliveryReason: final ? 'Delivered as the answer in the conversation.' : '',
       calls: [{ name: tool ? tool.tool : 'send_message', status: 'completed' }],
       files: tool?.file ? [tool.file(titleOf(session.objective), run.answer || 'the next open day')] : [],
-      unavailable: false,
-    };
-    session.outputs.push(output);
+    });
     this.addMessage(session, {
       role: 'assistant',
       authorId: CORVESSA_ID,
@@ -590,23 +595,7 @@ export class TaskEngine {
     session.state = 'paused';
     session.reason = text;
     session.resumeAvailable = false;
-    session.outputCursor += 1;
-    session.outputs.push({
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
-      step: session.completedSteps + 1,
-      state: 'completed',
-      done: true,
-      rationale: '',
-      text: '',
-      progress: [],
-      question: text,
-      reason: '',
-      deliveryReason: '',
-      calls: [{ name: 'ask_user', status: 'completed' }],
-      files: [],
-      unavailable: false,
-    });
+    pushOutput(session, { step: session.completedSteps + 1, question: text, calls: [{ name: 'ask_user', status: 'completed' }] });
     const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, question_kind: kind, options, is_complete: true };
     this.addMessage(session, {
       role: 'assistant',

@@ -4,7 +4,7 @@ import { CORVESSA_ID, type ContentItem, type Room } from '../chat/model';
 import { seededRoomId, userIdOf } from '../chat/seed';
 import type { ChatStore } from '../chat/store';
 
-import { newAgentSession, objectiveText, titleOf, triggerSessionMessage } from './engine';
+import { newAgentSession, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './engine';
 import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, storedItem, toolItems, type StreamItem } from './script';
 import { sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
 
@@ -65,25 +65,9 @@ export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = us
     return made;
   };
   const output = (step: number, text: string, call: string, extra: Partial<AgentSession['outputs'][number]> = {}) => {
-    session.outputCursor += 1;
-    session.outputs.push({
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
-      step,
-      state: 'completed',
-      done: true,
-      rationale: session.outputCursor === 1 ? ROUTING_RATIONALE : '',
-      text,
-      progress: [],
-      question: null,
-      reason: '',
-      deliveryReason: '',
-      calls: [{ name: call, status: 'completed' }],
-      files: [],
-      unavailable: false,
-      ...extra,
-    });
+    pushOutput(session, { step, rationale: session.outputCursor === 0 ? ROUTING_RATIONALE : '', text, calls: [{ name: call, status: 'completed' }], ...extra });
   };
+
 
   TASK_SCRIPT.slice(0, plan.steps).forEach((step) => {
     if (step.kind === 'question') {
