@@ -13,26 +13,16 @@ import { space, useTheme } from '@/lib/theme';
 
 import { ListFooter } from './ListParts';
 import { StateBadge } from './StateBadge';
-import { taskBadge } from './taskRow';
+import { channelTypeIcon, taskBadge } from './taskRow';
 
 // The Sent list of the Activities tab: everything the user asked for, newest first, one card per item.
 
 export const SENT_PAGE_THRESHOLD = 0.2;
 export const SENT_PREVIEW_MAX_HEIGHT = 92;
 
-const ROOM_TYPE_ICONS: Record<string, IconName> = {
-  THREAD: 'threads',
-  LANDING_THREAD: 'threads',
-  CHANNEL: 'hash',
-  DM: 'chat',
-  LANDING_DM: 'chat',
-  LIVE: 'video-recorder',
-  LANDING_LIVE: 'video-recorder',
-};
-
 export function sentCardIcon(item: TaskItem): IconName {
   if (item.shareId && !item.channelId) return 'file';
-  return (item.channelType && ROOM_TYPE_ICONS[item.channelType]) || (item.shareId ? 'file' : 'chat');
+  return channelTypeIcon(item.channelType) || (item.shareId ? 'file' : 'chat');
 }
 
 /** The sent message in its room, or a shared document's own conversation; nothing else leaves the list. */

@@ -2,16 +2,13 @@ import type { IconName } from '@/components/kit/icons';
 import type { WorkSessionDisplayState } from '@/lib/tasks';
 import type { EIntent } from '@/lib/theme';
 
+import { TASK_STATE_BADGES } from './taskRow';
+
 // How a session's display state is drawn.
 
 const SESSION_BADGES: Record<WorkSessionDisplayState, { icon: IconName | 'spinner'; intent: EIntent }> = {
   needs_input: { icon: 'alert', intent: 'warning' },
-  running: { icon: 'spinner', intent: 'primary' },
-  waiting: { icon: 'clock', intent: 'warning' },
-  paused: { icon: 'pause-circle', intent: 'warning' },
-  completed: { icon: 'check-circle', intent: 'success' },
-  stopped: { icon: 'stop', intent: 'error' },
-  failed: { icon: 'failure', intent: 'error' },
+  ...TASK_STATE_BADGES,
 };
 
 /** A running session spins only where there is room for it (large, non-touch screens); elsewhere a still icon. */

@@ -61,7 +61,7 @@ export interface TaskBadge {
   label?: string;
 }
 
-const BADGES: Record<TaskState, Omit<TaskBadge, 'state' | 'label'>> = {
+export const TASK_STATE_BADGES: Record<TaskState, { icon: IconName | 'spinner'; intent: EIntent }> = {
   running: { icon: 'spinner', intent: 'primary' },
   completed: { icon: 'check-circle', intent: 'success' },
   waiting: { icon: 'clock', intent: 'warning' },
@@ -73,7 +73,7 @@ const BADGES: Record<TaskState, Omit<TaskBadge, 'state' | 'label'>> = {
 /** The state badge, or a plain success check for an item with no state of its own. */
 export function taskBadge(item: TaskItem): TaskBadge {
   if (item.routingRoute === SILENT_ROUTE || !isTaskState(item.state)) return { state: 'done', icon: 'check', intent: 'success' };
-  return { state: item.state, ...BADGES[item.state], label: taskStateLabel(item.state) };
+  return { state: item.state, ...TASK_STATE_BADGES[item.state], label: taskStateLabel(item.state) };
 }
 
 export function taskRowTooltip(item: TaskItem): string {

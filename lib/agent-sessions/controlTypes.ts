@@ -44,12 +44,10 @@ export interface SessionSendResult {
   outcome: SessionCommandOutcome;
 }
 
-export interface WorkSessionControls {
-  /** JSON of [userId, workspaceId, sessionId]; state of another scope is never shown. */
-  scope: string;
+/** What a work session's control channel holds; the screen's controls add their scope and connection. */
+export interface ControlChannelState {
   /** A usable snapshot is held, no request for one is out, and the gateway is connected. */
   ready: boolean;
-  isConnected: boolean;
   snapshot: UsableAgentSessionSnapshot | null;
   error: SessionControlError | null;
   /** The command waiting for its confirmation. */
@@ -61,6 +59,24 @@ export interface WorkSessionControls {
   checkingResume: boolean;
   /** The request id of the message being sent or left unconfirmed. */
   sendRequestId: string | null;
+}
+
+/** A channel before anything happened on it; never changed in place (the channel replaces its state). */
+export const IDLE_CONTROL_STATE: Readonly<ControlChannelState> = Object.freeze({
+  ready: false,
+  snapshot: null,
+  error: null,
+  pending: null,
+  unconfirmed: null,
+  sendResult: null,
+  checkingResume: false,
+  sendRequestId: null,
+});
+
+export interface WorkSessionControls extends ControlChannelState {
+  /** JSON of [userId, workspaceId, sessionId]; state of another scope is never shown. */
+  scope: string;
+  isConnected: boolean;
   /** Sends a session command; false when it is refused (not ready, not allowed now, or another is unconfirmed). */
   execute(command: Exclude<SessionControlCommand, { kind: 'send_message' | 'answer' }>): boolean;
   /** Sends a message to the session under the caller's request id; `replay` resends an unconfirmed one. */

@@ -1,22 +1,11 @@
 import { COMMAND_UNCONFIRMED_TEXT, CONTROLS_UNAVAILABLE_TEXT, CONTROL_WAIT_MS } from './controlTypes';
 import { WorkSessionControlChannel } from './controls';
 import type { AgentSessionSnapshot } from './session';
+import { sessionSnapshot as snap } from './testing/snapshot';
 
 // A fake gateway: records what the channel sends and lets the test answer as the service would.
 
 const KEY = 'agent-session:s1::chat';
-const flags = { nudge: true, answer: true, pause: true, stop: true, resume: true };
-const snap = (patch: Partial<AgentSessionSnapshot> = {}): AgentSessionSnapshot => ({
-  version: 1,
-  workspaceId: 'w1',
-  sessionId: 's1',
-  generation: 1,
-  outputCursor: 1,
-  acceptedCursor: 1,
-  state: 'running',
-  commands: flags,
-  ...patch,
-});
 
 function setup({ newSubscription = false } = {}) {
   let n = 0;

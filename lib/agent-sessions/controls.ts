@@ -5,11 +5,12 @@ import {
   CONTROL_WAIT_MS,
   CONTROLS_UNAVAILABLE,
   CONTROLS_UNAVAILABLE_TEXT,
+  IDLE_CONTROL_STATE,
   RESUME_CHECK_DELAYS_MS,
+  type ControlChannelState,
   type SessionControlCommand,
   type SessionControlError,
   type SessionPendingCommand,
-  type SessionSendResult,
 } from './controlTypes';
 import {
   canAnswerSessionQuestion,
@@ -42,17 +43,6 @@ export interface ControlChannelDeps {
   sendCommand(name: string, streamKey: string, args: Record<string, unknown>, onDropped?: () => void): unknown;
   randomUUID(): string;
   t: Translate;
-}
-
-export interface ControlChannelState {
-  ready: boolean;
-  snapshot: UsableAgentSessionSnapshot | null;
-  error: SessionControlError | null;
-  pending: SessionPendingCommand | null;
-  unconfirmed: SessionPendingCommand | null;
-  sendResult: SessionSendResult | null;
-  checkingResume: boolean;
-  sendRequestId: string | null;
 }
 
 interface PendingCommand extends SessionPendingCommand {
@@ -108,16 +98,7 @@ function sameCommand(a: SessionControlCommand, b: SessionControlCommand): boolea
 
 export class WorkSessionControlChannel {
   readonly streamKey: string;
-  private state: ControlChannelState = {
-    ready: false,
-    snapshot: null,
-    error: null,
-    pending: null,
-    unconfirmed: null,
-    sendResult: null,
-    checkingResume: false,
-    sendRequestId: null,
-  };
+  private state: ControlChannelState = IDLE_CONTROL_STATE;
   private readonly listeners = new Set<() => void>();
   private active = false;
   private subscribed = false;

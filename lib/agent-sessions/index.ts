@@ -81,6 +81,7 @@ export {
   CONTROLS_UNAVAILABLE_TEXT,
   CONTROL_WAIT_MS,
   RESUME_CHECK_DELAYS_MS,
+  type ControlChannelState,
   type SessionCommandOutcome,
   type SessionControlCommand,
   type SessionControlError,
@@ -88,7 +89,7 @@ export {
   type SessionSendResult,
   type WorkSessionControls,
 } from './controlTypes';
-export { WorkSessionControlChannel, sessionCommandArgs, sessionCommandName, sessionStreamKey, type ControlChannelDeps, type ControlChannelState } from './controls';
+export { WorkSessionControlChannel, sessionCommandArgs, sessionCommandName, sessionStreamKey, type ControlChannelDeps } from './controls';
 export { useWorkSessionControls } from './useWorkSessionControls';
 export {
   ANSWER_CONFIRMATION_TIMEOUT_MS,

@@ -5,25 +5,15 @@ import { t } from '@/lib/i18n';
 import { RealtimeContext } from '@/lib/realtime';
 
 import { randomRequestId } from './commands';
-import type { WorkSessionControls } from './controlTypes';
-import { WorkSessionControlChannel, type ControlChannelState } from './controls';
+import { IDLE_CONTROL_STATE, type WorkSessionControls } from './controlTypes';
+import { WorkSessionControlChannel } from './controls';
 import { useCurrentUserId } from './queries';
 
 // The control channel of the open work session, for the screen that has focus. One channel per scope: a change of
 // user, workspace or session starts from nothing, so another scope's state is never shown.
 
-const IDLE_STATE: ControlChannelState = {
-  ready: false,
-  snapshot: null,
-  error: null,
-  pending: null,
-  unconfirmed: null,
-  sendResult: null,
-  checkingResume: false,
-  sendRequestId: null,
-};
 const noopSubscribe = () => () => undefined;
-const idle = () => IDLE_STATE;
+const idle = () => IDLE_CONTROL_STATE;
 
 export function useWorkSessionControls(workspaceId: string | null | undefined, sessionId: string | null | undefined): WorkSessionControls {
   const realtime = useContext(RealtimeContext);
@@ -65,7 +55,7 @@ export function useWorkSessionControls(workspaceId: string | null | undefined, s
   useEffect(() => (channel ? () => channel.dispose() : undefined), [channel]);
 
   const state = useSyncExternalStore(channel?.subscribeState ?? noopSubscribe, channel?.getState ?? idle, channel?.getState ?? idle);
-  const current = channel ? state : IDLE_STATE;
+  const current = channel ? state : IDLE_CONTROL_STATE;
 
   return useMemo<WorkSessionControls>(
     () => ({

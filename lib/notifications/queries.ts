@@ -1,4 +1,4 @@
-import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useInfiniteQuery, useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 
 import {
   deleteAllReadNotifications,
@@ -84,6 +84,25 @@ export function useUnreadCountsByCategory(): UnreadCountsByCategory {
 const isRoomMention = (notification: Notification | undefined) =>
   !notification || (notification.type === ENotificationType.Mention && notification.entityType === 'channel');
 
+// Marks of one notification, read or unread, run one after another; the lists' fetches in flight are cancelled first
+// so that none of them overwrites the mark.
+const readStateMutation = <T>(queryClient: QueryClient, id: string, mark: (id: string) => Promise<T>) => ({
+  mutationKey: NOTIFICATION_READ_STATE_MUTATION_KEY,
+  scope: { id: notificationReadStateScopeId(id) },
+  mutationFn: async () => {
+    await cancelNotificationLists(queryClient);
+    return mark(id);
+  },
+});
+
+// After a mark has settled, the unread count and the lists are fetched again.
+const refreshAfterReadState = (queryClient: QueryClient) => {
+  const refresher = notificationRefresher(queryClient);
+  refresher.scheduleUnreadCountReconcile();
+  refresher.scheduleNotificationListRefresh();
+  return refresher;
+};
+
 /**
  * Marks one notification read. Marks of one notification run one after another; the lists change only once the
  * service has answered.
@@ -91,17 +110,10 @@ const isRoomMention = (notification: Notification | undefined) =>
 export function useMarkNotificationAsRead(id: string, notification?: Notification) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationKey: NOTIFICATION_READ_STATE_MUTATION_KEY,
-    scope: { id: notificationReadStateScopeId(id) },
-    mutationFn: async () => {
-      await cancelNotificationLists(queryClient);
-      return markNotificationAsRead(id);
-    },
+    ...readStateMutation(queryClient, id, markNotificationAsRead),
     onSuccess: (reply) => markNotificationReadInLists(queryClient, reply?.notificationId || id),
     onSettled: () => {
-      const refresher = notificationRefresher(queryClient);
-      refresher.scheduleUnreadCountReconcile();
-      refresher.scheduleNotificationListRefresh();
+      const refresher = refreshAfterReadState(queryClient);
       if (isRoomMention(notification)) refresher.scheduleUnreadRoomListRefresh();
     },
   });
@@ -111,20 +123,13 @@ export function useMarkNotificationAsRead(id: string, notification?: Notificatio
 export function useMarkNotificationAsUnread(id: string) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationKey: NOTIFICATION_READ_STATE_MUTATION_KEY,
-    scope: { id: notificationReadStateScopeId(id) },
-    mutationFn: async () => {
-      await cancelNotificationLists(queryClient);
-      return markNotificationAsUnread(id);
-    },
+    ...readStateMutation(queryClient, id, markNotificationAsUnread),
     onSuccess: (reply) => {
       markNotificationUnreadInLists(queryClient, reply?.notificationId || id, typeof reply?.unreadCount === 'number' ? reply.unreadCount : undefined);
       notificationRefresher(queryClient).scheduleUnreadRoomListRefresh();
     },
     onSettled: () => {
-      const refresher = notificationRefresher(queryClient);
-      refresher.scheduleUnreadCountReconcile();
-      refresher.scheduleNotificationListRefresh();
+      refreshAfterReadState(queryClient);
     },
   });
 }

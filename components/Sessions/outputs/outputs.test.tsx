@@ -1,16 +1,12 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import React from 'react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { SafeAreaProvider } from 'react-native-safe-area-context';
-import { ThemeProvider } from 'styled-components';
-import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import type { AgentOutputItem } from '@/lib/agent-sessions';
 import { apiFetch } from '@/lib/api';
 import { UserStore } from '@/lib/storage';
-import { lightTheme } from '@/lib/theme';
 import { installMatchMedia } from '@/lib/theme/testing/media';
 
+import { renderWithProviders as show } from '../testing/render';
 import { downloadUrlToDisk } from './download';
 import { OutputFilePanel } from './OutputFilePanel';
 import { savedActivityParts } from './savedActivity';
@@ -18,19 +14,6 @@ import { savedActivityParts } from './savedActivity';
 jest.mock('@/lib/api', () => ({ ...jest.requireActual('@/lib/api'), apiFetch: jest.fn() }));
 jest.mock('./download', () => ({ ...jest.requireActual('./download'), downloadUrlToDisk: jest.fn(async () => undefined) }));
 const fetchMock = apiFetch as jest.Mock;
-
-const show = (node: React.ReactElement) => {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  return render(
-    <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-      <QueryClientProvider client={client}>
-        <ThemeProvider theme={lightTheme}>
-          <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-        </ThemeProvider>
-      </QueryClientProvider>
-    </SafeAreaProvider>,
-  );
-};
 
 beforeAll(installMatchMedia);
 beforeEach(() => {

@@ -1,15 +1,13 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import React from 'react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { SafeAreaProvider } from 'react-native-safe-area-context';
-import { ThemeProvider } from 'styled-components';
-import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import { WorkSessionControlChannel, type AgentSessionSnapshot, type ControlChannelState, type WorkSessionControls } from '@/lib/agent-sessions';
 import { apiFetch } from '@/lib/api';
+import { sessionSnapshot as snap } from '@/lib/agent-sessions/testing/snapshot';
 import { UserStore } from '@/lib/storage';
-import { lightTheme } from '@/lib/theme';
 import { installMatchMedia } from '@/lib/theme/testing/media';
+
+import { renderWithProviders as show } from '../testing/render';
 
 import { SessionControls } from './SessionControls';
 import { TaskToolbar } from './TaskToolbar';
@@ -17,32 +15,6 @@ import { TaskToolbar } from './TaskToolbar';
 jest.mock('expo-router', () => ({ useRouter: () => ({ push: jest.fn() }) }));
 jest.mock('@/lib/api', () => ({ ...jest.requireActual('@/lib/api'), apiFetch: jest.fn() }));
 const fetchMock = apiFetch as jest.Mock;
-
-const flags = { nudge: true, answer: true, pause: true, stop: true, resume: true };
-const snap = (patch: Partial<AgentSessionSnapshot> = {}): AgentSessionSnapshot => ({
-  version: 1,
-  workspaceId: 'w1',
-  sessionId: 's1',
-  generation: 1,
-  outputCursor: 1,
-  acceptedCursor: 1,
-  state: 'running',
-  commands: flags,
-  ...patch,
-});
-
-const show = (node: React.ReactElement) => {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  return render(
-    <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1024, height: 768 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
-      <QueryClientProvider client={client}>
-        <ThemeProvider theme={lightTheme}>
-          <NativeThemeProvider theme={lightTheme}>{node}</NativeThemeProvider>
-        </ThemeProvider>
-      </QueryClientProvider>
-    </SafeAreaProvider>,
-  );
-};
 
 const asControls = (channel: WorkSessionControlChannel, state: ControlChannelState): WorkSessionControls => ({
   scope: '["u1","w1","s1"]',

@@ -84,6 +84,99 @@ export function titleOf(objective: string): string {
   return plain ? plain[0].toUpperCase() + plain.slice(1) : 'Task';
 }
 
+/** The trigger of a session as the session's own first message. */
+export function triggerSessionMessage(triggerId: string, at: number, authorId: string, content: SessionMessage['content']): SessionMessage {
+  return {
+    id: triggerId,
+    revision: 1,
+    createdAt: at,
+    receivedAt: at,
+    role: 'user',
+    authorId,
+    clientSubmissionId: null,
+    sourceMessageId: triggerId,
+    streamId: null,
+    unavailable: false,
+    isDeleted: false,
+    isStreaming: false,
+    answersQuestionId: null,
+    content,
+  };
+}
+
+export interface NewSession {
+  ownerId: string;
+  triggerMessage: SessionMessage;
+  threadRootId: string;
+  title: string;
+  objective: string;
+  at: number;
+  runningSince: number | null;
+}
+
+/** A session that has just begun running in the room: nothing output, no question, the default model. */
+export function newAgentSession(room: Room, { ownerId, triggerMessage, threadRootId, title, objective, at, runningSince }: NewSession): AgentSession {
+  return {
+    workspaceId: room.workspaceId,
+    sessionId: randomUUID(),
+    ownerId,
+    roomId: room.id,
+    roomName: room.name,
+    roomType: roomTypeLabel(room),
+    triggerId: triggerMessage.id,
+    threadRootId,
+    answerId: null,
+    title,
+    objective,
+    generation: 1,
+    outputCursor: 0,
+    acceptedCursor: 0,
+    state: 'running',
+    reason: '',
+    reasonCode: '',
+    resumeAvailable: false,
+    unsettledInvocations: 0,
+    completedSteps: 0,
+    question: null,
+    createdAt: at,
+    updatedAt: at,
+    startedAt: at,
+    completedAt: null,
+    elapsedMs: 0,
+    runningSince,
+    outputs: [],
+    messages: [],
+    triggerMessage,
+    requests: new Map(),
+    selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
+    ran: [],
+  };
+}
+
+export type NewOutput = Partial<OutputItem> & Pick<OutputItem, 'step' | 'calls'>;
+
+/** Adds the session's next output, numbered by its output cursor: a finished step unless `item` says otherwise. */
+export function pushOutput(session: AgentSession, item: NewOutput): OutputItem {
+  session.outputCursor += 1;
+  const output: OutputItem = {
+    id: `${session.sessionId}:${session.outputCursor}`,
+    sequence: session.outputCursor,
+    state: 'completed',
+    done: true,
+    rationale: '',
+    text: '',
+    progress: [],
+    question: null,
+    reason: '',
+    deliveryReason: '',
+    files: [],
+    unavailable: false,
+    ...item,
+  };
+  session.outputs.push(output);
+  return output;
+}
+
 const signatureOf = (command: SessionCommand) => JSON.stringify(command);
 
 export class TaskEngine {
@@ -118,57 +211,13 @@ export class TaskEngine {
   start(room: Room, trigger: ChatMessage): AgentSession {
     const now = Date.now();
     const objective = objectiveText(messageText(trigger));
-    const triggerMessage: SessionMessage = {
-      id: trigger.id,
-      revision: 1,
-      createdAt: trigger.at,
-      receivedAt: trigger.at,
-      role: 'user',
-      authorId: trigger.userId,
-      clientSubmissionId: null,
-      sourceMessageId: trigger.id,
-      streamId: null,
-      unavailable: false,
-      isDeleted: false,
-      isStreaming: false,
-      answersQuestionId: null,
-      content: trigger.content.map((item) => ({ ...item, text: String(item.text ?? ''), stream_index: item.stream_index })),
-    };
-    const session: AgentSession = {
-      workspaceId: room.workspaceId,
-      sessionId: randomUUID(),
-      ownerId: trigger.userId,
-      roomId: room.id,
-      roomName: room.name,
-      roomType: roomTypeLabel(room),
-      triggerId: trigger.id,
-      threadRootId: trigger.threadRootId ?? trigger.id,
-      answerId: null,
-      title: '',
-      objective,
-      generation: 1,
-      outputCursor: 0,
-      acceptedCursor: 0,
-      state: 'running',
-      reason: '',
-      reasonCode: '',
-      resumeAvailable: false,
-      unsettledInvocations: 0,
-      completedSteps: 0,
-      question: null,
-      createdAt: now,
-      updatedAt: now,
-      startedAt: now,
-      completedAt: null,
-      elapsedMs: 0,
-      runningSince: now,
-      outputs: [],
-      messages: [],
-      triggerMessage,
-      requests: new Map(),
-      selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-      ran: [],
-    };
+    const triggerMessage = triggerSessionMessage(
+      trigger.id,
+      trigger.at,
+      trigger.userId,
+      trigger.content.map((item) => ({ ...item, text: String(item.text ?? ''), stream_index: item.stream_index })),
+    );
+    const session = newAgentSession(room, { ownerId: trigger.userId, triggerMessage, threadRootId: trigger.threadRootId ?? trigger.id, title: '', objective, at: now, runningSince: now });
     this.adopt(session);
     this.beginRun(session);
     this.syncAnswer(session, true);
@@ -421,21 +470,11 @@ export class TaskEngine {
   /** The test control's long history: `count` more saved outputs, the first `unavailable` of them unreadable. */
   addOutputs(session: AgentSession, count: number, unavailable: number): void {
     for (let i = 0; i < count; i += 1) {
-      session.outputCursor += 1;
-      session.outputs.push({
-        id: `${session.sessionId}:${session.outputCursor}`,
-        sequence: session.outputCursor,
+      pushOutput(session, {
         step: session.completedSteps,
-        state: 'completed',
         done: false,
-        rationale: '',
-        text: `Checked source ${session.outputCursor}.`,
-        progress: [],
-        question: null,
-        reason: '',
-        deliveryReason: '',
+        text: `Checked source ${session.outputCursor + 1}.`,
         calls: [{ name: 'web_fetch', status: i % 10 === 9 ? 'failed' : 'completed' }],
-        files: [],
         unavailable: i < unavailable,
       });
     }
@@ -504,26 +543,17 @@ export class TaskEngine {
   private endStep(session: AgentSession, run: RunState, tool: Extract<(typeof TASK_SCRIPT)[number], { kind: 'tool' }> | null, items: StreamItem[], streamId: string, startedAt: number): void {
     const now = Date.now();
     const final = !tool;
-    session.outputCursor += 1;
     session.completedSteps += 1;
     const text = String(items.find((i) => i.msg_type === 'step_update' && i.content)?.content ?? items[items.length - 1].content);
-    const output: OutputItem = {
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
+    pushOutput(session, {
       step: session.completedSteps,
-      state: 'completed',
-      done: true,
       rationale: session.outputs.length === 0 ? ROUTING_RATIONALE : '',
       text,
       progress: tool ? [tool.result] : [],
-      question: null,
-      reason: '',
       deliveryReason: final ? 'Delivered as the answer in the conversation.' : '',
       calls: [{ name: tool ? tool.tool : 'send_message', status: 'completed' }],
       files: tool?.file ? [tool.file(titleOf(session.objective), run.answer || 'the next open day')] : [],
-      unavailable: false,
-    };
-    session.outputs.push(output);
+    });
     this.addMessage(session, {
       role: 'assistant',
       authorId: CORVESSA_ID,
@@ -565,23 +595,7 @@ export class TaskEngine {
     session.state = 'paused';
     session.reason = text;
     session.resumeAvailable = false;
-    session.outputCursor += 1;
-    session.outputs.push({
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
-      step: session.completedSteps + 1,
-      state: 'completed',
-      done: true,
-      rationale: '',
-      text: '',
-      progress: [],
-      question: text,
-      reason: '',
-      deliveryReason: '',
-      calls: [{ name: 'ask_user', status: 'completed' }],
-      files: [],
-      unavailable: false,
-    });
+    pushOutput(session, { step: session.completedSteps + 1, question: text, calls: [{ name: 'ask_user', status: 'completed' }] });
     const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, question_kind: kind, options, is_complete: true };
     this.addMessage(session, {
       role: 'assistant',

@@ -3,11 +3,10 @@ import { randomUUID } from 'node:crypto';
 import { CORVESSA_ID, type ContentItem, type Room } from '../chat/model';
 import { seededRoomId, userIdOf } from '../chat/seed';
 import type { ChatStore } from '../chat/store';
-import { roomTypeLabel } from '../chat/wire';
 
-import { objectiveText, titleOf } from './engine';
+import { newAgentSession, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './engine';
 import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, storedItem, toolItems, type StreamItem } from './script';
-import { DEFAULT_MODE, DEFAULT_REASONING_EFFORT, sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
+import { sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
 
 // Two tasks Alex gave the agent in their direct message, so the Tasks list and the session screens have
 // something to show: one finished with its file, one stopped after its research.
@@ -33,56 +32,15 @@ export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = us
   let at = last;
   const trigger = store.addMessage(room, { userId: alex, content: [{ type: 'text', text: plan.text, stream_index: 0 }], at });
   const objective = objectiveText(plan.text);
-  const session: AgentSession = {
-    workspaceId: room.workspaceId,
-    sessionId: randomUUID(),
+  const session = newAgentSession(room, {
     ownerId: alex,
-    roomId: room.id,
-    roomName: room.name,
-    roomType: roomTypeLabel(room),
-    triggerId: trigger.id,
+    triggerMessage: triggerSessionMessage(trigger.id, at, alex, [{ type: 'text', text: plan.text, stream_index: 0 }]),
     threadRootId: trigger.id,
-    answerId: null,
     title: titleOf(objective),
     objective,
-    generation: 1,
-    outputCursor: 0,
-    acceptedCursor: 0,
-    state: 'running',
-    reason: '',
-    reasonCode: '',
-    resumeAvailable: false,
-    unsettledInvocations: 0,
-    completedSteps: 0,
-    question: null,
-    createdAt: at,
-    updatedAt: at,
-    startedAt: at,
-    completedAt: null,
-    elapsedMs: 0,
+    at,
     runningSince: null,
-    outputs: [],
-    messages: [],
-    triggerMessage: {
-      id: trigger.id,
-      revision: 1,
-      createdAt: at,
-      receivedAt: at,
-      role: 'user',
-      authorId: alex,
-      clientSubmissionId: null,
-      sourceMessageId: trigger.id,
-      streamId: null,
-      unavailable: false,
-      isDeleted: false,
-      isStreaming: false,
-      answersQuestionId: null,
-      content: [{ type: 'text', text: plan.text, stream_index: 0 }],
-    },
-    requests: new Map(),
-    selection: { requested: null, effective: { mode: DEFAULT_MODE, reasoningEffort: DEFAULT_REASONING_EFFORT, defaultConnectionId: null }, inputCursor: 0, appliedCursor: 0 },
-    ran: [],
-  };
+  });
   const roomItems: StreamItem[] = [{ content: ROUTING_RATIONALE, msg_type: 'router_rationale', routing_route: 'agent_loop', has_steps: true, execution_started: true, is_complete: true }];
   const message = (role: SessionMessage['role'], content: SessionMessage['content'], extra: Partial<SessionMessage> = {}): SessionMessage => {
     at += 40000;
@@ -107,25 +65,9 @@ export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = us
     return made;
   };
   const output = (step: number, text: string, call: string, extra: Partial<AgentSession['outputs'][number]> = {}) => {
-    session.outputCursor += 1;
-    session.outputs.push({
-      id: `${session.sessionId}:${session.outputCursor}`,
-      sequence: session.outputCursor,
-      step,
-      state: 'completed',
-      done: true,
-      rationale: session.outputCursor === 1 ? ROUTING_RATIONALE : '',
-      text,
-      progress: [],
-      question: null,
-      reason: '',
-      deliveryReason: '',
-      calls: [{ name: call, status: 'completed' }],
-      files: [],
-      unavailable: false,
-      ...extra,
-    });
+    pushOutput(session, { step, rationale: session.outputCursor === 0 ? ROUTING_RATIONALE : '', text, calls: [{ name: call, status: 'completed' }], ...extra });
   };
+
 
   TASK_SCRIPT.slice(0, plan.steps).forEach((step) => {
     if (step.kind === 'question') {
