@@ -146,8 +146,11 @@ describe('WorkSessionCard', () => {
     expect(open).toHaveBeenCalledTimes(1);
   });
 
-  it('draws nothing while the card is not to be shown', () => {
-    show(<WorkSessionCard message={withOutput} response={getWorkSessionResponse(withOutput)} />);
+  it.each([
+    ['the message hides it', getWorkSessionResponse(withOutput, true)],
+    ['session navigation is off', getWorkSessionResponse(withOutput, false, false)],
+  ])('draws nothing while the card is not to be shown (%s)', (_case, response) => {
+    show(<WorkSessionCard message={withOutput} response={response} />);
     expect(screen.queryByTestId('work-session-card')).toBeNull();
   });
 });
