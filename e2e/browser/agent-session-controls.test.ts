@@ -3,10 +3,10 @@ import path from 'node:path';
 
 import type { BrowserContext, Page } from 'playwright-core';
 
-import { CORVESSA_ID } from '../../local-service/src/chat/model';
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
+import { agentRoom, sessionsIn, type SessionState } from './agent-task-page';
 import { signInThroughLogin } from './accounts-signin';
 import { bundleForBrowser } from './bundle';
 import { accessToken, mentionAgent } from './chat-room-page';
@@ -17,26 +17,6 @@ import { control, waitFor } from './realtime-page';
 // A task's controls against the local service's scripted work sessions: the toolbar under the task in its room
 // (Stop, Resume, Steer over HTTP), and the session's control channel on the gateway when the socket drops while a
 // command is out: the command ends confirmed, or unconfirmed with Retry, never sent twice under two ids.
-
-interface SessionState {
-  snapshot: { session_id: string; workspace_id: string; channel_id: string; state: string; resume_available: boolean };
-  ran: string[];
-}
-
-const sessionsIn = async (baseUrl: string, roomId: string): Promise<SessionState[]> => {
-  const { sessions } = (await (await fetch(`${baseUrl}/__local/agent-sessions`)).json()) as { sessions: SessionState[] };
-  return sessions.filter((s) => s.snapshot.channel_id === roomId);
-};
-
-async function agentRoom(baseUrl: string, token: string): Promise<string> {
-  const created = await fetch(`${baseUrl}/api/v1/channels`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ dm_user_ids: [CORVESSA_ID] }),
-  });
-  assert(created.ok, `creating the direct message: ${created.status}`);
-  return ((await created.json()) as { id: string }).id;
-}
 
 /** Gives the agent a task in the room and answers its session once the service runs it. */
 async function startTask(baseUrl: string, token: string, roomId: string, label: string): Promise<SessionState> {

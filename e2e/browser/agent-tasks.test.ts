@@ -1,9 +1,9 @@
 import { randomBytes } from 'node:crypto';
 
-import { CORVESSA_ID } from '../../local-service/src/chat/model';
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
+import { agentRoom, sessionsIn } from './agent-task-page';
 import { signInThroughLogin } from './accounts-signin';
 import { accessToken, mentionAgent } from './chat-room-page';
 import { assert, assertEqual, test } from './harness';
@@ -12,26 +12,10 @@ import { gateway as gatewayState, waitFor } from './realtime-page';
 // A task given to the agent in a room, against the local service's scripted work sessions: its card works with a
 // ticking clock, stops on its question, and finishes once the question is answered in the room.
 
-interface SessionState {
-  snapshot: { session_id: string; channel_id: string; state: string; needs_input: boolean };
-  ran: string[];
-}
-
-const sessionsOf = async (baseUrl: string, roomId: string): Promise<SessionState[]> => {
-  const { sessions } = (await (await fetch(`${baseUrl}/__local/agent-sessions`)).json()) as { sessions: SessionState[] };
-  return sessions.filter((s) => s.snapshot.channel_id === roomId);
-};
-
 test('a task started in a room works with a ticking clock, waits on its question and completes once answered', async ({ baseUrl, newPage }) => {
   const email = `tasks-${randomBytes(4).toString('hex')}@example.com`;
   const token = await accessToken(baseUrl, email);
-  const created = await fetch(`${baseUrl}/api/v1/channels`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ dm_user_ids: [CORVESSA_ID] }),
-  });
-  assert(created.ok, `creating the direct message: ${created.status}`);
-  const roomId = ((await created.json()) as { id: string }).id;
+  const roomId = await agentRoom(baseUrl, token);
 
   const page = await newPage();
   await page.setViewportSize({ width: 1280, height: 900 });
@@ -61,7 +45,7 @@ test('a task started in a room works with a ticking clock, waits on its question
     await card.locator('[data-testid="work-session-state-running"]').getByText('In progress').waitFor({ timeout: 10000 });
 
     await page.getByText('Which launch day should the plan aim for?').last().waitFor({ timeout: 30000 });
-    const [asking] = await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s.length === 1 && s[0].snapshot.needs_input, 10000, 'the session waits on its question');
+    const [asking] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s.length === 1 && s[0].snapshot.needs_input, 10000, 'the session waits on its question');
     assertEqual(asking.snapshot.state, 'paused', 'a session waiting on its question');
 
     await page.getByRole('button', { name: 'Friday', exact: true }).last().click();
@@ -69,7 +53,7 @@ test('a task started in a room works with a ticking clock, waits on its question
     await page.getByText(/aimed at/).last().waitFor({ timeout: 30000 });
     assert((await page.getByText(/aimed at/).last().innerText()).includes('Friday'), 'the answer follows the choice');
 
-    const [done] = await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s[0]?.snapshot.state === 'completed', 20000, 'the session completes');
+    const [done] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s[0]?.snapshot.state === 'completed', 20000, 'the session completes');
     assertEqual(done.ran, ['answer'], 'the commands the session ran');
     await card.locator('[data-testid="work-session-state-completed"]').waitFor({ timeout: 20000 });
     await card.getByRole('button', { name: /^Open session: / }).click();

@@ -1,9 +1,9 @@
 import { randomBytes } from 'node:crypto';
 
-import { CORVESSA_ID } from '../../local-service/src/chat/model';
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
+import { agentRoom, sessionsIn } from './agent-task-page';
 import { signInThroughLogin } from './accounts-signin';
 import { accessToken, mentionAgent } from './chat-room-page';
 import { assert, assertEqual, test } from './harness';
@@ -12,26 +12,10 @@ import { gateway as gatewayState, waitFor } from './realtime-page';
 // A task started in a room, followed on its own session screen: the view streams the agent's steps, shows the
 // question it waits on, and moves on once the question is answered there.
 
-interface SessionState {
-  snapshot: { session_id: string; channel_id: string; state: string; needs_input: boolean };
-  ran: string[];
-}
-
-const sessionsOf = async (baseUrl: string, roomId: string): Promise<SessionState[]> => {
-  const { sessions } = (await (await fetch(`${baseUrl}/__local/agent-sessions`)).json()) as { sessions: SessionState[] };
-  return sessions.filter((s) => s.snapshot.channel_id === roomId);
-};
-
 test('the session view streams a task started in a room, and answering its question moves it on', async ({ baseUrl, newPage }) => {
   const email = `session-view-${randomBytes(4).toString('hex')}@example.com`;
   const token = await accessToken(baseUrl, email);
-  const created = await fetch(`${baseUrl}/api/v1/channels`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ dm_user_ids: [CORVESSA_ID] }),
-  });
-  assert(created.ok, `creating the direct message: ${created.status}`);
-  const roomId = ((await created.json()) as { id: string }).id;
+  const roomId = await agentRoom(baseUrl, token);
 
   const page = await newPage();
   await page.setViewportSize({ width: 1280, height: 900 });
@@ -48,7 +32,7 @@ test('the session view streams a task started in a room, and answering its quest
       send_request_id: 'view-task-1',
       thread_root_id: null,
     });
-    const [session] = await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s.length === 1, 30000, 'the task started a session');
+    const [session] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s.length === 1, 30000, 'the task started a session');
     const sessionId = session.snapshot.session_id;
 
     await page.goto(`${baseUrl}/session/${sessionId}`);
@@ -62,7 +46,7 @@ test('the session view streams a task started in a room, and answering its quest
 
     const panel = page.getByTestId('session-question-panel');
     await panel.getByText('Which launch day should the plan aim for?').waitFor({ timeout: 40000 });
-    await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s[0]?.snapshot.needs_input === true, 10000, 'the session waits on its question');
+    await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s[0]?.snapshot.needs_input === true, 10000, 'the session waits on its question');
 
     // A message to the session while it waits: listed at once, queued until the agent takes it in.
     const input = page.getByTestId('session-composer-input');
@@ -75,11 +59,11 @@ test('the session view streams a task started in a room, and answering its quest
 
     await panel.getByRole('button', { name: 'Friday', exact: true }).click();
 
-    await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s[0]?.ran.includes('answer'), 20000, 'the answer reached the session');
+    await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s[0]?.ran.includes('answer'), 20000, 'the answer reached the session');
     await panel.waitFor({ state: 'detached', timeout: 20000 });
     await page.getByTestId('session-message-list').getByText(/aimed at/).last().waitFor({ timeout: 40000 });
     assert((await page.getByTestId('session-message-list').getByText(/aimed at/).last().innerText()).includes('Friday'), 'the work follows the answer');
-    await waitFor(() => sessionsOf(baseUrl, roomId), (s) => s[0]?.snapshot.state === 'completed', 30000, 'the session completes');
+    await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s[0]?.snapshot.state === 'completed', 30000, 'the session completes');
     assertEqual(await list.getByText('Keep the plan to one page').count(), 1, 'the message taken in shows once');
     await page.getByTestId('session-header-status').getByLabel('Completed').waitFor({ timeout: 20000 });
     if (process.env.SESSION_VIEW_SHOTS) await page.screenshot({ path: `${process.env.SESSION_VIEW_SHOTS}/session-view-done.png` });

@@ -1,0 +1,35 @@
+import { CORVESSA_ID } from '../../local-service/src/chat/model';
+
+import { assert } from './harness';
+
+// The local service's scripted agent sessions, as the task and session tests read them.
+
+export interface SessionState {
+  snapshot: {
+    session_id: string;
+    workspace_id: string;
+    channel_id: string;
+    state: string;
+    needs_input: boolean;
+    resume_available: boolean;
+  };
+  /** The commands the session ran, in order. */
+  ran: string[];
+}
+
+/** The service's sessions started in the room. */
+export async function sessionsIn(baseUrl: string, roomId: string): Promise<SessionState[]> {
+  const { sessions } = (await (await fetch(`${baseUrl}/__local/agent-sessions`)).json()) as { sessions: SessionState[] };
+  return sessions.filter((s) => s.snapshot.channel_id === roomId);
+}
+
+/** A direct message between the token's person and the agent, where every message is the agent's to answer. */
+export async function agentRoom(baseUrl: string, token: string): Promise<string> {
+  const created = await fetch(`${baseUrl}/api/v1/channels`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: JSON.stringify({ dm_user_ids: [CORVESSA_ID] }),
+  });
+  assert(created.ok, `creating the direct message: ${created.status}`);
+  return ((await created.json()) as { id: string }).id;
+}
