@@ -1,6 +1,13 @@
+import { randomBytes } from 'node:crypto';
+
+import type { Page } from 'playwright-core';
+
 import { CORVESSA_ID } from '../../local-service/src/chat/model';
 
+import { signInThroughLogin } from './accounts-signin';
+import { accessToken } from './chat-room-page';
 import { assert } from './harness';
+import { gateway as gatewayState, waitFor } from './realtime-page';
 
 // The local service's scripted agent sessions, as the task and session tests read them.
 
@@ -32,4 +39,18 @@ export async function agentRoom(baseUrl: string, token: string): Promise<string>
   });
   assert(created.ok, `creating the direct message: ${created.status}`);
   return ((await created.json()) as { id: string }).id;
+}
+
+/** A new person's direct message with the agent, open in a wide page once the room's stream is subscribed. */
+export async function openAgentRoom(baseUrl: string, newPage: () => Promise<Page>, emailPrefix: string) {
+  const email = `${emailPrefix}-${randomBytes(4).toString('hex')}@example.com`;
+  const token = await accessToken(baseUrl, email);
+  const roomId = await agentRoom(baseUrl, token);
+  const page = await newPage();
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await signInThroughLogin(page, baseUrl, email);
+  await page.goto(`${baseUrl}/h/${roomId}`);
+  const roomKey = `channel:${roomId}::chat`;
+  await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(roomKey)), 30000, 'the room subscribed');
+  return { email, token, roomId, page, roomKey };
 }

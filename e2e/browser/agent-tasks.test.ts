@@ -1,28 +1,16 @@
-import { randomBytes } from 'node:crypto';
-
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
-import { agentRoom, sessionsIn } from './agent-task-page';
-import { signInThroughLogin } from './accounts-signin';
-import { accessToken, mentionAgent } from './chat-room-page';
+import { openAgentRoom, sessionsIn } from './agent-task-page';
+import { mentionAgent } from './chat-room-page';
 import { assert, assertEqual, test } from './harness';
-import { gateway as gatewayState, waitFor } from './realtime-page';
+import { waitFor } from './realtime-page';
 
 // A task given to the agent in a room, against the local service's scripted work sessions: its card works with a
 // ticking clock, stops on its question, and finishes once the question is answered in the room.
 
 test('a task started in a room works with a ticking clock, waits on its question and completes once answered', async ({ baseUrl, newPage }) => {
-  const email = `tasks-${randomBytes(4).toString('hex')}@example.com`;
-  const token = await accessToken(baseUrl, email);
-  const roomId = await agentRoom(baseUrl, token);
-
-  const page = await newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await signInThroughLogin(page, baseUrl, email);
-  await page.goto(`${baseUrl}/h/${roomId}`);
-  const key = `channel:${roomId}::chat`;
-  await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(key)), 30000, 'the room subscribed');
+  const { token, roomId, page, roomKey: key } = await openAgentRoom(baseUrl, newPage, 'tasks');
 
   const gateway = await openGateway(baseUrl, token, SEEDED_WORKSPACE.id);
   try {

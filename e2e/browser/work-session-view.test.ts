@@ -1,11 +1,8 @@
-import { randomBytes } from 'node:crypto';
-
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
-import { agentRoom, sessionsIn } from './agent-task-page';
-import { signInThroughLogin } from './accounts-signin';
-import { accessToken, mentionAgent } from './chat-room-page';
+import { openAgentRoom, sessionsIn } from './agent-task-page';
+import { mentionAgent } from './chat-room-page';
 import { assert, assertEqual, test } from './harness';
 import { gateway as gatewayState, waitFor } from './realtime-page';
 
@@ -13,16 +10,7 @@ import { gateway as gatewayState, waitFor } from './realtime-page';
 // question it waits on, and moves on once the question is answered there.
 
 test('the session view streams a task started in a room, and answering its question moves it on', async ({ baseUrl, newPage }) => {
-  const email = `session-view-${randomBytes(4).toString('hex')}@example.com`;
-  const token = await accessToken(baseUrl, email);
-  const roomId = await agentRoom(baseUrl, token);
-
-  const page = await newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await signInThroughLogin(page, baseUrl, email);
-  await page.goto(`${baseUrl}/h/${roomId}`);
-  const roomKey = `channel:${roomId}::chat`;
-  await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(roomKey)), 30000, 'the room subscribed');
+  const { token, roomId, page, roomKey } = await openAgentRoom(baseUrl, newPage, 'session-view');
 
   const gateway = await openGateway(baseUrl, token, SEEDED_WORKSPACE.id);
   try {
