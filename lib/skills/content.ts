@@ -10,8 +10,14 @@ export function runtimeSkillName(skill: Pick<Skill, 'ownerType' | 'name'>): stri
   return `${String(skill.ownerType).toLowerCase()}.${skill.name}`;
 }
 
+/** UTF-8 length, counted by hand: not every runtime the client runs in has TextEncoder. */
 export function skillContentBytes(content: string): number {
-  return new TextEncoder().encode(content).length;
+  let bytes = 0;
+  for (const char of content) {
+    const code = char.codePointAt(0)!;
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
+  return bytes;
 }
 
 const FRONTMATTER = /^---[ \t]*\r?\n([\s\S]*?)\r?\n---[ \t]*(?:\r?\n|$)/;

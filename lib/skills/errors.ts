@@ -9,10 +9,10 @@ const defaultT: Translate = (key, defaultValue, options) => i18nT(key, defaultVa
 export function skillErrorMessage(error: unknown, t: Translate = defaultT): string {
   let message: string;
   if (isConnectivityRefusal(error) && error instanceof Error) message = error.message;
-  else if (isFetchError(error) && error.statusCode === 403) message = t('settings:skills.errors.forbidden', 'You don’t have permission to change this.');
-  else message = serverRejectionReason(error) ?? t('settings:skills.errors.generic', 'Couldn’t save. Try again.');
+  else if (isFetchError(error) && error.statusCode === 403) message = t('settings.skills.errors.forbidden', 'You don’t have permission to change this.');
+  else message = serverRejectionReason(error) ?? t('settings.skills.errors.generic', 'Couldn’t save. Try again.');
   if (isFetchError(error) && error.statusCode === 409) {
-    return t('settings:skills.errors.concurrentEdit', '{{message}} Reload to review any edits made elsewhere.', { message });
+    return t('settings.skills.errors.concurrentEdit', '{{message}} Reload to review any edits made elsewhere.', { message });
   }
   return message;
 }
