@@ -91,7 +91,7 @@ export function FactsEditor({ target, title, description, canEdit, readOnlyNote,
               disabled={!draft.canAddFact || draft.saving}
               testID={testID && `${testID}-add`}
             />
-            {!draft.canAddFact ? <Caption>{t('settings:context.factLimit', 'At most {{count}} facts can be edited at once.', { count: MAX_EDITED_FACTS })}</Caption> : null}
+            {!draft.canAddFact ? <Caption>{t('settings:context.factLimit', 'At most {{max}} facts can be edited at once.', { max: MAX_EDITED_FACTS })}</Caption> : null}
           </View>
           {draft.error ? <ErrorText>{draft.error}</ErrorText> : null}
           <EditActions saving={draft.saving} onSave={save} onCancel={cancel} testID={testID} />
