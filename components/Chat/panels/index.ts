@@ -1,0 +1,2 @@
+export { getRoomPanel, ROOM_PANEL_REGISTRATIONS, DEFAULT_ROOM_PANEL_WIDTH } from './registry';
+export type { RoomPanelProps, RoomPanelRegistration } from './types';
