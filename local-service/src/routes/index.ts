@@ -1,5 +1,7 @@
 import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
+import { registerContext } from '../context';
+import { registerSkillRoutes } from '../skills';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
@@ -39,5 +41,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerPushRoutes(context, identity);
   const chat = registerChatRoutes(context, identity, notifications);
   registerNotificationApi(context.router, context.state, chat);
+  registerContext(context, chat);
   registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
+  registerSkillRoutes(context, chat);
 }
