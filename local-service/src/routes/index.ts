@@ -1,6 +1,7 @@
 import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
 import { registerContext } from '../context';
+import { registerSkillRoutes } from '../skills';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
@@ -42,4 +43,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerNotificationApi(context.router, context.state, chat);
   registerContext(context, chat);
   registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
+  registerSkillRoutes(context, chat);
 }
