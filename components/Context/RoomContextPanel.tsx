@@ -13,13 +13,13 @@ import { Section } from './parts';
 
 export interface RoomContextPanelProps {
   roomId: string;
-  inSheet: boolean;
+  inSheet?: boolean;
   onClose: () => void;
   onBusyChange?: (busy: boolean) => void;
 }
 
 /** The room's context panel: its instructions, facts and memory. */
-export function RoomContextPanel({ roomId, inSheet, onClose }: RoomContextPanelProps) {
+export function RoomContextPanel({ roomId, onClose }: RoomContextPanelProps) {
   const theme = useTheme();
   const instructions = useRoomInstructions(roomId);
   const facts = useRoomFacts(roomId);
@@ -43,7 +43,7 @@ export function RoomContextPanel({ roomId, inSheet, onClose }: RoomContextPanelP
         }}
       >
         <Title accessibilityRole="header">{t('settings:roomContext.title', 'Room context')}</Title>
-        {!inSheet ? <SButton size="small" variant="ghost" leftIcon="x" hideLabel label={t('settings:roomContext.close', 'Close')} onPress={onClose} /> : null}
+        <SButton size="small" variant="ghost" leftIcon="x" hideLabel label={t('settings:roomContext.close', 'Close')} onPress={onClose} testID="room-context-close" />
       </View>
       <ScrollView contentContainerStyle={{ gap: space(3), padding: space(4) }}>
         <Caption>{beforeFirstMessage ? note : t('settings:roomContext.notice', 'Saving posts a notice in the room that all members see.')}</Caption>
