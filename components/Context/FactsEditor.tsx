@@ -99,11 +99,18 @@ export function FactsEditor({ target, title, description, canEdit, readOnlyNote,
       ) : (
         <View style={{ gap: space(2) }}>
           {saved.length ? (
-            saved.map((fact) => (
+            saved.map((fact, index) => (
               <View
                 key={fact.id}
                 testID={testID && `${testID}-saved`}
-                style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), paddingBottom: space(2), borderBottomWidth: px(theme.borderWidth.thin), borderColor: theme.border.subtle }}
+                style={{
+                  flexDirection: 'row',
+                  alignItems: 'center',
+                  gap: space(2),
+                  paddingTop: index ? space(2) : 0,
+                  borderTopWidth: index ? px(theme.borderWidth.thin) : 0,
+                  borderColor: theme.border.subtle,
+                }}
               >
                 <View style={{ flex: 1 }}>
                   <Markdown content={fact.text} compact withoutImages />
