@@ -23,6 +23,7 @@ import { isLandingThreadRoom, isNewDmPlaceholder, threadOfRoute } from './room/r
 import { useCachedUnreadCount } from './room/useCachedUnreadCount';
 import { useMarkRoomReadOnShow } from './room/useMarkRoomReadOnShow';
 import { useRoomAccessLoss } from './room/useRoomAccessLoss';
+import { RoomPanelHost } from './panels';
 import { RoomConversation } from './RoomConversation';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
@@ -75,6 +76,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
   const [latestReplyId, setLatestReplyId] = useState<string | undefined>(undefined);
   const openThread = useCallback((id: string) => router.setParams({ main: ERoomMain.Replies, threadRootId: id, messageId: '' } as never), [router]);
   const closeThread = useCallback(() => router.setParams({ main: ERoomMain.Channel, threadRootId: '', messageId: '' } as never), [router]);
+  const closePanel = useCallback(() => router.setParams({ panel: '' } as never), [router]);
 
   const decorateSend = useCallback(
     (request: ChatSendRequest): ChatSendRequest =>
@@ -159,6 +161,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
           </View>
         </MessageInputContextProvider>
       ) : null}
+      <RoomPanelHost roomId={roomId} panel={params.panel} onClose={closePanel} />
     </View>
   );
 }

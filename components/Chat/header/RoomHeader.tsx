@@ -63,6 +63,8 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
     onManageSharing: canShare ? () => setShare('manage') : undefined,
     onViewMembers: groupDm ? () => setShare('view') : undefined,
     onSearchMessages: meta && meta.isMember !== false ? searchMessages : undefined,
+    onOpenPanel: (panel) => router.setParams({ panel } as never),
+    openPanel: params.panel,
   });
   const peerId = meta?.isDm ? oneToOneDmPeerId(meta, currentUserId()) : undefined;
   // A large screen has the list beside the room, so Back is needed only to return somewhere else.

@@ -80,6 +80,19 @@ describe('room actions', () => {
     expect(openPanel).toHaveBeenCalledWith(ERoomPanel.Files);
   });
 
+  test.each([
+    ['a direct message row', { id: 'd', isDm: true }, false, 'Settings'],
+    ['a direct message header', { id: 'd', isDm: true }, true, 'Manage settings'],
+    ['a channel row', channel, false, 'Manage settings'],
+  ])('%s: the settings entry and its label', (_, room, showPanelActions, label) => {
+    const openPanel = jest.fn();
+    const items = buildRoomActionItems(room as RoomActionsRoom, handlers({ openPanel }), { ...ctx, showPanelActions, availablePanels: [ERoomPanel.Settings] });
+    const settings = items.find((item) => item.key === 'room-settings');
+    expect(settings?.kind === 'default' && settings.label).toBe(label);
+    if (settings?.kind === 'default') settings.onSelect?.();
+    expect(openPanel).toHaveBeenCalledWith(ERoomPanel.Settings);
+  });
+
   test('pin, un-pin and archive move the room between sections; leave and delete read as destructive', () => {
     const setSection = jest.fn();
     const select = (room: RoomActionsRoom, key: string) => {

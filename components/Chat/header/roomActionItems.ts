@@ -11,7 +11,7 @@ export const ROOM_NAVIGATION_GROUP_KEY = 'room-navigation';
 export const ROOM_RENAME_ITEM_KEY = 'room-rename';
 
 // The side panels that exist in this client. Entries that open a panel not listed here are left out.
-export const AVAILABLE_ROOM_PANELS: readonly ERoomPanel[] = [];
+export const AVAILABLE_ROOM_PANELS: readonly ERoomPanel[] = [ERoomPanel.Settings, ERoomPanel.Memory];
 
 export interface RoomActionsRoom {
   id: string;
@@ -107,7 +107,9 @@ export function buildRoomActionItems(room: RoomActionsRoom | null | undefined, h
   }
 
   const copyLink = entry('room-copy-link', t('rooms:actions.copyLink', 'Copy link'), 'link', h.copyLink);
-  const settings = panelEntry(ctx, h, ERoomPanel.Settings, 'room-settings', t('rooms:actions.manageSettings', 'Manage settings'), 'settings-filled');
+  // A direct message's row in the list calls it plainly "Settings".
+  const settingsLabel = room.isDm && !panels ? t('rooms:actions.settings', 'Settings') : t('rooms:actions.manageSettings', 'Manage settings');
+  const settings = panelEntry(ctx, h, ERoomPanel.Settings, 'room-settings', settingsLabel, 'settings-filled');
   const search = h.searchMessages ? [entry('room-search', t('rooms:actions.searchMessages', 'Search messages'), 'search', h.searchMessages)] : [];
   const files = panels ? panelEntry(ctx, h, ERoomPanel.Files, 'room-files', t('rooms:actions.manageFiles', 'Manage files'), 'folder-filled') : [];
   const context = panels ? panelEntry(ctx, h, ERoomPanel.Memory, 'room-context', t('rooms:actions.roomContext', 'Room context'), 'book-closed') : [];

@@ -9,7 +9,7 @@ import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { useMarkAllNotificationsAsRead } from '@/lib/notifications';
 import { useChannelList, type ChannelListRoom } from '@/lib/rooms';
-import { getHomeRoute } from '@/lib/routes';
+import { getHomeRoute, type ERoomPanel } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -161,13 +161,13 @@ export function HomeList({ small = false }: HomeListProps) {
   }, [recentsOpen, hasNextPage, isFetchingNextPage, lastPageShowedNothing, isRefetching, listKey, fetchNextPage]);
 
   const setScope = (next: HomeScope) => router.setParams({ tab: next } as never);
-  const openRoom = (room: ChannelListRoom) => {
+  const openRoom = (room: ChannelListRoom, panel?: ERoomPanel) => {
     const tab = room.isDm ? 'dms' : scope === 'dms' ? 'home' : scope;
     if (params.roomId === room.id) {
-      router.setParams({ main: '', threadRootId: '' } as never);
+      router.setParams((panel ? { panel } : { main: '', threadRootId: '' }) as never);
       return;
     }
-    const route = getHomeRoute(tab, { roomId: room.id });
+    const route = getHomeRoute(tab, { roomId: room.id, panel });
     if (small) router.push(route as never);
     else router.replace(route as never);
   };
@@ -216,6 +216,7 @@ export function HomeList({ small = false }: HomeListProps) {
           currentUserId={me}
           workspaceId={workspaceId}
           onPress={() => openRoom(item.room)}
+          onOpenPanel={(panel) => openRoom(item.room, panel)}
         />
       );
     }

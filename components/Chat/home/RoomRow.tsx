@@ -9,6 +9,7 @@ import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
+import type { ERoomPanel } from '@/lib/routes';
 import { px, space, useReducedMotion, useTheme } from '@/lib/theme';
 
 import { previewPrefix, rowTypeConfig } from './homeConfig';
@@ -20,6 +21,8 @@ export interface RoomRowProps {
   currentUserId?: string;
   workspaceId?: string;
   onPress: () => void;
+  /** Opens one of the room's side panels (the row's "Settings"). */
+  onOpenPanel?: (panel: ERoomPanel) => void;
 }
 
 const count = (value: unknown) => (typeof value === 'number' && value > 0 ? value : 0);
@@ -101,7 +104,7 @@ function PendingDots() {
   );
 }
 
-export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress }: RoomRowProps) {
+export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onOpenPanel }: RoomRowProps) {
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
   const [hovered, setHovered] = useState(false);
@@ -127,6 +130,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
     room: { ...room, workspaceId: typeof room.workspaceId === 'string' ? room.workspaceId : workspaceId },
     showPanelActions: false,
     hasUnread: unread,
+    onOpenPanel,
     onMarkAsRead: () => void markChannelNotificationsAsRead(queryClient, room.id, typeof room.type === 'string' ? room.type : null).catch(() => undefined),
   });
   const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;

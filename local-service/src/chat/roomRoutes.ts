@@ -15,6 +15,7 @@ import {
   type RoomRole,
   type Visibility,
 } from './model';
+import { registerRoomSettingsRoutes } from './roomSettingsRoutes';
 import type { ChatStore } from './store';
 import { canonicalName, listRoom, roomMeta } from './wire';
 
@@ -150,45 +151,6 @@ export function registerRoomRoutes(router: Router, chat: ChatContext, steering?:
     inRoom('see', (ctx, room, userId, store) => sendJson(ctx.res, 200, { meta: roomMeta(store, room, userId) })),
   );
 
-  router.put(
-    `${BASE}/:roomId/meta`,
-    inRoom('member', async (ctx, room, userId, store) => {
-      const body = objectBody(await readJson(ctx.req));
-      if (!isManager(ctx, room, userId, store)) return;
-      // Every field is checked before any is changed, so a refused update changes nothing.
-      const changes: (() => void)[] = [];
-      if (body.name !== undefined) {
-        if (typeof body.name !== 'string') throw new BadRequest('name must be text');
-        const problem = roomNameProblem(body.name);
-        if (problem) throw new BadRequest(problem);
-        const name = body.name.trim();
-        changes.push(() => (room.name = name));
-      }
-      if (body.description !== undefined) {
-        if (typeof body.description !== 'string') throw new BadRequest('description must be text');
-        const description = body.description;
-        changes.push(() => (room.description = description));
-      }
-      if (body.replies_enabled !== undefined) {
-        if (body.replies_enabled !== null && typeof body.replies_enabled !== 'boolean') throw new BadRequest('replies_enabled must be a boolean or null');
-        const replies = body.replies_enabled as boolean | null;
-        changes.push(() => (room.repliesEnabled = replies));
-      }
-      if (body.visibility !== undefined) {
-        if (!VISIBILITIES.includes(body.visibility as Visibility)) throw new BadRequest(`visibility must be one of ${VISIBILITIES.join(', ')}`);
-        const visibility = body.visibility as Visibility;
-        changes.push(() => (room.visibility = visibility));
-      }
-      if (body.membership_policy !== undefined) {
-        if (!MEMBERSHIP_POLICIES.includes(body.membership_policy as MembershipPolicy)) throw new BadRequest('membership_policy is not known');
-        const policy = body.membership_policy as MembershipPolicy;
-        changes.push(() => (room.membershipPolicy = policy));
-      }
-      for (const change of changes) change();
-      sendEmpty(ctx.res);
-    }),
-  );
-
   router.post(
     `${BASE}/:roomId/join`,
     inRoom('see', (ctx, room, userId) => {
@@ -198,38 +160,7 @@ export function registerRoomRoutes(router: Router, chat: ChatContext, steering?:
     }),
   );
 
-  router.get(
-    `${BASE}/:roomId/access-schema`,
-    inRoom('member', (ctx, room, userId, store) =>
-      sendJson(ctx.res, 200, {
-        access_schema: {
-          visibility: room.visibility,
-          membership_policy: room.membershipPolicy,
-          visibility_options: room.kind === 'DM' ? [] : VISIBILITIES.filter((v) => v !== 'GROUP'),
-          membership_policy_options: store.canManage(room, userId) ? MEMBERSHIP_POLICIES : ['SUBSCRIBERS_ONLY'],
-          general_access: 'RESTRICTED',
-        },
-      }),
-    ),
-  );
-
-  // A thread shared with other people becomes a channel.
-  router.post(
-    `${BASE}/:roomId/convert`,
-    inRoom('member', async (ctx, room, userId, store) => {
-      const body = objectBody(await readJson(ctx.req));
-      if (!isManager(ctx, room, userId, store)) return;
-      if (room.kind !== 'THREAD') throw new BadRequest('Only threads can be converted');
-      if (typeof body.name === 'string' && body.name.trim()) {
-        const problem = roomNameProblem(body.name);
-        if (problem) throw new BadRequest(problem);
-        room.name = body.name.trim();
-      }
-      room.kind = 'CHANNEL';
-      room.landing = null;
-      sendEmpty(ctx.res);
-    }),
-  );
+  registerRoomSettingsRoutes(router, chat);
 
   router.get(
     `${BASE}/:roomId/ownership`,

@@ -1,6 +1,7 @@
 import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
 import { registerModelRoutes } from '../models';
+import { registerContext } from '../context';
 import { registerSkillRoutes } from '../skills';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
@@ -44,5 +45,6 @@ export function registerRoutes(context: ServiceContext): void {
   const sessions = registerAgentSessionRoutes(context, chat);
   registerTaskRoutes(context, chat, sessions);
   registerModelRoutes(context, chat, sessions);
+  registerContext(context, chat);
   registerSkillRoutes(context, chat);
 }

@@ -1,0 +1,3 @@
+export { getRoomPanel, ROOM_PANEL_REGISTRATIONS, DEFAULT_ROOM_PANEL_WIDTH } from './registry';
+export { RoomPanelHost, type RoomPanelHostProps } from './RoomPanelHost';
+export type { RoomPanelProps, RoomPanelRegistration } from './types';

@@ -1,0 +1,39 @@
+export * from './types';
+export { SharedContextQueryKeys, SHARED_CONTEXT_GC_TIME_MS } from './keys';
+export { contextEvidenceFileUrl, type FactsEdit, type InstructionsEdit } from './api';
+export {
+  canAddFact,
+  contextSaveErrorText,
+  factsEditBody,
+  factsUnchanged,
+  instructionsUnchanged,
+  isRevisionConflict,
+  withNewFact,
+} from './facts';
+export {
+  refreshRoomContext,
+  useChangeContextLink,
+  useClearPersonalMemory,
+  useContextEvidence,
+  useContextLinks,
+  usePersonalContext,
+  useRoomFacts,
+  useRoomInstructions,
+  useRoomMemory,
+  useRoomMemoryNode,
+  useRoomSeal,
+  useSetFactVisibility,
+  useSetRoomSeal,
+  useWorkspaceContext,
+  useWorkspaceMemory,
+  type ContextLinkChange,
+} from './queries';
+export {
+  useContextDraft,
+  useFactsDraft,
+  useInstructionsDraft,
+  type ConflictNotice,
+  type ContextDraft,
+  type FactsContextDraft,
+  type SaveOutcome,
+} from './draft';
