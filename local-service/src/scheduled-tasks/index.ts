@@ -22,6 +22,16 @@ const isPosition = (value: unknown): value is Position => Array.isArray(value) &
 const newerFirst = (a: Position, b: Position) => b[0] - a[0] || (a[1] < b[1] ? 1 : a[1] > b[1] ? -1 : 0);
 const isBefore = (a: Position, b: Position) => newerFirst(a, b) > 0;
 
+// The same request whatever order its keys came in.
+function canonical(value: unknown): string {
+  if (Array.isArray(value)) return `[${value.map(canonical).join(',')}]`;
+  if (value && typeof value === 'object') {
+    const entries = Object.entries(value as Record<string, unknown>).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+    return `{${entries.map(([k, v]) => `${JSON.stringify(k)}:${canonical(v)}`).join(',')}}`;
+  }
+  return JSON.stringify(value) ?? 'null';
+}
+
 function checkTarget(raw: unknown): Target {
   const target = objectBody(raw);
   if (target.new_thread === true) return { new_thread: true };
@@ -187,7 +197,7 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
     const requestId = body.client_request_id;
     if (typeof requestId !== 'string' || !requestId) throw new BadRequest('client_request_id is required');
     const { client_request_id: _id, ...asked } = body;
-    const fingerprint = JSON.stringify(asked);
+    const fingerprint = canonical(asked);
     const earlier = [...tasks.tasks.values()].find((task) => task.request?.id === requestId && task.created_by === person.userId);
     if (earlier) {
       // The same request again answers with the task it made; another request under a used id is refused.
