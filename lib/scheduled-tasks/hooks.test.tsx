@@ -4,6 +4,7 @@ import { QueryClient, QueryClientProvider, type InfiniteData } from '@tanstack/r
 
 import { ScheduledTaskQueryKeys } from './keys';
 import { setScheduledTaskToaster, type ScheduledTaskToast } from './notify';
+import { useSchedulePreview } from './preview';
 import { useScheduledRunStatuses, useScheduledTask } from './queries';
 import { stopAllPendingRuns, useTaskActions } from './taskActions';
 import type { ScheduledTask, ScheduledTaskListPage } from './types';
@@ -135,4 +136,23 @@ test('a task that answers 404 with stopOnRefusal is not asked again', async () =
     await Promise.resolve();
   });
   expect(calls.filter((c) => c.path === `${BASE}/gone`)).toHaveLength(1);
+});
+
+test('a schedule is previewed when the editor opens, then 300 ms after it stops changing', async () => {
+  jest.useFakeTimers();
+  replies.set(`POST ${BASE}/preview`, (body) => ({ status: 200, body: { next_runs: [`2026-01-0${body.schedule.interval_seconds / 900}T00:00:00Z`] } }));
+  const { wrapper } = setup();
+  const request = (seconds: number) => ({ schedule: { kind: 'interval' as const, timezone: 'UTC', intervalSeconds: seconds }, clientRequestId: 'req-1' });
+  const { result, rerender } = renderHook((seconds: number) => useSchedulePreview(WS, request(seconds)), { wrapper, initialProps: 900 });
+  await waitFor(() => expect(result.current.nextRun).toBe('2026-01-01T00:00:00Z'));
+  rerender(2700);
+  await act(() => jest.advanceTimersByTimeAsync(200));
+  rerender(1800);
+  await act(() => jest.advanceTimersByTimeAsync(299));
+  expect(calls).toHaveLength(1);
+  expect(result.current).toMatchObject({ isPending: true, nextRun: undefined });
+  await act(() => jest.advanceTimersByTimeAsync(1));
+  await waitFor(() => expect(result.current.nextRun).toBe('2026-01-02T00:00:00Z'));
+  expect(calls.map((c) => c.body.schedule.interval_seconds)).toEqual([900, 1800]);
+  expect(calls[1].body).toEqual({ schedule: { kind: 'interval', timezone: 'UTC', interval_seconds: 1800 }, client_request_id: 'req-1' });
 });
