@@ -89,14 +89,19 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
   const tasks = new ScheduledTasks(chat);
   // The next create makes its task and then loses its answer.
   let loseNextCreate: 'drop' | '502' | null = null;
+  // Tests may hold the clock-driven scheduler and run tasks only through the tick control.
+  let schedulerRunning = true;
 
   state.onReset(() => {
     tasks.tasks.clear();
     loseNextCreate = null;
+    schedulerRunning = true;
     seedScheduledTasks(tasks, chat);
   });
 
-  const timer = setInterval(() => tasks.tick(), SCHEDULER_MS);
+  const timer = setInterval(() => {
+    if (schedulerRunning) tasks.tick();
+  }, SCHEDULER_MS);
   timer.unref();
   context.router.get('/__local/scheduled-tasks', ({ res }) => sendJson(res, 200, { tasks: [...tasks.tasks.values()].map((t) => tasks.toWire(t)) }));
   router.post('/__local/scheduled-tasks/tick', async ({ req, res }) => {
@@ -104,6 +109,12 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
     const at = typeof body.at === 'string' ? Date.parse(body.at) : Date.now() + 61000;
     if (!Number.isFinite(at)) throw new BadRequest('at must be a date and time');
     sendJson(res, 200, { ran: tasks.tick(at) });
+  });
+  router.post('/__local/scheduled-tasks/scheduler', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    if (typeof body.running !== 'boolean') throw new BadRequest('running must be true or false');
+    schedulerRunning = body.running;
+    sendJson(res, 200, { running: schedulerRunning });
   });
   router.post('/__local/scheduled-tasks/lose-next-create', async ({ req, res }) => {
     const body = objectBody(await readJson(req));

@@ -120,6 +120,9 @@ describe('edits and actions', () => {
 });
 
 describe('the scheduler', () => {
+  // The clock-driven scheduler is held, so a minute boundary during the test cannot add a run of its own.
+  beforeEach(() => fetch(`${service.url}/__local/scheduled-tasks/scheduler`, { method: 'POST', body: JSON.stringify({ running: false }) }));
+
   test('an every-minute task runs on a tick, posts in its room and shows in the run history', async () => {
     const created = (await call('POST', BASE, { ...draft(), client_request_id: 'c-3' })).body.task;
     const tick = await (await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' })).json();
