@@ -184,6 +184,20 @@ describe('following a started run', () => {
     expect(f.state).toBeUndefined();
   });
 
+  test('a plain message still being delivered is followed until it posted', async () => {
+    jest.useFakeTimers();
+    let checks = 0;
+    const { f, ends } = follower(
+      () => undefined,
+      (run) => (++checks >= 2 ? { ...run, deliveryStatus: 'posted', messageId: 'm' } : run),
+    );
+    f.start('send', before, fresh);
+    expect(f.state).toMatchObject({ phase: 'following' });
+    await jest.advanceTimersByTimeAsync(10000);
+    expect(checks).toBe(2);
+    expect(ends).toEqual([expect.objectContaining({ status: 'finished', kind: 'send', progress: 'succeeded' })]);
+  });
+
   test('a plain message whose reply holds the run ends at once', () => {
     const { f, ends, reads } = follower(() => undefined);
     f.start('send', before, { ...fresh, outcome: 'posted', deliveryStatus: 'posted', messageId: 'm' });
