@@ -58,6 +58,8 @@ export const AUTH_ERROR_RETURN_ROUTE = 'corvessa.authErrorReturnRoute';
 export const DESKTOP_BROWSER_HANDOFF = 'corvessa.desktop-browser-handoff';
 export const INVITE_REDEMPTION_ATTEMPTED_PREFIX = 'invite-redemption-attempted:';
 export const ROUTE_CHUNK_RELOADED_PREFIX = 'routeChunkReloaded:';
+// A scheduled-task create in flight, per user and dialog ("{userId}:" + prefix + key), until it settles.
+export const SCHEDULED_TASK_CREATE_PREFIX = 'scheduled-task-create:v1:';
 
 // The query cache, in IndexedDB since; its copy in local storage is removed.
 export const QUERY_CACHE = 'corvessa-rq-cache';

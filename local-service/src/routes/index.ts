@@ -3,6 +3,7 @@ import { registerChatRoutes } from '../chat';
 import { registerModelRoutes } from '../models';
 import { registerContext } from '../context';
 import { registerSkillRoutes } from '../skills';
+import { registerScheduledTaskRoutes } from '../scheduled-tasks';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
@@ -47,4 +48,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerModelRoutes(context, chat, sessions);
   registerContext(context, chat);
   registerSkillRoutes(context, chat);
+  registerScheduledTaskRoutes(context, chat);
 }
