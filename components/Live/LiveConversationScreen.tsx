@@ -136,6 +136,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
     border: win.phone || win.form === 'fullscreen' ? 'none' : `1px solid ${theme.glass.border}`,
     borderRadius: win.phone || win.form === 'fullscreen' ? 0 : theme.borderRadius.large,
     boxShadow: theme.shadow.raised,
+    boxSizing: 'border-box',
     overflow: 'hidden',
   };
 
