@@ -102,10 +102,10 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
     endSession();
   }, [stopCapture, stopPlayback, disconnect, endSession]);
 
-  const win = useCallWindow();
+  const { element: windowRef, rect, form, phone, setForm, startMove, startResize } = useCallWindow();
   const status = socket.connectionStatus;
   const error = captureState.error ?? socket.error ?? playback.state.error;
-  const minimised = win.form === 'minimised' && !win.phone;
+  const minimised = form === 'minimised' && !phone;
   const playbackState = playback.state.isPlaying ? 'playing' : playback.state.isBuffering ? 'buffering' : 'idle';
 
   const deviceItems = (kind: 'microphone' | 'camera'): MenuItem[] => {
@@ -124,17 +124,17 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
 
   const frame: CSSProperties = {
     position: 'fixed',
-    left: win.rect.x,
-    top: win.rect.y,
-    width: win.rect.width,
-    height: win.rect.height,
+    left: rect.x,
+    top: rect.y,
+    width: rect.width,
+    height: rect.height,
     zIndex: 1000,
     display: 'flex',
     flexDirection: 'column',
     background: theme.panel.overlay,
     color: theme.text,
-    border: win.phone || win.form === 'fullscreen' ? 'none' : `1px solid ${theme.glass.border}`,
-    borderRadius: win.phone || win.form === 'fullscreen' ? 0 : theme.borderRadius.large,
+    border: phone || form === 'fullscreen' ? 'none' : `1px solid ${theme.glass.border}`,
+    borderRadius: phone || form === 'fullscreen' ? 0 : theme.borderRadius.large,
     boxShadow: theme.shadow.raised,
     boxSizing: 'border-box',
     overflow: 'hidden',
@@ -144,6 +144,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
 
   return (
     <div
+      ref={windowRef}
       role="dialog"
       aria-label={t('live.window.title', 'Live call')}
       data-live-status={status}
@@ -155,7 +156,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
       <div
         onPointerDown={(event) => {
           if ((event.target as HTMLElement).closest('button,[role="button"]')) return;
-          win.startMove(event);
+          startMove(event);
         }}
         style={{
           display: 'flex',
@@ -163,7 +164,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
           gap: space(2),
           padding: `${space(2)}px ${space(3)}px`,
           borderBottom: `1px solid ${theme.border.subtle}`,
-          cursor: win.form === 'floating' && !win.phone ? 'move' : 'default',
+          cursor: form === 'floating' && !phone ? 'move' : 'default',
           userSelect: 'none',
         }}
       >
@@ -174,7 +175,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
             {statusText(status, inLobby)}
           </Caption>
         </View>
-        {win.phone ? null : (
+        {phone ? null : (
           <>
             <SButton
               variant="ghost"
@@ -182,15 +183,15 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
               leftIcon="minus"
               hideLabel
               label={minimised ? t('live.window.restore', 'Restore') : t('live.window.minimise', 'Minimise')}
-              onPress={() => win.setForm(minimised ? 'floating' : 'minimised')}
+              onPress={() => setForm(minimised ? 'floating' : 'minimised')}
             />
             <SButton
               variant="ghost"
               size="xsmall"
-              leftIcon={win.form === 'fullscreen' ? 'fullscreen-minimize' : 'fullscreen-maximize'}
+              leftIcon={form === 'fullscreen' ? 'fullscreen-minimize' : 'fullscreen-maximize'}
               hideLabel
-              label={win.form === 'fullscreen' ? t('live.window.exitFullScreen', 'Exit full screen') : t('live.window.fullScreen', 'Full screen')}
-              onPress={() => win.setForm(win.form === 'fullscreen' ? 'floating' : 'fullscreen')}
+              label={form === 'fullscreen' ? t('live.window.exitFullScreen', 'Exit full screen') : t('live.window.fullScreen', 'Full screen')}
+              onPress={() => setForm(form === 'fullscreen' ? 'floating' : 'fullscreen')}
             />
           </>
         )}
@@ -283,9 +284,9 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
         </div>
       )}
 
-      {win.phone || win.form !== 'floating'
+      {phone || form !== 'floating'
         ? null
-        : RESIZE_EDGES.map((edge) => <div key={edge} style={edgeStyle(edge)} onPointerDown={(event) => win.startResize(edge, event)} />)}
+        : RESIZE_EDGES.map((edge) => <div key={edge} style={edgeStyle(edge)} onPointerDown={(event) => startResize(edge, event)} />)}
     </div>
   );
 }

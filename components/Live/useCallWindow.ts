@@ -43,6 +43,31 @@ export function useCallWindow() {
 
   useEffect(() => () => window.removeEventListener('pointermove', onMove), [onMove]);
 
+  // Full screen uses the browser's full-screen mode where it is offered; leaving it (Esc) floats the window again.
+  const element = useRef<HTMLDivElement | null>(null);
+  const changeForm = useCallback((next: CallWindowForm) => {
+    const el = element.current;
+    const doc = typeof document === 'undefined' ? undefined : document;
+    if (next === 'fullscreen' && el?.requestFullscreen && doc && !doc.fullscreenElement) {
+      void el.requestFullscreen().catch(() => undefined);
+    } else if (next !== 'fullscreen' && doc?.fullscreenElement && doc.fullscreenElement === el) {
+      void doc.exitFullscreen().catch(() => undefined);
+    }
+    setForm(next);
+  }, []);
+  useEffect(() => {
+    if (typeof document === 'undefined') return;
+    const el = element.current;
+    const onChange = () => {
+      if (!document.fullscreenElement) setForm((form) => (form === 'fullscreen' ? 'floating' : form));
+    };
+    document.addEventListener('fullscreenchange', onChange);
+    return () => {
+      document.removeEventListener('fullscreenchange', onChange);
+      if (el && document.fullscreenElement === el) void document.exitFullscreen().catch(() => undefined);
+    };
+  }, []);
+
   const phone = fillsScreen(viewport);
   const full: Rect = { x: 0, y: 0, width: viewport.width, height: viewport.height };
   const shown: Rect = phone || form === 'fullscreen' ? full : form === 'minimised' ? minimisedRect(viewport) : clampRect(rect, viewport);
@@ -50,7 +75,8 @@ export function useCallWindow() {
     rect: shown,
     form,
     phone,
-    setForm,
+    element,
+    setForm: changeForm,
     // Only the floating form moves and resizes.
     startMove: (event: { clientX: number; clientY: number; preventDefault(): void }) => {
       if (!phone && form === 'floating') begin('move', event, shown);

@@ -75,6 +75,12 @@ test('the lobby sends nothing; Start sends audio and the echoed frames are playe
     await page.getByRole('button', { name: 'End call' }).waitFor({ timeout: 5000 });
     if (process.env.LIVE_SHOTS) await page.screenshot({ path: `${process.env.LIVE_SHOTS}/live-call-wide.png` });
 
+    await page.getByRole('button', { name: 'Minimise' }).click();
+    await page.waitForFunction(() => {
+      const box = document.querySelector('[role="dialog"][aria-label="Live call"]')?.getBoundingClientRect();
+      return !!box && box.width === 320 && box.height === 240 && box.right === 1400 - 16 && box.bottom === 900 - 16;
+    }, undefined, { timeout: 10000 });
+    await page.getByRole('button', { name: 'Restore' }).click();
     await page.getByRole('button', { name: 'End call' }).click();
     await call.waitFor({ state: 'detached', timeout: 10000 });
     await waitFor(() => liveLog(ctx.baseUrl), (log) => inRoom(log, roomId, 'end').length === 1, 10000, 'the hang-up');
