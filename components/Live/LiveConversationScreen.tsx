@@ -4,7 +4,7 @@ import { View } from 'react-native';
 import { Caption, SButton, Subtitle, Text } from '@/components/kit';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
-import { useAudioPlayback, useLiveWebSocket, useMediaCapture, useMediaDevices, type LiveMode, type LiveSessionValue } from '@/lib/live';
+import { createFirstTranscriptGate, useAudioPlayback, useLiveWebSocket, useMediaCapture, useMediaDevices, type LiveMode, type LiveSessionValue } from '@/lib/live';
 import { space, useTheme } from '@/lib/theme';
 
 import { microphoneText, statusText } from './callTexts';
@@ -35,7 +35,6 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
   const [mode, setMode] = useState<LiveMode>(session.mode);
   const [inLobby, setInLobby] = useState(session.startInLobby);
   const lobby = useRef(session.startInLobby);
-  const transcribedRooms = useRef(new Set<string>());
   const firstTranscript = useRef(session.onFirstTranscript);
   useEffect(() => {
     lobby.current = inLobby;
@@ -44,14 +43,13 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
 
   const devices = useMediaDevices();
   const playback = useAudioPlayback();
+  const [firstTranscriptGate] = useState(createFirstTranscriptGate);
   const onUserTranscript = useCallback(
     (text: string) => {
-      const trimmed = text.trim();
-      if (!trimmed || !roomId || transcribedRooms.current.has(roomId)) return;
-      transcribedRooms.current.add(roomId);
-      firstTranscript.current?.(trimmed);
+      const first = firstTranscriptGate(roomId, text);
+      if (first !== null) firstTranscript.current?.(first);
     },
-    [roomId],
+    [firstTranscriptGate, roomId],
   );
   const socket = useLiveWebSocket(roomId, playback.playAudioChunk, playback.flushBuffer, undefined, playback.clearBuffer, onUserTranscript);
   const { sendAudioChunk, sendVideoFrame, sendEndOfTurn, connect, disconnect } = socket;

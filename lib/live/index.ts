@@ -20,3 +20,4 @@ export { useAudioPlayback, clampVolume } from './useAudioPlayback';
 export { useMediaDevices } from './useMediaDevices';
 export { LiveSessionProvider, useLiveSession, type LiveSessionState, type LiveSessionValue } from './LiveSessionProvider';
 export { finishLandingLiveRoom, getLandingLive, getLiveRoomMeta, liveCallName, takeLandingLiveRoom, upsertLandingLive, type LiveRoom } from './api';
+export { createFirstTranscriptGate } from './transcripts';
