@@ -10,6 +10,7 @@ import { ProtectedGate } from '@/components/Layout/ProtectedGate';
 import { DMRecipientsProvider, RightSidePanelProvider, RoomFiltersProvider } from '@/components/Layout/sessionProviders';
 import { UserProfileProvider } from '@/components/Layout/UserProfileProvider';
 import { WelcomeToast } from '@/components/Layout/WelcomeToast';
+import { LiveSessionHost } from '@/components/Live';
 import { LeftSidePanelProvider } from '@/components/navigation/LeftSidePanel';
 import { useHeldRouteState } from '@/components/navigation/useHeldRouteState';
 import { LAYOUT_CHUNKS, PAGE_CHUNKS } from '@/components/navigation/routeChunks';
@@ -61,7 +62,9 @@ function ProtectedProviders({ children }: { children?: React.ReactNode }) {
                           <RightSidePanelProvider>
                             <NotificationSSEProvider handlers={STREAM_HANDLERS} accountId={auth.activeAccountId ?? undefined}>
                         <DesktopNotificationBridge />
-                        <UserProfileProvider>{children}</UserProfileProvider>
+                        <LiveSessionHost>
+                          <UserProfileProvider>{children}</UserProfileProvider>
+                        </LiveSessionHost>
                       </NotificationSSEProvider>
                           </RightSidePanelProvider>
                         </LeftSidePanelProvider>

@@ -30,6 +30,8 @@ export interface StreamHandler {
 export class GatewayStreams {
   // The user id of a ticket request's signed-in person; the identity area sets it.
   identify: (req: IncomingMessage) => string | undefined = () => undefined;
+  // Takes a one-time realtime ticket (other sockets accept the gateway's tickets); the gateway fills it in.
+  takeTicket: (ticket: string | null) => { workspaceId: string; userId: string | null } | undefined = () => undefined;
   // Sends an event to every socket subscribed to the stream that passes `to`; answers how many got it.
   publish: (streamKey: string, data: unknown, to?: (peer: GatewayPeer) => boolean) => number = () => 0;
   private handlers = new Map<string, StreamHandler>();

@@ -182,7 +182,8 @@ export async function startLocalService(options: LocalServiceOptions = {}): Prom
     upgraded.add(socket);
     socket.once('close', () => upgraded.delete(socket));
     const pathname = new URL(req.url ?? '/', origin()).pathname;
-    const upgrade = context.upgrades.get(pathname);
+    // Sockets with an id in the last segment register their folder ("/ws/v1/live/").
+    const upgrade = context.upgrades.get(pathname) ?? context.upgrades.get(pathname.replace(/[^/]+$/, ''));
     if (upgrade) upgrade(req, socket, head);
     else socket.destroy();
   });

@@ -64,7 +64,7 @@ export function registerLayoutRoutes(router: Router, chat: ChatContext): void {
       const cursor = decodeCursor(q.get('cursor'), isListCursor);
 
       const listed = [...store.rooms.values()]
-        .filter((room) => store.isMember(room, userId) && !(room.landing && room.all.length === 0))
+        .filter((room) => store.isMember(room, userId) && !room.live && !(room.landing && room.all.length === 0))
         .filter((room) => inScope(room, scope) && passes(store, room, userId, filter))
         .sort(newestFirst);
       const starred = listed.filter((room) => store.sectionOf(userId, room.id) === 'starred');

@@ -97,6 +97,8 @@ export interface Room {
   repliesEnabled: boolean | null;
   defaultAgent: string;
   landing: 'thread' | 'dm' | null;
+  // a live call's room: the prepared one not yet used, or a call
+  live?: 'landing' | 'call';
   createdOn: number;
   updatedOn: number;
   createdBy: string;

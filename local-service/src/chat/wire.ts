@@ -75,6 +75,7 @@ export function displayName(store: ChatStore, room: Room, viewerId: string): str
 }
 
 export function roomTypeLabel(room: Room): string {
+  if (room.live) return room.live === 'landing' ? 'LANDING_LIVE' : 'LIVE';
   if (room.landing === 'thread' && room.all.length === 0) return 'LANDING_THREAD';
   if (room.landing === 'dm' && room.all.length === 0) return 'LANDING_DM';
   return room.kind;
@@ -100,7 +101,7 @@ export function roomFacts(store: ChatStore, room: Room, viewerId: string): Recor
     type: roomTypeLabel(room),
     is_dm: room.kind === 'DM',
     is_thread: room.kind === 'THREAD',
-    is_live: false,
+    is_live: Boolean(room.live),
     is_member: store.isMember(room, viewerId),
     is_starred: section === 'starred',
     is_archived_by_user: section === 'archives',

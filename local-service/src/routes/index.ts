@@ -4,6 +4,7 @@ import { registerModelRoutes } from '../models';
 import { registerContext } from '../context';
 import { registerSkillRoutes } from '../skills';
 import { registerScheduledTaskRoutes } from '../scheduled-tasks';
+import { registerLiveRoutes } from '../live';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
@@ -49,4 +50,5 @@ export function registerRoutes(context: ServiceContext): void {
   registerContext(context, chat);
   registerSkillRoutes(context, chat);
   registerScheduledTaskRoutes(context, chat);
+  registerLiveRoutes(context, chat);
 }

@@ -100,6 +100,7 @@ export function registerRealtimeRoutes(context: ServiceContext): void {
   });
 
   const wss = new WebSocketServer({ noServer: true });
+  gateway.takeTicket = (ticket) => tickets.take(ticket);
 
   // The closing handshake lets messages the client sent before it saw the close still arrive and be recorded.
   const dropSocket = (socket: GatewaySocket) => {

@@ -1,5 +1,10 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { LiveRoomScreen } from '@/components/Live';
+import { parseRoomRouteParams } from '@/lib/routes';
 
 export default function LiveRoomRoute() {
-  return <ScreenPlaceholder titleKey="live.roomTitle" title="Live session" />;
+  const raw = useLocalSearchParams<Record<string, string | string[]>>();
+  const roomId = String(raw.roomId ?? '');
+  return <LiveRoomScreen key={roomId} roomId={roomId} params={parseRoomRouteParams(raw)} />;
 }

@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { LiveCallsScreen } from '@/components/Live';
 
 export default function LiveRoute() {
-  return <ScreenPlaceholder titleKey="live.pageTitle" title="Live" />;
+  return <LiveCallsScreen />;
 }

@@ -1,0 +1,3 @@
+export { LiveSessionHost } from './LiveSessionHost';
+export { LiveCallsScreen } from './LiveCallsScreen';
+export { LiveRoomScreen } from './LiveRoomScreen';
