@@ -1,6 +1,6 @@
 import React from 'react';
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { focusManager, QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { getModelCatalog, modelCatalogPollInterval, useModelCatalog, type ModelCatalog } from './index';
 
@@ -97,5 +97,25 @@ describe('catalog polling', () => {
     expect(calls).toHaveLength(3);
     await act(() => jest.advanceTimersByTimeAsync(1000));
     expect(calls).toHaveLength(4);
+  });
+});
+
+describe('catalog refetch on return', () => {
+  afterEach(() => focusManager.setFocused(undefined));
+
+  it.each<[string, Record<string, unknown>, boolean, number]>([
+    ['a fresh catalog is not asked again', { options: [] }, true, 1],
+    ['enforced credits are asked again even when fresh', { credit_access: { enforced: true } }, true, 2],
+    ['a catalog that is not live is never asked again', { credit_access: { enforced: true } }, false, 1],
+  ])('%s', async (_, reply, live, asked) => {
+    catalog = () => reply;
+    const { result } = renderHook(() => useModelCatalog('room-1', { live }), { wrapper: wrapper() });
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+    });
+    await waitFor(() => expect(result.current.isFetching).toBe(false));
+    expect(calls).toHaveLength(asked);
   });
 });
