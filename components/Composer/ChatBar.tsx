@@ -31,6 +31,8 @@ export interface ChatBarProps {
   expand?: { expanded: boolean; onToggle: () => void } | null;
   /** The switch between the rich editor and the Markdown field. */
   mode?: { rich: boolean; canSwitch: boolean; onSwitch: () => void } | null;
+  /** Beside the send button: the dictation button. */
+  dictation?: ReactNode;
   focused?: boolean;
   disabled?: boolean;
 }
@@ -50,6 +52,7 @@ export function ChatBar({
   formatting,
   expand,
   mode,
+  dictation,
   focused,
   disabled,
 }: ChatBarProps) {
@@ -159,6 +162,7 @@ export function ChatBar({
               </Tooltip>
             </View>
           ) : null}
+          {dictation ? <View style={{ paddingBottom: 2 }}>{dictation}</View> : null}
           <View style={{ paddingBottom: 2 }}>
             <SButton
               testID="composer-send"
