@@ -16,6 +16,5 @@ export const FULLSCREEN_INPUT_VERTICAL_OFFSET = 200;
 export const ATTACHMENT_TILE_HEIGHT = 52;
 export const ATTACHMENT_FILE_TILE_WIDTH = 200;
 
-// Until the model catalogue lands, the composer starts from these.
-export const DEFAULT_MODEL = 'brontell-pro';
-export const DEFAULT_REASONING_EFFORT = 'adaptive';
+// The composer starts from Auto and adaptive thinking.
+export { DEFAULT_MODEL, DEFAULT_REASONING_EFFORT } from '@/lib/models';

@@ -1,7 +1,9 @@
 // The composer's model choice restored from a draft: the scope's, else (for a thread) the room's, else the
 // default; an effort the model does not offer becomes the nearest level, the lower one on a tie.
 
-export const REASONING_EFFORT_LADDER = ['low', 'medium', 'high', 'xhigh', 'max'] as const;
+import { REASONING_LEVEL_LADDER } from '@/lib/models';
+
+export const REASONING_EFFORT_LADDER = REASONING_LEVEL_LADDER;
 
 export interface ModelChoiceCatalog {
   /** Model ids offered (and not hidden) in the workspace. */

@@ -1,4 +1,4 @@
-import { getChannelList, getModelCatalog, getRoomMembersByIds, markChannelUnread, searchRoomMembers } from './api';
+import { getChannelList, getRoomMembersByIds, markChannelUnread, searchRoomMembers } from './api';
 import { getRoomMember } from './memberLoader';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -53,18 +53,6 @@ describe('list API', () => {
 });
 
 describe('rooms API', () => {
-  it('the model catalogue sends only the narrowest scope given', async () => {
-    await getModelCatalog({ workspaceId: 'w', channelId: 'c', sessionId: 's' });
-    await getModelCatalog({ workspaceId: 'w', channelId: 'c' });
-    await getModelCatalog({ workspaceId: 'w' });
-    const levels = 'reasoning_level=adaptive&reasoning_level=low&reasoning_level=medium&reasoning_level=high&reasoning_level=xhigh&reasoning_level=max';
-    expect(calls.map((c) => c.url.replace('http://api.test/api/v1/models/catalog?', ''))).toEqual([
-      `${levels}&session_id=s`,
-      `${levels}&channel_id=c`,
-      `${levels}&workspace_id=w`,
-    ]);
-  });
-
   it('marking unread reads the position the service settled on', async () => {
     answer = () => ({ json: { last_read_message_id: 'm-9' } });
     await expect(markChannelUnread('r1', 'm-10')).resolves.toEqual({ lastReadMessageId: 'm-9' });

@@ -16,7 +16,6 @@ import {
 export const CHANNELS_PATH = versionedPath('/api/channels');
 const LAYOUT_PATH = versionedPath('/api/channels_layout');
 const REPLIES_LAYOUT_PATH = versionedPath('/api/replies_layout');
-const MODELS_PATH = versionedPath('/api/models');
 
 const seg = encodeURIComponent;
 const roomPath = (roomId: string) => `${CHANNELS_PATH}/${seg(roomId)}`;
@@ -263,30 +262,6 @@ export async function updateReplyNotification(roomId: string, replyRootId: strin
     method: 'PATCH',
     body: { notification_level: notificationLevel },
   });
-}
-
-// ---- models
-
-export const REASONING_LEVELS = ['adaptive', 'low', 'medium', 'high', 'xhigh', 'max'] as const;
-
-export interface ModelCatalogScope {
-  workspaceId?: string | null;
-  channelId?: string | null;
-  sessionId?: string | null;
-}
-
-/** The catalogue for the narrowest scope given: a session, else a room, else a workspace; the others are not sent. */
-export function getModelCatalog(scope: ModelCatalogScope = {}, signal?: AbortSignal): Promise<unknown> {
-  const sessionId = scope.sessionId || undefined;
-  const channelId = sessionId ? undefined : scope.channelId || undefined;
-  const workspaceId = sessionId || channelId ? undefined : scope.workspaceId || undefined;
-  const path = withQuery(`${MODELS_PATH}/catalog`, {
-    reasoning_level: REASONING_LEVELS,
-    workspace_id: workspaceId,
-    channel_id: channelId,
-    session_id: sessionId,
-  });
-  return apiFetch<{ modelCatalog?: unknown }, unknown>(path, { signal }, (reply) => reply.modelCatalog);
 }
 
 // ---- layout and lists
