@@ -31,7 +31,8 @@ export interface ChatBarProps {
   expand?: { expanded: boolean; onToggle: () => void } | null;
   /** The switch between the rich editor and the Markdown field. */
   mode?: { rich: boolean; canSwitch: boolean; onSwitch: () => void } | null;
-  /** Beside the send button: the dictation button. */
+  /** Beside the send button: the model and effort pickers, the dictation button. */
+  pickers?: ReactNode;
   dictation?: ReactNode;
   focused?: boolean;
   disabled?: boolean;
@@ -52,6 +53,7 @@ export function ChatBar({
   formatting,
   expand,
   mode,
+  pickers,
   dictation,
   focused,
   disabled,
@@ -162,6 +164,7 @@ export function ChatBar({
               </Tooltip>
             </View>
           ) : null}
+          {pickers ? <View style={{ paddingBottom: 2, flexDirection: 'row', alignItems: 'center' }}>{pickers}</View> : null}
           {dictation ? <View style={{ paddingBottom: 2 }}>{dictation}</View> : null}
           <View style={{ paddingBottom: 2 }}>
             <SButton

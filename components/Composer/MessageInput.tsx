@@ -27,6 +27,7 @@ import { emojiImagesByShortcode, recordEmojiUse, requestUnknownShortcodes, useWo
 import { EChannelMembershipPolicy } from '@/lib/rooms';
 import type { ContentItem } from '@/lib/messages';
 import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
+import { useScreenSm } from '@/lib/theme';
 import { useMyWorkspaces } from '@/lib/workspaces';
 
 import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
@@ -40,6 +41,7 @@ import { useComposerDraft } from './useComposerDraft';
 import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
 import { DictationBar, DictationButton, useComposerDictation } from './dictation';
+import { EffortPicker, ModelPicker, useComposerModels } from './models';
 import { AddMembersDialog, SuggestionPopover, UnaddableNotice, mentionRoomKind, useComposerSuggestions, type SuggestionInsertion } from './suggestions';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
@@ -125,6 +127,7 @@ export function MessageInput(props: MessageInputProps) {
   const [expanded, setExpanded] = useState(false);
   const [accessoriesHeight, setAccessoriesHeight] = useState(0);
   const window = useWindowDimensions();
+  const phone = useScreenSm();
   // A draft restored into the field is not the user typing: its first change announces nothing.
   const [openedWithText] = useState(() => message.trim() !== '');
   const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted, onTypingStopped });
@@ -137,11 +140,22 @@ export function MessageInput(props: MessageInputProps) {
   const dictation = useComposerDictation(richHandle, rich);
   const dictationRunning = dictation.isRecordingAudio || dictation.isTranscribing;
   const draft = useComposerDraft({ getRichHtml: () => richHandle.current?.getHtml() ?? null, roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
+  const models = useComposerModels({ roomId, roomDefault: props.defaultModel, onModelChosen: draft.selectModel, onEffortChosen: draft.selectReasoningEffort });
+  const { handleSendMessage: sendToRoom } = props;
+  const { runSelection } = models;
+  // Every send carries the model and effort chosen (resolved against what the room offers now).
+  const handleSendMessage = useCallback(
+    (request: ChatSendRequest) => {
+      const selection = runSelection();
+      return sendToRoom({ ...request, mode: selection.mode, reasoningEffort: selection.reasoningEffort });
+    },
+    [runSelection, sendToRoom],
+  );
   const sender = useComposerSend({
     roomId,
     focusThreadRootId,
     draft: draft.draftPort,
-    handleSendMessage: props.handleSendMessage,
+    handleSendMessage,
     onSendSettled: props.onSendSettled,
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
@@ -264,7 +278,7 @@ export function MessageInput(props: MessageInputProps) {
     }),
     getSession: () => inputMode.session,
     draft: draft.richPort,
-    handleSendMessage: (request) => props.handleSendMessage(request),
+    handleSendMessage: (request) => handleSendMessage(request),
     clearBroadcast: () => setIsBroadcast(false),
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
@@ -494,6 +508,14 @@ export function MessageInput(props: MessageInputProps) {
                 onSwitch: switchMode,
               }
             : null
+        }
+        pickers={
+          editingMessage ? null : (
+            <>
+              <ModelPicker options={models.options} value={models.model} onChange={models.chooseModel} restriction={models.modelRestriction} small={phone} />
+              <EffortPicker levels={models.levels} value={models.effort} onChange={models.chooseEffort} restriction={models.effortRestriction} small={phone} />
+            </>
+          )
         }
         dictation={dictation.isDictationAvailable ? <DictationButton dictation={dictation} disabled={disabled} /> : null}
         focused={focused}
