@@ -27,7 +27,6 @@ import { emojiImagesByShortcode, recordEmojiUse, requestUnknownShortcodes, useWo
 import { EChannelMembershipPolicy } from '@/lib/rooms';
 import type { ContentItem } from '@/lib/messages';
 import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
-import { useScreenSm } from '@/lib/theme';
 import { useMyWorkspaces } from '@/lib/workspaces';
 
 import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
@@ -127,7 +126,6 @@ export function MessageInput(props: MessageInputProps) {
   const [expanded, setExpanded] = useState(false);
   const [accessoriesHeight, setAccessoriesHeight] = useState(0);
   const window = useWindowDimensions();
-  const phone = useScreenSm();
   // A draft restored into the field is not the user typing: its first change announces nothing.
   const [openedWithText] = useState(() => message.trim() !== '');
   const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted, onTypingStopped });
@@ -512,8 +510,8 @@ export function MessageInput(props: MessageInputProps) {
         pickers={
           editingMessage ? null : (
             <>
-              <ModelPicker options={models.options} value={models.model} onChange={models.chooseModel} restriction={models.modelRestriction} small={phone} />
-              <EffortPicker levels={models.levels} value={models.effort} onChange={models.chooseEffort} restriction={models.effortRestriction} small={phone} />
+              <ModelPicker options={models.options} value={models.model} onChange={models.chooseModel} restriction={models.modelRestriction} />
+              <EffortPicker levels={models.levels} value={models.effort} onChange={models.chooseEffort} restriction={models.effortRestriction} />
             </>
           )
         }
