@@ -60,6 +60,8 @@ function ModelRow({ option, on, locked, disabled, onToggle }: { option: ModelOpt
         onValueChange={onToggle}
         trackColor={{ false: theme.color.gray[20], true: theme.color.blue[60] }}
         thumbColor={theme.background}
+        // The web switch takes its "on" colours from props of its own.
+        {...({ activeThumbColor: theme.background, activeTrackColor: theme.color.blue[60] } as object)}
       />
     </View>
   );
