@@ -59,9 +59,9 @@ function ModelRow({ option, on, locked, disabled, onToggle }: { option: ModelOpt
         disabled={disabled}
         onValueChange={onToggle}
         trackColor={{ false: theme.color.gray[20], true: theme.color.blue[60] }}
-        thumbColor={theme.background}
+        thumbColor={theme.white}
         // The web switch takes its "on" colours from props of its own.
-        {...({ activeThumbColor: theme.background, activeTrackColor: theme.color.blue[60] } as object)}
+        {...({ activeThumbColor: theme.white, activeTrackColor: theme.color.blue[60] } as object)}
       />
     </View>
   );
