@@ -69,3 +69,23 @@ test('a team member who is not an owner or admin cannot open the models settings
     await page.close();
   }
 });
+
+test('without a payment plan the screen opens read-only with the reason', async ({ baseUrl, context }) => {
+  const page = await context.newPage();
+  try {
+    const res = await fetch(`${baseUrl}/__local/models`, {
+      method: 'PUT',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ selection_permissions: { can_manage_models: false, manage_reason: 'plan_required', model_reason: 'plan_required', allowed_models: { any_catalog: true } } }),
+    });
+    assertEqual(res.status, 200, 'the permissions switch');
+    await signInThroughLogin(page, baseUrl, `plan-${Date.now()}@example.com`);
+    await page.goto(`${baseUrl}/settings/models`);
+    await page.getByText('Pick a payment plan to choose models. Auto remains available.').waitFor({ timeout: 30000 });
+    await page.getByTestId('model-toggle-openai/gpt-6-luna').waitFor({ timeout: 10000 });
+    assert(await page.getByLabel('Show GPT-6 Luna in the model picker').isDisabled(), 'the switches are read-only');
+    assertEqual(await page.getByTestId('models-save').getAttribute('aria-disabled'), 'true', 'nothing to save');
+  } finally {
+    await page.close();
+  }
+});

@@ -9,6 +9,7 @@ import { t } from '@/lib/i18n';
 import {
   DEFAULT_MODEL,
   ModelQueryKeys,
+  canManageModels,
   canOpenModelSettings,
   isModelCreditAvailable,
   isTeamModelDefault,
@@ -106,9 +107,11 @@ export function ModelsSettings() {
   const defaultName = defaultOption ? modelOptionName(defaultOption) : modelOptionName({ value: DEFAULT_MODEL, kind: 'auto' });
   const restrictions = selectionRestrictionTexts(catalog);
   const changed = !sameModelPicker(current, saved);
+  // A plan that does not allow choosing models still opens the screen, read-only, with the reason.
+  const editable = !catalog || canManageModels(catalog);
 
   const save = async () => {
-    if (!workspace || saving || !changed) return;
+    if (!workspace || saving || !changed || !editable) return;
     setSaving(true);
     setError(null);
     try {
@@ -150,17 +153,21 @@ export function ModelsSettings() {
                 : t('settings.models.accountDefaultHint', 'Your rooms and runs use this model unless you pick another.')}
             </Caption>
             <View style={{ flexDirection: 'row' }}>
-              <DropdownMenu
-                accessibilityLabel={defaultTitle}
-                items={[{ value: DEFAULT_MODEL, kind: 'auto' as const }, ...models].map((option) => ({
-                  key: option.value,
-                  kind: 'checkbox' as const,
-                  label: modelOptionName(option),
-                  selected: option.value === current.defaultModel,
-                  onSelect: () => setDraft(chooseDefault(current, option.value, order)),
-                }))}
-                trigger={<SButton testID="models-default-trigger" size="small" variant="outline" rightIcon="chevron-down" label={defaultName} disabled={saving} />}
-              />
+              {editable && !saving ? (
+                <DropdownMenu
+                  accessibilityLabel={defaultTitle}
+                  items={[{ value: DEFAULT_MODEL, kind: 'auto' as const }, ...models].map((option) => ({
+                    key: option.value,
+                    kind: 'checkbox' as const,
+                    label: modelOptionName(option),
+                    selected: option.value === current.defaultModel,
+                    onSelect: () => setDraft(chooseDefault(current, option.value, order)),
+                  }))}
+                  trigger={<SButton testID="models-default-trigger" size="small" variant="outline" rightIcon="chevron-down" label={defaultName} />}
+                />
+              ) : (
+                <SButton testID="models-default-trigger" size="small" variant="outline" rightIcon="chevron-down" label={defaultName} disabled />
+              )}
             </View>
           </SettingsCard>
           <SettingsCard testID="models-list">
@@ -173,14 +180,14 @@ export function ModelsSettings() {
                   option={option}
                   on={current.enabledModels.includes(option.value)}
                   locked={!isModelCreditAvailable(catalog, option.value)}
-                  disabled={saving}
+                  disabled={saving || !editable}
                   onToggle={(on) => setDraft(toggleModel(current, option.value, on, order))}
                 />
               ))}
             </View>
           </SettingsCard>
           <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(3) }}>
-            <SButton testID="models-save" intent="primary" label={t('settings.models.save', 'Save')} disabled={!changed || saving} loading={saving} onPress={() => void save()} />
+            <SButton testID="models-save" intent="primary" label={t('settings.models.save', 'Save')} disabled={!changed || saving || !editable} loading={saving} onPress={() => void save()} />
             {error ? <ErrorText testID="models-save-error">{error}</ErrorText> : null}
           </View>
         </>
