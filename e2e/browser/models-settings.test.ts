@@ -59,9 +59,11 @@ test('a team member who is not an owner or admin cannot open the models settings
   const email = `member-${Date.now()}@example.com`;
   const page = await context.newPage();
   try {
-    await signInThroughLogin(page, baseUrl, email);
+    // The person exists once signed in; the role is set before the app first reads the team.
+    await signInForAccessToken(baseUrl, email);
     const res = await fetch(`${baseUrl}/__local/workspaces/role`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email, role: 'MEMBER' }) });
     assertEqual(res.status, 200, 'the role change');
+    await signInThroughLogin(page, baseUrl, email);
     await page.goto(`${baseUrl}/settings/models`);
     await page.getByTestId('models-not-allowed').waitFor({ timeout: 30000 });
     assertEqual(await page.getByTestId('models-save').count(), 0, 'no save for a member');
