@@ -91,3 +91,14 @@ test('without a payment plan the screen opens read-only with the reason', async 
     await page.close();
   }
 });
+
+test('/settings/tasks leads to the scheduled tasks at /tasks', async ({ baseUrl, context }) => {
+  const page = await context.newPage();
+  try {
+    await signInThroughLogin(page, baseUrl, `tasks-${Date.now()}@example.com`);
+    await page.goto(`${baseUrl}/settings/tasks`);
+    await page.waitForURL((url) => url.pathname === '/tasks', { timeout: 30000 });
+  } finally {
+    await page.close();
+  }
+});
