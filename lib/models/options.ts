@@ -78,7 +78,9 @@ function withAllowedLevels(catalog: ModelCatalog | null | undefined, option: Mod
 export function composerOptions(catalog: ModelCatalog | null | undefined): ModelOption[] {
   if (!catalog) return [autoOption(undefined)];
   const source = hasChoices(catalog) ? buildModelOptions(catalog, catalog.choices, false) : buildModelOptions(catalog, catalog.options, true);
-  return source.filter((option) => isModelSelectionAllowed(catalog, option.value)).map((option) => withAllowedLevels(catalog, option));
+  return source
+    .filter((option) => isAutoOption(catalog, option) || (option.selectionAllowed !== false && isModelSelectionAllowed(catalog, option.value)))
+    .map((option) => withAllowedLevels(catalog, option));
 }
 
 function enabledForWorkspace(catalog: ModelCatalog, option: ModelOption): boolean {
