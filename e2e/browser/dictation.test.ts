@@ -93,6 +93,7 @@ test('the work-session composer adds a dictated text to its draft on a new line'
       await input.fill('Plan  ');
       await composer.getByTestId('composer-dictate').click();
       await composer.locator('[data-testid=dictation-bar][data-state=recording]').waitFor({ timeout: 15000 });
+      if (process.env.DICTATION_SHOTS) await page.screenshot({ path: `${process.env.DICTATION_SHOTS}/session-dictation-recording.png` });
       await composer.getByTestId('dictation-done').click();
       await composer.getByTestId('dictation-bar').waitFor({ state: 'detached', timeout: 30000 });
       await waitFor(() => input.inputValue(), (value) => value === `Plan\n${text}`, 15000, 'the transcript in the session draft');
