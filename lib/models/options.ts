@@ -101,7 +101,7 @@ export function selectableModelOptions(catalog: ModelCatalog | null | undefined)
   return composerOptions(catalog).filter(
     (option) =>
       option.selectable !== false &&
-      (choices ? option.creditAllowed !== false || isAutoOption(catalog, option) : isModelCreditAvailable(catalog, option.value)) &&
+      (choices ? option.creditAllowed !== false : isModelCreditAvailable(catalog, option.value)) &&
       (restricted || enabledForWorkspace(catalog, option)),
   );
 }

@@ -104,6 +104,12 @@ describe('options', () => {
 
     const credits = withCatalog({ creditAccess: { access: 'limited', autoAvailable: true, availableModels: ['openai/gpt-6.1-sol'] } });
     expect(pickerModelOptions(credits).map((o) => o.value)).toEqual(['brontell-pro', 'openai/gpt-6.1-sol']);
+
+    const choices = withCatalog({
+      creditAccess: { access: 'restricted' },
+      choices: [{ value: 'brontell-pro', kind: 'auto', creditAllowed: false }, model('c1'), model('c2', { creditAllowed: false })],
+    });
+    expect(pickerModelOptions(choices).map((o) => o.value)).toEqual(['c1']);
   });
 
   it('a current model no longer offered is listed last, not selectable, marked Unavailable', () => {

@@ -76,6 +76,19 @@ describe('model catalog', () => {
     expect((await grace.get(`/models/catalog?${query}`)).status).toBe(status);
   });
 
+  test('a session catalog is for those who may read the session', async () => {
+    const alex = await client('alex@northwind.studio');
+    const grace = await client('grace@example.com');
+    const seeded = await fetch(`${service.url}/__local/agent-sessions/seed`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ count: 1 }),
+    }).then((r) => r.json());
+    const query = `/models/catalog?reasoning_level=adaptive&session_id=${seeded.session_ids[0]}`;
+    expect((await alex.get(query)).status).toBe(200);
+    expect((await grace.get(query)).status).toBe(403);
+  });
+
   test('a bad control is refused and changes nothing', async () => {
     expect((await local('/models', { credit_access: 'lots', choices: true })).status).toBe(400);
     const state = await (await fetch(`${service.url}/__local/models`)).json();
