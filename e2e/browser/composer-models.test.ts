@@ -52,3 +52,30 @@ for (const mode of ['plain', 'rich'] as const) {
     await page.getByLabel(`Model: ${label}`).waitFor({ timeout: 5000 });
   });
 }
+
+test('permissions allowing only "low" leave Adaptive and Low with the restriction text, and the send carries "low"', async ({ baseUrl, context }) => {
+  const put = await fetch(`${baseUrl}/__local/models`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ selection_permissions: { allowed_models: { any_catalog: true }, allowed_efforts: ['low'], thinking_reason: 'plan_required' } }),
+  });
+  assertEqual(put.status, 200, 'the permissions control');
+  const { page, field } = await openComposer(context, baseUrl, { mode: 'plain' });
+  await page.getByTestId('composer-model-picker').click();
+  const items = page.getByRole('menuitemcheckbox');
+  await items.nth(1).waitFor({ timeout: 15000 });
+  await items.nth(1).click();
+
+  await page.getByTestId('composer-effort-picker').click();
+  await page.getByText('Choosing thinking effort requires a payment plan. Adaptive remains available.').waitFor({ timeout: 10000 });
+  assertEqual((await page.getByRole('menuitemcheckbox').allInnerTexts()).map((n) => n.trim()), ['Adaptive', 'Low'], 'the allowed levels');
+  await page.getByRole('menuitemcheckbox').filter({ hasText: 'Low' }).click();
+  await page.getByLabel('Thinking effort: Low').waitFor({ timeout: 5000 });
+
+  await field.click();
+  await page.keyboard.type(`Only low thinking ${Date.now()}`);
+  const before = (await recordedSends(baseUrl)).length;
+  await page.keyboard.press('Enter');
+  const sent = (await waitForSends(baseUrl, before + 1)).at(-1)!.args;
+  assertEqual(sent.reasoning_effort, 'low', 'reasoning_effort');
+});

@@ -1,7 +1,12 @@
+import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
+import { openGateway } from '../../local-service/src/testing/gatewayClient';
+
+import { openAgentRoom, sessionsIn } from './agent-task-page';
+import { mentionAgent } from './chat-room-page';
 import { launchChromium } from './chromium';
 import { composerText, openComposer, type ComposerMode } from './composer-page';
 import { assertEqual, test } from './harness';
-import { control, waitFor } from './realtime-page';
+import { control, gateway as gatewayState, waitFor } from './realtime-page';
 
 // Dictation in the room composer with Chromium's fake microphone: the clip goes to the service, and the text it
 // answers lands in the draft (plain: on a new line; rich: as a new paragraph). A service without transcription
@@ -56,6 +61,45 @@ test('a service answering 503 shows "Dictation unavailable" and takes the microp
     await page.getByText('Dictation is not configured on this server.').first().waitFor({ timeout: 30000 });
     await page.getByTestId('composer-dictate').waitFor({ state: 'detached', timeout: 10000 });
     assertEqual(await composerText(page, 'plain'), 'Kept as typed', 'the draft is unchanged');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the work-session composer adds a dictated text to its draft on a new line', async ({ baseUrl }) => {
+  const text = `Session dictation ${Date.now()}`;
+  await control(baseUrl, '/__local/speech', { text });
+  const browser = await launchChromium(MEDIA_ARGS);
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, permissions: ['microphone'] });
+    const { token, roomId, page, roomKey } = await openAgentRoom(baseUrl, () => context.newPage(), 'session-dictation');
+    const gateway = await openGateway(baseUrl, token, SEEDED_WORKSPACE.id);
+    try {
+      gateway.command(roomKey, 'send_message', {
+        message: mentionAgent('Please draft the launch plan for dictation'),
+        original_message_id: 'dictation-task-1',
+        send_request_id: 'dictation-task-1',
+        thread_root_id: null,
+      });
+      const [session] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s.length === 1, 30000, 'the task started a session');
+      const sessionId = session.snapshot.session_id;
+      await page.goto(`${baseUrl}/session/${sessionId}`);
+      const sessionKey = `agent-session:${sessionId}::chat`;
+      await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(sessionKey)), 30000, 'the session view subscribed');
+      // The session waits on its question: its composer stays open.
+      await page.getByTestId('session-question-panel').waitFor({ timeout: 40000 });
+      const composer = page.getByTestId('session-composer');
+      const input = page.getByTestId('session-composer-input');
+      await input.fill('Plan  ');
+      await composer.getByTestId('composer-dictate').click();
+      await composer.locator('[data-testid=dictation-bar][data-state=recording]').waitFor({ timeout: 15000 });
+      if (process.env.DICTATION_SHOTS) await page.screenshot({ path: `${process.env.DICTATION_SHOTS}/session-dictation-recording.png` });
+      await composer.getByTestId('dictation-done').click();
+      await composer.getByTestId('dictation-bar').waitFor({ state: 'detached', timeout: 30000 });
+      await waitFor(() => input.inputValue(), (value) => value === `Plan\n${text}`, 15000, 'the transcript in the session draft');
+    } finally {
+      await gateway.close();
+    }
   } finally {
     await browser.close();
   }

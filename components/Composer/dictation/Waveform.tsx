@@ -21,6 +21,8 @@ function useLevels(stream: MediaStream | null): number[] {
     } catch {
       return;
     }
+    // A context made outside a user gesture may start suspended.
+    void context.resume?.().catch(() => undefined);
     const analyser = context.createAnalyser();
     analyser.fftSize = 256;
     const source = context.createMediaStreamSource(stream);

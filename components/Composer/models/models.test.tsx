@@ -89,6 +89,7 @@ describe('useComposerModels', () => {
     act(() => result.current.chooseModel(SONNET));
     act(() => result.current.chooseEffort(effort));
     expect(result.current.levels).toEqual(expected.levels);
+    expect(result.current.effort).toBe(expected.effort);
     expect(result.current.runSelection()).toEqual({ mode: SONNET, reasoningEffort: expected.effort });
   });
 

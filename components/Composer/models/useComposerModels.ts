@@ -59,7 +59,9 @@ export function useComposerModels({ roomId, roomDefault, onModelChosen, onEffort
   const { pickerOptions, currentModel } = useModelOptions(catalog, selectedModel);
   const current = pickerOptions.find((option) => option.value === currentModel && option.selectable) ?? pickerOptions.find((option) => option.value === currentModel);
   const levels = useMemo(() => (current?.selectable ? current.reasoningLevels : [DEFAULT_REASONING_EFFORT]), [current]);
-  const effort = levels.includes(selectedReasoningEffort) ? selectedReasoningEffort : (current?.reasoningDefault ?? DEFAULT_REASONING_EFFORT);
+  // Shown as it will run: limited by credits and permissions.
+  const wantedEffort = levels.includes(selectedReasoningEffort) ? selectedReasoningEffort : (current?.reasoningDefault ?? DEFAULT_REASONING_EFFORT);
+  const effort = catalog ? effortForModel(catalog, currentModel, wantedEffort) : wantedEffort;
   const texts = restrictions(catalog?.selectionPermissions);
 
   const chooseModel = useCallback(
