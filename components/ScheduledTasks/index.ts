@@ -13,3 +13,4 @@ export {
   type ScheduledRouteParams,
   type ScheduledTaskTab,
 } from './routeParams';
+export { useRoomScheduledTasks, type RoomScheduledTasks } from './useRoomScheduledTasks';

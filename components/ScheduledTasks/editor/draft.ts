@@ -12,6 +12,7 @@ import {
   type ScheduledTaskSchedule,
   type ScheduledTaskTarget,
 } from '@/lib/scheduled-tasks';
+import { utf8ByteLength } from '@/lib/composer';
 
 import { deviceTimeZone, formatTimeOfDay, instantOfWallTime, parseTimeOfDay, parseWallTime, wallTextOf } from '../zonedTime';
 
@@ -225,7 +226,7 @@ export type DraftProblem =
   | 'endAt'
   | 'maxRuns';
 
-export const utf8Length = (text: string): number => new TextEncoder().encode(text).length;
+export const utf8Length = (text: string): number => utf8ByteLength(text);
 
 const wholePositive = (text: string): number | null => {
   const value = Number(text.trim());
