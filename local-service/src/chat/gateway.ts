@@ -67,6 +67,7 @@ export function registerChatGateway(gateway: GatewayStreams, router: Router, cha
     if (metadata) announce(room, { event: 'reply_metadata_update', channel_id: room.id, thread_root_id: message.threadRootId, ...metadata });
   };
   const agent = new ScriptedAgent(chat.store, announce, announceThread);
+  chat.startAgent = (room, trigger) => agent.start(room, trigger);
   const event = (peer: GatewayPeer, streamKey: string, data: Record<string, unknown>) => peer.send('event', { stream_key: streamKey, data });
 
   const memberRoom = (peer: GatewayPeer, id: string): Room | undefined => {

@@ -23,6 +23,8 @@ export interface ChatContext {
   onMarkAllRead?: (userId: string, channelId: string | null) => void;
   // The notifications' part of the unread count record.
   notificationCounts?: UnreadNotificationCounts;
+  // Has the scripted agent answer a stored message (scheduled tasks run their instructions through it).
+  startAgent?: (room: Room, trigger: ChatMessage) => void;
   // The agent's tasks (the agent-sessions area): what it takes up as a task, and answers and stops of a task.
   tasks?: TaskHooks;
 }

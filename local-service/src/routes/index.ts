@@ -1,5 +1,6 @@
 import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
+import { registerScheduledTaskRoutes } from '../scheduled-tasks';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
 
@@ -40,4 +41,5 @@ export function registerRoutes(context: ServiceContext): void {
   const chat = registerChatRoutes(context, identity, notifications);
   registerNotificationApi(context.router, context.state, chat);
   registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
+  registerScheduledTaskRoutes(context, chat);
 }
