@@ -9,7 +9,7 @@ import { px, space, useTheme } from '@/lib/theme';
 
 import { DestinationFields } from './DestinationFields';
 import { draftProblems, ownerOf, REMOTE_PROMPT_MAX_BYTES, scheduleOf, TASK_NAME_MAX, utf8Length, withDestination, type DraftProblem, type EditorDraft } from './draft';
-import { FieldRow, Segmented, Toggle } from './fields';
+import { FieldRow, Segmented, TextArea, Toggle } from './fields';
 import { NextRunPreview } from './NextRunPreview';
 import { ScheduleFields } from './ScheduleFields';
 
@@ -104,14 +104,13 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
           error={tried || draft.text ? messageProblems[0] : null}
           hint={remote ? t('scheduledTasks.editor.remoteLimit', '{{used}} of {{max}} bytes', { used: utf8Length(draft.text), max: REMOTE_PROMPT_MAX_BYTES }) : undefined}
         >
-          <TextInput
+          <TextArea
             testID="task-editor-text"
-            multiline
             value={draft.text}
+            accessibilityLabel={draft.plain ? t('scheduledTasks.editor.message', 'Message') : t('scheduledTasks.editor.instructions', 'Instructions')}
             placeholder={draft.plain ? t('scheduledTasks.editor.messagePlaceholder', 'The message to post') : t('scheduledTasks.editor.instructionsPlaceholder', 'What should Corvessa do each time?')}
             onChangeText={(text) => change({ text })}
-            containerStyle={{ minHeight: 96 }}
-            style={{ minHeight: 80, textAlignVertical: 'top', paddingVertical: space(2) }}
+            error={tried && messageProblems.length > 0}
           />
         </FieldRow>
         {draft.contentIds.length > 0 ? (
@@ -143,6 +142,7 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
         {!draft.plain ? (
           <View style={{ gap: space(3) }}>
             <FieldRow label={t('scheduledTasks.editor.runsOn', 'Runs on')}>
+              {initial.remote ? (
               <Segmented
                 testID="task-editor-runs-on"
                 value={remote ? 'remote' : 'agent'}
@@ -152,6 +152,9 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
                 ]}
                 onChange={(where) => change({ remote: where === 'remote' ? initial.remote : null })}
               />
+              ) : (
+                <Text testID="task-editor-runs-on">{t('scheduledTasks.editor.runsOnAgent', 'Corvessa')}</Text>
+              )}
             </FieldRow>
             {remote ? (
               <View style={{ gap: space(2) }}>
