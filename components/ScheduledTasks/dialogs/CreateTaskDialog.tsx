@@ -7,7 +7,7 @@ import { Modal } from '@/components/overlays';
 import { randomUuid } from '@/lib/composer';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { roomDisplayName, roomMetaQuery } from '@/lib/rooms';
-import { scheduledTaskTexts, useCreateScheduledTask, useScheduledTaskAccess, type ScheduledTask, type ScheduledTaskMessage } from '@/lib/scheduled-tasks';
+import { CreateScheduledTaskError, scheduledTaskTexts, useCreateScheduledTask, useScheduledTaskAccess, type ScheduledTask, type ScheduledTaskMessage } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
 import { creationDraft, draftToCreateBody, editorNewDraft, type DestinationDraft, type EditorDraft } from '../editor/draft';
@@ -45,7 +45,7 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   const [plain, setPlain] = useState(initial.plain);
-  const [failure, setFailure] = useState<string | null>(null);
+  const [failure, setFailure] = useState<{ message: string; retryable: boolean } | null>(null);
 
   const announce = async (task: ScheduledTask) => {
     const roomId = taskRoomId(task);
@@ -68,27 +68,34 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
     onClose();
   };
 
+  const failed = (error: unknown) =>
+    setFailure({
+      message: error instanceof Error ? error.message : scheduledTaskTexts.createFailed(),
+      retryable: error instanceof CreateScheduledTaskError && error.failure === 'retryable',
+    });
+
   const submit = async (draft: EditorDraft) => {
     const body = draftToCreateBody(draft, new Date());
     if (!body) return;
     try {
       await finish(await create.create(body));
     } catch (error) {
-      setFailure(error instanceof Error ? error.message : scheduledTaskTexts.createFailed());
+      failed(error);
     }
   };
 
+  // The stored request, unchanged: a lost answer cannot turn into a second task.
   const retry = async () => {
     try {
       await finish(await create.retry());
     } catch (error) {
-      setFailure(error instanceof Error ? error.message : scheduledTaskTexts.createFailed());
+      failed(error);
     }
   };
 
   const close = () => {
     // A request still waiting for its answer is kept, so that reopening the form can retry it.
-    if (!create.canRetry) create.discard();
+    if (!failure?.retryable) create.discard();
     onClose();
   };
 
@@ -100,9 +107,9 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
         {failure ? (
           <View testID="create-task-failure" style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), flexWrap: 'wrap' }}>
             <Caption intent="error" style={{ flex: 1 }}>
-              {failure}
+              {failure.message}
             </Caption>
-            {create.canRetry ? <SButton testID="create-task-retry" size="small" intent="primary" variant="outline" label={t('scheduledTasks.create.retryButton', 'Retry')} loading={create.isPending} onPress={() => void retry()} /> : null}
+            {failure.retryable ? <SButton testID="create-task-retry" size="small" intent="primary" variant="outline" label={t('scheduledTasks.create.retryButton', 'Retry')} loading={create.isPending} onPress={() => void retry()} /> : null}
           </View>
         ) : null}
         <Suspense fallback={<FormSkeleton fields={5} />}>
