@@ -111,7 +111,7 @@ export function createScheduledTaskActions(client: QueryClient, workspaceId: str
         return { status, task: current };
       }
       if (reply.task) await mergeTask(reply.task);
-      else void refresh(task.taskId);
+      void refresh(task.taskId);
       timers.setTimeout(() => {
         void client.invalidateQueries({ queryKey: ScheduledTaskQueryKeys.runStatus(workspaceId) });
       }, RUN_STATUS_REFRESH_DELAY_MS);

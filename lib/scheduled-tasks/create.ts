@@ -114,7 +114,8 @@ export function useCreateScheduledTask(workspaceId: string, key: string) {
   );
 
   const mutation = useMutation<ScheduledTask, CreateScheduledTaskError, ScheduledTaskDraft | undefined>({
-    mutationKey: ScheduledTaskQueryKeys.save(workspaceId, pending?.body.clientRequestId ?? key),
+    // Keyed by the dialog, not the request: a key that changed would reset the mutation and lose its error.
+    mutationKey: ScheduledTaskQueryKeys.save(workspaceId, key),
     meta: { persist: false },
     mutationFn: async (draft) => {
       if (draft) return send(requestFor(key, draft));

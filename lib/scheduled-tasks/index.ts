@@ -136,3 +136,4 @@ export {
   type CreationDraftInput,
   type ScheduleWordsOptions,
 } from './schedule';
+export { PREVIEW_DEBOUNCE_MS, useSchedulePreview } from './preview';

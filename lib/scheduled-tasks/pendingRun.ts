@@ -106,7 +106,8 @@ export class PendingRunFollower {
   }
 
   private follow(kind: PendingRunKind, run: ScheduledTaskRun): void {
-    if (kind === 'send' || runFinished(run)) {
+    // A message whose delivery is still pending is followed like a task run.
+    if (runFinished(run)) {
       this.finish(kind, run);
       return;
     }

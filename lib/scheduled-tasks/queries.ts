@@ -68,7 +68,11 @@ export function scheduledTaskQueryOptions(workspaceId: string, taskId: string, o
 }
 
 export function useScheduledTask(workspaceId: string | null | undefined, taskId: string | null | undefined, options: UseScheduledTaskOptions = {}) {
-  const query = useQuery({ ...scheduledTaskQueryOptions(workspaceId ?? '', taskId ?? '', options), enabled: (options.enabled ?? true) && !!workspaceId && !!taskId });
+  const client = useQueryClient();
+  const base = scheduledTaskQueryOptions(workspaceId ?? '', taskId ?? '', options);
+  // A failed query without data is fetched again by every new screen unless told not to.
+  const refusedBefore = !!options.stopOnRefusal && isTaskRefusal(client.getQueryState(base.queryKey)?.error);
+  const query = useQuery({ ...base, retryOnMount: !refusedBefore, enabled: (options.enabled ?? true) && !!workspaceId && !!taskId });
   return { ...query, task: query.data?.task, isRefused: isTaskRefusal(query.error) };
 }
 

@@ -1,5 +1,5 @@
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 
 import { canRunNow, createScheduledTaskActions, useScheduledTaskActions, type RunNowResult, type UpdateResult } from './actions';
 import { newestCachedTask } from './cache';
@@ -7,7 +7,7 @@ import { ScheduledTaskQueryKeys, taskMutationScope } from './keys';
 import { notifyScheduledTask } from './notify';
 import { PendingRunFollower, type PendingRunEnd, type PendingRunKind, type PendingRunState } from './pendingRun';
 import { actionErrorText, scheduledTaskTexts } from './texts';
-import type { ScheduledTask, ScheduledTaskPatch, ScheduledTaskRun } from './types';
+import { isPlainMessage, type ScheduledTask, type ScheduledTaskPatch, type ScheduledTaskRun } from './types';
 
 // The task actions as screens use them: toasts for every outcome, and the pending run of "Run now" followed per
 // task, so it goes on when the screen that started it is left and is seen again when it comes back.
@@ -115,6 +115,8 @@ export interface UseTaskActionsOptions {
 export function useTaskActions(workspaceId: string, task: ScheduledTask | undefined, options: UseTaskActionsOptions = {}) {
   const actions = useScheduledTaskActions(workspaceId);
   const { pending, start, stop } = usePendingRun(workspaceId, task, options.openMessage, options.timers);
+  // While the run-now request itself is out, the task already counts as pending.
+  const [starting, setStarting] = useState<'send' | 'run' | null>(null);
 
   const pause = useCallback(async () => {
     if (!task) return undefined;
@@ -152,11 +154,14 @@ export function useTaskActions(workspaceId: string, task: ScheduledTask | undefi
   const runNow = useCallback(async (): Promise<RunNowResult | undefined> => {
     if (!task) return undefined;
     let result: RunNowResult;
+    setStarting(isPlainMessage(task.message) ? 'send' : 'run');
     try {
       result = await actions.runNow(task);
     } catch (error) {
       notifyScheduledTask({ type: 'error', title: actionErrorText(error, scheduledTaskTexts.runNowFailed()) });
       return undefined;
+    } finally {
+      setStarting(null);
     }
     if (result.status === 'paused') notifyScheduledTask({ type: 'warning', title: scheduledTaskTexts.runNowPaused() });
     else if (result.status === 'busy') notifyScheduledTask({ type: 'warning', title: scheduledTaskTexts.runNowBusy() });
@@ -169,7 +174,8 @@ export function useTaskActions(workspaceId: string, task: ScheduledTask | undefi
     return result;
   }, [actions, start, task]);
 
-  return { actions, pause, resume, deleteTask, runNow, pending, stopFollowing: stop, canRunNow: task ? canRunNow(task) : false };
+  const shown: PendingRunState | undefined = pending ?? (starting ? { kind: starting, phase: 'waiting' } : undefined);
+  return { actions, pause, resume, deleteTask, runNow, pending: shown, stopFollowing: stop, canRunNow: task ? canRunNow(task) && !shown : false };
 }
 
 export type SaveTaskResult = UpdateResult | { status: 'notResumed'; task: ScheduledTask };

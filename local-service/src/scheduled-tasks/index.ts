@@ -22,6 +22,16 @@ const isPosition = (value: unknown): value is Position => Array.isArray(value) &
 const newerFirst = (a: Position, b: Position) => b[0] - a[0] || (a[1] < b[1] ? 1 : a[1] > b[1] ? -1 : 0);
 const isBefore = (a: Position, b: Position) => newerFirst(a, b) > 0;
 
+// The same request whatever order its keys came in.
+function canonical(value: unknown): string {
+  if (Array.isArray(value)) return `[${value.map(canonical).join(',')}]`;
+  if (value && typeof value === 'object') {
+    const entries = Object.entries(value as Record<string, unknown>).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+    return `{${entries.map(([k, v]) => `${JSON.stringify(k)}:${canonical(v)}`).join(',')}}`;
+  }
+  return JSON.stringify(value) ?? 'null';
+}
+
 function checkTarget(raw: unknown): Target {
   const target = objectBody(raw);
   if (target.new_thread === true) return { new_thread: true };
@@ -79,14 +89,19 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
   const tasks = new ScheduledTasks(chat);
   // The next create makes its task and then loses its answer.
   let loseNextCreate: 'drop' | '502' | null = null;
+  // Tests may hold the clock-driven scheduler and run tasks only through the tick control.
+  let schedulerRunning = true;
 
   state.onReset(() => {
     tasks.tasks.clear();
     loseNextCreate = null;
+    schedulerRunning = true;
     seedScheduledTasks(tasks, chat);
   });
 
-  const timer = setInterval(() => tasks.tick(), SCHEDULER_MS);
+  const timer = setInterval(() => {
+    if (schedulerRunning) tasks.tick();
+  }, SCHEDULER_MS);
   timer.unref();
   context.router.get('/__local/scheduled-tasks', ({ res }) => sendJson(res, 200, { tasks: [...tasks.tasks.values()].map((t) => tasks.toWire(t)) }));
   router.post('/__local/scheduled-tasks/tick', async ({ req, res }) => {
@@ -94,6 +109,12 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
     const at = typeof body.at === 'string' ? Date.parse(body.at) : Date.now() + 61000;
     if (!Number.isFinite(at)) throw new BadRequest('at must be a date and time');
     sendJson(res, 200, { ran: tasks.tick(at) });
+  });
+  router.post('/__local/scheduled-tasks/scheduler', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    if (typeof body.running !== 'boolean') throw new BadRequest('running must be true or false');
+    schedulerRunning = body.running;
+    sendJson(res, 200, { running: schedulerRunning });
   });
   router.post('/__local/scheduled-tasks/lose-next-create', async ({ req, res }) => {
     const body = objectBody(await readJson(req));
@@ -187,7 +208,7 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
     const requestId = body.client_request_id;
     if (typeof requestId !== 'string' || !requestId) throw new BadRequest('client_request_id is required');
     const { client_request_id: _id, ...asked } = body;
-    const fingerprint = JSON.stringify(asked);
+    const fingerprint = canonical(asked);
     const earlier = [...tasks.tasks.values()].find((task) => task.request?.id === requestId && task.created_by === person.userId);
     if (earlier) {
       // The same request again answers with the task it made; another request under a used id is refused.

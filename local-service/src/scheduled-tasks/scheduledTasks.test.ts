@@ -14,6 +14,8 @@ beforeAll(async () => {
 afterAll(() => service.close());
 beforeEach(async () => {
   await fetch(`${service.url}/__local/reset`, { method: 'POST' });
+  // The clock-driven scheduler is held, so a minute boundary during a test cannot add a run of its own.
+  await fetch(`${service.url}/__local/scheduled-tasks/scheduler`, { method: 'POST', body: JSON.stringify({ running: false }) });
   token = await signInForAccessToken(service.url, 'alex@northwind.studio');
 });
 
@@ -132,6 +134,17 @@ describe('the scheduler', () => {
     const task = (await call('GET', `${BASE}/${created.task_id}`)).body.task;
     expect(task.scheduled_runs).toBe(1);
     expect(Date.parse(task.next_run_at)).toBeGreaterThan(Date.now());
+  });
+
+  test('a run due while the agent is still on the last one is missed, and counts towards nothing', async () => {
+    // The agent thinks long enough that its answer cannot come before the tick.
+    await fetch(`${service.url}/__local/chat/agent`, { method: 'POST', body: JSON.stringify({ thinking_ms: 60000 }) });
+    const created = (await call('POST', BASE, { ...draft({ message: { text: 'Summarise', delivery: 'agent_output' } }), client_request_id: 'c-5' })).body.task;
+    await call('POST', `${BASE}/${created.task_id}/run_now`);
+    await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
+    const runs = (await call('GET', `${BASE}/${created.task_id}/runs?manual=false`)).body.runs;
+    expect(runs).toEqual([expect.objectContaining({ outcome: 'missed', result: 'failed', reason: 'The previous run was still going.' })]);
+    expect((await call('GET', `${BASE}/${created.task_id}`)).body.task.scheduled_runs).toBe(0);
   });
 
   test('a once task runs once and has no next run', async () => {

@@ -233,8 +233,14 @@ export class ScheduledTasks {
     for (const task of this.tasks.values()) {
       if (task.state !== 'active' || task.next_run_at === null || task.next_run_at > now) continue;
       const due = task.next_run_at;
-      // A tick ahead of the clock still posts at the real time.
-      this.run(task, false, Math.min(now, Date.now()));
+      if (this.busy(task)) {
+        // The agent is still on the previous run: this one is missed, and counts towards nothing.
+        task.runs.push({ at: Math.min(now, Date.now()), outcome: 'missed', inputId: null, messageId: null, roomId: null, threadRootId: null, agent: true, manual: false, reason: 'The previous run was still going.' });
+        this.touch(task);
+      } else {
+        // A tick ahead of the clock still posts at the real time.
+        this.run(task, false, Math.min(now, Date.now()));
+      }
       this.plan(task, Math.max(now, due));
       ran.push(task.task_id);
     }
