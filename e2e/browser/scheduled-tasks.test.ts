@@ -63,6 +63,8 @@ test('a create whose answer is lost is retried with the same request and makes o
 
 test('a task every minute runs when the scheduler ticks, and its run appears in the history', async (ctx) => {
   const text = `Stretch break ${randomBytes(3).toString('hex')}`;
+  // Only the tick runs tasks here, so the run count is exact however slow the machine is.
+  await post(ctx, '/__local/scheduled-tasks/scheduler', { running: false });
   const page = await openNewMessage(ctx, 'sched-runs');
   try {
     await page.getByTestId('task-editor-text').fill(text);
@@ -83,6 +85,7 @@ test('a task every minute runs when the scheduler ticks, and its run appears in 
     await page.locator('[data-testid^="run-status-"]', { hasText: 'Succeeded' }).first().waitFor({ timeout: 30000 });
     assertEqual(new URL(page.url()).searchParams.get('scheduledTaskTab'), 'runs', 'the tab in the route');
   } finally {
+    await post(ctx, '/__local/scheduled-tasks/scheduler', { running: true });
     await page.close();
   }
 });
