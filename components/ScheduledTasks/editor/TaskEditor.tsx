@@ -63,6 +63,8 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
   const theme = useTheme();
   const [draft, setDraft] = useState<EditorDraft>(initial);
   const [tried, setTried] = useState(false);
+  // A blank message is pointed out only once the message itself was edited.
+  const [textEdited, setTextEdited] = useState(false);
   const update = (next: EditorDraft) => {
     setTried(true);
     setDraft(next);
@@ -101,7 +103,7 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
         />
         <FieldRow
           label={draft.plain ? t('scheduledTasks.editor.message', 'Message') : t('scheduledTasks.editor.instructions', 'Instructions')}
-          error={tried || draft.text ? messageProblems[0] : null}
+          error={textEdited || draft.text ? messageProblems[0] : null}
           hint={remote ? t('scheduledTasks.editor.remoteLimit', '{{used}} of {{max}} bytes', { used: utf8Length(draft.text), max: REMOTE_PROMPT_MAX_BYTES }) : undefined}
         >
           <TextArea
@@ -109,8 +111,11 @@ export default function TaskEditor({ workspaceId, initial, task, clientRequestId
             value={draft.text}
             accessibilityLabel={draft.plain ? t('scheduledTasks.editor.message', 'Message') : t('scheduledTasks.editor.instructions', 'Instructions')}
             placeholder={draft.plain ? t('scheduledTasks.editor.messagePlaceholder', 'The message to post') : t('scheduledTasks.editor.instructionsPlaceholder', 'What should Corvessa do each time?')}
-            onChangeText={(text) => change({ text })}
-            error={tried && messageProblems.length > 0}
+            onChangeText={(text) => {
+              setTextEdited(true);
+              change({ text });
+            }}
+            error={(textEdited || !!draft.text) && messageProblems.length > 0}
           />
         </FieldRow>
         {draft.contentIds.length > 0 ? (
