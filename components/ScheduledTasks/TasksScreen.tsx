@@ -20,6 +20,9 @@ import { useKitToaster } from './useKitToaster';
 
 const LIST_PANE_WIDTH = 380;
 
+/** The page's title, also the list pane's heading. */
+export const screenTitle = (variant: 'tasks' | 'scheduled') => (variant === 'tasks' ? t('scheduledTasks.pageTitle', 'Scheduled tasks') : t('scheduled.pageTitle', 'Scheduled'));
+
 export interface TasksScreenProps {
   /**
    * "tasks": /tasks of the redesign, with owner and kind filters and the creation dialog's defaults; "scheduled":
@@ -95,7 +98,7 @@ export function TasksScreen({ variant = 'tasks' }: TasksScreenProps) {
 
   return (
     <View testID="scheduled-tasks-screen" style={{ flex: 1, flexDirection: 'row', backgroundColor: theme.panel.main }}>
-      <PageTitle name={variant === 'tasks' ? t('rooms:tasks', 'Tasks') : t('scheduledTasks.pageTitle', 'Scheduled tasks')} />
+      <PageTitle name={screenTitle(variant)} />
       {small ? (
         <View style={{ flex: 1 }}>{selectedId ? pane : listPane}</View>
       ) : (

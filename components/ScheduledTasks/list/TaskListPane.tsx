@@ -190,8 +190,8 @@ export function TaskListPane({ variant, workspaceId, filters, onFilters, selecte
   return (
     <View testID="scheduled-task-list-pane" style={{ flex: 1, backgroundColor: theme.panel.main }}>
       <BorderedHeader>
-        <Text weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
-          {full ? t('rooms:tasks', 'Tasks') : t('scheduledTasks.pageTitle', 'Scheduled tasks')}
+        <Text testID="scheduled-list-title" accessibilityRole="header" weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
+          {full ? t('scheduledTasks.pageTitle', 'Scheduled tasks') : t('scheduled.pageTitle', 'Scheduled')}
         </Text>
         {small ? null : <NewTaskMenu onNew={onNew} />}
       </BorderedHeader>
