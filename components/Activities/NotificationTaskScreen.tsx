@@ -6,9 +6,12 @@ import { View } from 'react-native';
 import { Caption, SButton, Text } from '@/components/kit';
 import { Icon, type IconName } from '@/components/kit/icons';
 import { PageTitle } from '@/components/frame/PageTitle';
+import { scheduledTaskHref } from '@/components/ScheduledTasks';
+import { useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { getNotificationLists, getNotificationTypeConfig, getWorkSessionRoute, useMarkNotificationAsRead, type Notification } from '@/lib/notifications';
 import { ERoomTab, getRoomRoute, NOTIFICATIONS_ROUTE } from '@/lib/routes';
+import { useScheduledTaskRunByInput } from '@/lib/scheduled-tasks';
 import { px, space, useTheme } from '@/lib/theme';
 
 // /n/{notificationId}/task/{workspaceId}/{taskId}: the scheduled task a notification is about. Opening it marks the
@@ -21,6 +24,8 @@ export interface NotificationTaskScreenProps {
   channelId: string | null;
   sessionId: string | null;
   notifiedAt: string | null;
+  /** The run the notification is about, when it names one. */
+  inputId?: string | null;
 }
 
 function cachedNotification(lists: ReturnType<typeof getNotificationLists>, id: string): Notification | undefined {
@@ -33,7 +38,10 @@ function cachedNotification(lists: ReturnType<typeof getNotificationLists>, id: 
   return undefined;
 }
 
-export function NotificationTaskScreen({ notificationId, taskId, channelId, sessionId, notifiedAt }: NotificationTaskScreenProps) {
+export function NotificationTaskScreen({ notificationId, workspaceId, taskId, channelId, sessionId, notifiedAt, inputId = null }: NotificationTaskScreenProps) {
+  const scheduledV2 = useEnableScheduledTasksV2();
+  const run = useScheduledTaskRunByInput(workspaceId, taskId, inputId, notifiedAt);
+  const runAt = run.data?.at;
   const theme = useTheme();
   const router = useRouter();
   const queryClient = useQueryClient();
@@ -68,6 +76,16 @@ export function NotificationTaskScreen({ notificationId, taskId, channelId, sess
         {when ? <Caption>{t('notifications:task.notifiedAt', 'Notified {{dateTime}}', { dateTime: formatTimestampToDateAndTime(when) })}</Caption> : null}
         <Caption selectable>{t('notifications:task.id', 'Task {{id}}', { id: taskId })}</Caption>
         <View style={{ flexDirection: 'row', flexWrap: 'wrap', gap: space(2), marginTop: space(2) }}>
+          {workspaceId && taskId ? (
+            <SButton
+              testID="notification-task-open"
+              size="small"
+              intent="primary"
+              leftIcon="workflow"
+              label={t('notifications:task.openTask', 'Open task')}
+              onPress={() => router.push(scheduledTaskHref(scheduledV2, workspaceId, taskId, runAt ? { scheduledTaskTab: 'runs', scheduledRunAt: runAt } : {}) as never)}
+            />
+          ) : null}
           {channelId ? (
             <SButton
               testID="notification-task-room"

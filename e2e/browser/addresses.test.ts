@@ -67,7 +67,8 @@ const TAB_ROUTES: RouteCase[] = [
   { path: '/t', title: 'Tasks', shows: 'No tasks found' },
   { path: `/t/task-1/r/${ROOM}`, title: ROOM },
   { path: '/scheduled', title: 'Scheduled', via: railTab('Scheduled') },
-  { path: '/tasks', title: 'Scheduled tasks' },
+  // Without the redesign flag /tasks is the older screen's address.
+  { path: '/tasks', title: 'Scheduled', lands: '/scheduled' },
   { path: '/sessions', title: 'Sessions', shows: 'No sessions found.', via: railTab('Sessions') },
   { path: '/sessions/session-4', title: 'Session', shows: 'This session does not exist.' },
   // The sent list lives beside the drafts now; a sent task opens its room on the activities tab.

@@ -6,6 +6,7 @@ import { Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
 import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider';
+import { useRoomScheduledTasks } from '@/components/ScheduledTasks';
 import { useMessageSearch } from '@/components/Search/MessageSearchProvider';
 import { t } from '@/lib/i18n';
 import { oneToOneDmPeerId, roomDisplayName, type RoomMeta } from '@/lib/rooms';
@@ -55,6 +56,7 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
   const { openSearch } = useMessageSearch();
   const roomSearch = useRoomSearch(roomId);
   const searchMessages = () => (small ? roomSearch.open() : openSearch({ roomIds: [roomId], name: title }));
+  const scheduled = useRoomScheduledTasks(roomId, params.threadRootId, meta?.workspaceId);
   const actions = useRoomActions({
     room: meta ? { ...meta, id: roomId } : undefined,
     showPanelActions: true,
@@ -65,6 +67,8 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
     onSearchMessages: meta && meta.isMember !== false ? searchMessages : undefined,
     onOpenPanel: (panel) => router.setParams({ panel } as never),
     openPanel: params.panel,
+    onNewScheduledTask: meta ? scheduled.newScheduledTask : undefined,
+    onOpenTasks: meta ? scheduled.openTasks : undefined,
   });
   const peerId = meta?.isDm ? oneToOneDmPeerId(meta, currentUserId()) : undefined;
   // A large screen has the list beside the room, so Back is needed only to return somewhere else.
@@ -124,6 +128,7 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
         </View>
       )}
       {actions.dialog}
+      {scheduled.dialog}
       {share ? <ShareDialog roomId={roomId} readOnly={share === 'view'} visible onClose={() => setShare(null)} /> : null}
     </BorderedHeader>
   );

@@ -33,6 +33,7 @@ export interface UseRoomActionsOptions {
   onManageSharing?: () => void;
   onViewMembers?: () => void;
   onNewScheduledTask?: () => void;
+  onOpenTasks?: () => void;
   onOpenPanel?: (panel: ERoomPanel) => void;
   openPanel?: ERoomPanel | null;
 }
@@ -72,7 +73,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const close = useCallback(() => setDialog(null), []);
 
-  const { onMarkAsRead, onSearchMessages, onManageSharing, onViewMembers, onNewScheduledTask, onOpenPanel } = options;
+  const { onMarkAsRead, onSearchMessages, onManageSharing, onViewMembers, onNewScheduledTask, onOpenTasks, onOpenPanel } = options;
   const roomId = room?.id;
   const { mutate: moveRoom } = setPreference;
 
@@ -81,6 +82,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
     const handlers: RoomActionHandlers = {
       markAsRead: onMarkAsRead,
       newScheduledTask: onNewScheduledTask,
+      openTasks: onOpenTasks,
       searchMessages: onSearchMessages,
       viewMembers: onViewMembers,
       manageSharing: onManageSharing,
@@ -92,7 +94,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
       delete: () => setDialog('delete'),
     };
     return buildRoomActionItems(room, handlers, { showPanelActions, hasUnread, showLeave, availablePanels: AVAILABLE_ROOM_PANELS, openPanel });
-  }, [room, onMarkAsRead, onNewScheduledTask, onSearchMessages, onViewMembers, onManageSharing, onOpenPanel, moveRoom, showPanelActions, hasUnread, showLeave, openPanel]);
+  }, [room, onMarkAsRead, onNewScheduledTask, onOpenTasks, onSearchMessages, onViewMembers, onManageSharing, onOpenPanel, moveRoom, showPanelActions, hasUnread, showLeave, openPanel]);
 
   let element: ReactElement | null = null;
   if (room && roomId && dialog) {

@@ -1,5 +1,10 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ScheduledRouteGate, TasksScreen } from '@/components/ScheduledTasks';
+import { SCHEDULED_ROUTE } from '@/lib/routes';
 
 export default function ScheduledRoute() {
-  return <ScreenPlaceholder titleKey="scheduled.pageTitle" title="Scheduled" />;
+  return (
+    <ScheduledRouteGate route={SCHEDULED_ROUTE}>
+      <TasksScreen variant="scheduled" />
+    </ScheduledRouteGate>
+  );
 }

@@ -1,5 +1,10 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ScheduledRouteGate, TasksScreen } from '@/components/ScheduledTasks';
+import { SCHEDULED_TASKS_ROUTE } from '@/lib/routes';
 
 export default function ScheduledTasksRoute() {
-  return <ScreenPlaceholder titleKey="scheduledTasks.pageTitle" title="Scheduled tasks" />;
+  return (
+    <ScheduledRouteGate route={SCHEDULED_TASKS_ROUTE}>
+      <TasksScreen variant="tasks" />
+    </ScheduledRouteGate>
+  );
 }

@@ -14,6 +14,7 @@ export default function NotificationTaskRoute() {
       channelId={one(raw.channelId)}
       sessionId={one(raw.sessionId)}
       notifiedAt={one(raw.notifiedAt)}
+      inputId={one(raw.inputId)}
     />
   );
 }
