@@ -32,7 +32,8 @@ export function Choice({ testID, selected, title, detail, disabled, onPress }: C
       testID={testID}
       accessibilityRole="radio"
       accessibilityLabel={title}
-      accessibilityState={{ checked: selected, disabled: !!disabled }}
+      aria-checked={selected}
+      aria-disabled={!!disabled}
       disabled={disabled}
       onPress={onPress}
       style={{

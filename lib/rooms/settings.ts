@@ -76,7 +76,8 @@ export function useUpdateRoomMeta(roomId: string) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (changes: Record<string, unknown>) => updateRoomMeta(roomId, changes),
-    onSettled: () => {
+    // A refused update leaves the form as the user left it, so nothing is refetched under it.
+    onSuccess: () => {
       invalidateRoomMeta(queryClient, roomId);
       invalidateRoomDetails(queryClient, roomId);
     },
