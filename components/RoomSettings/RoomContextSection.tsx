@@ -41,10 +41,10 @@ export function RoomContextSection({ room, disabled }: { room: RoomMeta; disable
   return (
     <View style={{ gap: space(6) }}>
       <Section title={t('rooms:settings.context.keepTitle', 'Keep context in this room')} testID="room-settings-seal">
-        <Caption>{t('rooms:settings.context.keepDetail', 'Stops this room from being used through links or workspace memory. Turning it off does not restore old links.')}</Caption>
         <SwitchRow
           testID="room-settings-seal-switch"
-          label={t('rooms:settings.context.keepTitle', 'Keep context in this room')}
+          label={t('rooms:settings.context.keepDetail', 'Stops this room from being used through links or workspace memory. Turning it off does not restore old links.')}
+          accessibilityLabel={t('rooms:settings.context.keepTitle', 'Keep context in this room')}
           value={seal.data?.sealed === true}
           disabled={disabled || !seal.data?.canEdit || setSeal.isPending}
           onChange={(sealed) => setConfirmSeal(sealed)}

@@ -182,6 +182,8 @@ export function RoomSettingsForm({ room, onClose, inSheet, onSavingChange }: Roo
           }}
         />
 
+        {/* The remote-coding default (owners of a channel, with remote machines on) takes this place in the order. */}
+
         {typeChoices.length > 0 ? (
           <Section title={t('rooms:settings.type.title', 'Conversation type')} testID="room-settings-type">
             {typeChoices.map((type) => (

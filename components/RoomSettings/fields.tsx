@@ -68,7 +68,7 @@ export interface SwitchRowProps {
 export function SwitchRow({ testID, label, accessibilityLabel, value, disabled, onChange }: SwitchRowProps) {
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', justifyContent: 'space-between', gap: space(2) }}>
-      <Text>{label}</Text>
+      <Text style={{ flex: 1, minWidth: 0 }}>{label}</Text>
       <Switch testID={testID} accessibilityLabel={accessibilityLabel ?? label} value={value} disabled={disabled} onValueChange={onChange} />
     </View>
   );
