@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { FetchError } from '@/lib/api';
 
-import { contextSaveErrorText, factsEditBody, factsUnchanged, MAX_EDITED_FACTS, useContextDraft, type ContextFact } from './index';
+import { contextSaveErrorText, factsEditBody, factsUnchanged, MAX_EDITED_FACTS, SharedContextQueryKeys, useContextDraft, type ContextFact } from './index';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
 
@@ -26,8 +26,7 @@ beforeEach(() => {
   });
 });
 
-function wrapper() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+function wrapper(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
   return function Wrapper({ children }: { children: React.ReactNode }) {
     return <QueryClientProvider client={client}>{children}</QueryClientProvider>;
   };
@@ -121,6 +120,22 @@ describe('room facts draft', () => {
     expect(result.current.record).toEqual({ value: [{ id: 'f1', text: 'New', subject: undefined }], revision: 5 });
     expect(result.current.touched).toBe(false);
     expect(result.current.notice).toBeNull();
+  });
+
+  it('keeps a newer cached revision that arrived while the save was in flight', async () => {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    routes.set(`GET ${FACTS}`, () => facts(1, [fact('f1', 'Old')]));
+    routes.set(`PUT ${FACTS}`, () => {
+      // A refresh brought revision 3 (another person's later save) before this reply of revision 2 landed.
+      client.setQueryData(SharedContextQueryKeys.roomFacts('room-1'), { facts: [fact('f1', 'Later')], revision: 3 });
+      return facts(2, [fact('f1', 'Mine')]);
+    });
+    const { result } = renderHook(() => useContextDraft(target), { wrapper: wrapper(client) });
+    await waitFor(() => expect(result.current.record?.revision).toBe(1));
+    act(() => result.current.updateFact(0, 'Mine'));
+    await act(() => result.current.save());
+    expect(result.current.record?.revision).toBe(3);
+    expect(result.current.value[0].text).toBe('Later');
   });
 
   it('on a conflict shows the newer facts once they arrive, and "Restore my edit" brings the rejected text back', async () => {

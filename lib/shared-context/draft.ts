@@ -32,6 +32,8 @@ export interface ContextDraft<V> {
   record: { value: V; revision: number } | undefined;
   isLoading: boolean;
   loadError: unknown;
+  /** Asks the service for the record again. */
+  reload: () => void;
   value: V;
   setValue: (value: V) => void;
   /** Whether the user has edited since the last load or save. */
@@ -155,6 +157,7 @@ function useRecordDraft<R extends { revision: number }, V>(adapter: Adapter<R, V
     record: record ? { value: adapter.valueOf(record), revision: record.revision } : undefined,
     isLoading: adapter.query.isLoading,
     loadError: adapter.query.error,
+    reload: () => void adapter.query.refetch(),
     value: value as V,
     setValue,
     touched: !!current,

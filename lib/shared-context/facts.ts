@@ -61,4 +61,4 @@ export const unloadedNoticeText = () =>
     'Your edit wasn’t saved because this changed since you opened it, and the latest version couldn’t be loaded. Try saving again.',
   );
 
-export const tooManyFactsText = () => t('settings:context.errors.tooManyFacts', 'You can edit at most {{count}} facts at once.', { count: MAX_EDITED_FACTS });
+export const tooManyFactsText = () => t('settings:context.errors.tooManyFacts', 'You can edit at most {{max}} facts at once.', { max: MAX_EDITED_FACTS });

@@ -1,3 +1,4 @@
+import { RoomContextPanel } from '@/components/Context';
 import { RoomSettingsPanel } from '@/components/RoomSettings';
 import { ERoomPanel } from '@/lib/routes';
 
@@ -9,7 +10,10 @@ import type { RoomPanelRegistration } from './types';
 // To add a panel: export a component taking RoomPanelProps from its area's index, import it here and add
 // { panel: ERoomPanel.X, component: X }, then list ERoomPanel.X in AVAILABLE_ROOM_PANELS (header/roomActionItems.ts).
 
-export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [{ panel: ERoomPanel.Settings, component: RoomSettingsPanel }];
+export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [
+  { panel: ERoomPanel.Settings, component: RoomSettingsPanel },
+  { panel: ERoomPanel.Memory, component: RoomContextPanel },
+];
 
 export function getRoomPanel(panel: ERoomPanel | string | null | undefined): RoomPanelRegistration | undefined {
   if (!panel) return undefined;

@@ -9,8 +9,8 @@ let priya: ChatClient;
 const PRIYA = SEEDED_PEOPLE[1].email;
 const WS = '0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b';
 
-const local = async (path: string, body: unknown) => {
-  const res = await fetch(`${service.url}/__local${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+const local = async (path: string, body: unknown, method = 'POST') => {
+  const res = await fetch(`${service.url}/__local${path}`, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
   return res.json();
 };
 // A channel owned by Alex with Priya as a member.
@@ -85,10 +85,10 @@ describe('revision-checked edits', () => {
 
 describe('role rules', () => {
   test('workspace context is edited by owners and admins only', async () => {
-    await local('/context/role', { email: PRIYA, role: 'MEMBER' });
+    await local('/workspaces/role', { email: PRIYA, role: 'MEMBER' }, 'PUT');
     expect((await priya.get(`/workspaces/${WS}/context`)).body.can_edit).toBe(false);
     expect((await priya.put(`/workspaces/${WS}/context/facts`, { facts: [{ text: 'x' }], revision: 0 })).status).toBe(403);
-    await local('/context/role', { email: PRIYA, role: 'ADMIN' });
+    await local('/workspaces/role', { email: PRIYA, role: 'ADMIN' }, 'PUT');
     expect((await priya.put(`/workspaces/${WS}/context/facts`, { facts: [{ text: 'x' }], revision: 0 })).status).toBe(200);
   });
 

@@ -1,6 +1,7 @@
 import type { ChatContext } from '../chat/guard';
 import { objectBody } from '../chat/guard';
-import { BadRequest, readJson, sendError, sendJson } from '../http';
+import { BadRequest, readJson, sendJson } from '../http';
+import { teamOf } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
 import { registerContextRoutes } from './routes';
@@ -8,15 +9,15 @@ import { ContextStore, type Facts, type Instructions } from './store';
 
 export { ContextStore } from './store';
 
-const ROLES = ['OWNER', 'ADMIN', 'MEMBER', 'GUEST'];
-
-// Shared context, and its test steering under /__local/context: change a record behind the client's back (as
-// another person's save would) and give someone a workspace role.
+// Shared context, and its test steering under /__local/context: change a record behind the client's back, as
+// another person's save would. Workspace roles are the team's (set by tests under /__local/workspaces/role).
 export function registerContext(context: ServiceContext, chat: ChatContext): ContextStore {
   const { router, state } = context;
-  let store = new ContextStore();
+  const team = teamOf(state);
+  const isManager = (userId: string) => team.isManager(userId);
+  let store = new ContextStore(isManager);
   state.onReset(() => {
-    store = new ContextStore();
+    store = new ContextStore(isManager);
   });
   registerContextRoutes(router, chat, () => store);
 
@@ -51,17 +52,6 @@ export function registerContext(context: ServiceContext, chat: ChatContext): Con
     }
     record.revision += 1;
     sendJson(res, 200, { revision: record.revision });
-  });
-
-  router.post('/__local/context/role', async ({ req, res }) => {
-    const body = objectBody(await readJson(req));
-    if (typeof body.role !== 'string' || !ROLES.includes(body.role)) {
-      sendError(res, 400, { error: `role must be one of ${ROLES.join(', ')}` });
-      return;
-    }
-    const person = personByEmail(body.email);
-    store.workspaceRoles.set(person.userId, body.role);
-    sendJson(res, 200, { user_id: person.userId, role: body.role });
   });
 
   return store;

@@ -86,8 +86,9 @@ export class ContextStore {
   personal = new Map<string, PersonalRecord>();
   workspaces = new Map<string, WorkspaceRecord>();
   links: Link[] = [];
-  /** Workspace roles by user id; people not listed are owners, as the workspace list says. */
-  workspaceRoles = new Map<string, string>();
+
+  /** `isManager` tells whether a person owns or administers the workspace (the team's roles). */
+  constructor(private readonly isManager: (userId: string) => boolean) {}
 
   room(roomId: string): RoomContext {
     let record = this.rooms.get(roomId);
@@ -117,13 +118,8 @@ export class ContextStore {
     return record;
   }
 
-  workspaceRole(userId: string): string {
-    return this.workspaceRoles.get(userId) ?? 'OWNER';
-  }
-
   canManageWorkspace(userId: string): boolean {
-    const role = this.workspaceRole(userId);
-    return role === 'OWNER' || role === 'ADMIN';
+    return this.isManager(userId);
   }
 
   /** Every shared fact of the workspace's people, as workspace memory reads them. */

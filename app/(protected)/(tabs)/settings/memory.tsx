@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { MemorySettingsScreen } from '@/components/Context';
 
 export default function SettingsMemoryRoute() {
-  return <ScreenPlaceholder titleKey="settings.memory.title" title="Memory" />;
+  return <MemorySettingsScreen />;
 }

@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { WorkspaceContextScreen } from '@/components/Context';
 
 export default function SettingsWorkspaceContextRoute() {
-  return <ScreenPlaceholder titleKey="settings.workspaceContext.title" title="Workspace context" />;
+  return <WorkspaceContextScreen />;
 }

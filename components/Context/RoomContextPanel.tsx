@@ -1,0 +1,63 @@
+import React from 'react';
+import { ScrollView, View } from 'react-native';
+
+import { Caption, SButton, Title } from '@/components/kit';
+import { t } from '@/lib/i18n';
+import { useRoomFacts, useRoomInstructions, useRoomMemory } from '@/lib/shared-context';
+import { px, space, useTheme } from '@/lib/theme';
+
+import { FactsEditor } from './FactsEditor';
+import { InstructionsEditor } from './InstructionsEditor';
+import { MemoryTree } from './MemoryTree';
+import { Section } from './parts';
+
+export interface RoomContextPanelProps {
+  roomId: string;
+  inSheet?: boolean;
+  onClose: () => void;
+  onBusyChange?: (busy: boolean) => void;
+}
+
+/** The room's context panel: its instructions, facts and memory. */
+export function RoomContextPanel({ roomId, onClose }: RoomContextPanelProps) {
+  const theme = useTheme();
+  const instructions = useRoomInstructions(roomId);
+  const facts = useRoomFacts(roomId);
+  const memory = useRoomMemory(roomId);
+  const record = instructions.data ?? facts.data;
+  const beforeFirstMessage = !!record && record.hasMessages === false;
+  const canEdit = !!record && record.canEdit !== false && !beforeFirstMessage;
+  const note = beforeFirstMessage ? t('settings:roomContext.beforeFirstMessage', 'You can add instructions and facts after the first message.') : undefined;
+
+  return (
+    <View testID="room-context-panel" style={{ flex: 1, backgroundColor: theme.panel.main }}>
+      <View
+        style={{
+          flexDirection: 'row',
+          alignItems: 'center',
+          justifyContent: 'space-between',
+          paddingHorizontal: space(4),
+          paddingVertical: space(3),
+          borderBottomWidth: px(theme.borderWidth.thin),
+          borderColor: theme.border.subtle,
+        }}
+      >
+        <Title accessibilityRole="header">{t('settings:roomContext.title', 'Room context')}</Title>
+        <SButton size="small" variant="ghost" leftIcon="x" hideLabel label={t('settings:roomContext.close', 'Close')} onPress={onClose} testID="room-context-close" />
+      </View>
+      <ScrollView contentContainerStyle={{ gap: space(3), padding: space(4) }}>
+        <Caption>{beforeFirstMessage ? note : t('settings:roomContext.notice', 'Saving posts a notice in the room that all members see.')}</Caption>
+        <InstructionsEditor
+          target={{ scope: 'room', roomId, kind: 'instructions' }}
+          title={t('settings:context.instructions', 'Instructions')}
+          canEdit={canEdit}
+          testID="room-instructions"
+        />
+        <FactsEditor target={{ scope: 'room', roomId, kind: 'facts' }} title={t('settings:context.facts', 'Facts')} canEdit={canEdit} testID="room-facts" />
+        <Section title={t('settings:context.memory', 'Memory')}>
+          <MemoryTree nodes={memory.data?.nodes} isLoading={memory.isLoading} failed={!!memory.error} onRetry={() => void memory.refetch()} updatedAt={memory.data?.updatedAt} />
+        </Section>
+      </ScrollView>
+    </View>
+  );
+}
