@@ -95,6 +95,10 @@ test('the owner of a team channel sees visibility and membership', async (ctx) =
   await owner.getByTestId('room-settings-visibility').waitFor({ timeout: 15000 });
   await owner.getByTestId('room-settings-membership').waitFor();
   await shot(owner, 'room-settings-owner-wide-dark');
+  // Further down: the room's context, its seal and both directions of links.
+  await owner.getByTestId('room-settings-seal').waitFor();
+  await owner.getByTestId('room-settings-links-outgoing').scrollIntoViewIfNeeded();
+  await shot(owner, 'room-settings-owner-context-wide-dark');
 });
 
 test('switching a team channel to members-only snaps the policy, and the save sends both', async (ctx) => {
