@@ -78,7 +78,9 @@ function withAllowedLevels(catalog: ModelCatalog | null | undefined, option: Mod
 export function composerOptions(catalog: ModelCatalog | null | undefined): ModelOption[] {
   if (!catalog) return [autoOption(undefined)];
   const source = hasChoices(catalog) ? buildModelOptions(catalog, catalog.choices, false) : buildModelOptions(catalog, catalog.options, true);
-  return source.filter((option) => isModelSelectionAllowed(catalog, option.value)).map((option) => withAllowedLevels(catalog, option));
+  return source
+    .filter((option) => isAutoOption(catalog, option) || (option.selectionAllowed !== false && isModelSelectionAllowed(catalog, option.value)))
+    .map((option) => withAllowedLevels(catalog, option));
 }
 
 function enabledForWorkspace(catalog: ModelCatalog, option: ModelOption): boolean {
@@ -99,7 +101,7 @@ export function selectableModelOptions(catalog: ModelCatalog | null | undefined)
   return composerOptions(catalog).filter(
     (option) =>
       option.selectable !== false &&
-      (choices ? option.creditAllowed !== false || isAutoOption(catalog, option) : isModelCreditAvailable(catalog, option.value)) &&
+      (choices ? option.creditAllowed !== false : isModelCreditAvailable(catalog, option.value)) &&
       (restricted || enabledForWorkspace(catalog, option)),
   );
 }

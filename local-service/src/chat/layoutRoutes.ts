@@ -1,18 +1,17 @@
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
 
-import { decodeCursor, encodeCursor, intParam, objectBody, ROOM_ERRORS, roomOf, signedIn, type ChatContext } from './guard';
+import { decodeCursor, encodeCursor, intParam, objectBody, roomOf, signedIn, type ChatContext } from './guard';
 import { CHANNEL_LIST_SCOPES, SECTION_KEYS, type ChannelListScope, type Room } from './model';
 import type { ChatStore } from './store';
 import { displayName, listRoom, messageToWire } from './wire';
 
 // The room list with its scopes, filters and two cursors (recent rooms and starred rooms), the section
-// preferences that star and archive rooms, the followed threads (replies layout) and the model catalog.
+// preferences that star and archive rooms and the followed threads (replies layout).
 
 const LIST_FILTERS = ['all', 'unread', 'private', 'public', 'external', 'archived'] as const;
 type ListFilter = (typeof LIST_FILTERS)[number];
 export const DEFAULT_LIST_LIMIT = 30;
-const REASONING_LEVELS = ['adaptive', 'low', 'medium', 'high', 'xhigh', 'max'];
 
 interface ListCursor {
   k: 'r' | 's';
@@ -162,60 +161,6 @@ export function registerLayoutRoutes(router: Router, chat: ChatContext): void {
           };
         }),
         next_before_reply_root_id: start + limit < threads.length && page.length ? page[page.length - 1].rootId : null,
-      });
-    }),
-  );
-
-  // The models the composer offers. The catalog names its scope: the first of session, channel and workspace.
-  router.get(
-    '/api/v1/models/catalog',
-    withPerson((ctx, userId, store) => {
-      const q = ctx.url.searchParams;
-      const levels = q.getAll('reasoning_level');
-      for (const level of levels) if (!REASONING_LEVELS.includes(level)) throw new BadRequest(`reasoning_level ${level} is not known`);
-      const channelId = q.get('channel_id');
-      const workspaceId = q.get('workspace_id');
-      if (channelId) {
-        const found = store.access(channelId, userId);
-        if ('error' in found) {
-          const { status, body } = ROOM_ERRORS[found.error];
-          sendError(ctx.res, status, body);
-          return;
-        }
-      } else if (workspaceId && workspaceId !== store.workspaceId) {
-        sendError(ctx.res, 404, { error: 'Workspace not found', code: 'workspace_not_found' });
-        return;
-      }
-      const offered = levels.length ? levels : REASONING_LEVELS;
-      const option = (value: string, kind: 'auto' | 'model', copyKey: string, provider: string | null, badge: string | null) => ({
-        value,
-        kind,
-        provider,
-        copy_key: copyKey,
-        label: null,
-        badge,
-        selectable: true,
-        selection_allowed: true,
-        selection_reason: null,
-        credit_allowed: true,
-        credit_exempt: false,
-        reasoning_default: 'adaptive',
-        reasoning_levels: offered,
-      });
-      const options = [
-        option('brontell-pro', 'auto', 'auto', null, 'recommended'),
-        option('gemini-4-argon', 'model', 'gemini_4_argon', 'google', null),
-        option('gpt-6-astra', 'model', 'gpt_6_astra', 'openai', null),
-        option('grok-4-7', 'model', 'grok_4_7', 'xai', null),
-      ];
-      sendJson(ctx.res, 200, {
-        model_catalog: {
-          version: 'local-v1',
-          default: 'brontell-pro',
-          aliases: { 'brontell-lite': 'brontell-pro', 'brontell-max': 'brontell-pro' },
-          options,
-          workspace: { id: store.workspaceId, can_manage_models: true },
-        },
       });
     }),
   );

@@ -1,6 +1,7 @@
 import { registerAgentSessionRoutes } from '../agent-sessions';
 import { registerChatRoutes } from '../chat';
 import { registerContext } from '../context';
+import { registerModelRoutes } from '../models';
 import { registerSkillRoutes } from '../skills';
 import { registerTaskRoutes } from '../tasks';
 import type { ServiceContext } from '../server';
@@ -42,6 +43,8 @@ export function registerRoutes(context: ServiceContext): void {
   const chat = registerChatRoutes(context, identity, notifications);
   registerNotificationApi(context.router, context.state, chat);
   registerContext(context, chat);
-  registerTaskRoutes(context, chat, registerAgentSessionRoutes(context, chat));
+  const sessions = registerAgentSessionRoutes(context, chat);
+  registerTaskRoutes(context, chat, sessions);
+  registerModelRoutes(context, chat, sessions);
   registerSkillRoutes(context, chat);
 }

@@ -1,5 +1,3 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { SkillsScreen } from '@/components/Skills';
 
-export default function SettingsSkillsRoute() {
-  return <ScreenPlaceholder titleKey="settings.skills.title" title="Skills" />;
-}
+export default SkillsScreen;

@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { Redirect } from 'expo-router';
 
-export default function SettingsTasksRoute() {
-  return <ScreenPlaceholder titleKey="settings.tasks.title" title="Tasks" />;
+import { SCHEDULED_TASKS_ROUTE } from '@/lib/routes';
+
+// Scheduled tasks live on their own tab now; old links to the settings page land there.
+export default function SettingsTasksRedirect() {
+  return <Redirect href={SCHEDULED_TASKS_ROUTE as never} />;
 }
