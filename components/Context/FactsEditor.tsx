@@ -1,4 +1,4 @@
-import React, { useState, type ReactNode } from 'react';
+import React, { useEffect, useState, type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { Body, Bone, Caption, Error as ErrorText, SButton } from '@/components/kit';
@@ -19,13 +19,21 @@ export interface FactsEditorProps {
   /** Extra actions beside a saved fact (moving it between private and shared). */
   factActions?: (fact: ContextFact) => ReactNode;
   testID?: string;
+  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
+  onSavingChange?: (saving: boolean) => void;
 }
 
 /** A list of facts, each shown through the safe Markdown view; edited together and saved against one revision. */
-export function FactsEditor({ target, title, description, canEdit, readOnlyNote, factActions, testID }: FactsEditorProps) {
+export function FactsEditor({ target, title, description, canEdit, readOnlyNote, factActions, testID, onSavingChange }: FactsEditorProps) {
   const theme = useTheme();
   const draft = useContextDraft(target);
   const [editing, setEditing] = useState(false);
+  const saving = draft.saving;
+  useEffect(() => {
+    if (!saving || !onSavingChange) return;
+    onSavingChange(true);
+    return () => onSavingChange(false);
+  }, [saving, onSavingChange]);
   const saved = draft.record?.value ?? [];
 
   const startEditing = () => {

@@ -1,4 +1,4 @@
-import React, { useState } from 'react';
+import React, { useEffect, useState } from 'react';
 import { View } from 'react-native';
 
 import { Body, Bone, Caption, Error as ErrorText, SButton } from '@/components/kit';
@@ -18,12 +18,20 @@ export interface InstructionsEditorProps {
   readOnlyNote?: string;
   placeholder?: string;
   testID?: string;
+  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
+  onSavingChange?: (saving: boolean) => void;
 }
 
 /** Instructions shown through the safe Markdown view, edited as plain text against their revision. */
-export function InstructionsEditor({ target, title, description, canEdit, readOnlyNote, placeholder, testID }: InstructionsEditorProps) {
+export function InstructionsEditor({ target, title, description, canEdit, readOnlyNote, placeholder, testID, onSavingChange }: InstructionsEditorProps) {
   const draft = useContextDraft(target);
   const [editing, setEditing] = useState(false);
+  const saving = draft.saving;
+  useEffect(() => {
+    if (!saving || !onSavingChange) return;
+    onSavingChange(true);
+    return () => onSavingChange(false);
+  }, [saving, onSavingChange]);
   const saved = draft.record?.value ?? '';
 
   const save = async () => {

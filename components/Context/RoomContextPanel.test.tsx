@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import React from 'react';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
@@ -12,24 +12,26 @@ import { RoomContextPanel } from './RoomContextPanel';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
 
-let replies: Record<string, unknown>;
+let replies: Record<string, unknown | (() => Promise<unknown>)>;
 
 beforeAll(installMatchMedia);
 beforeEach(() => {
-  (globalThis as { fetch: unknown }).fetch = jest.fn(async (input: string) => {
-    const reply = replies[new URL(input).pathname.split('/context/')[1]];
+  (globalThis as { fetch: unknown }).fetch = jest.fn(async (input: string, init: RequestInit = {}) => {
+    const name = new URL(input).pathname.split('/context/')[1];
+    const found = replies[init.method === 'PUT' ? `PUT ${name}` : name];
+    const reply = typeof found === 'function' ? await found() : found;
     return reply ? { status: 200, ok: true, text: async () => JSON.stringify(reply) } : { status: 500, ok: false, text: async () => '{}' };
   });
 });
 
-function show() {
+function show(onBusyChange?: (busy: boolean) => void) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   render(
     <SafeAreaProvider initialMetrics={{ frame: { x: 0, y: 0, width: 1440, height: 900 }, insets: { top: 0, left: 0, right: 0, bottom: 0 } }}>
       <ThemeProvider theme={lightTheme}>
         <NativeThemeProvider theme={lightTheme}>
           <QueryClientProvider client={client}>
-            <RoomContextPanel roomId="room-1" inSheet={false} onClose={() => undefined} />
+            <RoomContextPanel roomId="room-1" inSheet={false} onClose={() => undefined} onBusyChange={onBusyChange} />
           </QueryClientProvider>
         </NativeThemeProvider>
       </ThemeProvider>
@@ -59,5 +61,30 @@ describe('the room context panel', () => {
     show();
     expect(await screen.findAllByRole('button', { name: 'Try again' })).toHaveLength(1);
     await screen.findByText('Nothing remembered yet.');
+  });
+
+  it('tells its host it is busy while a save is in flight', async () => {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const meta = { has_messages: true, can_edit: true };
+    replies = {
+      instructions: { text: '', revision: 0, ...meta },
+      facts: { facts: [], revision: 0, ...meta },
+      memory: { nodes: [] },
+      'PUT facts': async () => {
+        await held;
+        return { facts: [{ id: 'f1', text: 'Ships on Fridays', subject: null }], revision: 1, ...meta };
+      },
+    };
+    const busy = jest.fn();
+    show(busy);
+    fireEvent.click(await screen.findByTestId('room-facts-edit'));
+    fireEvent.change(await screen.findByTestId('room-facts-fact-0'), { target: { value: 'Ships on Fridays' } });
+    fireEvent.click(screen.getByTestId('room-facts-save'));
+    await waitFor(() => expect(busy).toHaveBeenLastCalledWith(true));
+    await act(async () => release());
+    await screen.findByText('Ships on Fridays');
+    expect(busy).toHaveBeenLastCalledWith(false);
+    expect(busy.mock.calls.map(([b]) => b)).toEqual([true, false]);
   });
 });

@@ -1,4 +1,4 @@
-import React from 'react';
+import React, { useCallback, useRef } from 'react';
 import { ScrollView, View } from 'react-native';
 
 import { Caption, SButton, Title } from '@/components/kit';
@@ -19,8 +19,17 @@ export interface RoomContextPanelProps {
 }
 
 /** The room's context panel: its instructions, facts and memory. */
-export function RoomContextPanel({ roomId, onClose }: RoomContextPanelProps) {
+export function RoomContextPanel({ roomId, onClose, onBusyChange }: RoomContextPanelProps) {
   const theme = useTheme();
+  // Each editor saves on its own; the panel is busy while any of them is.
+  const savingCount = useRef(0);
+  const onSavingChange = useCallback(
+    (saving: boolean) => {
+      savingCount.current = Math.max(0, savingCount.current + (saving ? 1 : -1));
+      onBusyChange?.(savingCount.current > 0);
+    },
+    [onBusyChange],
+  );
   const instructions = useRoomInstructions(roomId);
   const facts = useRoomFacts(roomId);
   const memory = useRoomMemory(roomId);
@@ -51,9 +60,10 @@ export function RoomContextPanel({ roomId, onClose }: RoomContextPanelProps) {
           target={{ scope: 'room', roomId, kind: 'instructions' }}
           title={t('settings:context.instructions', 'Instructions')}
           canEdit={canEdit}
+          onSavingChange={onSavingChange}
           testID="room-instructions"
         />
-        <FactsEditor target={{ scope: 'room', roomId, kind: 'facts' }} title={t('settings:context.facts', 'Facts')} canEdit={canEdit} testID="room-facts" />
+        <FactsEditor target={{ scope: 'room', roomId, kind: 'facts' }} title={t('settings:context.facts', 'Facts')} canEdit={canEdit} onSavingChange={onSavingChange} testID="room-facts" />
         <Section title={t('settings:context.memory', 'Memory')}>
           <MemoryTree nodes={memory.data?.nodes} isLoading={memory.isLoading} failed={!!memory.error} onRetry={() => void memory.refetch()} updatedAt={memory.data?.updatedAt} />
         </Section>
