@@ -5,7 +5,7 @@ import { SButton } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { DropdownMenu, Tooltip, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
-import { px, space, useTheme } from '@/lib/theme';
+import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
 // The bar under a conversation: accessories above (edit header, attachments), the suggestion popover over it, and
 // one row with the attach button, the input, the formatting and expand toggles and the send button.
@@ -31,6 +31,9 @@ export interface ChatBarProps {
   expand?: { expanded: boolean; onToggle: () => void } | null;
   /** The switch between the rich editor and the Markdown field. */
   mode?: { rich: boolean; canSwitch: boolean; onSwitch: () => void } | null;
+  /** Beside the send button: the model and effort pickers, the dictation button. */
+  pickers?: ReactNode;
+  dictation?: ReactNode;
   focused?: boolean;
   disabled?: boolean;
 }
@@ -50,10 +53,14 @@ export function ChatBar({
   formatting,
   expand,
   mode,
+  pickers,
+  dictation,
   focused,
   disabled,
 }: ChatBarProps) {
   const theme = useTheme();
+  // On a phone the pickers get a row of their own under the field, which keeps its width.
+  const pickersBelow = useScreenSm();
   const sendLabel = isEditing ? t('components.messageInput.save', 'Save') : t('components.messageInput.send', 'Send message');
   return (
     <View testID="chat-bar" style={{ paddingHorizontal: space(4), paddingBottom: space(3), paddingTop: space(1) }}>
@@ -159,6 +166,8 @@ export function ChatBar({
               </Tooltip>
             </View>
           ) : null}
+          {pickers && !pickersBelow ? <View style={{ paddingBottom: 2, flexDirection: 'row', alignItems: 'center' }}>{pickers}</View> : null}
+          {dictation ? <View style={{ paddingBottom: 2 }}>{dictation}</View> : null}
           <View style={{ paddingBottom: 2 }}>
             <SButton
               testID="composer-send"
@@ -174,6 +183,7 @@ export function ChatBar({
             />
           </View>
         </View>
+        {pickers && pickersBelow ? <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>{pickers}</View> : null}
       </View>
       {footer}
     </View>

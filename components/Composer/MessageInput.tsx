@@ -39,6 +39,8 @@ import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } f
 import { useComposerDraft } from './useComposerDraft';
 import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
+import { DictationBar, DictationButton, useComposerDictation } from './dictation';
+import { EffortPicker, ModelPicker, useComposerModels } from './models';
 import { AddMembersDialog, SuggestionPopover, UnaddableNotice, mentionRoomKind, useComposerSuggestions, type SuggestionInsertion } from './suggestions';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
@@ -133,12 +135,25 @@ export function MessageInput(props: MessageInputProps) {
   const [formattingOn, setFormattingOn] = useRichFormattingPreference();
   const uploads = useComposerUploads({ roomId, roomName, richSession: rich ? inputMode.session : null });
   const richHandle = useRef<RichMessageInputHandle>(null);
+  const dictation = useComposerDictation(richHandle, rich);
+  const dictationRunning = dictation.isRecordingAudio || dictation.isTranscribing;
   const draft = useComposerDraft({ getRichHtml: () => richHandle.current?.getHtml() ?? null, roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
+  const models = useComposerModels({ roomId, roomDefault: props.defaultModel, onModelChosen: draft.selectModel, onEffortChosen: draft.selectReasoningEffort });
+  const { handleSendMessage: sendToRoom } = props;
+  const { runSelection } = models;
+  // Every send carries the model and effort chosen (resolved against what the room offers now).
+  const handleSendMessage = useCallback(
+    (request: ChatSendRequest) => {
+      const selection = runSelection();
+      return sendToRoom({ ...request, mode: selection.mode, reasoningEffort: selection.reasoningEffort });
+    },
+    [runSelection, sendToRoom],
+  );
   const sender = useComposerSend({
     roomId,
     focusThreadRootId,
     draft: draft.draftPort,
-    handleSendMessage: props.handleSendMessage,
+    handleSendMessage,
     onSendSettled: props.onSendSettled,
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
@@ -253,7 +268,7 @@ export function MessageInput(props: MessageInputProps) {
       gatewayConnected: isConnected && connectivity === 'online',
       plainAttachmentsEmpty: attachments.size === 0,
       uploadFailed: richSnapshot.attachments.some((a) => a.status === 'error'),
-      dictationRunning: false,
+      dictationRunning,
       editing: !!editingMessage,
       disabled,
       threadRootId: focusThreadRootId ?? null,
@@ -261,7 +276,7 @@ export function MessageInput(props: MessageInputProps) {
     }),
     getSession: () => inputMode.session,
     draft: draft.richPort,
-    handleSendMessage: (request) => props.handleSendMessage(request),
+    handleSendMessage: (request) => handleSendMessage(request),
     clearBroadcast: () => setIsBroadcast(false),
     checkNewUserMentions: (mentions) => void mentionCheckRef.current(mentions),
   });
@@ -302,13 +317,13 @@ export function MessageInput(props: MessageInputProps) {
         connectivity,
         uploadRunning: rich ? richSnapshot.pendingUploads > 0 : uploads.isUploading,
         uploadFailed: rich ? richSnapshot.attachments.some((a) => a.status === 'error') : uploads.hasFailed,
-        dictationRunning: false,
+        dictationRunning,
         attachmentsBlocked: false,
         editChanged: editingMessage ? editChanged(editingMessage, message, attachments) : null,
         disabled,
         sendInFlight: sender.isSending,
       }),
-    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, editingMessage, disabled],
+    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, dictationRunning, editingMessage, disabled],
   );
 
   const submit = useCallback(() => {
@@ -394,6 +409,7 @@ export function MessageInput(props: MessageInputProps) {
     <View onLayout={(event) => setAccessoriesHeight(event.nativeEvent.layout.height)}>
       {editingMessage ? <EditHeader preview={editableTextOf(editingMessage)} onCancel={() => setEditingMessage(null)} /> : null}
       {renderAccessories?.()}
+      <DictationBar dictation={dictation} />
       {rich ? (
         <AttachmentStrip attachments={sessionAttachments(richSnapshot)} onRemove={(path) => inputMode.session.remove(path)} onClear={() => inputMode.session.reset()} />
       ) : (
@@ -483,9 +499,23 @@ export function MessageInput(props: MessageInputProps) {
         formatting={rich ? { on: formattingOn, onToggle: () => setFormattingOn(!formattingOn) } : null}
         mode={
           context.isRichMessageEditingEnabled
-            ? { rich, canSwitch: rich ? inputMode.snapshot.pendingUploads === 0 : inputMode.canSwitchToRich && context.isRichTextPreviewActive, onSwitch: switchMode }
+            ? {
+                rich,
+                // A recording keeps the mode it started in.
+                canSwitch: !dictationRunning && (rich ? inputMode.snapshot.pendingUploads === 0 : inputMode.canSwitchToRich && context.isRichTextPreviewActive),
+                onSwitch: switchMode,
+              }
             : null
         }
+        pickers={
+          editingMessage ? null : (
+            <>
+              <ModelPicker options={models.options} value={models.model} onChange={models.chooseModel} restriction={models.modelRestriction} />
+              <EffortPicker levels={models.levels} value={models.effort} onChange={models.chooseEffort} restriction={models.effortRestriction} />
+            </>
+          )
+        }
+        dictation={dictation.isDictationAvailable ? <DictationButton dictation={dictation} disabled={disabled} /> : null}
         focused={focused}
         disabled={disabled}
       />

@@ -13,3 +13,4 @@ export { PlainMessageField, type PlainMessageFieldHandle, type PlainMessageField
 export { AttachmentStrip } from './AttachmentStrip';
 export { UploadProgressPanel } from './UploadProgressPanel';
 export { RichMessageEditComposer, type RichMessageEditComposerProps } from './rich/RichMessageEditComposer';
+export { DictationBar, DictationButton } from './dictation';

@@ -32,6 +32,17 @@ export function setActiveWorkspace(workspaceId: string): Promise<unknown> {
   return apiFetch(versionedPath('/api/users/active_workspace'), { method: 'POST', body: { workspaceId } });
 }
 
+/** A workspace setting as the settings screens change it; keys travel snake_case. */
+export interface WorkspaceChanges {
+  name?: string;
+  wsSettings?: { modelPicker?: { enabledModels: string[]; defaultModel: string } };
+}
+
+/** Changes a workspace's name or settings (owners and admins). */
+export function updateWorkspace(workspaceId: string, changes: WorkspaceChanges): Promise<WorkspaceSummary> {
+  return apiFetch<WorkspaceSummary>(versionedPath(`/api/users/workspaces/${encodeURIComponent(workspaceId)}`), { method: 'PATCH', body: changes });
+}
+
 // ---- invitations
 
 export interface AcceptedInvitation {

@@ -6,11 +6,13 @@ export {
   postUsersOnboarding,
   resolveInviteShared,
   setActiveWorkspace,
+  updateWorkspace,
   type AcceptedInvitation,
   type MyWorkspaces,
   type OnboardingOutcome,
   type PendingInvitation,
   type ResolvedInvitation,
+  type WorkspaceChanges,
   type WorkspaceDomainInfo,
   type WorkspaceSummary,
 } from './api';

@@ -1,18 +1,24 @@
-import React from 'react';
-import { View } from 'react-native';
+import React, { useRef } from 'react';
+import { View, type TextInput as RNTextInput } from 'react-native';
+
+import { DictationBar, DictationButton } from '@/components/Composer';
 
 import { SButton, Text, TextInput } from '@/components/kit';
 import { MAX_SESSION_INPUT_LENGTH } from '@/lib/agent-sessions';
 import { t } from '@/lib/i18n';
 import { COMPOSER_TEXTS, type WorkSessionComposer } from '@/lib/session-messages';
+import { useAudioDictation } from '@/lib/speech';
 import { space, useTheme } from '@/lib/theme';
 
 // The session's own composer: a message to the agent while it works, sent through the control channel.
 
 export function SessionComposer({ composer, autoFocus = false }: { composer: WorkSessionComposer; autoFocus?: boolean }) {
   const theme = useTheme();
+  const input = useRef<RNTextInput>(null);
+  const dictation = useAudioDictation({ getDraft: () => composer.draft, setDraft: composer.setDraft, focusInput: () => input.current?.focus() });
+  const dictating = dictation.isRecordingAudio || dictation.isTranscribing;
   const submit = () => {
-    composer.send();
+    if (!dictating) composer.send();
   };
   const note = composer.unconfirmed.length ? COMPOSER_TEXTS.unconfirmed() : composer.selectionUnavailable && composer.ready ? COMPOSER_TEXTS.selectionUnavailable() : null;
   return (
@@ -27,9 +33,11 @@ export function SessionComposer({ composer, autoFocus = false }: { composer: Wor
           ) : null}
         </View>
       ) : null}
+      <DictationBar dictation={dictation} />
       <View style={{ flexDirection: 'row', alignItems: 'flex-end', gap: space(2) }}>
         <View style={{ flex: 1, minWidth: 0 }}>
           <TextInput
+            ref={input}
             testID="session-composer-input"
             autoFocus={autoFocus}
             value={composer.draft}
@@ -47,13 +55,14 @@ export function SessionComposer({ composer, autoFocus = false }: { composer: Wor
             }}
           />
         </View>
+        {dictation.isDictationAvailable ? <DictationButton dictation={dictation} /> : null}
         <SButton
           testID="session-composer-send"
           intent="primary"
           leftIcon="send-filled"
           hideLabel
           label={t('chats:workSession.composer.send', 'Send')}
-          disabled={!composer.canSend}
+          disabled={!composer.canSend || dictating}
           onPress={submit}
         />
       </View>

@@ -21,6 +21,7 @@ import { registerWorkspaceRoutes } from './workspaces';
 import { registerUpdateRoutes } from '../updates';
 import { registerNotificationApi } from '../notifications';
 import { registerPushRoutes } from '../push';
+import { registerSpeechRoutes } from '../speech';
 
 // Every route module registers itself here.
 export function registerRoutes(context: ServiceContext): void {
@@ -40,6 +41,7 @@ export function registerRoutes(context: ServiceContext): void {
   registerPresenceRoutes(context, identity);
   // Before the notification routes: their /:id would take /push/token.
   registerPushRoutes(context, identity);
+  registerSpeechRoutes(context, identity);
   const chat = registerChatRoutes(context, identity, notifications);
   registerNotificationApi(context.router, context.state, chat);
   registerContext(context, chat);

@@ -1,5 +1,3 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { ModelsSettings } from '@/components/Settings/models';
 
-export default function SettingsModelsRoute() {
-  return <ScreenPlaceholder titleKey="settings.models.title" title="Models" />;
-}
+export default ModelsSettings;

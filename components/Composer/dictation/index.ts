@@ -1,0 +1,3 @@
+export { DictationBar, DictationButton } from './DictationControls';
+export { useComposerDictation } from './useComposerDictation';
+export { Waveform } from './Waveform';

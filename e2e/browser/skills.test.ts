@@ -1,0 +1,60 @@
+import { randomBytes } from 'node:crypto';
+
+import { signInThroughLogin } from './accounts-signin';
+import { accessToken } from './chat-room-page';
+import { assertEqual, test } from './harness';
+import { waitFor } from './realtime-page';
+
+// A personal skill written in the skills screen: created as a draft, its edit saved, then published.
+
+interface WireSkill {
+  name: string;
+  published_version: number | null;
+  draft: { content: string };
+  versions: { version: number; content: string }[];
+}
+
+async function mySkills(baseUrl: string, token: string): Promise<WireSkill[]> {
+  const res = await fetch(`${baseUrl}/api/v1/me/skills`, { headers: { Authorization: `Bearer ${token}` } });
+  return ((await res.json()) as { skills: WireSkill[] }).skills;
+}
+
+test('a personal skill is created, its draft saved and then published', async ({ baseUrl, newPage }) => {
+  const suffix = randomBytes(3).toString('hex');
+  const email = `skills-${suffix}@example.com`;
+  const slug = `standup-${suffix}`;
+  const token = await accessToken(baseUrl, email);
+  const page = await newPage();
+  try {
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await signInThroughLogin(page, baseUrl, email);
+    await page.goto(`${baseUrl}/settings/skills`);
+    await page.getByTestId('skills-new-personal').click({ timeout: 30000 });
+
+    const first = `---\nname: ${slug}\ndescription: Morning stand-up summary\n---\n\nList what changed since yesterday.\n`;
+    await page.getByTestId('skill-create-content').fill(first);
+    await page.getByTestId('skill-create-submit').click();
+    await page.getByTestId('skill-editor-name').filter({ hasText: slug }).waitFor({ timeout: 30000 });
+    assertEqual(await page.getByTestId('skill-runtime-name').textContent(), `personal.${slug}`, 'the runtime name');
+    assertEqual(await page.getByTestId('skill-editor-status').textContent(), 'Draft, not published', 'a new skill is a draft');
+
+    // A renamed slug is refused in the editor before anything is sent.
+    await page.getByTestId('skill-editor-content').fill(first.replace(`name: ${slug}`, 'name: renamed'));
+    await page.getByTestId('skill-content-problem').waitFor({ timeout: 10000 });
+
+    const edited = first.replace('List what changed since yesterday.', 'List what changed since yesterday, then blockers.');
+    await page.getByTestId('skill-editor-content').fill(edited);
+    await page.getByTestId('skill-save-draft').click();
+    await waitFor(() => mySkills(baseUrl, token), (skills) => skills[0]?.draft.content === edited, 30000, 'the saved draft');
+
+    // Publishing is offered once the editor matches the saved draft.
+    await page.locator('[data-testid="skill-publish"]:not([aria-disabled="true"])').click({ timeout: 30000 });
+    await page.getByTestId('skill-editor-status').filter({ hasText: 'Version 1 published' }).waitFor({ timeout: 30000 });
+    const [skill] = await mySkills(baseUrl, token);
+    assertEqual(skill.published_version, 1, 'the published version');
+    assertEqual(skill.versions.map((v) => v.content), [edited], 'the published content');
+    await page.getByTestId('skill-version-1').waitFor({ timeout: 10000 });
+  } finally {
+    await page.close();
+  }
+});
