@@ -199,3 +199,33 @@ test('a refused save keeps the fields and says why in the footer; saving again s
     'the requests',
   );
 });
+
+test('"Settings" in a direct message row\u2019s menu opens the room with its settings panel', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await directMessage(ctx.baseUrl, alex);
+  const page = await ctx.newPage();
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await signInThroughLogin(page, ctx.baseUrl, ALEX.email);
+  await page.goto(`${ctx.baseUrl}/h?tab=dms`);
+  const row = page.getByTestId(`home-room-${roomId}`);
+  await row.waitFor({ timeout: 20000 });
+  await row.hover();
+  await row.getByLabel('More options', { exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Settings', exact: true }).click();
+  await page.waitForURL((url) => url.pathname === `/h/${roomId}` && url.searchParams.get('panel') === 'settings', { timeout: 15000 });
+  await page.getByTestId('room-settings-form').waitFor({ timeout: 20000 });
+  await page.getByTestId('room-settings-type-CHANNEL').waitFor({ timeout: 15000 });
+  // Closing clears the route's panel.
+  await page.getByTestId('room-settings-close').click();
+  await page.waitForURL((url) => !url.searchParams.get('panel'), { timeout: 10000 });
+  await page.getByTestId('room-settings-form').waitFor({ state: 'detached' });
+});
+
+test('on a phone the panel is a sheet, in the dark too', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await teamChannel(alex, unique('phone-check'), 'WORKSPACE_MEMBERSHIP');
+  const page = await openSettings(ctx, ALEX.email, roomId, { width: 390, dark: true });
+  await page.getByRole('dialog').getByTestId('room-settings-form').waitFor({ timeout: 15000 });
+  await page.getByTestId('room-settings-visibility').waitFor({ timeout: 15000 });
+  await shot(page, 'room-settings-phone-dark');
+});
