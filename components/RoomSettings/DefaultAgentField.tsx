@@ -1,6 +1,10 @@
 import React, { useMemo } from 'react';
+import { View } from 'react-native';
 
+import { Caption, Text } from '@/components/kit';
+import { Icon } from '@/components/kit/icons';
 import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
+import { DropdownMenu, type MenuItem } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import {
   DEFAULT_MODEL,
@@ -15,8 +19,9 @@ import {
   type ModelPickerOption,
 } from '@/lib/models';
 import type { RoomMeta } from '@/lib/rooms';
+import { px, space, useTheme } from '@/lib/theme';
 
-import { Choice, Section } from './fields';
+import { Section } from './fields';
 
 // The room's default agent: follow the team's (or account's) default, or one of the catalog's models.
 
@@ -83,19 +88,44 @@ export function useDefaultAgent(room: RoomMeta): DefaultAgent {
 }
 
 export function DefaultAgentField({ agent, value, disabled, onChange }: { agent: DefaultAgent; value: string; disabled?: boolean; onChange: (value: string) => void }) {
+  const theme = useTheme();
+  const title = t('rooms:settings.agent.title', 'Default Agent');
+  const current = agent.choices.find((choice) => choice.value === value) ?? agent.choices[0];
+  const items: MenuItem[] = agent.choices.map((choice) => ({
+    kind: 'default',
+    key: choice.value || 'default',
+    label: choice.label,
+    disabled: choice.disabled,
+    suffix: choice.value === value ? <Icon name="check" size="small" intent="primary" /> : choice.disabled ? <Caption>{choice.description}</Caption> : undefined,
+    onSelect: () => onChange(choice.value),
+  }));
+  const shown = (
+    <View
+      testID="room-settings-agent-picker"
+      style={{
+        flex: 1,
+        flexDirection: 'row',
+        alignItems: 'center',
+        gap: space(2),
+        padding: space(3),
+        borderRadius: px(theme.borderRadius.small),
+        borderWidth: 1,
+        borderColor: theme.border.subtle,
+        opacity: disabled ? 0.5 : 1,
+      }}
+    >
+      <View style={{ flex: 1, minWidth: 0 }}>
+        <Text weight="medium" numberOfLines={1}>
+          {current?.label}
+        </Text>
+        {current?.description ? <Caption numberOfLines={1}>{current.description}</Caption> : null}
+      </View>
+      <Icon name="chevron-down" size="small" intent="secondary" />
+    </View>
+  );
   return (
-    <Section title={t('rooms:settings.agent.title', 'Default Agent')} testID="room-settings-agent">
-      {agent.choices.map((choice) => (
-        <Choice
-          key={choice.value || 'default'}
-          testID={`room-settings-agent-${choice.value || 'default'}`}
-          selected={value === choice.value}
-          title={choice.label}
-          detail={choice.description}
-          disabled={disabled || choice.disabled}
-          onPress={() => onChange(choice.value)}
-        />
-      ))}
+    <Section title={title} testID="room-settings-agent">
+      {disabled ? shown : <DropdownMenu items={items} accessibilityLabel={title} trigger={shown} />}
     </Section>
   );
 }

@@ -229,3 +229,28 @@ test('on a phone the panel is a sheet, in the dark too', async (ctx) => {
   await page.getByTestId('room-settings-visibility').waitFor({ timeout: 15000 });
   await shot(page, 'room-settings-phone-dark');
 });
+
+test('choosing a default agent sends the model; following the default again sends null', async (ctx) => {
+  const alex = await apiAs(ctx.baseUrl, ALEX.email);
+  const roomId = await teamChannel(alex, unique('model-pick'), 'SUBSCRIBERS_ONLY');
+  const page = await openSettings(ctx, ALEX.email, roomId);
+  const choose = async (label: RegExp) => {
+    await page.getByTestId('room-settings-agent-picker').click();
+    await page.getByRole('menuitem', { name: label }).click();
+  };
+  await choose(/^GPT-6 Luna/);
+  await page.getByTestId('room-settings-save').click();
+  await toast(page, 'Settings saved');
+  const first = await settingsRequests(ctx.baseUrl, roomId);
+  assertEqual(first.length, 1, 'one request');
+  const model = first[0].body.model;
+  assert(typeof model === 'string' && model.includes('luna'), `the chosen model, got ${JSON.stringify(model)}`);
+  const meta = (await alex('GET', `/channels/${roomId}/meta`)).body.meta;
+  assertEqual(meta.channel_settings.agent_settings.default_agent, model, 'the stored default');
+
+  await page.getByText('GPT-6 Luna', { exact: true }).first().waitFor();
+  await choose(/^Team default/);
+  await page.getByTestId('room-settings-save').click();
+  await waitFor(() => settingsRequests(ctx.baseUrl, roomId), (list) => list.length === 2, 15000, 'the second save');
+  assertEqual((await settingsRequests(ctx.baseUrl, roomId))[1].body, { model: null }, 'following the default again');
+});
