@@ -59,9 +59,11 @@ test('a team member who is not an owner or admin cannot open the models settings
   const email = `member-${Date.now()}@example.com`;
   const page = await context.newPage();
   try {
-    await signInThroughLogin(page, baseUrl, email);
+    // The person exists once signed in; the role is set before the app first reads the team.
+    await signInForAccessToken(baseUrl, email);
     const res = await fetch(`${baseUrl}/__local/workspaces/role`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email, role: 'MEMBER' }) });
     assertEqual(res.status, 200, 'the role change');
+    await signInThroughLogin(page, baseUrl, email);
     await page.goto(`${baseUrl}/settings/models`);
     await page.getByTestId('models-not-allowed').waitFor({ timeout: 30000 });
     assertEqual(await page.getByTestId('models-save').count(), 0, 'no save for a member');
@@ -85,6 +87,17 @@ test('without a payment plan the screen opens read-only with the reason', async 
     await page.getByTestId('model-toggle-openai/gpt-6-luna').waitFor({ timeout: 10000 });
     assert(await page.getByLabel('Show GPT-6 Luna in the model picker').isDisabled(), 'the switches are read-only');
     assertEqual(await page.getByTestId('models-save').getAttribute('aria-disabled'), 'true', 'nothing to save');
+  } finally {
+    await page.close();
+  }
+});
+
+test('/settings/tasks leads to the scheduled tasks at /tasks', async ({ baseUrl, context }) => {
+  const page = await context.newPage();
+  try {
+    await signInThroughLogin(page, baseUrl, `tasks-${Date.now()}@example.com`);
+    await page.goto(`${baseUrl}/settings/tasks`);
+    await page.waitForURL((url) => url.pathname === '/tasks', { timeout: 30000 });
   } finally {
     await page.close();
   }

@@ -58,3 +58,28 @@ test('a personal skill is created, its draft saved and then published', async ({
     await page.close();
   }
 });
+
+test('a team member edits only personal skills; with skills off the screen says so', async ({ baseUrl, newPage }) => {
+  const email = `skills-member-${randomBytes(3).toString('hex')}@example.com`;
+  const page = await newPage();
+  const local = (path: string, body: unknown) => fetch(`${baseUrl}/__local${path}`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  try {
+    // The person exists once signed in; the role is set before the app first reads the team.
+    await accessToken(baseUrl, email);
+    assertEqual((await local('/workspaces/role', { email, role: 'MEMBER' })).status, 200, 'the role change');
+    await signInThroughLogin(page, baseUrl, email);
+    await page.goto(`${baseUrl}/settings/skills`);
+    await page.getByTestId('skill-row-release-notes').waitFor({ timeout: 30000 });
+    assertEqual(await page.getByTestId('skills-new-personal').count(), 1, 'a member creates personal skills');
+    assertEqual(await page.getByTestId('skills-new-workspace').count(), 0, 'but no workspace skills');
+    await page.getByTestId('skill-row-release-notes').click();
+    await page.getByTestId('skill-preview').waitFor({ timeout: 15000 });
+    assertEqual(await page.getByTestId('skill-save-draft').count(), 0, 'a workspace skill is read-only to a member');
+
+    assertEqual((await local('/skills', { enabled: false })).status, 200, 'skills turned off');
+    await page.goto(`${baseUrl}/settings/skills`);
+    await page.getByTestId('skills-disabled').getByText('Custom skills are not enabled.').waitFor({ timeout: 30000 });
+  } finally {
+    await page.close();
+  }
+});
