@@ -213,11 +213,12 @@ export function ContextMenu({ items, children, small }: { items: MenuItem[]; chi
 }
 
 /** The hover-revealed "more" button that opens a row's menu. */
-export function MoreOptionsMenu({ items }: { items: MenuItem[] }) {
+export function MoreOptionsMenu({ items, onOpenChange }: { items: MenuItem[]; onOpenChange?: (open: boolean) => void }) {
   const theme = useTheme();
   return (
     <DropdownMenu
       items={items}
+      onOpenChange={onOpenChange}
       accessibilityLabel={t('components.menu.moreOptions', 'More options')}
       trigger={
         <span

@@ -113,3 +113,17 @@ export {
 } from './replyNotification';
 export * from './types';
 export * from './api';
+export {
+  ROOM_SEARCH_LIMIT,
+  parseAccessSchema,
+  roomSettingsKeys,
+  useChannelAccessSchema,
+  useConvertRoom,
+  useGetRoomMember,
+  useSearchChannels,
+  useUpdateRoomMeta,
+  type ChannelAccessSchema,
+  type ConvertRoomRequest,
+  type SearchedRoom,
+  type VisibilityOption,
+} from './settings';

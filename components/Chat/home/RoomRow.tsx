@@ -108,6 +108,8 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
   const [hovered, setHovered] = useState(false);
+  // The menu lives in a portal: moving the pointer onto it leaves the row, so the button stays while it is open.
+  const [menuOpen, setMenuOpen] = useState(false);
   const { messages, mentions } = roomUnread(room);
   const unread = messages > 0 || mentions > 0;
   const type = rowTypeConfig(room);
@@ -136,7 +138,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;
 
   let right: React.ReactNode = null;
-  if (hovered && actions.length > 0) right = <MoreOptionsMenu items={actions} />;
+  if ((hovered || menuOpen) && actions.length > 0) right = <MoreOptionsMenu items={actions} onOpenChange={setMenuOpen} />;
   else if (mentions > 0) right = <CountBadge count={mentions} corner={false} compact />;
   else if (room.isDm && messages > 0) right = <CountBadge count={messages} corner={false} compact />;
   else if (unread) right = <View accessibilityLabel={t('home.row.unread', 'Unread')} style={{ width: 8, height: 8, borderRadius: 4, backgroundColor: theme.color.blue[60] }} />;

@@ -1,4 +1,5 @@
 import { RoomContextPanel } from '@/components/Context';
+import { RoomSettingsPanel } from '@/components/RoomSettings';
 import { ERoomPanel } from '@/lib/routes';
 
 import type { RoomPanelRegistration } from './types';
@@ -10,6 +11,7 @@ import type { RoomPanelRegistration } from './types';
 // { panel: ERoomPanel.X, component: X }, then list ERoomPanel.X in AVAILABLE_ROOM_PANELS (header/roomActionItems.ts).
 
 export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [
+  { panel: ERoomPanel.Settings, component: RoomSettingsPanel },
   { panel: ERoomPanel.Memory, component: RoomContextPanel },
 ];
 

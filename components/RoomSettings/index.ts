@@ -1,0 +1,3 @@
+export { RoomSettingsForm, type RoomSettingsFormProps, type RoomSettingsRoom } from './RoomSettingsForm';
+export { RoomSettingsLoader, RoomSettingsPanel, type RoomSettingsLoaderProps } from './RoomSettingsPanel';
+export { inactiveLinkReason } from './linkReasons';
