@@ -1,5 +1,5 @@
-import React, { type ReactNode } from 'react';
-import { View } from 'react-native';
+import React, { useState, type ReactNode } from 'react';
+import { View, type LayoutChangeEvent } from 'react-native';
 
 import { SButton } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
@@ -38,6 +38,9 @@ export interface ChatBarProps {
   disabled?: boolean;
 }
 
+/** Below this width the field beside the attach, picker, dictation and send buttons gets too narrow to type in. */
+const NARROW_BAR_WIDTH = 560;
+
 export function ChatBar({
   input,
   accessories,
@@ -59,11 +62,14 @@ export function ChatBar({
   disabled,
 }: ChatBarProps) {
   const theme = useTheme();
-  // On a phone the pickers get a row of their own under the field, which keeps its width.
-  const pickersBelow = useScreenSm();
+  // On a phone, or in a narrow pane such as a thread beside the room, the pickers get a row of their own under
+  // the field, which keeps its width.
+  const [barWidth, setBarWidth] = useState<number | null>(null);
+  const onLayout = (event: LayoutChangeEvent) => setBarWidth(event.nativeEvent.layout.width);
+  const pickersBelow = useScreenSm() || (barWidth !== null && barWidth < NARROW_BAR_WIDTH);
   const sendLabel = isEditing ? t('components.messageInput.save', 'Save') : t('components.messageInput.send', 'Send message');
   return (
-    <View testID="chat-bar" style={{ paddingHorizontal: space(4), paddingBottom: space(3), paddingTop: space(1) }}>
+    <View testID="chat-bar" onLayout={onLayout} style={{ paddingHorizontal: space(4), paddingBottom: space(3), paddingTop: space(1) }}>
       {suggestionPopover ? <View style={{ position: 'relative', zIndex: 10 }}>{suggestionPopover}</View> : null}
       <View
         style={{

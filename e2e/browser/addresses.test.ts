@@ -81,8 +81,8 @@ const TAB_ROUTES: RouteCase[] = [
   { path: '/b', title: 'Bookmarks', via: fromMore('Bookmarks') },
   { path: `/b/bookmark-1/r/${ROOM}`, title: ROOM },
   // Live calls are in the "more" menu only with the live-chat flag, which the local service leaves off.
-  { path: '/live', title: 'Live' },
-  { path: '/live/room-13', title: 'Live session' },
+  { path: '/live', title: 'Live Calls' },
+  { path: `/live/${ROOM}`, title: ROOM },
   { path: '/more', title: 'More' },
   { path: '/evidence/room-14/source-2', title: 'Source' },
 ];
@@ -106,7 +106,7 @@ const SETTINGS_ROUTES: RouteCase[] = [
   { path: '/settings/models', title: 'Models' },
   { path: '/settings/memory', title: 'Memory' },
   { path: '/settings/skills', title: 'Skills' },
-  { path: '/settings/tasks', title: 'Tasks' },
+  { path: '/settings/tasks', title: 'Scheduled', lands: '/scheduled' },
   { path: '/settings/webhooks', title: 'Webhooks' },
   { path: '/settings/webhooks/webhook-1', title: 'Webhook' },
   { path: '/settings/machines', title: 'Machines' },
