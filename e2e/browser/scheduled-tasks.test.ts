@@ -6,8 +6,9 @@ import { signInThroughLogin } from './accounts-signin';
 import { assert, assertEqual, test, type TestContext } from './harness';
 import { waitFor } from './realtime-page';
 
-// Scheduled tasks made from the screen: a create whose answer is lost is retried into one task, and an
-// every-minute task's run shows in its history once the service's scheduler has run it.
+// Scheduled tasks made from the screen: a create whose answer is lost is retried into one task, an
+// every-minute task's run shows in its history once the service's scheduler has run it, and the home list's
+// create menu opens the creation dialog.
 
 interface WireTask {
   task_id: string;
@@ -86,6 +87,37 @@ test('a task every minute runs when the scheduler ticks, and its run appears in 
     assertEqual(new URL(page.url()).searchParams.get('scheduledTaskTab'), 'runs', 'the tab in the route');
   } finally {
     await post(ctx, '/__local/scheduled-tasks/scheduler', { running: true });
+    await page.close();
+  }
+});
+
+test('the home create menu schedules a task, and the floating button of phones offers Scheduled', async (ctx) => {
+  const text = `Summarise the inbox ${randomBytes(3).toString('hex')}`;
+  const page = await ctx.newPage();
+  try {
+    await page.setViewportSize({ width: 1400, height: 960 });
+    await signInThroughLogin(page, ctx.baseUrl, `sched-home-${randomBytes(4).toString('hex')}@example.com`);
+    await page.goto(`${ctx.baseUrl}/h`);
+    await page.getByTestId('home-create').click({ timeout: 30000 });
+    await page.getByRole('menuitem', { name: 'New channel' }).waitFor({ timeout: 10000 });
+    // The one-time message needs the redesign flag, which is off here.
+    assertEqual(await page.getByRole('menuitem', { name: 'Scheduled message' }).count(), 0, 'Scheduled message entries without the flag');
+    await page.getByRole('menuitem', { name: 'Scheduled task' }).click();
+    await page.getByRole('dialog', { name: 'New task' }).waitFor({ timeout: 30000 });
+    await page.getByTestId('task-editor-text').fill(text);
+    await page.getByTestId('task-editor-next-run').waitFor({ timeout: 20000 });
+    await page.getByTestId('task-editor-submit').click();
+    await page.getByTestId('create-task-dialog').waitFor({ state: 'detached', timeout: 30000 });
+    const made = await waitFor(() => tasksWithText(ctx, text), (tasks) => tasks.length > 0, 30000, 'the task made from the home menu');
+    assertEqual(made.length, 1, 'tasks made from the home menu');
+    await page.waitForURL((url) => url.searchParams.get('scheduledTaskId') === made[0].task_id, { timeout: 30000 });
+
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.goto(`${ctx.baseUrl}/h`);
+    await page.getByTestId('home-create-floating').click({ timeout: 30000 });
+    await page.getByRole('menuitem', { name: 'Scheduled', exact: true }).click({ timeout: 10000 });
+    await page.getByRole('dialog', { name: 'New task' }).waitFor({ timeout: 30000 });
+  } finally {
     await page.close();
   }
 });

@@ -287,4 +287,46 @@ describe('creating', () => {
     });
     await waitFor(() => expect(result.current.canRetry).toBe(true));
   });
+
+  test('Retry is offered while a request waits for an answer that never came, also after a reload, and not while it is sent', async () => {
+    on('POST', BASE, 'drop', { status: 502, body: { error: 'Bad gateway' } });
+    const first = render();
+    expect(first.result.current.canRetry).toBe(false);
+    await act(async () => {
+      await first.result.current.create(draft).catch(() => undefined);
+    });
+    await waitFor(() => expect(first.result.current.canRetry).toBe(true));
+    first.unmount();
+
+    // The page reloaded: the stored request is all that is left of the failure.
+    const reloaded = render();
+    expect(reloaded.result.current.pending?.body.clientRequestId).toBe(calls[0].body.client_request_id);
+    expect(reloaded.result.current.canRetry).toBe(true);
+    await act(async () => {
+      await reloaded.result.current.retry().catch(() => undefined);
+    });
+    expect(calls[1].body).toEqual(calls[0].body);
+    await waitFor(() => expect(reloaded.result.current.canRetry).toBe(true));
+
+    on('POST', BASE, { status: 200, body: { task: wire('t9') } });
+    let answer: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    const realFetch = globalThis.fetch;
+    (globalThis as { fetch: unknown }).fetch = jest.fn(async (...args: Parameters<typeof fetch>) => {
+      await held;
+      return realFetch(...args);
+    });
+    let sent: Promise<unknown> = Promise.resolve();
+    act(() => {
+      sent = reloaded.result.current.retry();
+    });
+    await waitFor(() => expect(reloaded.result.current.isPending).toBe(true));
+    expect(reloaded.result.current.canRetry).toBe(false);
+    await act(async () => {
+      answer();
+      await sent;
+    });
+    await waitFor(() => expect(reloaded.result.current.pending).toBeUndefined());
+    expect(reloaded.result.current.canRetry).toBe(false);
+  });
 });

@@ -133,7 +133,11 @@ export function useCreateScheduledTask(workspaceId: string, key: string) {
     retry: () => mutation.mutateAsync(undefined),
     /** The request waiting for an answer or a retry. */
     pending,
-    canRetry: !!pending && mutation.error?.failure === 'retryable',
+    /**
+     * A stored request that is not being sent is one whose answer never came (a refusal or a success removes it),
+     * also after a reload, so it may be sent again.
+     */
+    canRetry: !!pending && !mutation.isPending,
     /** Forget the stored request (the dialog was closed for good). */
     discard: () => {
       clearPendingCreate(key);

@@ -115,3 +115,36 @@ describe('search paging', () => {
     expect(result.current.tasks).toEqual([]);
   });
 });
+
+describe('counts', () => {
+  // The service counts a listing's tasks by state but ignores the listing's own state filter, so the active and
+  // the paused listing of one owner report the same counts.
+  const stock: Record<string, { id: string; state: 'active' | 'paused' }[]> = {
+    mine: [{ id: 'm1', state: 'active' }, { id: 'm2', state: 'paused' }],
+    channel_account: [{ id: 'c1', state: 'active' }],
+  };
+  beforeEach(() => {
+    (globalThis as { fetch: unknown }).fetch = jest.fn(async (input: string) => {
+      const url = new URL(input);
+      const all = stock[url.searchParams.get('scope') ?? 'mine'];
+      const state = url.searchParams.get('state');
+      const counts = { active: all.filter((t) => t.state === 'active').length, paused: all.filter((t) => t.state === 'paused').length };
+      const tasks = all.filter((t) => !state || t.state === state).map((t) => ({ ...task(t.id), task_id: t.id, state: t.state }));
+      return { status: 200, ok: true, text: async () => JSON.stringify({ tasks, has_more: false, counts }) };
+    });
+  });
+
+  test.each([
+    ['no scope: one listing', {}, { active: 1, paused: 1 }],
+    ['mine: active and paused listings count once', { scope: 'mine' as const }, { active: 1, paused: 1 }],
+    ['mine, one state', { scope: 'mine' as const, state: 'paused' as const }, { active: 1, paused: 1 }],
+    ['all: the user and the channel accounts add up', { scope: 'all' as const }, { active: 2, paused: 1 }],
+    ['channel accounts only', { scope: 'channel_account' as const }, { active: 1, paused: 0 }],
+  ])('%s', async (_name, params, counts) => {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const wrapper = ({ children }: { children: React.ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const { result } = renderHook(() => useTaskListQuery({ workspaceId: 'ws', ...params }), { wrapper });
+    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    expect(result.current.counts).toEqual(counts);
+  });
+});

@@ -87,11 +87,23 @@ export function filterTasks(tasks: readonly ScheduledTask[], params: Pick<TaskLi
   });
 }
 
-/** The first-page counts of the distinct listings, added up. */
-export function addCounts(firstPages: readonly (ScheduledTaskListPage | undefined)[]): TaskCounts | undefined {
-  const present = firstPages.filter((page): page is ScheduledTaskListPage & { counts: TaskCounts } => !!page?.counts);
-  if (!present.length) return undefined;
-  return present.reduce((sum, page) => ({ active: sum.active + page.counts.active, paused: sum.paused + page.counts.paused }), { active: 0, paused: 0 });
+/** Listings that differ only by state count the same tasks: the service's counts ignore the state filter. */
+function countKey(listing: ScheduledTaskListFilter | undefined, index: number): string {
+  return listing ? JSON.stringify([listing.channelId ?? null, listing.scope ?? null]) : `#${index}`;
+}
+
+/** The first-page counts of the distinct listings, added up; `listings[i]` is the listing of `firstPages[i]`. */
+export function addCounts(firstPages: readonly (ScheduledTaskListPage | undefined)[], listings: readonly (ScheduledTaskListFilter | undefined)[] = []): TaskCounts | undefined {
+  const counted = new Set<string>();
+  let sum: TaskCounts | undefined;
+  firstPages.forEach((page, i) => {
+    if (!page?.counts) return;
+    const key = countKey(listings[i], i);
+    if (counted.has(key)) return;
+    counted.add(key);
+    sum = { active: (sum?.active ?? 0) + page.counts.active, paused: (sum?.paused ?? 0) + page.counts.paused };
+  });
+  return sum;
 }
 
 /** Whether the view pages on its own: while searching (with the flag), listing a kind, or the user's tasks of a channel. */
@@ -113,7 +125,7 @@ export function useTaskListQuery(params: TaskListParams) {
   const pages = queries.map((q) => q.data?.pages);
   const tasks = interleaveTaskPages(pages);
   const rows = filterTasks(tasks, params);
-  const counts = addCounts(pages.map((p) => p?.[0]));
+  const counts = addCounts(pages.map((p) => p?.[0]), listings);
 
   // Paging on its own waits until typing has stopped for a moment.
   const normalized = normalizeTaskSearch(params.search);

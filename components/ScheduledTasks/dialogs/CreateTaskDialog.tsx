@@ -7,7 +7,7 @@ import { Modal } from '@/components/overlays';
 import { randomUuid } from '@/lib/composer';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { roomDisplayName, roomMetaQuery } from '@/lib/rooms';
-import { CreateScheduledTaskError, scheduledTaskTexts, useCreateScheduledTask, useScheduledTaskAccess, type ScheduledTask, type ScheduledTaskMessage } from '@/lib/scheduled-tasks';
+import { scheduledTaskTexts, useCreateScheduledTask, useScheduledTaskAccess, type ScheduledTask, type ScheduledTaskMessage } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
 import { creationDraft, draftToCreateBody, editorNewDraft, type DestinationDraft, type EditorDraft } from '../editor/draft';
@@ -45,7 +45,7 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   const [plain, setPlain] = useState(initial.plain);
-  const [failure, setFailure] = useState<{ message: string; retryable: boolean } | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
 
   const announce = async (task: ScheduledTask) => {
     const roomId = taskRoomId(task);
@@ -68,11 +68,7 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
     onClose();
   };
 
-  const failed = (error: unknown) =>
-    setFailure({
-      message: error instanceof Error ? error.message : scheduledTaskTexts.createFailed(),
-      retryable: error instanceof CreateScheduledTaskError && error.failure === 'retryable',
-    });
+  const failed = (error: unknown) => setFailure(error instanceof Error ? error.message : scheduledTaskTexts.createFailed());
 
   const submit = async (draft: EditorDraft) => {
     const body = draftToCreateBody(draft, new Date());
@@ -95,7 +91,7 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
 
   const close = () => {
     // A request still waiting for its answer is kept, so that reopening the form can retry it.
-    if (!failure?.retryable) create.discard();
+    if (!create.canRetry) create.discard();
     onClose();
   };
 
@@ -107,9 +103,9 @@ export function CreateTaskDialog({ workspaceId, storageKey, onClose, onCreated, 
         {failure ? (
           <View testID="create-task-failure" style={{ flexDirection: 'row', alignItems: 'center', gap: space(2), flexWrap: 'wrap' }}>
             <Caption intent="error" style={{ flex: 1 }}>
-              {failure.message}
+              {failure}
             </Caption>
-            {failure.retryable ? <SButton testID="create-task-retry" size="small" intent="primary" variant="outline" label={t('scheduledTasks.create.retryButton', 'Retry')} loading={create.isPending} onPress={() => void retry()} /> : null}
+            {create.pending ? <SButton testID="create-task-retry" size="small" intent="primary" variant="outline" label={t('scheduledTasks.create.retryButton', 'Retry')} loading={create.isPending} onPress={() => void retry()} /> : null}
           </View>
         ) : null}
         <Suspense fallback={<FormSkeleton fields={5} />}>
