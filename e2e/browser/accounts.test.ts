@@ -42,7 +42,10 @@ test('a fresh sign-in lands on /h with the rail on a wide window and the bottom 
   const page = await ctx.newPage();
   const failed: string[] = [];
   page.on('response', (r) => {
-    if (new URL(r.url()).pathname.startsWith('/api/') && r.status() >= 400) failed.push(`${r.status()} ${new URL(r.url()).pathname}`);
+    const path = new URL(r.url()).pathname;
+    // A scope without a draft answers 404, which the composer reads as an empty draft.
+    const noDraft = r.status() === 404 && path.startsWith('/api/v1/drafts/');
+    if (path.startsWith('/api/') && r.status() >= 400 && !noDraft) failed.push(`${r.status()} ${path}`);
   });
   await page.goto(`${ctx.baseUrl}/login`);
   await emailButton(page).waitFor({ timeout: 20000 });
