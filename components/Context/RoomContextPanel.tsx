@@ -1,10 +1,11 @@
 import React, { useCallback, useRef } from 'react';
 import { ScrollView, View } from 'react-native';
 
-import { Caption, SButton, Title } from '@/components/kit';
+import { Caption, Text } from '@/components/kit';
+import { BorderedHeader, HeaderTrailingButton } from '@/components/Layout/Header';
 import { t } from '@/lib/i18n';
 import { useRoomFacts, useRoomInstructions, useRoomMemory } from '@/lib/shared-context';
-import { px, space, useTheme } from '@/lib/theme';
+import { space, useTheme } from '@/lib/theme';
 
 import { FactsEditor } from './FactsEditor';
 import { InstructionsEditor } from './InstructionsEditor';
@@ -40,20 +41,13 @@ export function RoomContextPanel({ roomId, onClose, onBusyChange }: RoomContextP
 
   return (
     <View testID="room-context-panel" style={{ flex: 1, backgroundColor: theme.panel.main }}>
-      <View
-        style={{
-          flexDirection: 'row',
-          alignItems: 'center',
-          justifyContent: 'space-between',
-          paddingHorizontal: space(4),
-          paddingVertical: space(3),
-          borderBottomWidth: px(theme.borderWidth.thin),
-          borderColor: theme.border.subtle,
-        }}
-      >
-        <Title accessibilityRole="header">{t('settings:roomContext.title', 'Room context')}</Title>
-        <SButton size="small" variant="ghost" leftIcon="x" hideLabel label={t('settings:roomContext.close', 'Close')} onPress={onClose} testID="room-context-close" />
-      </View>
+      {/* The same header as the room's, so the panel's title lines up with the room title beside it. */}
+      <BorderedHeader>
+        <Text accessibilityRole="header" weight="semibold" numberOfLines={1} style={{ flex: 1 }}>
+          {t('settings:roomContext.title', 'Room context')}
+        </Text>
+        <HeaderTrailingButton leftIcon="x" hideLabel label={t('settings:roomContext.close', 'Close')} onPress={onClose} testID="room-context-close" />
+      </BorderedHeader>
       <ScrollView contentContainerStyle={{ gap: space(3), padding: space(4) }}>
         <Caption>{beforeFirstMessage ? note : t('settings:roomContext.notice', 'Saving posts a notice in the room that all members see.')}</Caption>
         <InstructionsEditor

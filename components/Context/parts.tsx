@@ -24,12 +24,13 @@ export function Section({ title, description, actions, children, testID }: { tit
         backgroundColor: theme.background,
       }}
     >
-      <View style={{ flexDirection: 'row', flexWrap: 'wrap', alignItems: 'center', justifyContent: 'space-between', gap: space(2) }}>
-        <View style={{ flexShrink: 1, gap: space(1) }}>
+      {/* The title wraps before the actions do, so a long title keeps its Edit button beside it. */}
+      <View style={{ flexDirection: 'row', alignItems: 'center', justifyContent: 'space-between', gap: space(2) }}>
+        <View style={{ flex: 1, minWidth: 0, gap: space(1) }}>
           <Subtitle accessibilityRole="header">{title}</Subtitle>
           {description ? <Caption>{description}</Caption> : null}
         </View>
-        {actions ? <View style={{ flexDirection: 'row', gap: space(2) }}>{actions}</View> : null}
+        {actions ? <View style={{ flexDirection: 'row', flexShrink: 0, gap: space(2) }}>{actions}</View> : null}
       </View>
       {children}
     </View>

@@ -201,7 +201,7 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
           autoPlay
           muted
           playsInline
-          style={{ display: videoShown ? 'block' : 'none', width: '100%', height: '100%', objectFit: 'contain', background: theme.color.gray[90] }}
+          style={{ display: videoShown ? 'block' : 'none', width: '100%', height: '100%', objectFit: 'contain', background: theme.black }}
         />
         {videoShown ? null : (
           <View style={{ alignItems: 'center', gap: space(2), padding: space(4) }}>
