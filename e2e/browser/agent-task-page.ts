@@ -3,9 +3,10 @@ import { randomBytes } from 'node:crypto';
 import type { Page } from 'playwright-core';
 
 import { CORVESSA_ID } from '../../local-service/src/chat/model';
+import type { GatewayClient } from '../../local-service/src/testing/gatewayClient';
 
 import { signInThroughLogin } from './accounts-signin';
-import { accessToken } from './chat-room-page';
+import { accessToken, mentionAgent } from './chat-room-page';
 import { assert } from './harness';
 import { gateway as gatewayState, waitFor } from './realtime-page';
 
@@ -53,4 +54,26 @@ export async function openAgentRoom(baseUrl: string, newPage: () => Promise<Page
   const roomKey = `channel:${roomId}::chat`;
   await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(roomKey)), 30000, 'the room subscribed');
   return { email, token, roomId, page, roomKey };
+}
+
+/** Asks the agent for a task in the room over `gateway`, then opens the session it starts once its view is subscribed. */
+export async function openTaskSession(
+  baseUrl: string,
+  room: { page: Page; roomId: string; roomKey: string },
+  gateway: GatewayClient,
+  request: string,
+  requestId: string,
+): Promise<string> {
+  gateway.command(room.roomKey, 'send_message', {
+    message: mentionAgent(request),
+    original_message_id: requestId,
+    send_request_id: requestId,
+    thread_root_id: null,
+  });
+  const [session] = await waitFor(() => sessionsIn(baseUrl, room.roomId), (s) => s.length === 1, 30000, 'the task started a session');
+  const sessionId = session.snapshot.session_id;
+  await room.page.goto(`${baseUrl}/session/${sessionId}`);
+  const sessionKey = `agent-session:${sessionId}::chat`;
+  await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(sessionKey)), 30000, 'the session view subscribed');
+  return sessionId;
 }

@@ -41,6 +41,34 @@ export async function accessToken(baseUrl: string, email: string): Promise<strin
 export const postJson = (baseUrl: string, route: string, body: unknown = {}) =>
   fetch(`${baseUrl}${route}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
 
+/** The chat API as one person: every call answers its status and parsed body. */
+export type Api = (method: string, route: string, body?: unknown) => Promise<{ status: number; body: any }>;
+
+export async function apiAs(baseUrl: string, email: string): Promise<Api> {
+  const token = await accessToken(baseUrl, email);
+  return async (method, route, body) => {
+    const reply = await fetch(`${baseUrl}/api/v1${route}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await reply.text();
+    return { status: reply.status, body: text ? JSON.parse(text) : null };
+  };
+}
+
+/** A channel created by `owner` with the given access, the people in `members` added to it. */
+export async function createChannel(
+  owner: Api,
+  channel: { name: string; visibility: string; membership_policy: string },
+  members: string[] = [],
+): Promise<string> {
+  const created = await owner('POST', '/channels', channel);
+  if (created.status !== 200) throw new Error(`creating the channel: expected 200, got ${created.status}`);
+  if (members.length) await owner('POST', `/channels/${created.body.id}/members/batch`, { members: members.map((user_id) => ({ user_id, role: 'MEMBER' })) });
+  return created.body.id as string;
+}
+
 /** A new channel every signed-in person belongs to. */
 export async function newRoom(baseUrl: string, name: string): Promise<string> {
   const reply = await postJson(baseUrl, '/__local/chat/seed', { room: name, count: 0 });

@@ -1,12 +1,11 @@
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
-import { openAgentRoom, sessionsIn } from './agent-task-page';
-import { mentionAgent } from './chat-room-page';
+import { openAgentRoom, openTaskSession } from './agent-task-page';
 import { launchChromium } from './chromium';
 import { composerText, openComposer, type ComposerMode } from './composer-page';
 import { assertEqual, test } from './harness';
-import { control, gateway as gatewayState, waitFor } from './realtime-page';
+import { control, waitFor } from './realtime-page';
 
 // Dictation in the room composer with Chromium's fake microphone: the clip goes to the service, and the text it
 // answers lands in the draft (plain: on a new line; rich: as a new paragraph). A service without transcription
@@ -75,17 +74,7 @@ test('the work-session composer adds a dictated text to its draft on a new line'
     const { token, roomId, page, roomKey } = await openAgentRoom(baseUrl, () => context.newPage(), 'session-dictation');
     const gateway = await openGateway(baseUrl, token, SEEDED_WORKSPACE.id);
     try {
-      gateway.command(roomKey, 'send_message', {
-        message: mentionAgent('Please draft the launch plan for dictation'),
-        original_message_id: 'dictation-task-1',
-        send_request_id: 'dictation-task-1',
-        thread_root_id: null,
-      });
-      const [session] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s.length === 1, 30000, 'the task started a session');
-      const sessionId = session.snapshot.session_id;
-      await page.goto(`${baseUrl}/session/${sessionId}`);
-      const sessionKey = `agent-session:${sessionId}::chat`;
-      await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(sessionKey)), 30000, 'the session view subscribed');
+      await openTaskSession(baseUrl, { page, roomId, roomKey }, gateway, 'Please draft the launch plan for dictation', 'dictation-task-1');
       // The session waits on its question: its composer stays open.
       await page.getByTestId('session-question-panel').waitFor({ timeout: 40000 });
       const composer = page.getByTestId('session-composer');

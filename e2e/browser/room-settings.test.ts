@@ -5,7 +5,7 @@ import type { Page } from 'playwright-core';
 import { SEEDED_PEOPLE } from '../../local-service/src/chat/seed';
 
 import { signInThroughLogin } from './accounts-signin';
-import { accessToken, postJson } from './chat-room-page';
+import { apiAs, createChannel, postJson, type Api } from './chat-room-page';
 import { assert, assertEqual, test, type TestContext } from './harness';
 import { waitFor } from './realtime-page';
 
@@ -15,29 +15,10 @@ import { waitFor } from './realtime-page';
 const SHOTS = process.env.ROOM_SETTINGS_SHOTS;
 const [ALEX, PRIYA] = SEEDED_PEOPLE;
 
-type Api = (method: string, route: string, body?: unknown) => Promise<{ status: number; body: any }>;
-
-async function apiAs(baseUrl: string, email: string): Promise<Api> {
-  const token = await accessToken(baseUrl, email);
-  return async (method, route, body) => {
-    const reply = await fetch(`${baseUrl}/api/v1${route}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await reply.text();
-    return { status: reply.status, body: text ? JSON.parse(text) : null };
-  };
-}
-
 const unique = (prefix: string) => `${prefix}-${Date.now() % 1000000}-${Math.floor(Math.random() * 1000)}`;
 
-async function teamChannel(alex: Api, name: string, policy: 'SUBSCRIBERS_ONLY' | 'WORKSPACE_MEMBERSHIP', members: string[] = []): Promise<string> {
-  const created = await alex('POST', '/channels', { name, visibility: 'WORKSPACE', membership_policy: policy });
-  assertEqual(created.status, 200, 'creating the channel');
-  if (members.length) await alex('POST', `/channels/${created.body.id}/members/batch`, { members: members.map((user_id) => ({ user_id, role: 'MEMBER' })) });
-  return created.body.id as string;
-}
+const teamChannel = (alex: Api, name: string, policy: 'SUBSCRIBERS_ONLY' | 'WORKSPACE_MEMBERSHIP', members: string[] = []) =>
+  createChannel(alex, { name, visibility: 'WORKSPACE', membership_policy: policy }, members);
 
 /** A direct message between Alex and a person of its own, so that no other test shares it. */
 async function directMessage(baseUrl: string, alex: Api): Promise<string> {

@@ -6,7 +6,7 @@ import { SEEDED_PEOPLE, seededRoomId } from '../../local-service/src/chat/seed';
 import { PENDING_INVITE_EMAIL } from '../../local-service/src/chat/seedSharing';
 
 import { bundleForBrowser } from './bundle';
-import { accessToken } from './chat-room-page';
+import { accessToken, apiAs, createChannel, type Api } from './chat-room-page';
 import { assert, assertEqual, test, type TestContext } from './harness';
 
 // The share dialog in Chromium against the local service, as Alex, owner of a fresh channel: sharing it with a
@@ -17,27 +17,8 @@ const SHOTS = process.env.SHARE_DIALOG_SHOTS;
 const [ALEX, PRIYA, JONAS] = SEEDED_PEOPLE;
 let script: Promise<string> | undefined;
 
-type Api = (method: string, route: string, body?: unknown) => Promise<{ status: number; body: any }>;
-
-async function apiAs(baseUrl: string, email: string): Promise<Api> {
-  const token = await accessToken(baseUrl, email);
-  return async (method, route, body) => {
-    const reply = await fetch(`${baseUrl}/api/v1${route}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await reply.text();
-    return { status: reply.status, body: text ? JSON.parse(text) : null };
-  };
-}
-
-async function newChannel(alex: Api, name: string, members: string[] = []): Promise<string> {
-  const created = await alex('POST', '/channels', { name, visibility: 'MEMBERS_ONLY', membership_policy: 'SUBSCRIBERS_ONLY' });
-  assertEqual(created.status, 200, 'creating the channel');
-  if (members.length) await alex('POST', `/channels/${created.body.id}/members/batch`, { members: members.map((user_id) => ({ user_id, role: 'MEMBER' })) });
-  return created.body.id as string;
-}
+const newChannel = (alex: Api, name: string, members: string[] = []) =>
+  createChannel(alex, { name, visibility: 'MEMBERS_ONLY', membership_policy: 'SUBSCRIBERS_ONLY' }, members);
 
 async function openShare(ctx: TestContext, roomId: string, options: { width?: number; dark?: boolean; readOnly?: boolean } = {}): Promise<Page> {
   script ??= bundleForBrowser(path.join(__dirname, 'pages', 'share-dialog.tsx'), {

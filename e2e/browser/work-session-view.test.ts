@@ -1,10 +1,9 @@
 import { SEEDED_WORKSPACE } from '../../local-service/src/routes/workspaces';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
-import { openAgentRoom, sessionsIn } from './agent-task-page';
-import { mentionAgent } from './chat-room-page';
+import { openAgentRoom, openTaskSession, sessionsIn } from './agent-task-page';
 import { assert, assertEqual, test } from './harness';
-import { gateway as gatewayState, waitFor } from './realtime-page';
+import { waitFor } from './realtime-page';
 
 // A task started in a room, followed on its own session screen: the view streams the agent's steps, shows the
 // question it waits on, and moves on once the question is answered there.
@@ -14,18 +13,7 @@ test('the session view streams a task started in a room, and answering its quest
 
   const gateway = await openGateway(baseUrl, token, SEEDED_WORKSPACE.id);
   try {
-    gateway.command(roomKey, 'send_message', {
-      message: mentionAgent('Please draft the launch plan for the session view'),
-      original_message_id: 'view-task-1',
-      send_request_id: 'view-task-1',
-      thread_root_id: null,
-    });
-    const [session] = await waitFor(() => sessionsIn(baseUrl, roomId), (s) => s.length === 1, 30000, 'the task started a session');
-    const sessionId = session.snapshot.session_id;
-
-    await page.goto(`${baseUrl}/session/${sessionId}`);
-    const sessionKey = `agent-session:${sessionId}::chat`;
-    await waitFor(() => gatewayState(baseUrl), (s) => s.sockets.some((socket) => socket.subscriptions.includes(sessionKey)), 30000, 'the session view subscribed');
+    await openTaskSession(baseUrl, { page, roomId, roomKey }, gateway, 'Please draft the launch plan for the session view', 'view-task-1');
     await page.getByTestId('session-trigger-message').getByText(/draft the launch plan for the session view/).waitFor({ timeout: 30000 });
     await page.getByTestId('session-divider').waitFor({ timeout: 10000 });
 

@@ -1,29 +1,18 @@
-import { startLocalService, type LocalService } from '../server';
+import { localServiceFixture } from '../testing/service';
 import type { RequestRecord } from '../state';
-import { signInForAccessToken } from '../testing/signIn';
 
 import { PIXEL_PNG } from './fileRoutes';
-import { seededRoomId, SIGNED_IN_EMAIL } from './seed';
-
-let service: LocalService;
-let token: string;
+import { seededRoomId } from './seed';
 
 const GENERAL = seededRoomId('general');
 const PIXEL = 'images/pixel.png';
 
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-});
+const local = localServiceFixture();
 
-const get = (path: string, headers: Record<string, string> = {}) => fetch(`${service.url}${path}`, { headers, redirect: 'manual' });
+const get = (path: string, headers: Record<string, string> = {}) => fetch(`${local.url}${path}`, { headers, redirect: 'manual' });
 
 async function requestLog(): Promise<RequestRecord[]> {
-  return (await (await fetch(`${service.url}/__local/requests`)).json()).requests;
+  return (await (await fetch(`${local.url}/__local/requests`)).json()).requests;
 }
 
 describe('room file reads', () => {
@@ -33,7 +22,7 @@ describe('room file reads', () => {
     ['raw download', `/api/v2/fs/${GENERAL}/download/data/${PIXEL}`],
     ['percent-encoded segments', `/api/v1/fs/${GENERAL}/read/images/${encodeURIComponent('pixel.png')}`],
   ])('%s serves the stored PNG to a member', async (_, path) => {
-    const res = await get(path, { Authorization: `Bearer ${token}` });
+    const res = await get(path, { Authorization: `Bearer ${local.token}` });
     expect(res.status).toBe(200);
     expect(res.headers.get('content-type')).toBe('image/png');
     expect(Buffer.from(await res.arrayBuffer())).toEqual(PIXEL_PNG);
@@ -46,21 +35,20 @@ describe('room file reads', () => {
     ['a missing file', `/api/v1/fs/${GENERAL}/read/images/other.png`, 'token', 404],
     ['a private room of others', `/api/v1/fs/${seededRoomId('launch-plan')}/read/${PIXEL}`, 'token', 404],
   ] as const)('%s is refused', async (_, path, headers, status) => {
-    const res = await get(path, headers === 'token' ? { Authorization: `Bearer ${token}` } : headers);
+    const res = await get(path, headers === 'token' ? { Authorization: `Bearer ${local.token}` } : headers);
     expect(res.status).toBe(status);
     expect(res.headers.get('content-type')).not.toBe('image/png');
   });
 
   test('a file told to redirect answers 302 to its location, until reset', async () => {
     const location = 'http://127.0.0.1:9/elsewhere.png';
-    const set = await fetch(`${service.url}/__local/fs/redirect`, { method: 'POST', body: JSON.stringify({ room_id: GENERAL, path: PIXEL, location }) });
+    const set = await fetch(`${local.url}/__local/fs/redirect`, { method: 'POST', body: JSON.stringify({ room_id: GENERAL, path: PIXEL, location }) });
     expect(set.status).toBe(200);
-    const res = await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${token}` });
+    const res = await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${local.token}` });
     expect(res.status).toBe(302);
     expect(res.headers.get('location')).toBe(location);
-    await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-    token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-    expect((await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${token}` })).status).toBe(200);
+    await local.reset();
+    expect((await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${local.token}` })).status).toBe(200);
   });
 
   test.each([
@@ -68,15 +56,15 @@ describe('room file reads', () => {
     [{ room_id: GENERAL, path: PIXEL, location: 'javascript:alert(1)' }],
     [{ path: PIXEL, location: 'http://x.test/' }],
   ])('a redirect control with bad input is refused: %j', async (body) => {
-    const res = await fetch(`${service.url}/__local/fs/redirect`, { method: 'POST', body: JSON.stringify(body) });
+    const res = await fetch(`${local.url}/__local/fs/redirect`, { method: 'POST', body: JSON.stringify(body) });
     expect(res.status).toBe(400);
   });
 });
 
 describe('request log credentials', () => {
   test('each request records whether it carried a bearer token or cookies, never the token', async () => {
-    await fetch(`${service.url}/__local/requests`, { method: 'DELETE' });
-    await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${token}` });
+    await fetch(`${local.url}/__local/requests`, { method: 'DELETE' });
+    await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: `Bearer ${local.token}` });
     await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Cookie: 'a=b' });
     await get(`/api/v1/fs/${GENERAL}/read/${PIXEL}`, { Authorization: 'Basic eDp5' });
     const log = await requestLog();
@@ -86,7 +74,7 @@ describe('request log credentials', () => {
       { auth: 'other', cookies: false, status: 401 },
     ]);
     const text = JSON.stringify(log);
-    expect(text).not.toContain(token);
+    expect(text).not.toContain(local.token);
     expect(text).not.toContain('eDp5');
   });
 });

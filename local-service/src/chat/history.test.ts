@@ -1,29 +1,19 @@
-import { startLocalService, type LocalService } from '../server';
+import { localServiceFixture } from '../testing/service';
 import { signInForAccessToken } from '../testing/signIn';
 
 import { timeOfId } from './ids';
 import { seededRoomId, SIGNED_IN_EMAIL } from './seed';
 
-let service: LocalService;
-let alex: string;
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  alex = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-});
+const local = localServiceFixture();
 
 const api = (token: string | undefined, path: string, init: RequestInit = {}) =>
-  fetch(`${service.url}/api/v1${path}`, {
+  fetch(`${local.url}/api/v1${path}`, {
     ...init,
     headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(init.headers as Record<string, string>) },
   });
 
 async function seed(count: number, extra: Record<string, unknown> = {}): Promise<{ room_id: string; message_ids: string[] }> {
-  const res = await fetch(`${service.url}/__local/chat/seed`, { method: 'POST', body: JSON.stringify({ room: 'paging', count, ...extra }) });
+  const res = await fetch(`${local.url}/__local/chat/seed`, { method: 'POST', body: JSON.stringify({ room: 'paging', count, ...extra }) });
   expect(res.status).toBe(200);
   return res.json();
 }
@@ -36,7 +26,7 @@ interface HistoryReply {
 
 async function page(roomId: string, query: Record<string, string>): Promise<HistoryReply> {
   const q = new URLSearchParams({ limit: '50', include_deleted: 'false', replies_view: 'false', ...query });
-  const res = await api(alex, `/messages/${roomId}/history?${q}`);
+  const res = await api(local.token, `/messages/${roomId}/history?${q}`);
   expect(res.status).toBe(200);
   return res.json();
 }
@@ -90,7 +80,7 @@ describe('message history of a room of 120', () => {
     expect(older.conversation.next_before_message_id).toBeNull();
     expect(newer.conversation.next_after_message_id).toBeNull();
     expect([...idsOf(older), ...ids, ...idsOf(newer)]).toEqual(message_ids);
-    const { requests } = await (await fetch(`${service.url}/__local/requests`)).json();
+    const { requests } = await (await fetch(`${local.url}/__local/requests`)).json();
     expect(requests.filter((r: { query: string }) => r.query.includes('direction=around'))).toEqual([
       expect.objectContaining({ method: 'GET', path: `/api/v1/messages/${room_id}/history`, status: 200, query: expect.stringContaining(`anchor_message_id=${target}`) }),
     ]);
@@ -104,7 +94,7 @@ describe('message history of a room of 120', () => {
 
   test('ids are version-7, lower case, and rise with the message time', async () => {
     const { room_id, message_ids } = await seed(120);
-    const stored = (await (await fetch(`${service.url}/__local/chat/rooms/${room_id}/messages`)).json()).messages as { id: string; timestamp: string }[];
+    const stored = (await (await fetch(`${local.url}/__local/chat/rooms/${room_id}/messages`)).json()).messages as { id: string; timestamp: string }[];
     for (const m of stored) {
       expect(m.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
       expect(timeOfId(m.id)).toBe(Date.parse(m.timestamp));
@@ -120,7 +110,7 @@ test('a room seeded with markdown holds its kinds in turn, each text opened by i
   expect(texts.some((t: string) => t.includes('```sql'))).toBe(true);
   expect(texts.some((t: string) => t.includes('|---|'))).toBe(true);
   expect(new Set(texts.map((t: string) => t.split('\n\n')[1])).size).toBe(10);
-  const refused = await fetch(`${service.url}/__local/chat/seed`, { method: 'POST', body: JSON.stringify({ room: 'x', count: 1, markdown: 'yes' }) });
+  const refused = await fetch(`${local.url}/__local/chat/seed`, { method: 'POST', body: JSON.stringify({ room: 'x', count: 1, markdown: 'yes' }) });
   expect(refused.status).toBe(400);
 });
 
@@ -140,7 +130,7 @@ test.each([
   ['replies_view=maybe', { replies_view: 'maybe' }],
 ])('a history request with %s is refused with 400', async (_, query) => {
   const { room_id } = await seed(3);
-  const res = await api(alex, `/messages/${room_id}/history?${new URLSearchParams({ direction: 'before', ...query })}`);
+  const res = await api(local.token, `/messages/${room_id}/history?${new URLSearchParams({ direction: 'before', ...query })}`);
   expect(res.status).toBe(400);
   expect(await res.json()).toMatchObject({ code: 'bad_request', error: expect.any(String) });
 });
@@ -156,7 +146,7 @@ describe('who may read a room', () => {
     ['a member', SIGNED_IN_EMAIL, 'dm-alex-priya', 200],
     ['anyone, in a room that does not exist', SIGNED_IN_EMAIL, 'no-such-room', 404],
   ])('%s', async (_, email, roomKey, status) => {
-    const token = email ? await signInForAccessToken(service.url, email) : undefined;
+    const token = email ? await signInForAccessToken(local.url, email) : undefined;
     const res = await api(token, `/messages/${seededRoomId(roomKey)}/history?limit=5`);
     expect(res.status).toBe(status);
     const body = await res.json();
@@ -182,7 +172,7 @@ describe('replies', () => {
     const root = (on.conversation.messages as unknown as { id: string; reply_metadata?: { total_reply_count: number } }[]).find(
       (m) => m.reply_metadata?.total_reply_count === 4,
     )!;
-    const res = await api(alex, `/messages/${design}/replies/${root.id}/history?limit=50&include_deleted=false`);
+    const res = await api(local.token, `/messages/${design}/replies/${root.id}/history?limit=50&include_deleted=false`);
     expect(res.status).toBe(200);
     const body = await res.json();
     expect(body.conversation.messages).toHaveLength(4);

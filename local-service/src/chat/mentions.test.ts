@@ -1,27 +1,15 @@
-import { startLocalService, type LocalService } from '../server';
+import { localServiceFixture } from '../testing/service';
 import { SEEDED_WORKSPACE } from '../routes/workspaces';
-import { chatClient, type ChatClient } from '../testing/chatClient';
-import { signInForAccessToken } from '../testing/signIn';
 
 import { SEEDED_EMOJIS } from './emojiRoutes';
 import { PIXEL_PNG } from './fileRoutes';
-import { SEEDED_CONTACTS, SEEDED_PEOPLE, seededRoomId, SIGNED_IN_EMAIL } from './seed';
+import { SEEDED_CONTACTS, SEEDED_PEOPLE, seededRoomId } from './seed';
 
-let service: LocalService;
-let alex: ChatClient;
-let token: string;
 const [, PRIYA, JONAS] = SEEDED_PEOPLE;
 const WS = SEEDED_WORKSPACE.id;
 
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-  alex = chatClient(service.url, token);
-});
+const local = localServiceFixture();
+const alex = local.client;
 
 describe('mention search', () => {
   const search = async (q: string, limit = 5) =>
@@ -45,7 +33,7 @@ describe('mention search', () => {
 
   test('a person added through the control route can be found by name', async () => {
     const added = await (
-      await fetch(`${service.url}/__local/chat/people`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'Alice Moreau', email: 'alice@northwind.studio' }) })
+      await fetch(`${local.url}/__local/chat/people`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'Alice Moreau', email: 'alice@northwind.studio' }) })
     ).json();
     expect((await search('ali')).map((u) => u.id)).toContain(added.user_id);
   });
@@ -64,16 +52,16 @@ describe('workspace emoji', () => {
     const form = new FormData();
     form.append('name', name);
     form.append('image', new Blob([new Uint8Array(body)], { type }), 'face.png');
-    return fetch(`${service.url}/api/v1/workspaces/${WS}/emojis`, { method: 'POST', body: form, headers: auth ? { Authorization: `Bearer ${token}` } : {} });
+    return fetch(`${local.url}/api/v1/workspaces/${WS}/emojis`, { method: 'POST', body: form, headers: auth ? { Authorization: `Bearer ${local.token}` } : {} });
   };
-  const list = async () => (await (await fetch(`${service.url}/api/v1/public/workspaces/${WS}/emojis`)).json()).emojis as { name: string; url: string; version: number }[];
+  const list = async () => (await (await fetch(`${local.url}/api/v1/public/workspaces/${WS}/emojis`)).json()).emojis as { name: string; url: string; version: number }[];
 
   test('the public list holds the seeded emoji; an upload joins it and its image is served as uploaded', async () => {
     expect((await list()).map((e) => e.name)).toEqual(SEEDED_EMOJIS.map((e) => e.name).sort());
     const reply = await upload('party-1');
     expect(reply.status).toBe(200);
     const added = (await list()).find((e) => e.name === 'party-1')!;
-    const image = await fetch(`${service.url}${added.url}`);
+    const image = await fetch(`${local.url}${added.url}`);
     expect(image.headers.get('content-type')).toBe('image/png');
     expect(image.headers.get('x-content-type-options')).toBe('nosniff');
     expect(Buffer.from(await image.arrayBuffer()).equals(PIXEL_PNG)).toBe(true);
@@ -93,7 +81,7 @@ describe('workspace emoji', () => {
   test('uploads and deletions need a signed-in person; a delete names the version it saw', async () => {
     expect((await upload('anon', 'image/png', PIXEL_PNG, false)).status).toBe(401);
     const shipit = (await list()).find((e) => e.name === 'shipit')!;
-    const del = (v: string) => fetch(`${service.url}/api/v1/workspaces/${WS}/emojis/shipit?v=${v}`, { method: 'DELETE', headers: { Authorization: `Bearer ${token}` } });
+    const del = (v: string) => fetch(`${local.url}/api/v1/workspaces/${WS}/emojis/shipit?v=${v}`, { method: 'DELETE', headers: { Authorization: `Bearer ${local.token}` } });
     expect((await del(String(shipit.version + 100))).status).toBe(409);
     expect((await del(String(shipit.version))).status).toBe(204);
     expect((await list()).map((e) => e.name)).not.toContain('shipit');

@@ -1,26 +1,14 @@
-import { startLocalService, type LocalService } from '../server';
-import { chatClient, type ChatClient } from '../testing/chatClient';
-import { signInForAccessToken } from '../testing/signIn';
+import { localServiceFixture } from '../testing/service';
 
 import { SEEDED_PEOPLE, seededRoomId, SIGNED_IN_EMAIL } from './seed';
 
-let service: LocalService;
-let alex: ChatClient;
-
 const [, PRIYA] = SEEDED_PEOPLE;
 const room = seededRoomId;
-const as = async (email: string) => chatClient(service.url, await signInForAccessToken(service.url, email));
+const local = localServiceFixture();
+const alex = local.client;
+const as = local.as;
 const requestsOf = async (roomId: string) =>
-  ((await (await fetch(`${service.url}/__local/chat/rooms/${roomId}/settings-requests`)).json()).requests as { kind: string; status: number; body: unknown }[]);
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  alex = await as(SIGNED_IN_EMAIL);
-});
+  ((await (await fetch(`${local.url}/__local/chat/rooms/${roomId}/settings-requests`)).json()).requests as { kind: string; status: number; body: unknown }[]);
 
 describe('access schema', () => {
   test.each([

@@ -1,25 +1,14 @@
-import { startLocalService, type LocalService } from '../server';
-import { chatClient, type ChatClient } from '../testing/chatClient';
+import { localServiceFixture } from '../testing/service';
 import { signInForAccessToken } from '../testing/signIn';
 
 import { CORVESSA_ID } from './model';
 import { SEEDED_PEOPLE, seededRoomId, SIGNED_IN_EMAIL } from './seed';
 
-let service: LocalService;
-let alex: ChatClient;
-
 const [ALEX, PRIYA, JONAS] = SEEDED_PEOPLE;
 const room = seededRoomId;
-const as = async (email: string) => chatClient(service.url, await signInForAccessToken(service.url, email));
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  alex = await as(SIGNED_IN_EMAIL);
-});
+const local = localServiceFixture();
+const alex = local.client;
+const as = local.as;
 
 async function newest(roomId: string, limit = 50, repliesView = true) {
   const { body } = await alex.get(`/messages/${roomId}/history?limit=${limit}&direction=before&replies_view=${repliesView}`);
@@ -170,7 +159,7 @@ describe('room meta and access', () => {
     const meta = async (key: string) => (await alex.get(`/channels/${key}/meta`)).body.meta;
     const offsite = room('offsite-planning');
     expect((await meta(offsite)).replies_enabled).toBeNull();
-    const rooms = (await (await fetch(`${service.url}/__local/chat/rooms`)).json()).rooms as { id: string; replies_enabled: boolean }[];
+    const rooms = (await (await fetch(`${local.url}/__local/chat/rooms`)).json()).rooms as { id: string; replies_enabled: boolean }[];
     expect(rooms.find((r) => r.id === offsite)!.replies_enabled).toBe(false);
     expect(rooms.find((r) => r.id === room('dm-alex-jonas-priya'))!.replies_enabled).toBe(false);
   });
@@ -200,9 +189,9 @@ describe('members by ids', () => {
 describe('writing messages', () => {
   test('delete takes message_id as a query parameter, answers 204 and the message is gone', async () => {
     const mine = (await newest(room('general'))).filter((m) => m.user_id === ALEX.userId && !m.reply_metadata).at(-1)!;
-    const res = await fetch(`${service.url}/api/v1/messages/${room('general')}/delete?message_id=${mine.id}`, {
+    const res = await fetch(`${local.url}/api/v1/messages/${room('general')}/delete?message_id=${mine.id}`, {
       method: 'DELETE',
-      headers: { Authorization: `Bearer ${await signInForAccessToken(service.url, SIGNED_IN_EMAIL)}` },
+      headers: { Authorization: `Bearer ${await signInForAccessToken(local.url, SIGNED_IN_EMAIL)}` },
     });
     expect(res.status).toBe(204);
     expect((await newest(room('general'))).map((m) => m.id)).not.toContain(mine.id);
@@ -336,13 +325,13 @@ describe('unread counts', () => {
   test('the read writes are recorded, and a position can be set outright', async () => {
     const general = room('general');
     const ids = (await newest(general)).map((m) => m.id);
-    await fetch(`${service.url}/__local/chat/read-writes`, { method: 'DELETE' });
+    await fetch(`${local.url}/__local/chat/read-writes`, { method: 'DELETE' });
     await alex.post(`/channels/${general}/last_read_message`, { message_id: ids.at(-1) });
-    const { writes } = await (await fetch(`${service.url}/__local/chat/read-writes`)).json();
+    const { writes } = await (await fetch(`${local.url}/__local/chat/read-writes`)).json();
     expect(writes).toEqual([expect.objectContaining({ room_id: general, thread_root_id: null, message_id: ids.at(-1), unread: false, position: ids.at(-1) })]);
 
     const set = (messageId: string | null) =>
-      fetch(`${service.url}/__local/chat/rooms/${general}/read-position`, { method: 'POST', body: JSON.stringify({ email: SIGNED_IN_EMAIL, message_id: messageId }) });
+      fetch(`${local.url}/__local/chat/rooms/${general}/read-position`, { method: 'POST', body: JSON.stringify({ email: SIGNED_IN_EMAIL, message_id: messageId }) });
     expect((await set(null)).status).toBe(200);
     expect((await alex.get(`/channels/${general}/meta`)).body.meta.last_read_message_id).toBeNull();
     expect((await counts()).unread_msg_count_by_channel[general]).toBeGreaterThanOrEqual(ids.filter((_, i) => i > 0).length / 2);

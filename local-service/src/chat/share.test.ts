@@ -1,24 +1,12 @@
-import { startLocalService, type LocalService } from '../server';
-import { chatClient, type ChatClient } from '../testing/chatClient';
-import { signInForAccessToken } from '../testing/signIn';
+import { localServiceFixture } from '../testing/service';
 
 import { SEEDED_PEOPLE, seededRoomId, SIGNED_IN_EMAIL } from './seed';
 import { PENDING_INVITE_EMAIL } from './seedSharing';
 
-let service: LocalService;
-let alex: ChatClient;
-
 const [ALEX, PRIYA, JONAS] = SEEDED_PEOPLE;
-const as = async (email: string) => chatClient(service.url, await signInForAccessToken(service.url, email));
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  alex = await as(SIGNED_IN_EMAIL);
-});
+const local = localServiceFixture();
+const alex = local.client;
+const as = local.as;
 
 // #design: Priya owns it, Alex is an admin, Corvessa a member; Jonas is outside.
 const design = () => seededRoomId('design');

@@ -1,28 +1,14 @@
 import WebSocket from 'ws';
 
-import { SIGNED_IN_EMAIL } from '../chat/seed';
-import { startLocalService, type LocalService } from '../server';
-import { chatClient, type ChatClient } from '../testing/chatClient';
-import { signInForAccessToken } from '../testing/signIn';
+import { localServiceFixture } from '../testing/service';
 
 import { upsample16To24 } from './audio';
 
-let service: LocalService;
-let token: string;
-let alex: ChatClient;
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-  alex = chatClient(service.url, token);
-});
+const local = localServiceFixture();
+const alex = local.client;
 
 async function ticket(): Promise<string> {
-  const reply = await fetch(`${service.url}/api/v1/workspaces/ws-demo/realtime/ticket`, { headers: { Authorization: `Bearer ${token}` } });
+  const reply = await fetch(`${local.url}/api/v1/workspaces/ws-demo/realtime/ticket`, { headers: { Authorization: `Bearer ${local.token}` } });
   return ((await reply.json()) as { ticket: string }).ticket;
 }
 
@@ -35,7 +21,7 @@ interface Call {
 }
 
 function call(roomId: string, t: string, mode = 'audio'): Promise<Call> {
-  const ws = new WebSocket(`${service.url.replace('http', 'ws')}/ws/v1/live/${roomId}?ticket=${encodeURIComponent(t)}&mode=${mode}`);
+  const ws = new WebSocket(`${local.url.replace('http', 'ws')}/ws/v1/live/${roomId}?ticket=${encodeURIComponent(t)}&mode=${mode}`);
   const events: Record<string, unknown>[] = [];
   const waiters: { event: string; seen: number; resolve: (e: Record<string, unknown>) => void }[] = [];
   ws.on('message', (raw) => {
@@ -101,7 +87,7 @@ describe('the live socket', () => {
     await c.next('turn_complete');
     c.send({ type: 'ping' });
     await c.next('pong');
-    const log = (await (await fetch(`${service.url}/__local/live`)).json()) as { received: { type: string; mode: string }[] };
+    const log = (await (await fetch(`${local.url}/__local/live`)).json()) as { received: { type: string; mode: string }[] };
     expect(log.received.map((r) => [r.type, r.mode])).toEqual([
       ['audio_chunk', 'video'],
       ['end_of_turn', 'video'],
@@ -128,9 +114,9 @@ describe('the live socket', () => {
     const room = (await alex.put('/channels/landing-live')).body.id;
     const c = await call(room, await ticket());
     await c.next('connected');
-    await fetch(`${service.url}/__local/live/drop`, { method: 'POST' });
+    await fetch(`${local.url}/__local/live/drop`, { method: 'POST' });
     expect(await c.closed).toBe(4000);
-    await fetch(`${service.url}/__local/live/refuse`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"refuse":true}' });
+    await fetch(`${local.url}/__local/live/refuse`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"refuse":true}' });
     await expect(call(room, await ticket())).rejects.toThrow('HTTP 503');
   });
 

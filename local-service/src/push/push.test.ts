@@ -1,23 +1,12 @@
-import { startLocalService, type LocalService } from '../server';
-import { SEEDED_PEOPLE, SIGNED_IN_EMAIL } from '../chat/seed';
-import { signInForAccessToken } from '../testing/signIn';
+import { localServiceFixture } from '../testing/service';
+import { SEEDED_PEOPLE } from '../chat/seed';
 
 import { PUSH_TOKEN_PATH } from '.';
 
-let service: LocalService;
-let token: string;
+const local = localServiceFixture();
 
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-});
-
-const call = (method: string, body: unknown, auth = token) =>
-  fetch(`${service.url}${PUSH_TOKEN_PATH}`, {
+const call = (method: string, body: unknown, auth = local.token) =>
+  fetch(`${local.url}${PUSH_TOKEN_PATH}`, {
     method,
     headers: { 'Content-Type': 'application/json', ...(auth ? { Authorization: `Bearer ${auth}` } : {}) },
     body: JSON.stringify(body),
@@ -25,7 +14,7 @@ const call = (method: string, body: unknown, auth = token) =>
 
 const myUserId = async () => SEEDED_PEOPLE[0].userId;
 
-const registered = async (userId: string) => (await (await fetch(`${service.url}/__local/push/tokens?user_id=${userId}`)).json()).tokens as { push_token: string; device_platform: string }[];
+const registered = async (userId: string) => (await (await fetch(`${local.url}/__local/push/tokens?user_id=${userId}`)).json()).tokens as { push_token: string; device_platform: string }[];
 
 test('a token is registered once however often it is sent, and removed by DELETE', async () => {
   const userId = await myUserId();

@@ -149,6 +149,19 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
     return task;
   };
 
+  // A change names the generation it was made from: one made from a stale copy is refused.
+  const changeOf = async (ctx: RouteContext) => {
+    const person = guard(ctx);
+    const task = person && taskOf(ctx, person);
+    if (!person || !task) return undefined;
+    const body = objectBody(await readJson(ctx.req));
+    if (body.generation !== task.generation) {
+      sendError(ctx.res, 409, { error: 'This task was changed elsewhere.', code: 'generation_conflict' });
+      return undefined;
+    }
+    return { person, task, body };
+  };
+
   const checkRoom = (target: Target, person: Person) => {
     if ('new_thread' in target) return;
     const room = chat.store().rooms.get(target.channel_id);
@@ -295,14 +308,9 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
   });
 
   router.add('PATCH', `${BASE}/:taskId`, async (ctx) => {
-    const person = guard(ctx);
-    const task = person && taskOf(ctx, person);
-    if (!person || !task) return;
-    const body = objectBody(await readJson(ctx.req));
-    if (body.generation !== task.generation) {
-      sendError(ctx.res, 409, { error: 'This task was changed elsewhere.', code: 'generation_conflict' });
-      return;
-    }
+    const change = await changeOf(ctx);
+    if (!change) return;
+    const { person, task, body } = change;
     const target = body.target !== undefined ? checkTarget(body.target) : task.target;
     if (body.target !== undefined) checkRoom(target, person);
     const next = {
@@ -399,14 +407,9 @@ export function registerScheduledTaskRoutes(context: ServiceContext, chat: ChatC
   });
 
   router.post(`${BASE}/:taskId/move_to_channel`, async (ctx) => {
-    const person = guard(ctx);
-    const task = person && taskOf(ctx, person);
-    if (!person || !task) return;
-    const body = objectBody(await readJson(ctx.req));
-    if (body.generation !== task.generation) {
-      sendError(ctx.res, 409, { error: 'This task was changed elsewhere.', code: 'generation_conflict' });
-      return;
-    }
+    const change = await changeOf(ctx);
+    if (!change) return;
+    const { person, task, body } = change;
     task.owner = checkOwner({ type: 'channel', id: body.channel_id }, person);
     task.generation += 1;
     tasks.touch(task);

@@ -1,31 +1,20 @@
 import { SEEDED_WORKSPACE } from '../routes/workspaces';
 import { seededRoomId } from '../chat/seed';
-import { startLocalService, type LocalService } from '../server';
-import { signInForAccessToken } from '../testing/signIn';
+import { localServiceFixture } from '../testing/service';
 
 import { nextRuns, parseCron, validateSchedule, zonedInstant } from './schedule';
 
-let service: LocalService;
-let token: string;
-
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  // The clock-driven scheduler is held, so a minute boundary during a test cannot add a run of its own.
-  await fetch(`${service.url}/__local/scheduled-tasks/scheduler`, { method: 'POST', body: JSON.stringify({ running: false }) });
-  token = await signInForAccessToken(service.url, 'alex@northwind.studio');
-});
+// The clock-driven scheduler is held, so a minute boundary during a test cannot add a run of its own.
+const holdScheduler = (url: string) => fetch(`${url}/__local/scheduled-tasks/scheduler`, { method: 'POST', body: JSON.stringify({ running: false }) });
+const local = localServiceFixture({ email: 'alex@northwind.studio', afterReset: holdScheduler });
 
 const BASE = `/api/v1/workspaces/${SEEDED_WORKSPACE.id}/scheduled_tasks`;
 const GENERAL = seededRoomId('general');
 
 async function call(method: string, path: string, body?: unknown): Promise<{ status: number; body: any }> {
-  const res = await fetch(`${service.url}${path}`, {
+  const res = await fetch(`${local.url}${path}`, {
     method,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    headers: { Authorization: `Bearer ${local.token}`, 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await res.text();
@@ -49,12 +38,12 @@ async function until<T>(read: () => Promise<T>, ok: (value: T) => boolean, timeo
   }
 }
 
-const tasksAtService = async () => ((await (await fetch(`${service.url}/__local/scheduled-tasks`)).json()).tasks as any[]);
+const tasksAtService = async () => ((await (await fetch(`${local.url}/__local/scheduled-tasks`)).json()).tasks as any[]);
 
 describe('creating', () => {
   test('a lost create answer and its retry make one task', async () => {
     const before = (await tasksAtService()).length;
-    await fetch(`${service.url}/__local/scheduled-tasks/lose-next-create`, { method: 'POST', body: JSON.stringify({ mode: 'drop' }) });
+    await fetch(`${local.url}/__local/scheduled-tasks/lose-next-create`, { method: 'POST', body: JSON.stringify({ mode: 'drop' }) });
     const body = { ...draft(), client_request_id: 'b7e0c1a2-0000-4000-8000-000000000001' };
     await expect(call('POST', BASE, body)).rejects.toThrow();
     const retry = await call('POST', BASE, body);
@@ -124,12 +113,12 @@ describe('edits and actions', () => {
 describe('the scheduler', () => {
   test('an every-minute task runs on a tick, posts in its room and shows in the run history', async () => {
     const created = (await call('POST', BASE, { ...draft(), client_request_id: 'c-3' })).body.task;
-    const tick = await (await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' })).json();
+    const tick = await (await fetch(`${local.url}/__local/scheduled-tasks/tick`, { method: 'POST' })).json();
     expect(tick.ran).toContain(created.task_id);
     const runs = await call('GET', `${BASE}/${created.task_id}/runs`);
     expect(runs.body.runs).toEqual([expect.objectContaining({ outcome: 'posted', manual: false, delivery_status: 'posted' })]);
     const messageId = runs.body.runs[0].message_id;
-    const stored = await (await fetch(`${service.url}/__local/chat/rooms/${GENERAL}/messages`)).json();
+    const stored = await (await fetch(`${local.url}/__local/chat/rooms/${GENERAL}/messages`)).json();
     expect(JSON.stringify(stored)).toContain(messageId);
     const task = (await call('GET', `${BASE}/${created.task_id}`)).body.task;
     expect(task.scheduled_runs).toBe(1);
@@ -138,10 +127,10 @@ describe('the scheduler', () => {
 
   test('a run due while the agent is still on the last one is missed, and counts towards nothing', async () => {
     // The agent thinks long enough that its answer cannot come before the tick.
-    await fetch(`${service.url}/__local/chat/agent`, { method: 'POST', body: JSON.stringify({ thinking_ms: 60000 }) });
+    await fetch(`${local.url}/__local/chat/agent`, { method: 'POST', body: JSON.stringify({ thinking_ms: 60000 }) });
     const created = (await call('POST', BASE, { ...draft({ message: { text: 'Summarise', delivery: 'agent_output' } }), client_request_id: 'c-5' })).body.task;
     await call('POST', `${BASE}/${created.task_id}/run_now`);
-    await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
+    await fetch(`${local.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
     const runs = (await call('GET', `${BASE}/${created.task_id}/runs?manual=false`)).body.runs;
     expect(runs).toEqual([expect.objectContaining({ outcome: 'missed', result: 'failed', reason: 'The previous run was still going.' })]);
     expect((await call('GET', `${BASE}/${created.task_id}`)).body.task.scheduled_runs).toBe(0);
@@ -151,8 +140,8 @@ describe('the scheduler', () => {
     const at = new Date(Date.now() + 30000).toISOString();
     const created = (await call('POST', BASE, { ...draft({ schedule: { kind: 'once', timezone: 'UTC', once_at: at } }), client_request_id: 'c-4' })).body.task;
     expect(created.next_run_at).toBe(at);
-    await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
-    await fetch(`${service.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
+    await fetch(`${local.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
+    await fetch(`${local.url}/__local/scheduled-tasks/tick`, { method: 'POST' });
     const task = (await call('GET', `${BASE}/${created.task_id}`)).body.task;
     expect(task).toMatchObject({ scheduled_runs: 1, next_run_at: null });
   });

@@ -15,22 +15,27 @@ export function seedScheduledTasks(tasks: ScheduledTasks, chat: ChatContext): vo
   const now = Date.now();
   const general = seededRoomId('general');
   const launch = seededRoomId('launch-plan');
+  // What every seeded task shares: no owning room, posting in the room itself, no create to tell a retry from.
+  const seededTask = (key: string, roomId: string, fields: Omit<TaskRecord, 'task_id' | 'workspace_id' | 'owner' | 'target' | 'created_by' | 'next_run_at' | 'request'>): TaskRecord => ({
+    task_id: stableUuid(`scheduled-task:${key}`),
+    workspace_id: workspaceId,
+    owner: null,
+    target: { channel_id: roomId, thread_root_id: null },
+    created_by: alex,
+    next_run_at: null,
+    request: null,
+    ...fields,
+  });
   const seeded: TaskRecord[] = [
-    {
-      task_id: stableUuid('scheduled-task:standup'),
-      workspace_id: workspaceId,
+    seededTask('standup', general, {
       version: 4,
       generation: 2,
       name: 'Stand-up reminder',
-      owner: null,
-      target: { channel_id: general, thread_root_id: null },
       message: { text: 'Stand-up in 15 minutes: what did you finish yesterday, and what is blocking you today?', delivery: 'message_only', kind: 'message' },
       schedule: { kind: 'cron', timezone: 'Europe/Berlin', cron: '30 9 * * 1-5' },
       state: 'paused',
       scheduled_runs: 3,
       created_at: now - 10 * DAY_MS,
-      created_by: alex,
-      next_run_at: null,
       runs: [3, 2, 1].map((daysAgo) => ({
         at: now - daysAgo * DAY_MS,
         outcome: 'posted' as const,
@@ -42,26 +47,18 @@ export function seedScheduledTasks(tasks: ScheduledTasks, chat: ChatContext): vo
         manual: false,
         reason: null,
       })),
-      request: null,
-    },
-    {
-      task_id: stableUuid('scheduled-task:launch-summary'),
-      workspace_id: workspaceId,
+    }),
+    seededTask('launch-summary', launch, {
       version: 1,
       generation: 1,
       name: 'Weekly launch summary',
-      owner: null,
-      target: { channel_id: launch, thread_root_id: null },
       message: { text: 'Summarise this week in #launch-plan: decisions made, open questions and what is due next week.', delivery: 'agent_output', kind: 'task' },
       schedule: { kind: 'cron', timezone: 'Europe/Berlin', cron: '0 16 * * 5' },
       state: 'active',
       scheduled_runs: 0,
       created_at: now - 2 * DAY_MS,
-      created_by: alex,
-      next_run_at: null,
       runs: [],
-      request: null,
-    },
+    }),
   ];
   for (const task of seeded) {
     if (task.state === 'active') tasks.plan(task, now);

@@ -1,22 +1,10 @@
-import { startLocalService, type LocalService } from '../server';
-import { signInForAccessToken } from '../testing/signIn';
-import { SIGNED_IN_EMAIL } from '../chat/seed';
+import { localServiceFixture } from '../testing/service';
 
 import { DEFAULT_TRANSCRIPT } from './index';
 
-let service: LocalService;
-let token: string;
+const local = localServiceFixture();
 
-beforeAll(async () => {
-  service = await startLocalService({ port: 0, distDir: '/nonexistent', quiet: true });
-});
-afterAll(() => service.close());
-beforeEach(async () => {
-  await fetch(`${service.url}/__local/reset`, { method: 'POST' });
-  token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
-});
-
-const control = (body: unknown) => fetch(`${service.url}/__local/speech`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+const control = (body: unknown) => fetch(`${local.url}/__local/speech`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
 
 function clipForm(language?: string): FormData {
   const form = new FormData();
@@ -26,16 +14,16 @@ function clipForm(language?: string): FormData {
 }
 
 const transcribe = (form: FormData, auth = true) =>
-  fetch(`${service.url}/api/speech/transcribe`, { method: 'POST', body: form, headers: auth ? { Authorization: `Bearer ${token}` } : {} });
+  fetch(`${local.url}/api/speech/transcribe`, { method: 'POST', body: form, headers: auth ? { Authorization: `Bearer ${local.token}` } : {} });
 
 describe('speech', () => {
   test('capabilities follow the control, and only for a signed-in person', async () => {
-    const anonymous = await fetch(`${service.url}/api/speech/capabilities`);
+    const anonymous = await fetch(`${local.url}/api/speech/capabilities`);
     expect(anonymous.status).toBe(401);
-    const on = await fetch(`${service.url}/api/speech/capabilities`, { headers: { Authorization: `Bearer ${token}` } });
+    const on = await fetch(`${local.url}/api/speech/capabilities`, { headers: { Authorization: `Bearer ${local.token}` } });
     expect(await on.json()).toEqual({ success: true, transcription: true });
     await control({ transcription: false });
-    const off = await fetch(`${service.url}/api/speech/capabilities`, { headers: { Authorization: `Bearer ${token}` } });
+    const off = await fetch(`${local.url}/api/speech/capabilities`, { headers: { Authorization: `Bearer ${local.token}` } });
     expect(await off.json()).toEqual({ success: true, transcription: false });
   });
 
@@ -44,7 +32,7 @@ describe('speech', () => {
     expect(await res.json()).toEqual({ success: true, text: DEFAULT_TRANSCRIPT });
     await control({ text: 'second clip' });
     expect(await (await transcribe(clipForm())).json()).toEqual({ success: true, text: 'second clip' });
-    const { clips } = await (await fetch(`${service.url}/__local/speech`)).json();
+    const { clips } = await (await fetch(`${local.url}/__local/speech`)).json();
     expect(clips).toEqual([
       expect.objectContaining({ filename: 'recording.webm', contentType: 'audio/webm;codecs=opus', bytes: 5, language: 'de' }),
       expect.objectContaining({ language: null }),
