@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 
 import { signInThroughLogin } from './accounts-signin';
-import { postJson } from './chat-room-page';
+import { apiAs, postJson } from './chat-room-page';
 import { composerText, personId, sendEnabled, waitForSends } from './composer-page';
 import { assert, assertEqual, test } from './harness';
 
@@ -184,4 +184,21 @@ test('text typed in the compose view is still there after a reload', async ({ ba
     throw new Error(`the composer after a reload shows "${await composerText(page, 'plain')}"; stored ${JSON.stringify(stored)}`);
   });
   assertEqual(await composerText(page, 'plain'), 'Draft for the offsite agenda', 'the composer after a reload');
+});
+
+test("a two-person direct message row shows the other person's status emoji after their name", async ({ baseUrl, newPage }) => {
+  const priya = await apiAs(baseUrl, 'priya@northwind.studio');
+  const statusId = crypto.randomUUID();
+  const made = await priya('POST', '/users/me/statuses', { status_id: statusId, status_text: 'At the offsite', emoji_unicode: '🏕️', timezone: 'UTC' });
+  assertEqual(made.status, 200, 'status created');
+  try {
+    const page = await newPage();
+    await signedIn(page, baseUrl);
+    await page.goto(`${baseUrl}/h?tab=dms`);
+    const row = page.locator('[data-testid^="home-room-"]').filter({ hasText: 'Priya Nair' }).first();
+    await row.getByLabel('At the offsite').waitFor({ timeout: 20000 });
+    assertEqual(await row.getByLabel('At the offsite').textContent(), '🏕️', 'the status emoji after the name');
+  } finally {
+    await priya('DELETE', `/users/me/statuses/${statusId}`);
+  }
 });

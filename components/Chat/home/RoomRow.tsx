@@ -8,6 +8,7 @@ import { useRoomActions } from '@/components/Chat/header';
 import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
+import { useUserAvailability, useUserStatus } from '@/lib/presence';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
 import type { ERoomPanel } from '@/lib/routes';
 import { px, space, useReducedMotion, useTheme } from '@/lib/theme';
@@ -36,10 +37,32 @@ function dmTitle(room: ChannelListRoom): string {
   return roomDisplayName(room) || t('chat.roomList.untitled', 'Untitled');
 }
 
+/** The other person of a two-person conversation, with their availability. */
+function PeerAvatar({ userId, name }: { userId: string; name: string }) {
+  const availability = useUserAvailability(userId);
+  return <UserAvatar name={name} size="xsmall" showAvailability={availability !== undefined} online={availability === 'ONLINE'} />;
+}
+
+/** The status emoji of the other person of a two-person conversation, after its name. */
+function PeerStatus({ userId }: { userId: string }) {
+  const status = useUserStatus(userId);
+  if (!status?.emojiUnicode) return null;
+  return (
+    <Text size="small" accessibilityLabel={status.statusText || undefined}>
+      {status.emojiUnicode}
+    </Text>
+  );
+}
+
+/** The other participants of a direct message, read from its canonical name "dm:<id>:<id>...". */
+function dmOthers(room: ChannelListRoom, currentUserId?: string): string[] {
+  const canonical = typeof room.canonicalName === 'string' ? room.canonicalName : '';
+  return canonical.startsWith('dm:') ? canonical.slice(3).split(':').filter((id) => id && id !== currentUserId) : [];
+}
+
 function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; currentUserId?: string; size: number }) {
   const theme = useTheme();
-  const canonical = typeof room.canonicalName === 'string' ? room.canonicalName : '';
-  const others = canonical.startsWith('dm:') ? canonical.slice(3).split(':').filter((id) => id && id !== currentUserId) : [];
+  const others = dmOthers(room, currentUserId);
   const names = dmTitle(room).split(', ');
   if (others.length === 0) {
     return (
@@ -48,7 +71,7 @@ function Avatars({ room, currentUserId, size }: { room: ChannelListRoom; current
       </View>
     );
   }
-  if (others.length === 1) return <UserAvatar name={names[0]} size="xsmall" />;
+  if (others.length === 1) return <PeerAvatar userId={others[0]} name={names[0]} />;
   if (others.length === 2) {
     // Two overlapping avatars at two thirds of the size.
     const mini = { position: 'absolute' as const, width: size, height: size, transform: [{ scale: 2 / 3 }] };
@@ -114,6 +137,8 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   const unread = messages > 0 || mentions > 0;
   const type = rowTypeConfig(room);
   const name = room.isDm ? dmTitle(room) : roomDisplayName(room) || t('chat.roomList.untitled', 'Untitled');
+  const dmPeers = room.isDm ? dmOthers(room, currentUserId) : [];
+  const peer = dmPeers.length === 1 ? dmPeers[0] : undefined;
   const pending = isThreadTitlePending(room);
   const preview = typeof room.lastMessagePreview === 'string' ? room.lastMessagePreview : '';
   const senderId = typeof room.lastMessageSenderId === 'string' && room.lastMessageSenderId.startsWith('user:') ? room.lastMessageSenderId.slice(5) : '';
@@ -173,9 +198,12 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
             {pending ? (
               <PendingDots />
             ) : (
-              <Text numberOfLines={1} weight={unread ? 'bold' : selected ? 'semibold' : 'normal'}>
-                {name}
-              </Text>
+              <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), minWidth: 0 }}>
+                <Text numberOfLines={1} style={{ flexShrink: 1 }} weight={unread ? 'bold' : selected ? 'semibold' : 'normal'}>
+                  {name}
+                </Text>
+                {peer ? <PeerStatus userId={peer} /> : null}
+              </View>
             )}
           </View>
           <View style={{ minWidth: 20, alignItems: 'flex-end' }}>{right}</View>
