@@ -1,14 +1,14 @@
 import React, { useEffect, useState, type ReactNode } from 'react';
 import { View } from 'react-native';
 
-import { Body, Bone, Caption, Error as ErrorText, SButton } from '@/components/kit';
+import { Body, Bone, Caption, Error as ErrorText, SButton, TextArea } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import { MAX_EDITED_FACTS, useContextDraft, type ContextFact, type FactsTarget } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { EditActions, LoadFailed } from './InstructionsEditor';
-import { ConflictBanner, MultilineField, Section } from './parts';
+import { ConflictBanner, Section } from './parts';
 
 export interface FactsEditorProps {
   target: FactsTarget;
@@ -68,7 +68,7 @@ export function FactsEditor({ target, title, description, canEdit, readOnlyNote,
           <ConflictBanner text={draft.noticeText} canRestore={draft.canRestore} onRestore={draft.restore} />
           {draft.value.map((fact, index) => (
             <View key={fact.id ?? `new-${index}`} style={{ flexDirection: 'row', alignItems: 'flex-start', gap: space(2) }}>
-              <MultilineField
+              <TextArea
                 minHeight={40}
                 value={fact.text}
                 onChangeText={(text) => draft.updateFact(index, text)}

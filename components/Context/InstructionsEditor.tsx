@@ -1,13 +1,13 @@
 import React, { useEffect, useState } from 'react';
 import { View } from 'react-native';
 
-import { Body, Bone, Caption, Error as ErrorText, SButton } from '@/components/kit';
+import { Body, Bone, Caption, Error as ErrorText, SButton, TextArea } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import { useContextDraft, type InstructionsTarget } from '@/lib/shared-context';
 import { space } from '@/lib/theme';
 
-import { ConflictBanner, MultilineField, Section } from './parts';
+import { ConflictBanner, Section } from './parts';
 
 export interface InstructionsEditorProps {
   target: InstructionsTarget;
@@ -57,7 +57,8 @@ export function InstructionsEditor({ target, title, description, canEdit, readOn
       ) : editing ? (
         <View style={{ gap: space(2) }}>
           <ConflictBanner text={draft.noticeText} canRestore={draft.canRestore} onRestore={draft.restore} />
-          <MultilineField
+          <TextArea
+            minHeight={120}
             value={draft.value}
             onChangeText={draft.setValue}
             editable={!draft.saving}

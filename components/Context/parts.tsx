@@ -1,5 +1,5 @@
 import React, { type ReactNode } from 'react';
-import { TextInput as RNTextInput, View, type TextInputProps } from 'react-native';
+import { View } from 'react-native';
 
 import { Body, Caption, SButton, Subtitle } from '@/components/kit';
 import { Modal } from '@/components/overlays';
@@ -34,33 +34,6 @@ export function Section({ title, description, actions, children, testID }: { tit
       </View>
       {children}
     </View>
-  );
-}
-
-export function MultilineField({ minHeight = 120, editable = true, style, ...rest }: TextInputProps & { minHeight?: number }) {
-  const theme = useTheme();
-  return (
-    <RNTextInput
-      multiline
-      editable={editable}
-      placeholderTextColor={theme.color.gray[40]}
-      {...rest}
-      style={[
-        {
-          minHeight,
-          paddingHorizontal: space(3),
-          paddingVertical: space(2),
-          borderRadius: px(theme.borderRadius.small),
-          borderWidth: px(theme.borderWidth.thin),
-          borderColor: theme.color.gray[20],
-          backgroundColor: editable ? theme.background : theme.color.gray[5],
-          color: theme.text,
-          fontSize: px(theme.fontSize.small),
-          textAlignVertical: 'top',
-        },
-        style,
-      ]}
-    />
   );
 }
 

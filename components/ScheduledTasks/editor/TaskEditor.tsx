@@ -1,7 +1,7 @@
 import React, { useMemo, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 
-import { Caption, SButton, Text, TextInput } from '@/components/kit';
+import { Caption, SButton, Text, TextArea, TextInput } from '@/components/kit';
 import { t } from '@/lib/i18n';
 import { useGetRoomMeta } from '@/lib/rooms';
 import { type ScheduledTask } from '@/lib/scheduled-tasks';
@@ -9,7 +9,7 @@ import { px, space, useTheme } from '@/lib/theme';
 
 import { DestinationFields } from './DestinationFields';
 import { draftProblems, ownerOf, REMOTE_PROMPT_MAX_BYTES, scheduleOf, TASK_NAME_MAX, utf8Length, withDestination, type DraftProblem, type EditorDraft } from './draft';
-import { FieldRow, Segmented, TextArea, Toggle } from './fields';
+import { FieldRow, Segmented, Toggle } from './fields';
 import { NextRunPreview } from './NextRunPreview';
 import { ScheduleFields } from './ScheduleFields';
 

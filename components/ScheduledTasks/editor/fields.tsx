@@ -1,5 +1,5 @@
-import React, { useState, type ReactNode } from 'react';
-import { Pressable, TextInput as RNTextInput, View } from 'react-native';
+import React, { type ReactNode } from 'react';
+import { Pressable, View } from 'react-native';
 
 import { Caption, Error as ErrorText, Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
@@ -123,38 +123,3 @@ export function Select<T extends string | number>({
   );
 }
 
-/** A multi-line text field in the kit's field style. */
-export function TextArea({ value, onChangeText, placeholder, testID, accessibilityLabel, error }: { value: string; onChangeText: (text: string) => void; placeholder?: string; testID?: string; accessibilityLabel?: string; error?: boolean }) {
-  const theme = useTheme();
-  const [focused, setFocused] = useState(false);
-  return (
-    <RNTextInput
-      testID={testID}
-      multiline
-      value={value}
-      onChangeText={onChangeText}
-      placeholder={placeholder}
-      accessibilityLabel={accessibilityLabel}
-      placeholderTextColor={theme.color.gray[50]}
-      onFocus={() => setFocused(true)}
-      onBlur={() => setFocused(false)}
-      style={
-        {
-          minHeight: 112,
-          paddingHorizontal: space(3),
-          paddingVertical: space(2),
-          borderWidth: 1,
-          borderRadius: px(theme.borderRadius.small),
-          borderColor: error ? theme.color.red[60] : focused ? theme.color.blue[60] : theme.color.gray[20],
-          backgroundColor: theme.background,
-          color: theme.text,
-          fontFamily: theme.fontFamily.normal,
-          fontSize: parseFloat(theme.fontSize.small),
-          lineHeight: 20,
-          textAlignVertical: 'top',
-          outlineStyle: 'none',
-        } as object
-      }
-    />
-  );
-}
