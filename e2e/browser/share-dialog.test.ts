@@ -48,18 +48,18 @@ const pick = async (page: Page, typed: string, option: string) => {
   await page.getByTestId('share-add-options').getByText(option, { exact: true }).click();
 };
 // The list refreshes right after a save; a menu opened while its rows are redrawn may close again, so the
-// trigger is pressed until the entry shows.
-async function openRowMenu(page: Page, name: string, entry: string) {
+// trigger is pressed again until the entry could be chosen.
+async function chooseRowMenuEntry(page: Page, name: string, entry: string) {
   for (let attempt = 0; attempt < 5; attempt += 1) {
     await page.getByLabel(`Options for ${name}`, { exact: true }).click();
     try {
-      await page.getByRole('menuitemcheckbox', { name: entry }).waitFor({ timeout: 2000 });
+      await page.getByRole('menuitemcheckbox', { name: entry }).click({ timeout: 2000 });
       return;
     } catch {
       // pressed again below
     }
   }
-  throw new Error(`the menu of ${name} did not show ${entry}`);
+  throw new Error(`the menu of ${name} did not offer ${entry}`);
 }
 const dialogOpen = (page: Page) => page.evaluate(() => window.__shareDialog.open);
 
@@ -83,8 +83,7 @@ test('sharing a channel with a colleague: Save adds them, their row appears and 
   assertEqual(await page.getByTestId('share-save').innerText(), 'Done', 'the main button once saved');
 
   // A role change waits for Save like an addition.
-  await openRowMenu(page, JONAS.name, 'Guest');
-  await page.getByRole('menuitemcheckbox', { name: 'Guest' }).click();
+  await chooseRowMenuEntry(page, JONAS.name, 'Guest');
   await page.getByTestId('share-pending-changes').waitFor();
   await page.getByTestId('share-save').click();
   await toast(page, 'Updated 1 role');
