@@ -14,3 +14,4 @@ export {
   type ScheduledTaskTab,
 } from './routeParams';
 export { useRoomScheduledTasks, type RoomScheduledTasks } from './useRoomScheduledTasks';
+export { RoomTasksPanel, type RoomTasksPanelProps } from './roomPanel/RoomTasksPanel';

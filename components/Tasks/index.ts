@@ -9,3 +9,4 @@ export { WorkSessionList, WORK_SESSION_SEARCH_DEBOUNCE_MS, mayLoadNextPage, type
 export { WorkSessionRow, type WorkSessionRowProps } from './WorkSessionRow';
 export { WorkSessionsIndex, WorkSessionsLayout } from './WorkSessionsScreens';
 export { SentList, SENT_PAGE_THRESHOLD, sentCardIcon, sentCardTarget } from './SentList';
+export { RoomSessionsPanel, type RoomSessionsPanelProps } from './roomPanel/RoomSessionsPanel';

@@ -5,21 +5,26 @@ import { Pressable, View } from 'react-native';
 import { Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { BorderedHeader, HeaderLeadingButton } from '@/components/Layout';
+import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { useOptionalUserProfile } from '@/components/Layout/UserProfileProvider';
 import { useRoomScheduledTasks } from '@/components/ScheduledTasks';
 import { useMessageSearch } from '@/components/Search/MessageSearchProvider';
+import { useEnableScheduledTasksV2 } from '@/lib/flags';
 import { t } from '@/lib/i18n';
 import { oneToOneDmPeerId, roomDisplayName, type RoomMeta } from '@/lib/rooms';
+import { useScheduledTaskAccess } from '@/lib/scheduled-tasks';
 import { useRoomSearch } from '@/lib/search';
 import type { ERoomTab, RoomRouteParams } from '@/lib/routes';
 import { UserStore } from '@/lib/storage';
 import { space, useScreenSm } from '@/lib/theme';
 
+import { isNewDmPlaceholder } from '../room/roomKind';
 import { ShareDialog } from '../share';
 
 import { roomBackTarget } from './backTarget';
 import { HeaderMoreOptions } from './HeaderMoreOptions';
-import { isGroupDm } from './roomActionItems';
+import { AVAILABLE_ROOM_PANELS, isGroupDm } from './roomActionItems';
+import { canUseRoomScheduledTasks, roomSessionsTarget, roomTasksTarget, toggledPanel, type RoomNavigationFacts, type RoomNavigationTarget } from './roomNavigation';
 import { useRoomActions } from './useRoomActions';
 
 export interface RoomHeaderProps {
@@ -57,6 +62,25 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
   const roomSearch = useRoomSearch(roomId);
   const searchMessages = () => (small ? roomSearch.open() : openSearch({ roomIds: [roomId], name: title }));
   const scheduled = useRoomScheduledTasks(roomId, params.threadRootId, meta?.workspaceId);
+  const { workspace } = useActiveWorkspace();
+  const access = useScheduledTaskAccess(meta?.workspaceId ?? workspace?.id);
+  const v2 = useEnableScheduledTasksV2();
+  const navigation: RoomNavigationFacts = {
+    roomId,
+    isMember: meta?.isMember,
+    isNewDmPlaceholder: isNewDmPlaceholder(meta),
+    scheduledTaskAccess: access.canUse,
+    scheduledTasksV2: v2,
+    availablePanels: AVAILABLE_ROOM_PANELS,
+  };
+  // A panel entry toggles its panel; without the panel it leads to the screen that lists them.
+  const go = (target: RoomNavigationTarget | null) => {
+    if (!target) return undefined;
+    return () => {
+      if (target.kind === 'panel') router.setParams({ panel: toggledPanel(params.panel, target.panel) } as never);
+      else router.push(target.href as never);
+    };
+  };
   const actions = useRoomActions({
     room: meta ? { ...meta, id: roomId } : undefined,
     showPanelActions: true,
@@ -67,8 +91,9 @@ export function RoomHeader({ roomId, meta, tab, params, hasUnread, onMarkAsRead,
     onSearchMessages: meta && meta.isMember !== false ? searchMessages : undefined,
     onOpenPanel: (panel) => router.setParams({ panel } as never),
     openPanel: params.panel,
-    onNewScheduledTask: meta ? scheduled.newScheduledTask : undefined,
-    onOpenTasks: meta ? scheduled.openTasks : undefined,
+    onNewScheduledTask: canUseRoomScheduledTasks(navigation) ? scheduled.newScheduledTask : undefined,
+    onOpenTasks: go(roomTasksTarget(navigation)),
+    onOpenSessions: go(roomSessionsTarget(navigation)),
   });
   const peerId = meta?.isDm ? oneToOneDmPeerId(meta, currentUserId()) : undefined;
   // A large screen has the list beside the room, so Back is needed only to return somewhere else.

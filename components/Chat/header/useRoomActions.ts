@@ -34,6 +34,7 @@ export interface UseRoomActionsOptions {
   onViewMembers?: () => void;
   onNewScheduledTask?: () => void;
   onOpenTasks?: () => void;
+  onOpenSessions?: () => void;
   onOpenPanel?: (panel: ERoomPanel) => void;
   openPanel?: ERoomPanel | null;
 }
@@ -73,7 +74,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const close = useCallback(() => setDialog(null), []);
 
-  const { onMarkAsRead, onSearchMessages, onManageSharing, onViewMembers, onNewScheduledTask, onOpenTasks, onOpenPanel } = options;
+  const { onMarkAsRead, onSearchMessages, onManageSharing, onViewMembers, onNewScheduledTask, onOpenTasks, onOpenSessions, onOpenPanel } = options;
   const roomId = room?.id;
   const { mutate: moveRoom } = setPreference;
 
@@ -83,6 +84,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
       markAsRead: onMarkAsRead,
       newScheduledTask: onNewScheduledTask,
       openTasks: onOpenTasks,
+      openSessions: onOpenSessions,
       searchMessages: onSearchMessages,
       viewMembers: onViewMembers,
       manageSharing: onManageSharing,
@@ -94,7 +96,7 @@ export function useRoomActions(options: UseRoomActionsOptions): RoomActions {
       delete: () => setDialog('delete'),
     };
     return buildRoomActionItems(room, handlers, { showPanelActions, hasUnread, showLeave, availablePanels: AVAILABLE_ROOM_PANELS, openPanel });
-  }, [room, onMarkAsRead, onNewScheduledTask, onOpenTasks, onSearchMessages, onViewMembers, onManageSharing, onOpenPanel, moveRoom, showPanelActions, hasUnread, showLeave, openPanel]);
+  }, [room, onMarkAsRead, onNewScheduledTask, onOpenTasks, onOpenSessions, onSearchMessages, onViewMembers, onManageSharing, onOpenPanel, moveRoom, showPanelActions, hasUnread, showLeave, openPanel]);
 
   let element: ReactElement | null = null;
   if (room && roomId && dialog) {

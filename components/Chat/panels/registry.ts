@@ -1,5 +1,7 @@
 import { RoomContextPanel } from '@/components/Context';
 import { RoomSettingsPanel } from '@/components/RoomSettings';
+import { RoomTasksPanel } from '@/components/ScheduledTasks';
+import { RoomSessionsPanel } from '@/components/Tasks';
 import { ERoomPanel } from '@/lib/routes';
 
 import type { RoomPanelRegistration } from './types';
@@ -13,6 +15,8 @@ import type { RoomPanelRegistration } from './types';
 export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [
   { panel: ERoomPanel.Settings, component: RoomSettingsPanel },
   { panel: ERoomPanel.Memory, component: RoomContextPanel },
+  { panel: ERoomPanel.Tasks, component: RoomTasksPanel },
+  { panel: ERoomPanel.Sessions, component: RoomSessionsPanel },
 ];
 
 export function getRoomPanel(panel: ERoomPanel | string | null | undefined): RoomPanelRegistration | undefined {

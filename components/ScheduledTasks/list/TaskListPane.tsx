@@ -28,7 +28,7 @@ import { countText, totalOf, type TaskListFilters } from './listFilters';
 
 export type NewTaskKind = 'message' | 'task';
 
-function TaskListRow({ task, selected, onPress }: { task: ScheduledTask; selected: boolean; onPress: (task: ScheduledTask) => void }) {
+export function TaskListRow({ task, selected, onPress }: { task: ScheduledTask; selected: boolean; onPress: (task: ScheduledTask) => void }) {
   const theme = useTheme();
   const { formatTimestampToDateAndTime } = useDatetimeFormatters();
   const last = task.last;

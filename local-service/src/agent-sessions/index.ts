@@ -1,7 +1,7 @@
 import type { IncomingMessage } from 'node:http';
 
 import { signedIn, objectBody, intParam, type ChatContext } from '../chat/guard';
-import { CORVESSA_ID, messageText } from '../chat/model';
+import { CORVESSA_ID, messageText, type Room } from '../chat/model';
 import type { GatewayPeer, StreamHandler } from '../gateway';
 import { BadRequest, readJson, sendError, sendJson } from '../http';
 import type { RouteContext } from '../router';
@@ -431,7 +431,8 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
     sendJson(res, 200, sessionSnapshot(session));
   });
 
-  // Finished tasks for long lists: `count` of them in the person's direct message with the agent.
+  // Finished tasks for long lists: `count` of them in the person's direct message with the agent, or in the room
+  // `room_id` names (the person must be a member).
   router.post('/__local/agent-sessions/seed', async ({ req, res }) => {
     const body = objectBody(await readJson(req));
     const count = Number(body.count ?? 1);
@@ -440,11 +441,18 @@ export function registerAgentSessionRoutes(context: ServiceContext, chat: ChatCo
     const person = [...chat.identity.people.values()].find((p) => p.email.toLowerCase() === email);
     if (!person) throw new BadRequest('email must be of someone who has signed in');
     const store = chat.store();
-    const ids = [person.userId, CORVESSA_ID].sort();
-    let room = [...store.rooms.values()].find((r) => r.kind === 'DM' && !r.landing && store.memberIds(r).sort().join() === ids.join());
-    room ??= store.addRoom({ kind: 'DM', name: '', createdBy: person.userId, members: ids.map((id) => [id, 'MEMBER'] as [string, 'MEMBER']) });
+    let room: Room | undefined;
+    if (body.room_id !== undefined) {
+      room = typeof body.room_id === 'string' ? store.rooms.get(body.room_id) : undefined;
+      if (!room || !store.isMember(room, person.userId)) throw new BadRequest('room_id must be a room the person is a member of');
+    } else {
+      const ids = [person.userId, CORVESSA_ID].sort();
+      room = [...store.rooms.values()].find((r) => r.kind === 'DM' && !r.landing && store.memberIds(r).sort().join() === ids.join());
+      room ??= store.addRoom({ kind: 'DM', name: '', createdBy: person.userId, members: ids.map((id) => [id, 'MEMBER'] as [string, 'MEMBER']) });
+    }
+    const topic = typeof body.topic === 'string' && body.topic.trim() ? body.topic.trim() : 'research topic';
     const made = Array.from({ length: count }, (_, i) => {
-      const session = seedTask(store, room, { text: `task: research topic ${i + 1}`, answer: 'Thursday', steps: TASK_SCRIPT.length }, person.userId);
+      const session = seedTask(store, room, { text: `task: ${topic} ${i + 1}`, answer: 'Thursday', steps: TASK_SCRIPT.length }, person.userId);
       current().adopt(session);
       return session.sessionId;
     });
