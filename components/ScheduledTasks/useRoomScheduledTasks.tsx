@@ -5,13 +5,11 @@ import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { useEnableScheduledTasksV2 } from '@/lib/flags';
 
 import { CreateTaskDialog } from './dialogs/CreateTaskDialog';
-import { roomScheduledTasksHref, scheduledTaskHref } from './routeParams';
+import { scheduledTaskHref } from './routeParams';
 
 export interface RoomScheduledTasks {
   /** "New scheduled task": the creation dialog aimed at the room (and its open thread). */
   newScheduledTask: () => void;
-  /** "Tasks": the scheduled tasks of this room. */
-  openTasks: () => void;
   dialog: ReactElement | null;
 }
 
@@ -34,7 +32,6 @@ export function useRoomScheduledTasks(roomId: string, threadRootId: string | nul
     ) : null;
   return {
     newScheduledTask: () => setOpen(true),
-    openTasks: () => router.push(roomScheduledTasksHref(v2, roomId) as never),
     dialog,
   };
 }
