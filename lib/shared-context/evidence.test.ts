@@ -1,4 +1,4 @@
-import { evidenceMessages, evidenceRefFromLink, evidenceRefFromParam, olderEvidenceCursor, type ContextEvidencePage } from '@/lib/shared-context';
+import { evidenceMessages, getEvidenceRoute, evidenceRefFromLink, evidenceRefFromParam, olderEvidenceCursor, type ContextEvidencePage } from '@/lib/shared-context';
 
 const MESSAGE_ID = '0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b';
 
@@ -53,4 +53,11 @@ describe('older messages', () => {
     const ids = evidenceMessages([page(['d', 'c'], 'k1'), undefined, page(['c', 'b', 'a'], null)]).map((m) => m.id);
     expect(ids).toEqual(['d', 'c', 'b', 'a']);
   });
+});
+
+test.each([
+  ['the memory', 'readme', '/evidence/d%2F1/s%201'],
+  ['a cited message', 'm:0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b', '/evidence/d%2F1/s%201?ref=m%3A0190a7c2-5b1e-7c3a-9f00-6a1d2e3f4a5b'],
+])('the evidence route of %s keeps the ids in their segments', (_name, ref, route) => {
+  expect(getEvidenceRoute('d/1', 's 1', ref)).toBe(route);
 });

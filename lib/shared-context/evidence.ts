@@ -9,6 +9,12 @@ import type { ContextEvidenceMessage, ContextEvidencePage } from './types';
 export const EVIDENCE_README_REF = 'readme';
 export const EVIDENCE_MESSAGES_REF = 'messages';
 
+/** The evidence route of a source read through a destination room (a web page: the shell opens it in a browser). */
+export function getEvidenceRoute(roomId: string, sourceId: string, ref: string = EVIDENCE_README_REF): string {
+  const path = `/evidence/${encodeURIComponent(roomId)}/${encodeURIComponent(sourceId)}`;
+  return ref === EVIDENCE_README_REF ? path : `${path}?ref=${encodeURIComponent(ref)}`;
+}
+
 /** The ref a route's query names; the memory when it names nothing this screen can show. */
 export function evidenceRefFromParam(value: string | readonly string[] | null | undefined): string {
   const raw = (Array.isArray(value) ? value[0] : value) as string | undefined;

@@ -10,7 +10,7 @@ export {
   isRevisionConflict,
   withNewFact,
 } from './facts';
-export { EVIDENCE_MESSAGES_REF, EVIDENCE_README_REF, evidenceMessages, evidenceRefFromLink, evidenceRefFromParam, olderEvidenceCursor } from './evidence';
+export { EVIDENCE_MESSAGES_REF, EVIDENCE_README_REF, evidenceMessages, evidenceRefFromLink, evidenceRefFromParam, getEvidenceRoute, olderEvidenceCursor } from './evidence';
 export {
   refreshContextEvidence,
   refreshRoomContext,
