@@ -30,7 +30,7 @@ export function EvidenceMessageCard({ message, roomId, sourceId, onLinkPress }: 
         <Text weight="semibold" numberOfLines={1} style={{ flexShrink: 1 }}>
           {agent ? 'Corvessa' : message.author.name || t('evidence.someone', 'Someone')}
         </Text>
-        <Caption testID="evidence-message-time">{formatTimestampToDateAndTime(message.createdAt)}</Caption>
+        <Caption testID="evidence-time">{formatTimestampToDateAndTime(message.createdAt)}</Caption>
       </View>
       {message.text ? <Markdown content={message.text} onLinkPress={onLinkPress} withoutImages /> : null}
       {message.attachments.length ? (
