@@ -125,7 +125,7 @@ function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef }: EvidenceBo
     const markdown = first.data.markdown?.trim() ?? '';
     return (
       <View style={{ gap: space(3) }}>
-        {from}
+        {markdown ? null : from}
         {markdown ? (
           <View testID="evidence-document">
             <Markdown content={linkMemoryCitations(markdown, t('evidence.messageCitation', 'message'))} onLinkPress={onLinkPress} withoutImages />

@@ -152,6 +152,9 @@ describe('evidence', () => {
     expect(readme.body).toMatchObject({ ref: 'readme', kind: 'document', source: { id: DESIGN, name: 'design' }, next_cursor: null });
     expect(readme.body.markdown).toContain('# design');
     expect(readme.body.markdown).toContain('The new onboarding flow has 4 screens');
+    // The agent's answer is cited, not its progress steps.
+    expect(readme.body.markdown).toContain('All text pairs pass **WCAG AA**');
+    expect(readme.body.markdown).not.toContain('Reading the palette tokens');
     const cited = /\[m:([0-9a-f-]{36})\]/.exec(readme.body.markdown);
     expect(cited).not.toBeNull();
 

@@ -1,5 +1,5 @@
 import { decodeCursor, encodeCursor, signedIn, roomOf, type ChatContext } from '../chat/guard';
-import { CORVESSA_AGENT, messageText, type ChatMessage, type ContentItem, type Room } from '../chat/model';
+import { CORVESSA_AGENT, type ChatMessage, type ContentItem, type Room } from '../chat/model';
 import { normalizeRoomPath } from '../chat/fileRoutes';
 import { sendError, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
@@ -22,8 +22,17 @@ const text = (value: unknown) => (typeof value === 'string' && value ? value : u
 const isAttachment = (item: ContentItem) => (item.type === 'file' || item.type === 'media') && !!text(item.storage_path ?? item.attachment_id);
 const attachmentPath = (item: ContentItem) => normalizeRoomPath(String(item.storage_path ?? item.attachment_id));
 
+// An agent's progress steps are not what it said: only its answer (and plain text items) count.
+function spokenText(message: ChatMessage): string {
+  return message.content
+    .filter((item) => typeof item.text === 'string' && item.text && (item.msg_type === undefined || item.msg_type === 'answer'))
+    .map((item) => item.text as string)
+    .join('\n')
+    .trim();
+}
+
 function excerpt(message: ChatMessage): string {
-  const plain = messageText(message).replace(/\s+/g, ' ').trim();
+  const plain = spokenText(message).replace(/\s+/g, ' ').trim();
   return plain.length > EXCERPT_LENGTH ? `${plain.slice(0, EXCERPT_LENGTH - 1).trimEnd()}…` : plain;
 }
 
@@ -45,7 +54,7 @@ export function registerEvidenceRoutes(router: Router, chat: ChatContext, contex
     id: message.id,
     author: authorOf(message),
     created_at: new Date(message.at).toISOString(),
-    text: messageText(message),
+    text: spokenText(message),
     attachments: message.content.filter(isAttachment).map((item) => {
       const path = attachmentPath(item);
       return { path, file_name: text(item.file_name) ?? path.split('/').pop() ?? path, mime_type: text(item.mime_type) ?? null };
