@@ -113,6 +113,7 @@ test('someone outside the destination room gets the refusal', async ({ baseUrl, 
     await page.getByText('You can’t open this evidence').waitFor({ timeout: 30000 });
     await page.getByText('Only members of the destination room can read its sources, and only while the source is linked to it.').waitFor({ timeout: 30000 });
     assertEqual(await page.getByText('Message 25', { exact: true }).count(), 0, 'source messages shown to an outsider');
+    assertEqual(await page.getByRole('button', { name: 'Source messages' }).count(), 0, 'refs offered to an outsider');
   } finally {
     await page.close();
   }

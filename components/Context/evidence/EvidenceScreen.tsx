@@ -21,7 +21,7 @@ import {
 import { useQueryClient } from '@tanstack/react-query';
 import { px, space, useScreenSm, useTheme } from '@/lib/theme';
 
-import { EvidenceFailure } from './EvidenceFailure';
+import { EvidenceFailure, evidenceFailureKind } from './EvidenceFailure';
 import { EvidenceMessageCard } from './EvidenceMessageCard';
 
 export interface EvidenceScreenProps {
@@ -64,12 +64,20 @@ export function EvidenceScreen({ roomId, sourceId, refParam }: EvidenceScreenPro
           <Body intent="secondary">
             {t('evidence.intro', 'Read-only evidence available through the destination room. Access is checked every time you open it.')}
           </Body>
-          <View accessibilityRole="toolbar" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: space(2) }}>
-            <RefButton label={t('evidence.memory', 'Source memory')} selected={ref === EVIDENCE_README_REF} onPress={() => switchRef(EVIDENCE_README_REF)} testID="evidence-ref-readme" />
-            <RefButton label={t('evidence.messages', 'Source messages')} selected={ref === EVIDENCE_MESSAGES_REF} onPress={() => switchRef(EVIDENCE_MESSAGES_REF)} testID="evidence-ref-messages" />
-          </View>
           {/* A new ref starts again from its first page. */}
-          <EvidenceBody key={ref} roomId={roomId} sourceId={sourceId} evidenceRef={ref} onSwitchRef={switchRef} />
+          <EvidenceBody
+            key={ref}
+            roomId={roomId}
+            sourceId={sourceId}
+            evidenceRef={ref}
+            onSwitchRef={switchRef}
+            refButtons={
+              <View accessibilityRole="toolbar" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: space(2) }}>
+                <RefButton label={t('evidence.memory', 'Source memory')} selected={ref === EVIDENCE_README_REF} onPress={() => switchRef(EVIDENCE_README_REF)} testID="evidence-ref-readme" />
+                <RefButton label={t('evidence.messages', 'Source messages')} selected={ref === EVIDENCE_MESSAGES_REF} onPress={() => switchRef(EVIDENCE_MESSAGES_REF)} testID="evidence-ref-messages" />
+              </View>
+            }
+          />
         </View>
       </ScrollView>
     </View>
@@ -95,9 +103,10 @@ interface EvidenceBodyProps {
   sourceId: string;
   evidenceRef: string;
   onSwitchRef: (ref: string) => void;
+  refButtons: React.ReactNode;
 }
 
-function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef }: EvidenceBodyProps) {
+function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef, refButtons }: EvidenceBodyProps) {
   const [cursors, setCursors] = useState<(string | null)[]>([null]);
   const results = useContextEvidencePages(roomId, sourceId, evidenceRef, cursors);
   const first = results[0];
@@ -114,9 +123,22 @@ function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef }: EvidenceBo
     [onSwitchRef],
   );
 
-  if (first.isPending) return <Loading />;
+  if (first.isPending) {
+    return (
+      <>
+        {refButtons}
+        <Loading />
+      </>
+    );
+  }
   if (first.isError || !first.data) {
-    return <EvidenceFailure error={first.error} onRetry={() => void first.refetch()} onShowMemory={evidenceRef === EVIDENCE_README_REF ? undefined : () => onSwitchRef(EVIDENCE_README_REF)} />;
+    // Without access the source offers nothing to switch to.
+    return (
+      <>
+        {evidenceFailureKind(first.error) === 'refused' ? null : refButtons}
+        <EvidenceFailure error={first.error} onRetry={() => void first.refetch()} onShowMemory={evidenceRef === EVIDENCE_README_REF ? undefined : () => onSwitchRef(EVIDENCE_README_REF)} />
+      </>
+    );
   }
   const source = first.data.source;
   const from = <Caption testID="evidence-source">{t('evidence.from', 'From {{name}}', { name: source.name })}</Caption>;
@@ -125,6 +147,7 @@ function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef }: EvidenceBo
     const markdown = first.data.markdown?.trim() ?? '';
     return (
       <View style={{ gap: space(3) }}>
+        {refButtons}
         {markdown ? null : from}
         {markdown ? (
           <View testID="evidence-document">
@@ -142,6 +165,7 @@ function EvidenceBody({ roomId, sourceId, evidenceRef, onSwitchRef }: EvidenceBo
   const cited = evidenceRef !== EVIDENCE_MESSAGES_REF;
   return (
     <View style={{ gap: space(3) }}>
+      {refButtons}
       {from}
       {cited ? <Caption>{t('evidence.citedMessage', 'The message cited in the source memory.')}</Caption> : null}
       {messages.length === 0 ? (

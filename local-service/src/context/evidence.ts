@@ -31,8 +31,13 @@ function spokenText(message: ChatMessage): string {
     .trim();
 }
 
+// The prose of a message on one line: table rows and code fences do not read as a quote.
 function excerpt(message: ChatMessage): string {
-  const plain = spokenText(message).replace(/\s+/g, ' ').trim();
+  const prose = spokenText(message)
+    .split('\n')
+    .filter((line) => !/^\s*(\||```|~~~)/.test(line))
+    .join(' ');
+  const plain = prose.replace(/\s+/g, ' ').trim();
   return plain.length > EXCERPT_LENGTH ? `${plain.slice(0, EXCERPT_LENGTH - 1).trimEnd()}…` : plain;
 }
 
