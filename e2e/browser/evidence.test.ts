@@ -118,3 +118,26 @@ test('someone outside the destination room gets the refusal', async ({ baseUrl, 
     await page.close();
   }
 });
+
+test('an active linked source in the room settings opens its evidence beside the app', async ({ baseUrl, newPage, context }) => {
+  const tag = randomBytes(4).toString('hex');
+  const owner = `evidence-owner-${tag}@example.com`;
+  const rooms = await linkedRooms(baseUrl, tag, owner, `evidence-reader-${tag}@example.com`);
+  const page = await newPage();
+  try {
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await signInThroughLogin(page, baseUrl, owner);
+    await page.goto(`${baseUrl}/h/${rooms.destination}?tab=home`);
+    await page.getByTestId('room-title').waitFor({ timeout: 30000 });
+    await page.getByTestId('room-more-options').click();
+    await page.getByRole('menuitem', { name: 'Manage settings' }).click();
+    const view = page.getByTestId(`room-settings-evidence-${rooms.source}`);
+    await view.scrollIntoViewIfNeeded({ timeout: 30000 });
+    const [opened] = await Promise.all([context.waitForEvent('page', { timeout: 30000 }), view.click()]);
+    await opened.getByTestId('evidence-document').getByText(`ev-src-${tag}`, { exact: true }).waitFor({ timeout: 30000 });
+    assertEqual(new URL(opened.url()).pathname, `/evidence/${rooms.destination}/${rooms.source}`, 'the evidence page');
+    await opened.close();
+  } finally {
+    await page.close();
+  }
+});
