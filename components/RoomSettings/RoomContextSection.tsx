@@ -5,8 +5,9 @@ import { Body, Caption, Error as ErrorText, SButton, Text, TextInput } from '@/c
 import { Modal } from '@/components/overlays';
 import { isFetchError, serverRejectionReason } from '@/lib/api';
 import { t } from '@/lib/i18n';
+import { openExternalUrl, resolveNonAppWebUrl } from '@/lib/platform';
 import { ESearchChannelType, useSearchChannels, type RoomMeta, type SearchedRoom } from '@/lib/rooms';
-import { useChangeContextLink, useContextLinks, useRoomSeal, useSetRoomSeal, type ContextLink, type ContextLinkDirection } from '@/lib/shared-context';
+import { getEvidenceRoute, useChangeContextLink, useContextLinks, useRoomSeal, useSetRoomSeal, type ContextLink, type ContextLinkDirection } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { Section, SwitchRow } from './fields';
@@ -96,6 +97,12 @@ function ConfirmDialog({ title, text, confirmLabel, busy, error, onCancel, onCon
   );
 }
 
+// Evidence is a web page of its own: in a browser it opens beside the app, from the shell in the system browser.
+function openEvidence(link: ContextLink): void {
+  const route = getEvidenceRoute(link.destinationId, link.sourceId);
+  void openExternalUrl(resolveNonAppWebUrl(route) ?? route, { forceExternal: true });
+}
+
 interface LinkListProps {
   room: RoomMeta;
   direction: ContextLinkDirection;
@@ -141,6 +148,15 @@ function LinkList({ room, direction, title, caption, disabled }: LinkListProps) 
             </Text>
             {link.active ? null : <Caption>{inactiveLinkReason(link.reason, t as Translate)}</Caption>}
           </View>
+          {direction === 'incoming' && link.active ? (
+            <SButton
+              testID={`room-settings-evidence-${link.sourceId}`}
+              size="xsmall"
+              variant="ghost"
+              label={t('rooms:settings.context.viewEvidence', 'View evidence')}
+              onPress={() => openEvidence(link)}
+            />
+          ) : null}
           {link.canRemove ? (
             <SButton size="xsmall" variant="ghost" intent="error" label={t('rooms:settings.context.removeLink', 'Remove link')} disabled={disabled} onPress={() => setRemoving(link)} />
           ) : null}

@@ -1,4 +1,4 @@
-import { getAccessToken, isAppApiUrl, resolveApiUrl } from '@/lib/api';
+import { fetchWithApiToken, resolveApiUrl } from '@/lib/api';
 import { isAppLink } from '@/lib/platform';
 
 import { findMarkdownLinks } from './citations';
@@ -108,16 +108,7 @@ export interface AuthenticatedImageOptions {
 }
 
 async function fetchAuthenticatedImageBlob(url: string, options: AuthenticatedImageOptions): Promise<Blob> {
-  const absolute = toAbsoluteApiUrl(url);
-  if (!isAppApiUrl(absolute)) throw new Error('Refusing to send credentials to a non-API origin');
-  const token = getAccessToken ? await getAccessToken() : undefined;
-  const headers: Record<string, string> = { Accept: 'image/*' };
-  if (token) headers.Authorization = `Bearer ${token}`;
-  // A redirect would carry the token elsewhere: refused, and the final URL is checked as well.
-  const response = await fetch(absolute, { method: 'GET', headers, redirect: 'error', credentials: 'omit', signal: options.signal });
-  if (response.redirected || (response.url && !isAppApiUrl(response.url))) {
-    throw new Error('Refusing to send credentials to a non-API origin');
-  }
+  const response = await fetchWithApiToken(toAbsoluteApiUrl(url), { accept: 'image/*', signal: options.signal });
   if (!response.ok) throw new Error(`Failed to load internal image: ${response.status}`);
   const type = response.headers.get('content-type') ?? '';
   if (!type.toLowerCase().startsWith('image/')) throw new Error(`Internal URL did not return an image: ${type}`);

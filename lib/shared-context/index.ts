@@ -10,11 +10,14 @@ export {
   isRevisionConflict,
   withNewFact,
 } from './facts';
+export { EVIDENCE_MESSAGES_REF, EVIDENCE_README_REF, evidenceMessages, evidenceRefFromLink, evidenceRefFromParam, getEvidenceRoute, olderEvidenceCursor } from './evidence';
 export {
+  refreshContextEvidence,
   refreshRoomContext,
   useChangeContextLink,
   useClearPersonalMemory,
   useContextEvidence,
+  useContextEvidencePages,
   useContextLinks,
   usePersonalContext,
   useRoomFacts,

@@ -17,6 +17,7 @@ export const SharedContextQueryKeys = {
   personal: (workspaceId: string) => ['sharedContext', 'personal', workspaceId] as const,
   workspace: (workspaceId: string) => ['sharedContext', 'workspace', workspaceId] as const,
   workspaceMemory: (workspaceId: string, ref: string) => ['sharedContext', 'workspace', workspaceId, 'memory', ref] as const,
+  evidenceOf: (roomId: string, sourceId: string) => ['contextEvidence', roomId, sourceId] as const,
   evidence: (roomId: string, sourceId: string, ref: string, cursor: string | null) => ['contextEvidence', roomId, sourceId, ref, cursor ?? ''] as const,
 };
 

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useMutation, useQueries, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 
 import * as api from './api';
 import { SHARED_CONTEXT_GC_TIME_MS, SharedContextQueryKeys as Keys } from './keys';
@@ -80,17 +80,30 @@ export function useSetRoomSeal(roomId: string) {
   });
 }
 
+const evidenceQuery = (roomId: string, sourceId: string, ref: string, cursor: string | null) => ({
+  ...common,
+  queryKey: Keys.evidence(roomId, sourceId, ref, cursor),
+  queryFn: ({ signal }: { signal: AbortSignal }) => api.getContextEvidence(roomId, sourceId, ref, cursor, signal),
+  enabled: !!roomId && !!sourceId,
+  // Access is checked by the service on every read, so a shown page is never taken from the cache alone.
+  refetchOnMount: 'always' as const,
+  refetchOnWindowFocus: 'always' as const,
+  retry: false,
+});
+
 /** What a context source contributed; always asked again when shown. */
 export function useContextEvidence(roomId: string | null | undefined, sourceId: string | null | undefined, ref: string, cursor: string | null = null) {
-  return useQuery({
-    ...common,
-    queryKey: Keys.evidence(roomId ?? '', sourceId ?? '', ref, cursor),
-    queryFn: ({ signal }) => api.getContextEvidence(roomId!, sourceId!, ref, cursor, signal),
-    enabled: !!roomId && !!sourceId,
-    refetchOnMount: 'always',
-    refetchOnWindowFocus: 'always',
-  });
+  return useQuery(evidenceQuery(roomId ?? '', sourceId ?? '', ref, cursor));
 }
+
+/** Several pages of one ref at once, one query per cursor in the given order. */
+export function useContextEvidencePages(roomId: string, sourceId: string, ref: string, cursors: readonly (string | null)[]) {
+  return useQueries({ queries: cursors.map((cursor) => evidenceQuery(roomId, sourceId, ref, cursor)) });
+}
+
+/** Reads every shown page of a source again (the screen came back into view). */
+export const refreshContextEvidence = (queryClient: QueryClient, roomId: string, sourceId: string) =>
+  queryClient.invalidateQueries({ queryKey: Keys.evidenceOf(roomId, sourceId) });
 
 export function usePersonalContext(workspaceId: string | null | undefined, enabled = true) {
   return useQuery<PersonalContext>({

@@ -89,15 +89,35 @@ export interface RoomSeal {
   canEdit: boolean;
 }
 
-export interface ContextEvidenceItem {
+/** Who wrote a message of a source, as evidence shows it. */
+export interface ContextEvidenceAuthor {
   id: string;
-  text?: string | null;
-  fileName?: string | null;
-  at?: string | null;
+  name: string;
+  role: string;
 }
 
+/** A file attached to a source message; `path` names it under the source's files. */
+export interface ContextEvidenceAttachment {
+  path: string;
+  fileName: string;
+  mimeType?: string | null;
+}
+
+export interface ContextEvidenceMessage {
+  id: string;
+  author: ContextEvidenceAuthor;
+  createdAt: string;
+  text: string;
+  attachments: ContextEvidenceAttachment[];
+}
+
+/** One answer of the evidence request: the source's memory as a document, or a page of its messages. */
 export interface ContextEvidencePage {
-  items: ContextEvidenceItem[];
+  ref: string;
+  kind: 'document' | 'messages';
+  source: { id: string; name: string };
+  markdown: string | null;
+  messages: ContextEvidenceMessage[];
   nextCursor: string | null;
 }
 

@@ -71,6 +71,10 @@ export function registerFileRoutes(router: Router, state: ServiceState, chat: Ch
     redirects.clear();
     for (const { room, path } of SEEDED_FILES) files.set(fileKey(seededRoomId(room), path), { contentType: 'image/png', body: PIXEL_PNG });
   });
+  chat.files = {
+    read: (roomId, path) => files.get(fileKey(roomId, path)),
+    write: (roomId, path, file) => void files.set(fileKey(roomId, path), file),
+  };
 
   const read = (ctx: RouteContext) => {
     const person = signedIn(chat, ctx);

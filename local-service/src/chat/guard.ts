@@ -27,6 +27,18 @@ export interface ChatContext {
   startAgent?: (room: Room, trigger: ChatMessage) => void;
   // The agent's tasks (the agent-sessions area): what it takes up as a task, and answers and stops of a task.
   tasks?: TaskHooks;
+  // The rooms' stored files (the file routes keep them), for other areas that serve a room's attachments.
+  files?: RoomFiles;
+}
+
+export interface StoredRoomFile {
+  contentType: string;
+  body: Buffer;
+}
+
+export interface RoomFiles {
+  read(roomId: string, path: string): StoredRoomFile | undefined;
+  write(roomId: string, path: string, file: StoredRoomFile): void;
 }
 
 export interface UnreadNotificationCounts {

@@ -1,4 +1,4 @@
-import { SEEDED_PEOPLE, SIGNED_IN_EMAIL } from '../chat/seed';
+import { SEEDED_PEOPLE, SIGNED_IN_EMAIL, seededRoomId } from '../chat/seed';
 import { startLocalService, type LocalService } from '../server';
 import { chatClient, type ChatClient } from '../testing/chatClient';
 import { signInForAccessToken } from '../testing/signIn';
@@ -132,6 +132,82 @@ describe('links', () => {
     const page = await priya.get(`/channels/${b}/context/links?direction=incoming`);
     expect(page.body.links[0].can_remove).toBe(false);
     expect((await priya.delete(`/channels/${b}/context/links/${a}`)).status).toBe(403);
+  });
+});
+
+describe('evidence', () => {
+  const LAUNCH = seededRoomId('launch-plan');
+  const DESIGN = seededRoomId('design');
+  const evidence = (who: ChatClient, destination: string, source: string, query = '') => who.get(`/channels/${destination}/context/sources/${source}${query}`);
+  const file = async (token: string, destination: string, source: string, name: string) =>
+    fetch(`${service.url}/api/v1/channels/${destination}/context/sources/${source}/files/${encodeURIComponent(name)}`, { headers: { Authorization: `Bearer ${token}` } });
+
+  test('a destination member reads a source they are not in: its memory, its messages by page, one cited message and an attached file', async () => {
+    const token = await signInForAccessToken(service.url, SEEDED_PEOPLE[2].email);
+    const jonas = chatClient(service.url, token);
+    expect((await jonas.get(`/messages/${DESIGN}/history?limit=5`)).status).toBe(403);
+
+    const readme = await evidence(jonas, LAUNCH, DESIGN);
+    expect(readme.status).toBe(200);
+    expect(readme.body).toMatchObject({ ref: 'readme', kind: 'document', source: { id: DESIGN, name: 'design' }, next_cursor: null });
+    expect(readme.body.markdown).toContain('# design');
+    expect(readme.body.markdown).toContain('The new onboarding flow has 4 screens');
+    // The agent's answer is cited, not its progress steps.
+    expect(readme.body.markdown).toContain('All text pairs pass **WCAG AA**');
+    expect(readme.body.markdown).not.toContain('Reading the palette tokens');
+    const cited = /\[m:([0-9a-f-]{36})\]/.exec(readme.body.markdown);
+    expect(cited).not.toBeNull();
+
+    const first = await evidence(jonas, LAUNCH, DESIGN, '?ref=messages');
+    expect(first.body.messages).toHaveLength(20);
+    expect(first.body.next_cursor).toEqual(expect.any(String));
+    const second = await evidence(jonas, LAUNCH, DESIGN, `?ref=messages&cursor=${first.body.next_cursor}`);
+    const ids = [...first.body.messages, ...second.body.messages].map((m: { id: string }) => m.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect([...ids].sort().reverse()).toEqual(ids);
+    expect(first.body.messages[0]).toEqual({ id: expect.any(String), author: { id: expect.any(String), name: expect.any(String), role: expect.any(String) }, created_at: expect.any(String), text: expect.any(String), attachments: [] });
+
+    const one = await evidence(jonas, LAUNCH, DESIGN, `?ref=m:${cited![1].toUpperCase()}`);
+    expect(one.body).toMatchObject({ ref: `m:${cited![1]}`, kind: 'messages', messages: [{ id: cited![1] }], next_cursor: null });
+
+    const withFile = [...first.body.messages, ...second.body.messages].find((m: { attachments: unknown[] }) => m.attachments.length);
+    expect(withFile.author.name).toBe('Priya Nair');
+    expect(withFile.attachments).toEqual([{ path: 'files/onboarding-sketches.md', file_name: 'onboarding-sketches.md', mime_type: 'text/markdown' }]);
+    const bytes = await file(token, LAUNCH, DESIGN, withFile.attachments[0].path);
+    expect(bytes.status).toBe(200);
+    expect(bytes.headers.get('content-type')).toBe('text/markdown');
+    expect(await bytes.text()).toContain('# Onboarding sketches');
+  });
+
+  test.each([
+    ['someone outside the destination', async () => ({ destination: LAUNCH, source: DESIGN, email: 'outsider@example.com' }), 403],
+    ['a room that is not linked as a source', async () => ({ destination: LAUNCH, source: await room('not-linked'), email: SIGNED_IN_EMAIL }), 404],
+    ['a destination that does not exist', async () => ({ destination: '0190a7c2-0000-7000-8000-000000000000', source: DESIGN, email: SIGNED_IN_EMAIL }), 404],
+    [
+      'a source sealed after it was linked',
+      async () => {
+        await alex.put(`/channels/${DESIGN}/context/seal`, { sealed: true });
+        return { destination: LAUNCH, source: DESIGN, email: SIGNED_IN_EMAIL };
+      },
+      403,
+    ],
+  ])('%s is refused, for the evidence and its files alike', async (_name, arrange, status) => {
+    const { destination, source, email } = await arrange();
+    const token = await signInForAccessToken(service.url, email);
+    expect((await evidence(chatClient(service.url, token), destination, source, '?ref=messages')).status).toBe(status);
+    expect((await file(token, destination, source, 'files/onboarding-sketches.md')).status).toBe(status);
+  });
+
+  test.each([
+    ['a path that climbs out to a stored file no message attaches', '../general/images/pixel.png'],
+    ['an unknown file', 'files/nothing.md'],
+  ])('%s is not served', async (_name, name) => {
+    const token = await signInForAccessToken(service.url, SIGNED_IN_EMAIL);
+    expect((await file(token, LAUNCH, DESIGN, name)).status).toBe(404);
+  });
+
+  test('a cited message that the source does not hold is not found', async () => {
+    expect((await evidence(alex, LAUNCH, DESIGN, '?ref=m:0190a7c2-0000-7000-8000-000000000000')).status).toBe(404);
   });
 });
 

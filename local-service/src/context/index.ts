@@ -5,6 +5,7 @@ import { teamOf } from '../routes/workspaces';
 import type { ServiceContext } from '../server';
 
 import { registerContextRoutes } from './routes';
+import { attachFile, seedContext } from './seed';
 import { ContextStore, type Facts, type Instructions } from './store';
 
 export { ContextStore } from './store';
@@ -18,6 +19,7 @@ export function registerContext(context: ServiceContext, chat: ChatContext): Con
   let store = new ContextStore(isManager);
   state.onReset(() => {
     store = new ContextStore(isManager);
+    seedContext(store, chat);
   });
   registerContextRoutes(router, chat, () => store);
 
@@ -52,6 +54,17 @@ export function registerContext(context: ServiceContext, chat: ChatContext): Con
     }
     record.revision += 1;
     sendJson(res, 200, { revision: record.revision });
+  });
+
+  // POST {room_id, message_id, file_name, content_type, text}: the message gets that file as an attachment.
+  router.post('/__local/context/attach', async ({ req, res }) => {
+    const body = objectBody(await readJson(req));
+    const room = typeof body.room_id === 'string' ? chat.store().rooms.get(body.room_id) : undefined;
+    const message = room && typeof body.message_id === 'string' ? room.messages.get(body.message_id) : undefined;
+    if (!room || !message) throw new BadRequest('room_id and message_id must name a stored message');
+    if (typeof body.file_name !== 'string' || !body.file_name.trim() || typeof body.text !== 'string') throw new BadRequest('file_name and text are required');
+    const contentType = typeof body.content_type === 'string' && body.content_type ? body.content_type : 'text/plain';
+    sendJson(res, 200, attachFile(chat, room.id, message, body.file_name.trim(), contentType, Buffer.from(body.text, 'utf8')));
   });
 
   return store;

@@ -4,6 +4,7 @@ import { displayName, messageToWire } from '../chat/wire';
 import { BadRequest, readJson, sendEmpty, sendError, sendJson } from '../http';
 import type { RouteContext, Router } from '../router';
 
+import { registerEvidenceRoutes } from './evidence';
 import {
   ContextStore,
   EditError,
@@ -250,26 +251,7 @@ export function registerContextRoutes(router: Router, chat: ChatContext, context
     sendEmpty(ctx.res);
   });
 
-  // ---- evidence: what a linked source contributes, newest first
-
-  router.get('/api/v1/channels/:roomId/context/sources/:sourceId', (ctx) => {
-    const person = signedIn(chat, ctx);
-    const room = person && roomOf(chat, ctx, person.userId);
-    if (!person || !room) return;
-    const link = context().link(room.id, ctx.params.sourceId);
-    const source = roomById(ctx.params.sourceId);
-    if (!link || !source || inactiveReason(link) !== null) {
-      sendError(ctx.res, 403, { error: 'This room has no active link to that source.', code: 'forbidden' });
-      return;
-    }
-    const offset = decodeCursor(ctx.url.searchParams.get('cursor'), isOffset) ?? 0;
-    const ids = [...source.all].reverse().filter((id) => !source.messages.get(id)?.isDeleted);
-    const items = ids.slice(offset, offset + 20).map((id) => {
-      const message = source.messages.get(id)!;
-      return { id, text: message.content.map((c) => (typeof c.text === 'string' ? c.text : '')).join(''), at: new Date(message.at).toISOString() };
-    });
-    sendJson(ctx.res, 200, { items, next_cursor: offset + 20 < ids.length ? encodeCursor(offset + 20) : null });
-  });
+  registerEvidenceRoutes(router, chat, context, inactiveReason);
 
   // ---- personal context
 

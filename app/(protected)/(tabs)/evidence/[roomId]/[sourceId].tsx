@@ -1,5 +1,8 @@
-import { ScreenPlaceholder } from '@/components/frame/ScreenPlaceholder';
+import { useLocalSearchParams } from 'expo-router';
+
+import { EvidenceScreen } from '@/components/Context';
 
 export default function EvidenceRoute() {
-  return <ScreenPlaceholder titleKey="evidence.pageTitle" title="Source" />;
+  const { roomId, sourceId, ref } = useLocalSearchParams<{ roomId: string; sourceId: string; ref?: string | string[] }>();
+  return <EvidenceScreen roomId={roomId ?? ''} sourceId={sourceId ?? ''} refParam={ref} />;
 }

@@ -1,0 +1,1 @@
+export { EvidenceScreen, type EvidenceScreenProps } from './EvidenceScreen';
