@@ -37,8 +37,22 @@ async function renderDiagram(source: string, dark: boolean): Promise<string> {
   return run;
 }
 
-export function MermaidView({ source }: { source: string }) {
+// With a scale the diagram is drawn at that multiple of its own size (its viewBox), so a zoomed diagram stays sharp
+// and its scroll container can pan over all of it.
+function applyScale(container: HTMLElement | null, scale: number): void {
+  const svg = container?.querySelector('svg');
+  const box = svg?.viewBox?.baseVal;
+  if (!svg || !box || !box.width || !box.height) return;
+  svg.style.maxWidth = 'none';
+  svg.style.width = `${box.width * scale}px`;
+  svg.style.height = `${box.height * scale}px`;
+  svg.style.display = 'block';
+  svg.style.margin = '0 auto';
+}
+
+export function MermaidView({ source, scale }: { source: string; scale?: number }) {
   const theme = useTheme();
+  const container = React.useRef<HTMLElement | null>(null);
   const dark = theme.colorScheme === 'dark';
   const [state, setState] = React.useState<{ svg?: string; failed?: boolean }>({});
   React.useEffect(() => {
@@ -50,11 +64,15 @@ export function MermaidView({ source }: { source: string }) {
       live = false;
     };
   }, [source, dark]);
+  React.useLayoutEffect(() => {
+    if (scale !== undefined && state.svg) applyScale(container.current, scale);
+  }, [scale, state.svg]);
   if (state.failed) return <Text style={{ color: theme.secondary, fontFamily: 'monospace' }}>{source}</Text>;
   if (!state.svg) return <Text style={{ color: theme.secondary }}>…</Text>;
   return React.createElement('div', {
+    ref: container,
     className: 'cv-mermaid',
-    style: { display: 'flex', justifyContent: 'center' },
+    style: scale === undefined ? { display: 'flex', justifyContent: 'center' } : { display: 'block' },
     dangerouslySetInnerHTML: { __html: state.svg },
   });
 }

@@ -11,7 +11,12 @@ export const ROOM_NAVIGATION_GROUP_KEY = 'room-navigation';
 export const ROOM_RENAME_ITEM_KEY = 'room-rename';
 
 // The side panels that exist in this client. Entries that open a panel not listed here are left out.
-export const AVAILABLE_ROOM_PANELS: readonly ERoomPanel[] = [ERoomPanel.Settings, ERoomPanel.Memory];
+export const AVAILABLE_ROOM_PANELS: readonly ERoomPanel[] = [
+  ERoomPanel.Settings,
+  ERoomPanel.Memory,
+  // Opened only by "Expand" on a code block; no menu entry.
+  ERoomPanel.CodePreview,
+];
 
 export interface RoomActionsRoom {
   id: string;

@@ -2,6 +2,7 @@ import { RoomContextPanel } from '@/components/Context';
 import { RoomSettingsPanel } from '@/components/RoomSettings';
 import { ERoomPanel } from '@/lib/routes';
 
+import { CodePreviewPanel } from './CodePreviewPanel';
 import type { RoomPanelRegistration } from './types';
 
 // Every side panel of the room, one registration each: the host shows the one the route's panel names. A panel is
@@ -13,6 +14,7 @@ import type { RoomPanelRegistration } from './types';
 export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [
   { panel: ERoomPanel.Settings, component: RoomSettingsPanel },
   { panel: ERoomPanel.Memory, component: RoomContextPanel },
+  { panel: ERoomPanel.CodePreview, component: CodePreviewPanel, width: 560 },
 ];
 
 export function getRoomPanel(panel: ERoomPanel | string | null | undefined): RoomPanelRegistration | undefined {
