@@ -98,8 +98,11 @@ export function CodeBlock({ code, language, isStreaming, withoutImages }: { code
   const frame = { borderWidth: 1, borderColor: theme.color.gray[10], borderRadius: px(sharedTokens.borderRadius.small), overflow: 'hidden' as const, backgroundColor: theme.color.gray[0] };
   const header = (buttons: React.ReactNode) => (
     <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: space(2), paddingVertical: space(1), borderBottomWidth: 1, borderColor: theme.color.gray[10], gap: space(1) }}>
-      <Text style={{ flex: 1, color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.monospace }}>{language || t('components.markdown.code', 'code')}</Text>
-      {buttons}
+      <Text numberOfLines={1} style={{ flexGrow: 1, flexShrink: 0, maxWidth: '50%', color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.monospace }}>
+        {language || t('components.markdown.code', 'code')}
+      </Text>
+      {/* In a narrow bubble the buttons wrap onto a second line rather than run out of the block. */}
+      <View style={{ flexDirection: 'row', flexWrap: 'wrap', justifyContent: 'flex-end', flexShrink: 1, gap: space(1) }}>{buttons}</View>
     </View>
   );
   const copyButton = (

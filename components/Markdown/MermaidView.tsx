@@ -39,18 +39,32 @@ async function renderDiagram(source: string, dark: boolean): Promise<string> {
 
 // With a scale the diagram is drawn at that multiple of its own size (its viewBox), so a zoomed diagram stays sharp
 // and its scroll container can pan over all of it.
-function applyScale(container: HTMLElement | null, scale: number): void {
+function applyScale(container: HTMLElement | null, scale: number): DiagramSize | undefined {
   const svg = container?.querySelector('svg');
   const box = svg?.viewBox?.baseVal;
-  if (!svg || !box || !box.width || !box.height) return;
+  if (!svg || !box || !box.width || !box.height) return undefined;
   svg.style.maxWidth = 'none';
   svg.style.width = `${box.width * scale}px`;
   svg.style.height = `${box.height * scale}px`;
   svg.style.display = 'block';
   svg.style.margin = '0 auto';
+  return { width: box.width, height: box.height };
 }
 
-export function MermaidView({ source, scale }: { source: string; scale?: number }) {
+export interface DiagramSize {
+  width: number;
+  height: number;
+}
+
+export interface MermaidViewProps {
+  source: string;
+  /** Draw at this multiple of the diagram's own size. */
+  scale?: number;
+  /** The diagram's own size, once drawn at a scale. */
+  onSize?: (size: DiagramSize) => void;
+}
+
+export function MermaidView({ source, scale, onSize }: MermaidViewProps) {
   const theme = useTheme();
   const container = React.useRef<HTMLElement | null>(null);
   const dark = theme.colorScheme === 'dark';
@@ -65,8 +79,10 @@ export function MermaidView({ source, scale }: { source: string; scale?: number 
     };
   }, [source, dark]);
   React.useLayoutEffect(() => {
-    if (scale !== undefined && state.svg) applyScale(container.current, scale);
-  }, [scale, state.svg]);
+    if (scale === undefined || !state.svg) return;
+    const size = applyScale(container.current, scale);
+    if (size) onSize?.(size);
+  }, [scale, state.svg, onSize]);
   if (state.failed) return <Text style={{ color: theme.secondary, fontFamily: 'monospace' }}>{source}</Text>;
   if (!state.svg) return <Text style={{ color: theme.secondary }}>…</Text>;
   return React.createElement('div', {

@@ -12,10 +12,13 @@ import { px, space, useTheme } from '@/lib/theme';
 import { codePreviewKind, setCodePreview, useCodePreview, type StoredCodePreview } from './codePreviewStore';
 import { HtmlPreviewFrame } from './HtmlPreviewFrame';
 import type { RoomPanelProps } from './types';
-import { ZoomableDiagram } from './ZoomableDiagram';
+import { zoomStep } from './diagramZoom';
+import { DiagramZoomControls, ZoomableDiagram, type ZoomChange } from './ZoomableDiagram';
 
 // The room's code-preview panel: the code of the block last expanded in this room, filling the panel, and for
 // mermaid and html their rendered form as well.
+
+const TOOLBAR_HEIGHT = 40;
 
 /** Lets the code blocks inside a room's view offer "Expand", which fills this room's panel and opens it. */
 export function CodePreviewScope({ roomId, children }: { roomId: string; children: React.ReactNode }) {
@@ -46,12 +49,17 @@ function CodePreviewBody({ entry, onClose }: { entry: StoredCodePreview; onClose
   const renders = kind !== 'code';
   const [showSource, setShowSource] = React.useState(false);
   const [wrapped, setWrapped] = React.useState(false);
+  // Null while the diagram keeps its fitted view.
+  const [zoom, setZoom] = React.useState<number | null>(null);
+  const [fit, setFit] = React.useState(1);
+  const scale = zoom ?? fit;
+  const onZoom = React.useCallback((change: ZoomChange) => setZoom((current) => (change === 'reset' ? null : zoomStep(current ?? fit, change))), [fit]);
   const pieces = React.useMemo(() => highlightCode(entry.code, entry.language), [entry.code, entry.language]);
   const wrapAllowed = React.useMemo(() => canWrap(entry.code), [entry.code]);
   const showingCode = !renders || showSource;
 
   let body: React.ReactNode;
-  if (!showingCode && kind === 'mermaid') body = <ZoomableDiagram source={entry.code} />;
+  if (!showingCode && kind === 'mermaid') body = <ZoomableDiagram source={entry.code} scale={scale} onZoom={onZoom} onFit={setFit} />;
   else if (!showingCode && kind === 'html') body = <HtmlPreviewFrame html={entry.code} />;
   else {
     const text = <CodeText pieces={pieces} wrapped={wrapped} />;
@@ -78,7 +86,9 @@ function CodePreviewBody({ entry, onClose }: { entry: StoredCodePreview; onClose
             alignItems: 'center',
             gap: space(1),
             paddingHorizontal: space(3),
-            paddingVertical: space(2),
+            paddingVertical: space(1),
+            // The zoom buttons are taller than the toggles; switching between them must not move the body.
+            minHeight: px(TOOLBAR_HEIGHT),
             borderBottomWidth: px(theme.borderWidth.thin),
             borderBottomColor: theme.border.subtle,
           }}
@@ -90,6 +100,7 @@ function CodePreviewBody({ entry, onClose }: { entry: StoredCodePreview; onClose
             </>
           ) : null}
           <View style={{ flex: 1 }} />
+          {!showingCode && kind === 'mermaid' ? <DiagramZoomControls scale={scale} onZoom={onZoom} /> : null}
           {showingCode && wrapAllowed ? (
             <CodeHeaderButton label={t('components.markdown.wrap', 'Wrap')} active={wrapped} onPress={() => setWrapped((w) => !w)} testID="code-preview-wrap" />
           ) : null}

@@ -1,4 +1,4 @@
-import { DIAGRAM_ZOOM_MAX, DIAGRAM_ZOOM_MIN, wheelZoomDirection, zoomStep } from './diagramZoom';
+import { DIAGRAM_ZOOM_MAX, DIAGRAM_ZOOM_MIN, fitZoom, wheelZoomDirection, zoomStep } from './diagramZoom';
 import { CODE_PREVIEW_CSP_META, withPreviewPolicy } from './htmlPreviewPolicy';
 import { clearCodePreviews, codePreviewKind, getCodePreview, setCodePreview } from './codePreviewStore';
 
@@ -51,6 +51,15 @@ describe('diagram zoom', () => {
     [3.5, 'in', DIAGRAM_ZOOM_MAX],
   ] as const)('%d zoomed %s is %d', (scale, direction, next) => {
     expect(zoomStep(scale, direction)).toBe(next);
+  });
+
+  test.each([
+    ['a wide diagram is shrunk to the width', 1000, 500, 0.5],
+    ['a small one keeps its own size', 300, 500, 1],
+    ['a very wide one stops at the smallest zoom', 10000, 500, DIAGRAM_ZOOM_MIN],
+    ['before the box is measured', 1000, 0, 1],
+  ])('fitted: %s', (_, width, available, scale) => {
+    expect(fitZoom(width, available)).toBe(scale);
   });
 
   test.each([

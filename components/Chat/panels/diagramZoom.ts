@@ -1,5 +1,6 @@
-// Zoom of a diagram in the code-preview panel: buttons step it, Ctrl + wheel (and the pinch that browsers report
-// as one) steps it the same way, reset returns to the diagram's own size.
+// Zoom of a diagram in the code-preview panel, as a multiple of the diagram's own size. It opens fitted to the
+// panel's width (never enlarged); buttons and Ctrl + wheel (and the pinch that browsers report as one) step it;
+// reset returns to the fitted view.
 
 export const DIAGRAM_ZOOM_MIN = 0.25;
 export const DIAGRAM_ZOOM_MAX = 4;
@@ -18,4 +19,10 @@ export function zoomStep(scale: number, direction: ZoomDirection): number {
 export function wheelZoomDirection(event: { ctrlKey: boolean; deltaY: number }): ZoomDirection | null {
   if (!event.ctrlKey || event.deltaY === 0) return null;
   return event.deltaY < 0 ? 'in' : 'out';
+}
+
+/** The zoom at which a diagram `width` wide fits `available`, never above its own size. */
+export function fitZoom(width: number, available: number): number {
+  if (!(width > 0) || !(available > 0)) return 1;
+  return Math.max(DIAGRAM_ZOOM_MIN, Math.min(1, available / width));
 }
