@@ -23,7 +23,7 @@ import { isLandingThreadRoom, isNewDmPlaceholder, threadOfRoute } from './room/r
 import { useCachedUnreadCount } from './room/useCachedUnreadCount';
 import { useMarkRoomReadOnShow } from './room/useMarkRoomReadOnShow';
 import { useRoomAccessLoss } from './room/useRoomAccessLoss';
-import { RoomPanelHost } from './panels';
+import { CodePreviewScope, RoomPanelHost } from './panels';
 import { RoomConversation } from './RoomConversation';
 
 // The chat's toasts (send and stream errors) are shown by the kit. The room view is the only screen that runs the
@@ -104,6 +104,7 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
   const showRoom = !threadRootId || !small;
 
   return (
+    <CodePreviewScope roomId={roomId}>
     <View testID="room-view" style={{ flex: 1, flexDirection: 'row', backgroundColor: theme.panel.main }}>
       <PageTitle name={title} />
       {showRoom ? (
@@ -163,5 +164,6 @@ export function RoomView({ roomId, tab, params }: RoomViewProps) {
       ) : null}
       <RoomPanelHost roomId={roomId} panel={params.panel} onClose={closePanel} />
     </View>
+    </CodePreviewScope>
   );
 }

@@ -5,7 +5,8 @@ import { t } from '@/lib/i18n';
 import { CODE_BODY_MAX_HEIGHT, CODE_WRAP_MAX_LINE_CHARS, MERMAID_BODY_MAX_HEIGHT } from '@/lib/markdown';
 import { px, sharedTokens, space, useTheme, type Theme } from '@/lib/theme';
 
-import { highlightCode } from './highlight';
+import { useCodeExpand } from './codeExpand';
+import { highlightCode, type HighlightPiece } from './highlight';
 import { MermaidView } from './MermaidView';
 
 function tokenColor(theme: Theme, kind: string | undefined): string | undefined {
@@ -42,6 +43,10 @@ function tokenColor(theme: Theme, kind: string | undefined): string | undefined 
   }
 }
 
+export function isMermaidLanguage(language: string): boolean {
+  return language.toLowerCase() === 'mermaid';
+}
+
 export function canWrap(code: string): boolean {
   let run = 0;
   for (let i = 0; i < code.length; i += 1) {
@@ -51,10 +56,16 @@ export function canWrap(code: string): boolean {
   return true;
 }
 
-function HeaderButton({ label, onPress, active }: { label: string; onPress: () => void; active?: boolean }) {
+export function CodeHeaderButton({ label, onPress, active, testID }: { label: string; onPress: () => void; active?: boolean; testID?: string }) {
   const theme = useTheme();
   return (
-    <Pressable accessibilityRole="button" onPress={onPress} style={{ paddingHorizontal: space(2), paddingVertical: 2, borderRadius: px(sharedTokens.borderRadius.xsmall), backgroundColor: active ? theme.color.gray[10] : undefined }}>
+    <Pressable
+      accessibilityRole="button"
+      accessibilityState={active === undefined ? undefined : { selected: active }}
+      testID={testID}
+      onPress={onPress}
+      style={{ paddingHorizontal: space(2), paddingVertical: 2, borderRadius: px(sharedTokens.borderRadius.xsmall), backgroundColor: active ? theme.color.gray[10] : undefined }}
+    >
       <Text style={{ color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.normal }}>{label}</Text>
     </Pressable>
   );
@@ -77,7 +88,8 @@ export function CodeBlock({ code, language, isStreaming, withoutImages }: { code
   const scroll = React.useRef<ScrollView>(null);
   const pieces = React.useMemo(() => highlightCode(code, language), [code, language]);
   const wrapAllowed = React.useMemo(() => canWrap(code), [code]);
-  const isMermaid = language.toLowerCase() === 'mermaid' && !isStreaming && !withoutImages;
+  const isMermaid = isMermaidLanguage(language) && !isStreaming && !withoutImages;
+  const expand = useCodeExpand(withoutImages);
 
   React.useEffect(() => {
     if (isStreaming) scroll.current?.scrollToEnd({ animated: false });
@@ -86,12 +98,15 @@ export function CodeBlock({ code, language, isStreaming, withoutImages }: { code
   const frame = { borderWidth: 1, borderColor: theme.color.gray[10], borderRadius: px(sharedTokens.borderRadius.small), overflow: 'hidden' as const, backgroundColor: theme.color.gray[0] };
   const header = (buttons: React.ReactNode) => (
     <View style={{ flexDirection: 'row', alignItems: 'center', paddingHorizontal: space(2), paddingVertical: space(1), borderBottomWidth: 1, borderColor: theme.color.gray[10], gap: space(1) }}>
-      <Text style={{ flex: 1, color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.monospace }}>{language || t('components.markdown.code', 'code')}</Text>
-      {buttons}
+      <Text numberOfLines={1} style={{ flexGrow: 1, flexShrink: 0, maxWidth: '50%', color: theme.secondary, fontSize: px(sharedTokens.fontSize.xsmall), fontFamily: sharedTokens.fontFamily.monospace }}>
+        {language || t('components.markdown.code', 'code')}
+      </Text>
+      {/* In a narrow bubble the buttons wrap onto a second line rather than run out of the block. */}
+      <View style={{ flexDirection: 'row', flexWrap: 'wrap', justifyContent: 'flex-end', flexShrink: 1, gap: space(1) }}>{buttons}</View>
     </View>
   );
   const copyButton = (
-    <HeaderButton
+    <CodeHeaderButton
       label={copied ? t('components.markdown.copied', 'Copied') : t('components.markdown.copy', 'Copy')}
       onPress={() => {
         void copyText(code).then((ok) => {
@@ -102,31 +117,34 @@ export function CodeBlock({ code, language, isStreaming, withoutImages }: { code
       }}
     />
   );
+  const expandButton = expand ? <CodeHeaderButton label={t('components.markdown.expand', 'Expand')} testID="code-block-expand" onPress={() => expand(code, language)} /> : null;
 
   if (isMermaid) {
     return (
       <View style={frame}>
         {header(
           <>
-            <HeaderButton label={t('components.markdown.rendered', 'Rendered')} active={!showSource} onPress={() => setShowSource(false)} />
-            <HeaderButton label={t('components.markdown.source', 'Source')} active={showSource} onPress={() => setShowSource(true)} />
+            <CodeHeaderButton label={t('components.markdown.rendered', 'Rendered')} active={!showSource} onPress={() => setShowSource(false)} />
+            <CodeHeaderButton label={t('components.markdown.source', 'Source')} active={showSource} onPress={() => setShowSource(true)} />
             {copyButton}
+            {expandButton}
           </>,
         )}
         <ScrollView style={{ maxHeight: MERMAID_BODY_MAX_HEIGHT }} contentContainerStyle={{ padding: space(3) }}>
-          {showSource ? <CodeText pieces={[{ text: code }]} wrapped theme={theme} /> : <MermaidView source={code} />}
+          {showSource ? <CodeText pieces={[{ text: code }]} wrapped /> : <MermaidView source={code} />}
         </ScrollView>
       </View>
     );
   }
 
-  const body = <CodeText pieces={pieces} wrapped={wrapped} theme={theme} />;
+  const body = <CodeText pieces={pieces} wrapped={wrapped} />;
   return (
     <View style={frame}>
       {header(
         <>
-          {wrapAllowed ? <HeaderButton label={t('components.markdown.wrap', 'Wrap')} active={wrapped} onPress={() => setWrapped((w) => !w)} /> : null}
+          {wrapAllowed ? <CodeHeaderButton label={t('components.markdown.wrap', 'Wrap')} active={wrapped} onPress={() => setWrapped((w) => !w)} /> : null}
           {copyButton}
+          {expandButton}
         </>,
       )}
       <ScrollView ref={scroll} style={{ maxHeight: CODE_BODY_MAX_HEIGHT }} contentContainerStyle={{ padding: space(3) }}>
@@ -136,7 +154,9 @@ export function CodeBlock({ code, language, isStreaming, withoutImages }: { code
   );
 }
 
-function CodeText({ pieces, wrapped, theme }: { pieces: { text: string; kind?: string }[]; wrapped: boolean; theme: Theme }) {
+/** Code as highlighted pieces (see highlightCode), kept on its lines unless wrapped. */
+export function CodeText({ pieces, wrapped }: { pieces: readonly HighlightPiece[]; wrapped: boolean }) {
+  const theme = useTheme();
   return (
     <Text
       selectable

@@ -1,6 +1,8 @@
 import React from 'react';
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 
+import { CodeBlock } from './CodeBlock';
+import { CodeExpandProvider } from './codeExpand';
 import { Markdown } from './Markdown';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1', appUrl: 'https://app.test', appStage: 'production' } }));
@@ -113,5 +115,39 @@ describe('selection menu', () => {
     await waitFor(() => expect(writeText).toHaveBeenCalledTimes(1));
     const copied = (writeText.mock.calls[0] as unknown as [string])[0];
     expect(copied).toBe('5 \\* 3');
+  });
+});
+
+describe('Expand on code blocks', () => {
+  const TS = '```ts\nconst a = 1;\n```';
+  const MERMAID = '```mermaid\ngraph LR\n  A --> B\n```';
+
+  test.each([
+    ['a code block inside a room', TS, true, false, true],
+    ['a diagram inside a room', MERMAID, true, false, true],
+    ['a code block outside any room', TS, false, false, false],
+    ['a diagram outside any room', MERMAID, false, false, false],
+    ['a code block where images are disabled', TS, true, true, false],
+    ['a diagram where images are disabled (drawn as code)', MERMAID, true, true, false],
+  ])('%s', (_, content, inRoom, withoutImages, offered) => {
+    const expand = jest.fn();
+    const markdown = <Markdown content={content} withoutImages={withoutImages} />;
+    render(inRoom ? <CodeExpandProvider expand={expand}>{markdown}</CodeExpandProvider> : markdown);
+    expect(screen.queryAllByText('Expand')).toHaveLength(offered ? 1 : 0);
+    if (offered) {
+      fireEvent.click(screen.getByText('Expand'));
+      expect(expand).toHaveBeenCalledWith(content === TS ? 'const a = 1;' : 'graph LR\n  A --> B', content === TS ? 'ts' : 'mermaid');
+    }
+  });
+
+  test('a code chunk drawn on its own offers it too, with its language as given', () => {
+    const expand = jest.fn();
+    render(
+      <CodeExpandProvider expand={expand}>
+        <CodeBlock code="<p>hi</p>" language="" isStreaming={false} withoutImages={false} />
+      </CodeExpandProvider>,
+    );
+    fireEvent.click(screen.getByText('Expand'));
+    expect(expand).toHaveBeenCalledWith('<p>hi</p>', '');
   });
 });

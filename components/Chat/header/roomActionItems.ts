@@ -16,6 +16,8 @@ export const AVAILABLE_ROOM_PANELS: readonly ERoomPanel[] = [
   ERoomPanel.Memory,
   ERoomPanel.Tasks,
   ERoomPanel.Sessions,
+  // Opened only by "Expand" on a code block; no menu entry.
+  ERoomPanel.CodePreview,
 ];
 
 export interface RoomActionsRoom {

@@ -4,6 +4,7 @@ import { RoomTasksPanel } from '@/components/ScheduledTasks';
 import { RoomSessionsPanel } from '@/components/Tasks';
 import { ERoomPanel } from '@/lib/routes';
 
+import { CodePreviewPanel } from './CodePreviewPanel';
 import type { RoomPanelRegistration } from './types';
 
 // Every side panel of the room, one registration each: the host shows the one the route's panel names. A panel is
@@ -17,6 +18,7 @@ export const ROOM_PANEL_REGISTRATIONS: readonly RoomPanelRegistration[] = [
   { panel: ERoomPanel.Memory, component: RoomContextPanel },
   { panel: ERoomPanel.Tasks, component: RoomTasksPanel },
   { panel: ERoomPanel.Sessions, component: RoomSessionsPanel },
+  { panel: ERoomPanel.CodePreview, component: CodePreviewPanel, width: 560 },
 ];
 
 export function getRoomPanel(panel: ERoomPanel | string | null | undefined): RoomPanelRegistration | undefined {
