@@ -4,7 +4,7 @@ import { CORVESSA_ID, type ContentItem, type Room } from '../chat/model';
 import { seededRoomId, userIdOf } from '../chat/seed';
 import type { ChatStore } from '../chat/store';
 
-import { newAgentSession, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './engine';
+import { newAgentSession, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './records';
 import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, storedItem, toolItems, type StreamItem } from './script';
 import { sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
 
