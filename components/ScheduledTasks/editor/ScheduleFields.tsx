@@ -6,7 +6,8 @@ import { t } from '@/lib/i18n';
 import { type CalendarUnit } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
-import { CALENDAR_UNITS, END_RULES, REPEAT_PRESETS, type DraftProblem, type EditorDraft, type EndRule, type RepeatPreset } from './draft';
+import { CALENDAR_UNITS, END_RULES, REPEAT_PRESETS, type EditorDraft, type EndRule, type RepeatPreset } from './draft';
+import type { DraftProblem } from './problems';
 import { FieldRow, Segmented, Select, Toggle } from './fields';
 
 const presetLabel = (preset: RepeatPreset): string =>
