@@ -26,24 +26,24 @@ export function titleOf(objective: string): string {
   return plain ? plain[0].toUpperCase() + plain.slice(1) : 'Task';
 }
 
+type NewSessionMessage = Pick<SessionMessage, 'id' | 'createdAt' | 'receivedAt' | 'role' | 'authorId' | 'content'> & Partial<SessionMessage>;
+
+/** A session message as first stored: unrevised, not streaming, sent by no client and answering nothing unless given. */
+export const newSessionMessage = (fields: NewSessionMessage): SessionMessage => ({
+  revision: 1,
+  clientSubmissionId: null,
+  sourceMessageId: null,
+  streamId: null,
+  unavailable: false,
+  isDeleted: false,
+  isStreaming: false,
+  answersQuestionId: null,
+  ...fields,
+});
+
 /** The trigger of a session as the session's own first message. */
 export function triggerSessionMessage(triggerId: string, at: number, authorId: string, content: SessionMessage['content']): SessionMessage {
-  return {
-    id: triggerId,
-    revision: 1,
-    createdAt: at,
-    receivedAt: at,
-    role: 'user',
-    authorId,
-    clientSubmissionId: null,
-    sourceMessageId: triggerId,
-    streamId: null,
-    unavailable: false,
-    isDeleted: false,
-    isStreaming: false,
-    answersQuestionId: null,
-    content,
-  };
+  return newSessionMessage({ id: triggerId, createdAt: at, receivedAt: at, role: 'user', authorId, sourceMessageId: triggerId, content });
 }
 
 export interface NewSession {

@@ -3,7 +3,7 @@ import { randomUUID } from 'node:crypto';
 import { CORVESSA_ID } from '../chat/model';
 
 import type { EngineDeps, EngineSettings, RunState } from './engineTypes';
-import { pushOutput, stopClock, titleOf } from './records';
+import { newSessionMessage, pushOutput, stopClock, titleOf } from './records';
 import type { RoomAnswers } from './roomAnswer';
 import { ROUTING_RATIONALE, TASK_SCRIPT, asksForApproval, stepFrames, storedItem, toolItems, type StreamItem } from './script';
 import { isTerminal, sessionMessageId, sessionMessageWire, sessionRecord, sessionSnapshot, type AgentSession, type SessionMessage } from './session';
@@ -128,16 +128,7 @@ export class ScriptRuns {
       calls: [{ name: tool ? tool.tool : 'send_message', status: 'completed' }],
       files: tool?.file ? [tool.file(titleOf(session.objective), run.answer || 'the next open day')] : [],
     });
-    this.addMessage(session, {
-      role: 'assistant',
-      authorId: CORVESSA_ID,
-      clientSubmissionId: null,
-      answersQuestionId: null,
-      receivedAt: now,
-      createdAt: startedAt,
-      streamId,
-      content: items.map(storedItem),
-    });
+    this.addMessage(session, { role: 'assistant', authorId: CORVESSA_ID, receivedAt: now, createdAt: startedAt, streamId, content: items.map(storedItem) });
     this.deps.publishSession(session, { event: 'ai_complete', stream_id: streamId, stream_committed: true, agent_session: sessionRecord(session) });
     run.streamId = null;
     run.frame = [];
@@ -171,14 +162,7 @@ export class ScriptRuns {
     session.resumeAvailable = false;
     pushOutput(session, { step: session.completedSteps + 1, question: text, calls: [{ name: 'ask_user', status: 'completed' }] });
     const ask: StreamItem = { content: text, msg_type: 'ask_user', question_id: question.id, question_kind: kind, options, is_complete: true };
-    this.addMessage(session, {
-      role: 'assistant',
-      authorId: CORVESSA_ID,
-      clientSubmissionId: null,
-      answersQuestionId: null,
-      receivedAt: now,
-      content: [storedItem(ask, 0)],
-    });
+    this.addMessage(session, { role: 'assistant', authorId: CORVESSA_ID, receivedAt: now, content: [storedItem(ask, 0)] });
     // An approval is given on the session's screen: the room's card only says what it waits for.
     run.roomItems.push(kind === 'approval' ? { content: text, msg_type: 'step_update', is_complete: true } : ask);
     this.changed(session);
@@ -214,25 +198,10 @@ export class ScriptRuns {
 
   addMessage(
     session: AgentSession,
-    input: Pick<SessionMessage, 'role' | 'authorId' | 'clientSubmissionId' | 'answersQuestionId' | 'receivedAt' | 'content'> & { createdAt?: number; streamId?: string },
+    input: Pick<SessionMessage, 'role' | 'authorId' | 'receivedAt' | 'content'> & Partial<Pick<SessionMessage, 'clientSubmissionId' | 'answersQuestionId' | 'createdAt' | 'streamId'>>,
   ): SessionMessage {
     const now = Date.now();
-    const message: SessionMessage = {
-      id: sessionMessageId(now),
-      revision: 1,
-      createdAt: input.createdAt ?? now,
-      receivedAt: input.receivedAt,
-      role: input.role,
-      authorId: input.authorId,
-      clientSubmissionId: input.clientSubmissionId,
-      sourceMessageId: null,
-      streamId: input.streamId ?? null,
-      unavailable: false,
-      isDeleted: false,
-      isStreaming: false,
-      answersQuestionId: input.answersQuestionId,
-      content: input.content,
-    };
+    const message = newSessionMessage({ id: sessionMessageId(now), createdAt: now, ...input });
     session.messages.push(message);
     this.deps.publishSession(session, { event: 'new_message', ...sessionMessageWire(message) });
     return message;
