@@ -1,4 +1,4 @@
-import { decodeCronPreset, isPlainMessage, type CalendarUnit, type ScheduledTask, type ScheduledTaskMessage, type ScheduledTaskRemote } from '@/lib/scheduled-tasks';
+import { DEFAULT_INTERVAL_SECONDS, ONE_HOUR_MS, decodeCronPreset, isPlainMessage, type CalendarUnit, type ScheduledTask, type ScheduledTaskMessage, type ScheduledTaskRemote } from '@/lib/scheduled-tasks';
 
 import { deviceTimeZone, formatTimeOfDay, wallTextOf } from '../zonedTime';
 
@@ -13,13 +13,9 @@ export type EndRule = 'never' | 'date' | 'count' | 'first';
 export const END_RULES: readonly EndRule[] = ['never', 'date', 'count', 'first'];
 export type DestinationKind = 'existing' | 'newThread' | 'match';
 
-export const TASK_NAME_MAX = 200;
-export const REMOTE_PROMPT_MAX_BYTES = 16 * 1024;
-export const DEFAULT_INTERVAL_SECONDS = 900;
+export { CALENDAR_EVERY_MAX, DEFAULT_INTERVAL_SECONDS, REMOTE_PROMPT_MAX_BYTES, TASK_NAME_MAX_LENGTH as TASK_NAME_MAX } from '@/lib/scheduled-tasks';
 export const DEFAULT_TIME_OF_DAY = '09:00';
 export const CALENDAR_EVERY_MIN = 1;
-export const CALENDAR_EVERY_MAX = 366;
-const HOUR_MS = 3600000;
 
 export interface DestinationDraft {
   kind: DestinationKind;
@@ -83,7 +79,7 @@ const emptyDestination = (given?: Partial<DestinationDraft>): DestinationDraft =
 
 function baseDraft({ now, timezone, destination, message }: DraftDefaults): EditorDraft {
   const zone = timezone ?? deviceTimeZone();
-  const inAnHour = wallTextOf(new Date(now.getTime() + HOUR_MS), zone);
+  const inAnHour = wallTextOf(new Date(now.getTime() + ONE_HOUR_MS), zone);
   return {
     name: '',
     text: message?.text ?? '',
@@ -107,7 +103,7 @@ function baseDraft({ now, timezone, destination, message }: DraftDefaults): Edit
     calendarUnit: 'days',
     calendarStart: inAnHour,
     endRule: 'never',
-    endAt: wallTextOf(new Date(now.getTime() + 30 * 24 * HOUR_MS), zone),
+    endAt: wallTextOf(new Date(now.getTime() + 30 * 24 * ONE_HOUR_MS), zone),
     maxRuns: '',
     timezone: zone,
     destination: emptyDestination(destination),
