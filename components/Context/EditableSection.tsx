@@ -11,13 +11,20 @@ import { ConflictBanner, Section } from './parts';
 // The frame every context editor shares: a section whose Edit button opens the editing view, the loading and
 // failed states, the conflict notice, the draft's error and Save / Cancel.
 
-export interface EditableSectionProps {
-  draft: Pick<ContextDraft<unknown>, 'isLoading' | 'record' | 'reload' | 'saving' | 'error' | 'noticeText' | 'canRestore' | 'restore'>;
+/** What a context editor's caller says of its section. */
+export interface SectionProps {
   title: string;
   description?: string;
   canEdit: boolean;
-  /** Shown under the saved content when editing is not offered. */
+  /** Why editing is not offered, shown under the saved content. */
   readOnlyNote?: string;
+  testID?: string;
+  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
+  onSavingChange?: (saving: boolean) => void;
+}
+
+export interface EditableSectionProps extends SectionProps {
+  draft: Pick<ContextDraft<unknown>, 'isLoading' | 'record' | 'reload' | 'saving' | 'error' | 'noticeText' | 'canRestore' | 'restore'>;
   editing: boolean;
   onEdit: () => void;
   onSave: () => void;
@@ -26,9 +33,6 @@ export interface EditableSectionProps {
   fields: ReactNode;
   /** The saved content. */
   saved: ReactNode;
-  testID?: string;
-  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
-  onSavingChange?: (saving: boolean) => void;
 }
 
 export function EditableSection({ draft, title, description, canEdit, readOnlyNote, editing, onEdit, onSave, onCancel, fields, saved, testID, onSavingChange }: EditableSectionProps) {

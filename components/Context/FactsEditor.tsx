@@ -7,23 +7,17 @@ import { t } from '@/lib/i18n';
 import { MAX_EDITED_FACTS, useContextDraft, type ContextFact, type FactsTarget } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
-import { EditableSection } from './EditableSection';
+import { EditableSection, type SectionProps } from './EditableSection';
 
-export interface FactsEditorProps {
+export interface FactsEditorProps extends SectionProps {
   target: FactsTarget;
-  title: string;
-  description?: string;
-  canEdit: boolean;
-  readOnlyNote?: string;
   /** Extra actions beside a saved fact (moving it between private and shared). */
   factActions?: (fact: ContextFact) => ReactNode;
-  testID?: string;
-  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
-  onSavingChange?: (saving: boolean) => void;
 }
 
 /** A list of facts, each shown through the safe Markdown view; edited together and saved against one revision. */
-export function FactsEditor({ target, title, description, canEdit, readOnlyNote, factActions, testID, onSavingChange }: FactsEditorProps) {
+export function FactsEditor({ target, factActions, ...section }: FactsEditorProps) {
+  const { testID } = section;
   const theme = useTheme();
   const draft = useContextDraft(target);
   const [editing, setEditing] = useState(false);
@@ -47,17 +41,12 @@ export function FactsEditor({ target, title, description, canEdit, readOnlyNote,
 
   return (
     <EditableSection
+      {...section}
       draft={draft}
-      title={title}
-      description={description}
-      canEdit={canEdit}
-      readOnlyNote={readOnlyNote}
       editing={editing}
       onEdit={startEditing}
       onSave={save}
       onCancel={cancel}
-      testID={testID}
-      onSavingChange={onSavingChange}
       fields={
         <>
           {draft.value.map((fact, index) => (

@@ -5,23 +5,16 @@ import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import { useContextDraft, type InstructionsTarget } from '@/lib/shared-context';
 
-import { EditableSection } from './EditableSection';
+import { EditableSection, type SectionProps } from './EditableSection';
 
-export interface InstructionsEditorProps {
+export interface InstructionsEditorProps extends SectionProps {
   target: InstructionsTarget;
-  title: string;
-  description?: string;
-  canEdit: boolean;
-  /** Why editing is not offered, shown instead of the edit button. */
-  readOnlyNote?: string;
   placeholder?: string;
-  testID?: string;
-  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
-  onSavingChange?: (saving: boolean) => void;
 }
 
 /** Instructions shown through the safe Markdown view, edited as plain text against their revision. */
-export function InstructionsEditor({ target, title, description, canEdit, readOnlyNote, placeholder, testID, onSavingChange }: InstructionsEditorProps) {
+export function InstructionsEditor({ target, placeholder, ...section }: InstructionsEditorProps) {
+  const { title, testID } = section;
   const draft = useContextDraft(target);
   const [editing, setEditing] = useState(false);
   const saved = draft.record?.value ?? '';
@@ -37,17 +30,12 @@ export function InstructionsEditor({ target, title, description, canEdit, readOn
 
   return (
     <EditableSection
+      {...section}
       draft={draft}
-      title={title}
-      description={description}
-      canEdit={canEdit}
-      readOnlyNote={readOnlyNote}
       editing={editing}
       onEdit={() => setEditing(true)}
       onSave={save}
       onCancel={cancel}
-      testID={testID}
-      onSavingChange={onSavingChange}
       fields={
         <TextArea
           minHeight={120}
