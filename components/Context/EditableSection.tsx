@@ -1,4 +1,4 @@
-import React, { useEffect, type ReactNode } from 'react';
+import React, { useEffect, useState, type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { Body, Bone, Caption, Error as ErrorText, SButton } from '@/components/kit';
@@ -33,6 +33,31 @@ export interface EditableSectionProps extends SectionProps {
   fields: ReactNode;
   /** The saved content. */
   saved: ReactNode;
+}
+
+/**
+ * The editing state of a section: a save that went through (or had nothing to send) ends editing, cancelling drops
+ * the edit. `resetAfterSave` follows the service's version again after a save; `onStart` prepares the draft.
+ */
+export function useEditing(draft: Pick<ContextDraft<unknown>, 'save' | 'reset'>, { resetAfterSave = false, onStart }: { resetAfterSave?: boolean; onStart?: () => void } = {}) {
+  const [editing, setEditing] = useState(false);
+  return {
+    editing,
+    start: () => {
+      setEditing(true);
+      onStart?.();
+    },
+    save: async () => {
+      const outcome = await draft.save();
+      if (outcome !== 'saved' && outcome !== 'unchanged') return;
+      if (resetAfterSave) draft.reset();
+      setEditing(false);
+    },
+    cancel: () => {
+      draft.reset();
+      setEditing(false);
+    },
+  };
 }
 
 export function EditableSection({ draft, title, description, canEdit, readOnlyNote, editing, onEdit, onSave, onCancel, fields, saved, testID, onSavingChange }: EditableSectionProps) {

@@ -1,4 +1,4 @@
-import React, { useState, type ReactNode } from 'react';
+import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
 import { Body, Caption, SButton, TextArea } from '@/components/kit';
@@ -7,7 +7,7 @@ import { t } from '@/lib/i18n';
 import { MAX_EDITED_FACTS, useContextDraft, type ContextFact, type FactsTarget } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
-import { EditableSection, type SectionProps } from './EditableSection';
+import { EditableSection, useEditing, type SectionProps } from './EditableSection';
 
 export interface FactsEditorProps extends SectionProps {
   target: FactsTarget;
@@ -20,31 +20,20 @@ export function FactsEditor({ target, factActions, ...section }: FactsEditorProp
   const { testID } = section;
   const theme = useTheme();
   const draft = useContextDraft(target);
-  const [editing, setEditing] = useState(false);
   const saved = draft.record?.value ?? [];
-
-  const startEditing = () => {
-    setEditing(true);
-    if (!saved.length) draft.addFact('');
-  };
-  const save = async () => {
-    const outcome = await draft.save();
-    if (outcome === 'saved' || outcome === 'unchanged') {
-      draft.reset();
-      setEditing(false);
-    }
-  };
-  const cancel = () => {
-    draft.reset();
-    setEditing(false);
-  };
+  const { editing, start, save, cancel } = useEditing(draft, {
+    resetAfterSave: true,
+    onStart: () => {
+      if (!saved.length) draft.addFact('');
+    },
+  });
 
   return (
     <EditableSection
       {...section}
       draft={draft}
       editing={editing}
-      onEdit={startEditing}
+      onEdit={start}
       onSave={save}
       onCancel={cancel}
       fields={

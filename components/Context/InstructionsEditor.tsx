@@ -1,11 +1,11 @@
-import React, { useState } from 'react';
+import React from 'react';
 
 import { Body, TextArea } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import { useContextDraft, type InstructionsTarget } from '@/lib/shared-context';
 
-import { EditableSection, type SectionProps } from './EditableSection';
+import { EditableSection, useEditing, type SectionProps } from './EditableSection';
 
 export interface InstructionsEditorProps extends SectionProps {
   target: InstructionsTarget;
@@ -16,24 +16,15 @@ export interface InstructionsEditorProps extends SectionProps {
 export function InstructionsEditor({ target, placeholder, ...section }: InstructionsEditorProps) {
   const { title, testID } = section;
   const draft = useContextDraft(target);
-  const [editing, setEditing] = useState(false);
+  const { editing, start, save, cancel } = useEditing(draft);
   const saved = draft.record?.value ?? '';
-
-  const save = async () => {
-    const outcome = await draft.save();
-    if (outcome === 'saved' || outcome === 'unchanged') setEditing(false);
-  };
-  const cancel = () => {
-    draft.reset();
-    setEditing(false);
-  };
 
   return (
     <EditableSection
       {...section}
       draft={draft}
       editing={editing}
-      onEdit={() => setEditing(true)}
+      onEdit={start}
       onSave={save}
       onCancel={cancel}
       fields={
