@@ -36,24 +36,24 @@ export interface EditableSectionProps extends SectionProps {
 }
 
 /**
- * The editing state of a section: a save that went through (or had nothing to send) ends editing, cancelling drops
+ * The editing state of a section, as EditableSection takes it: a save that went through (or had nothing to send) ends editing, cancelling drops
  * the edit. `resetAfterSave` follows the service's version again after a save; `onStart` prepares the draft.
  */
 export function useEditing(draft: Pick<ContextDraft<unknown>, 'save' | 'reset'>, { resetAfterSave = false, onStart }: { resetAfterSave?: boolean; onStart?: () => void } = {}) {
   const [editing, setEditing] = useState(false);
   return {
     editing,
-    start: () => {
+    onEdit: () => {
       setEditing(true);
       onStart?.();
     },
-    save: async () => {
+    onSave: async () => {
       const outcome = await draft.save();
       if (outcome !== 'saved' && outcome !== 'unchanged') return;
       if (resetAfterSave) draft.reset();
       setEditing(false);
     },
-    cancel: () => {
+    onCancel: () => {
       draft.reset();
       setEditing(false);
     },

@@ -21,7 +21,7 @@ export function FactsEditor({ target, factActions, ...section }: FactsEditorProp
   const theme = useTheme();
   const draft = useContextDraft(target);
   const saved = draft.record?.value ?? [];
-  const { editing, start, save, cancel } = useEditing(draft, {
+  const edit = useEditing(draft, {
     resetAfterSave: true,
     onStart: () => {
       if (!saved.length) draft.addFact('');
@@ -31,11 +31,8 @@ export function FactsEditor({ target, factActions, ...section }: FactsEditorProp
   return (
     <EditableSection
       {...section}
+      {...edit}
       draft={draft}
-      editing={editing}
-      onEdit={start}
-      onSave={save}
-      onCancel={cancel}
       fields={
         <>
           {draft.value.map((fact, index) => (

@@ -16,17 +16,14 @@ export interface InstructionsEditorProps extends SectionProps {
 export function InstructionsEditor({ target, placeholder, ...section }: InstructionsEditorProps) {
   const { title, testID } = section;
   const draft = useContextDraft(target);
-  const { editing, start, save, cancel } = useEditing(draft);
+  const edit = useEditing(draft);
   const saved = draft.record?.value ?? '';
 
   return (
     <EditableSection
       {...section}
+      {...edit}
       draft={draft}
-      editing={editing}
-      onEdit={start}
-      onSave={save}
-      onCancel={cancel}
       fields={
         <TextArea
           minHeight={120}
