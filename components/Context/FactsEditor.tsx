@@ -1,71 +1,40 @@
-import React, { useEffect, useState, type ReactNode } from 'react';
+import React, { type ReactNode } from 'react';
 import { View } from 'react-native';
 
-import { Body, Bone, Caption, Error as ErrorText, SButton, TextArea } from '@/components/kit';
+import { Body, Caption, SButton, TextArea } from '@/components/kit';
 import { Markdown } from '@/components/Markdown';
 import { t } from '@/lib/i18n';
 import { MAX_EDITED_FACTS, useContextDraft, type ContextFact, type FactsTarget } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
-import { EditActions, LoadFailed } from './InstructionsEditor';
-import { ConflictBanner, Section } from './parts';
+import { EditableSection, useEditing, type SectionProps } from './EditableSection';
 
-export interface FactsEditorProps {
+export interface FactsEditorProps extends SectionProps {
   target: FactsTarget;
-  title: string;
-  description?: string;
-  canEdit: boolean;
-  readOnlyNote?: string;
   /** Extra actions beside a saved fact (moving it between private and shared). */
   factActions?: (fact: ContextFact) => ReactNode;
-  testID?: string;
-  /** Told when a save starts and ends (the panel host keeps a saving panel open). */
-  onSavingChange?: (saving: boolean) => void;
 }
 
 /** A list of facts, each shown through the safe Markdown view; edited together and saved against one revision. */
-export function FactsEditor({ target, title, description, canEdit, readOnlyNote, factActions, testID, onSavingChange }: FactsEditorProps) {
+export function FactsEditor({ target, factActions, ...section }: FactsEditorProps) {
+  const { testID } = section;
   const theme = useTheme();
   const draft = useContextDraft(target);
-  const [editing, setEditing] = useState(false);
-  const saving = draft.saving;
-  useEffect(() => {
-    if (!saving || !onSavingChange) return;
-    onSavingChange(true);
-    return () => onSavingChange(false);
-  }, [saving, onSavingChange]);
   const saved = draft.record?.value ?? [];
-
-  const startEditing = () => {
-    setEditing(true);
-    if (!saved.length) draft.addFact('');
-  };
-  const save = async () => {
-    const outcome = await draft.save();
-    if (outcome === 'saved' || outcome === 'unchanged') {
-      draft.reset();
-      setEditing(false);
-    }
-  };
-  const cancel = () => {
-    draft.reset();
-    setEditing(false);
-  };
-
-  const actions =
-    canEdit && !editing && draft.record ? (
-      <SButton size="small" variant="outline" label={t('settings:context.edit', 'Edit')} onPress={startEditing} testID={testID && `${testID}-edit`} />
-    ) : null;
+  const edit = useEditing(draft, {
+    resetAfterSave: true,
+    onStart: () => {
+      if (!saved.length) draft.addFact('');
+    },
+  });
 
   return (
-    <Section title={title} description={description} actions={actions} testID={testID}>
-      {draft.isLoading ? (
-        <Bone width="100%" height={48} />
-      ) : !draft.record ? (
-        <LoadFailed onRetry={draft.reload} />
-      ) : editing ? (
-        <View style={{ gap: space(2) }}>
-          <ConflictBanner text={draft.noticeText} canRestore={draft.canRestore} onRestore={draft.restore} />
+    <EditableSection
+      {...section}
+      {...edit}
+      draft={draft}
+      fields={
+        <>
           {draft.value.map((fact, index) => (
             <View key={fact.id ?? `new-${index}`} style={{ flexDirection: 'row', alignItems: 'flex-start', gap: space(2) }}>
               <TextArea
@@ -101,38 +70,34 @@ export function FactsEditor({ target, title, description, canEdit, readOnlyNote,
             />
             {!draft.canAddFact ? <Caption>{t('settings:context.factLimit', 'At most {{max}} facts can be edited at once.', { max: MAX_EDITED_FACTS })}</Caption> : null}
           </View>
-          {draft.error ? <ErrorText>{draft.error}</ErrorText> : null}
-          <EditActions saving={draft.saving} onSave={save} onCancel={cancel} testID={testID} />
-        </View>
-      ) : (
-        <View style={{ gap: space(2) }}>
-          {saved.length ? (
-            saved.map((fact, index) => (
-              <View
-                key={fact.id}
-                testID={testID && `${testID}-saved`}
-                style={{
-                  flexDirection: 'row',
-                  alignItems: 'center',
-                  gap: space(2),
-                  paddingTop: index ? space(2) : 0,
-                  borderTopWidth: index ? px(theme.borderWidth.thin) : 0,
-                  borderColor: theme.border.subtle,
-                }}
-              >
-                <View style={{ flex: 1 }}>
-                  <Markdown content={fact.text} compact withoutImages />
-                  {fact.subject ? <Caption>{fact.subject}</Caption> : null}
-                </View>
-                {fact.id && factActions ? factActions({ id: fact.id, text: fact.text, subject: fact.subject }) : null}
+        </>
+      }
+      saved={
+        saved.length ? (
+          saved.map((fact, index) => (
+            <View
+              key={fact.id}
+              testID={testID && `${testID}-saved`}
+              style={{
+                flexDirection: 'row',
+                alignItems: 'center',
+                gap: space(2),
+                paddingTop: index ? space(2) : 0,
+                borderTopWidth: index ? px(theme.borderWidth.thin) : 0,
+                borderColor: theme.border.subtle,
+              }}
+            >
+              <View style={{ flex: 1 }}>
+                <Markdown content={fact.text} compact withoutImages />
+                {fact.subject ? <Caption>{fact.subject}</Caption> : null}
               </View>
-            ))
-          ) : (
-            <Body intent="secondary">{t('settings:context.noFacts', 'No facts yet.')}</Body>
-          )}
-          {!canEdit && readOnlyNote ? <Caption>{readOnlyNote}</Caption> : null}
-        </View>
-      )}
-    </Section>
+              {fact.id && factActions ? factActions({ id: fact.id, text: fact.text, subject: fact.subject }) : null}
+            </View>
+          ))
+        ) : (
+          <Body intent="secondary">{t('settings:context.noFacts', 'No facts yet.')}</Body>
+        )
+      }
+    />
   );
 }

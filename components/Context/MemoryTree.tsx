@@ -7,7 +7,7 @@ import { t, useDatetimeFormatters } from '@/lib/i18n';
 import type { MemoryNode } from '@/lib/shared-context';
 import { px, space, useTheme } from '@/lib/theme';
 
-import { LoadFailed } from './InstructionsEditor';
+import { LoadFailed } from './EditableSection';
 
 const MAX_DEPTH = 4;
 

@@ -228,39 +228,29 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
 
       {minimised ? null : (
         <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', justifyContent: 'center', gap: space(2), padding: space(3), borderTop: `1px solid ${theme.border.subtle}` }}>
-          <SButton
-            variant={isMuted ? 'solid' : 'outline'}
-            intent={isMuted ? 'error' : 'secondary'}
-            size="small"
-            leftIcon={isMuted ? 'audio-recorder-off' : 'audio-recorder'}
+          <CallToggle
+            on={isMuted}
+            intent="error"
+            icon="audio-recorder-off"
+            offIcon="audio-recorder"
             label={isMuted ? t('live.controls.unmute', 'Unmute') : t('live.controls.mute', 'Mute')}
             onPress={toggleMute}
           />
-          <DropdownMenu
-            accessibilityLabel={t('live.devices.microphone', 'Microphone')}
-            side="top"
-            items={deviceItems('microphone')}
-            trigger={<SButton variant="ghost" size="small" leftIcon="chevron-up" hideLabel label={t('live.devices.microphone', 'Microphone')} />}
-          />
-          <SButton
-            variant={mode === 'video' ? 'solid' : 'outline'}
-            intent={mode === 'video' ? 'primary' : 'secondary'}
-            size="small"
-            leftIcon={mode === 'video' ? 'video-recorder' : 'video-recorder-off'}
+          <DeviceMenu label={t('live.devices.microphone', 'Microphone')} items={deviceItems('microphone')} />
+          <CallToggle
+            on={mode === 'video'}
+            intent="primary"
+            icon="video-recorder"
+            offIcon="video-recorder-off"
             label={mode === 'video' ? t('live.controls.cameraOff', 'Turn camera off') : t('live.controls.cameraOn', 'Turn camera on')}
             onPress={() => switchMode(mode === 'video' ? 'audio' : 'video')}
           />
-          <DropdownMenu
-            accessibilityLabel={t('live.devices.camera', 'Camera')}
-            side="top"
-            items={deviceItems('camera')}
-            trigger={<SButton variant="ghost" size="small" leftIcon="chevron-up" hideLabel label={t('live.devices.camera', 'Camera')} />}
-          />
-          <SButton
-            variant={mode === 'screen' ? 'solid' : 'outline'}
-            intent={mode === 'screen' ? 'primary' : 'secondary'}
-            size="small"
-            leftIcon={mode === 'screen' ? 'screen-share-off' : 'screen-share'}
+          <DeviceMenu label={t('live.devices.camera', 'Camera')} items={deviceItems('camera')} />
+          <CallToggle
+            on={mode === 'screen'}
+            intent="primary"
+            icon="screen-share-off"
+            offIcon="screen-share"
             label={mode === 'screen' ? t('live.controls.stopSharing', 'Stop sharing') : t('live.controls.shareScreen', 'Share screen')}
             onPress={() => switchMode(mode === 'screen' ? 'audio' : 'screen')}
           />
@@ -287,4 +277,16 @@ export default function LiveConversationScreen({ session }: { session: LiveSessi
         : RESIZE_EDGES.map((edge) => <div key={edge} style={edgeStyle(edge)} onPointerDown={(event) => startResize(edge, event)} />)}
     </div>
   );
+}
+
+type ButtonProps = React.ComponentProps<typeof SButton>;
+
+/** A control of the call that is on or off: solid in its intent while on. */
+function CallToggle({ on, intent, icon, offIcon, label, onPress }: { on: boolean; intent: ButtonProps['intent']; icon: ButtonProps['leftIcon']; offIcon: ButtonProps['leftIcon']; label: string; onPress: () => void }) {
+  return <SButton variant={on ? 'solid' : 'outline'} intent={on ? intent : 'secondary'} size="small" leftIcon={on ? icon : offIcon} label={label} onPress={onPress} />;
+}
+
+/** The menu of one kind of device, opened from the small arrow beside its control. */
+function DeviceMenu({ label, items }: { label: string; items: MenuItem[] }) {
+  return <DropdownMenu accessibilityLabel={label} side="top" items={items} trigger={<SButton variant="ghost" size="small" leftIcon="chevron-up" hideLabel label={label} />} />;
 }

@@ -39,15 +39,7 @@ export function isValidTimeZone(timeZone: string): boolean {
   }
 }
 
-/** The device's zone, else "UTC". */
-export function deviceTimeZone(): string {
-  try {
-    const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
-    return zone && isValidTimeZone(zone) ? zone : 'UTC';
-  } catch {
-    return 'UTC';
-  }
-}
+export { deviceTimeZone } from '@/lib/scheduled-tasks';
 
 /** The wall clock of an instant in a zone. */
 export function wallTimeAt(instant: Date, timeZone: string): WallTime {

@@ -101,6 +101,10 @@ function LoadedEditor({ skill, ownerType, workspaceId, workspaceName, canEdit, c
     }
   };
   const ask = (request: ConfirmRequest) => setConfirm(request);
+  /** A setting that asks first; its label is the confirmation's too. */
+  const askFirst = ({ testID, label, intent, ...request }: Omit<ConfirmRequest, 'confirmLabel'> & { testID?: string; label: string; intent?: 'error' }) => (
+    <SButton testID={testID} size="small" variant="outline" intent={intent} label={label} disabled={busy} onPress={() => ask({ ...request, confirmLabel: label })} />
+  );
 
   const saveDraft = () =>
     run(async () => {
@@ -181,93 +185,53 @@ function LoadedEditor({ skill, ownerType, workspaceId, workspaceName, canEdit, c
               global ? (
                 <SButton size="small" variant="outline" label={t('settings.skills.restrictWorkspace', 'Restrict to this workspace')} disabled={busy || !workspaceId} onPress={() => void settings({ workspaceId: workspaceId! })} />
               ) : (
-                <SButton
-                  size="small"
-                  variant="outline"
-                  label={t('settings.skills.makeGlobal', 'Make global')}
-                  disabled={busy}
-                  onPress={() =>
-                    ask({
-                      title: t('settings.skills.makeGlobalTitle', 'Make this skill global?'),
-                      description: t('settings.skills.makeGlobalDescription', 'Your runs in every workspace you belong to can load it, not only in {{workspace}}.', { workspace: workspaceName }),
-                      confirmLabel: t('settings.skills.makeGlobal', 'Make global'),
-                      run: () => void settings({ global: true }),
-                    })
-                  }
-                />
+                askFirst({
+                  label: t('settings.skills.makeGlobal', 'Make global'),
+                  title: t('settings.skills.makeGlobalTitle', 'Make this skill global?'),
+                  description: t('settings.skills.makeGlobalDescription', 'Your runs in every workspace you belong to can load it, not only in {{workspace}}.', { workspace: workspaceName }),
+                  run: () => void settings({ global: true }),
+                })
               )
             ) : null}
             {!archived ? (
               allRuns ? (
                 <SButton size="small" variant="outline" label={t('settings.skills.restrictPrivate', 'Restrict to private conversations')} disabled={busy} onPress={() => void settings({ visibility: ESkillVisibility.Private })} />
               ) : (
-                <SButton
-                  size="small"
-                  variant="outline"
-                  label={t('settings.skills.allowAllRuns', 'Allow in all runs')}
-                  disabled={busy}
-                  onPress={() =>
-                    ask({
-                      title: t('settings.skills.allowAllRunsTitle', 'Allow this skill in all runs?'),
-                      description: t('settings.skills.allowAllRunsDescription', 'Runs in shared rooms can load it too, and what it says may show in answers other people read.'),
-                      confirmLabel: t('settings.skills.allowAllRuns', 'Allow in all runs'),
-                      run: () => void settings({ visibility: ESkillVisibility.AllRuns }),
-                    })
-                  }
-                />
+                askFirst({
+                  label: t('settings.skills.allowAllRuns', 'Allow in all runs'),
+                  title: t('settings.skills.allowAllRunsTitle', 'Allow this skill in all runs?'),
+                  description: t('settings.skills.allowAllRunsDescription', 'Runs in shared rooms can load it too, and what it says may show in answers other people read.'),
+                  run: () => void settings({ visibility: ESkillVisibility.AllRuns }),
+                })
               )
             ) : null}
             {personal && canCopyToWorkspace && workspaceId && skill.publishedVersion && !archived ? (
-              <SButton
-                testID="skill-copy-to-workspace"
-                size="small"
-                variant="outline"
-                label={t('settings.skills.copy', 'Copy to workspace')}
-                disabled={busy}
-                onPress={() =>
-                  ask({
-                    title: t('settings.skills.copyTitle', 'Copy this skill to {{workspace}}?', { workspace: workspaceName }),
-                    description: t('settings.skills.copyDescription', 'Version {{version}} becomes a workspace skill that everyone in the workspace can use.', { version: skill.publishedVersion }),
-                    confirmLabel: t('settings.skills.copy', 'Copy to workspace'),
-                    run: () => void run(() => copySkillToWorkspace(skill.skillId, workspaceId, skill.publishedVersion!)),
-                  })
-                }
-              />
+              askFirst({
+                testID: 'skill-copy-to-workspace',
+                label: t('settings.skills.copy', 'Copy to workspace'),
+                title: t('settings.skills.copyTitle', 'Copy this skill to {{workspace}}?', { workspace: workspaceName }),
+                description: t('settings.skills.copyDescription', 'Version {{version}} becomes a workspace skill that everyone in the workspace can use.', { version: skill.publishedVersion }),
+                run: () => void run(() => copySkillToWorkspace(skill.skillId, workspaceId, skill.publishedVersion!)),
+              })
             ) : null}
             {!archived ? (
-              <SButton
-                size="small"
-                variant="outline"
-                label={t('settings.skills.archive', 'Archive')}
-                disabled={busy}
-                onPress={() =>
-                  ask({
-                    title: t('settings.skills.archiveTitle', 'Archive this skill?'),
-                    description: t('settings.skills.archiveDescription', 'Runs stop loading it and it can no longer be edited or published.'),
-                    confirmLabel: t('settings.skills.archive', 'Archive'),
-                    destructive: true,
-                    run: () => void settings({ archive: true }),
-                  })
-                }
-              />
+              askFirst({
+                label: t('settings.skills.archive', 'Archive'),
+                title: t('settings.skills.archiveTitle', 'Archive this skill?'),
+                description: t('settings.skills.archiveDescription', 'Runs stop loading it and it can no longer be edited or published.'),
+                destructive: true,
+                run: () => void settings({ archive: true }),
+              })
             ) : null}
-            <SButton
-              testID="skill-delete"
-              size="small"
-              variant="outline"
-              intent="error"
-              label={t('settings.skills.delete', 'Delete')}
-              disabled={busy}
-              onPress={() =>
-                ask({
-                  title: t('settings.skills.deleteTitle', 'Delete this skill?'),
-                  description: t('settings.skills.deleteDescription', 'The skill, its draft and every version are removed. This can’t be undone.'),
-                  confirmLabel: t('settings.skills.delete', 'Delete'),
-                  destructive: true,
-                  run: () => void run(() => deleteSkill(ownerType, workspaceId, skill.skillId, skill.updatedAt), onClose),
-                })
-              }
-            />
+            {askFirst({
+              testID: 'skill-delete',
+              label: t('settings.skills.delete', 'Delete'),
+              intent: 'error',
+              title: t('settings.skills.deleteTitle', 'Delete this skill?'),
+              description: t('settings.skills.deleteDescription', 'The skill, its draft and every version are removed. This can’t be undone.'),
+              destructive: true,
+              run: () => void run(() => deleteSkill(ownerType, workspaceId, skill.skillId, skill.updatedAt), onClose),
+            })}
           </View>
         </View>
       ) : null}

@@ -4,11 +4,8 @@ import { t } from '@/lib/i18n';
 import { RealtimeContext } from '@/lib/realtime';
 
 import { randomRequestId } from './commands';
-
-export type Translate = (key: string, english: string) => string;
-
-/** The key under which the gateway hands errors that name no stream. */
-export const GATEWAY_ERROR_KEY = '__error__';
+import { GATEWAY_ERROR_KEY } from './controlCommands';
+import type { Translate } from './controlTypes';
 
 // Answers to an agent's question: one in flight per conversation, confirmed by the gateway event that carries the
 // same request id; a retry of the same answer reuses its request id so the service can tell it apart.

@@ -61,6 +61,18 @@ export interface ControlChannelState {
   sendRequestId: string | null;
 }
 
+export type Translate = (key: string, english: string) => string;
+export interface ControlChannelDeps {
+  /** True when a new subscription was sent, which the service answers with an unsolicited snapshot. */
+  subscribe(streamKey: string): boolean;
+  resubscribe(streamKey: string): boolean;
+  unsubscribe(streamKey: string): void;
+  /** Hands a command to the gateway; onDropped means it may or may not have arrived. */
+  sendCommand(name: string, streamKey: string, args: Record<string, unknown>, onDropped?: () => void): unknown;
+  randomUUID(): string;
+  t: Translate;
+}
+
 /** A channel before anything happened on it; never changed in place (the channel replaces its state). */
 export const IDLE_CONTROL_STATE: Readonly<ControlChannelState> = Object.freeze({
   ready: false,

@@ -1,4 +1,16 @@
-import { MAX_SESSION_INPUT_LENGTH } from './commands';
+import {
+  GATEWAY_ERROR_KEY,
+  commandAllowed,
+  controlErrorOf,
+  isFatalControlCode,
+  isRecord,
+  nonEmptyString as str,
+  sameCommand,
+  sessionCommandArgs,
+  sessionCommandName,
+  sessionStreamKey,
+  type SessionControlCommandSelection,
+} from './controlCommands';
 import {
   COMMAND_UNCONFIRMED,
   COMMAND_UNCONFIRMED_TEXT,
@@ -6,94 +18,28 @@ import {
   CONTROLS_UNAVAILABLE,
   CONTROLS_UNAVAILABLE_TEXT,
   IDLE_CONTROL_STATE,
-  RESUME_CHECK_DELAYS_MS,
+  type ControlChannelDeps,
   type ControlChannelState,
   type SessionControlCommand,
   type SessionControlError,
   type SessionPendingCommand,
 } from './controlTypes';
-import {
-  canAnswerSessionQuestion,
-  canSendSessionMessage,
-  compareAgentSessions,
-  hasSessionControl,
-  hasSessionQuestion,
-  isUsableSnapshot,
-  isValidAgentSession,
-  isValidModelSelection,
-  readyModelSelection,
-  sameModelSelection,
-  type AgentSession,
-  type UsableAgentSessionSnapshot,
-} from './session';
+import { ResumeChecks, waitsToResume } from './resumeChecks';
+import { SnapshotRequests } from './snapshotRequests';
+import { hasSessionQuestion, isUsableSnapshot, isValidAgentSession } from './session';
+import { SnapshotOrder, withCommandEffect } from './snapshotOrder';
 
 // The control channel of one work session on the realtime gateway: a snapshot that is only ever replaced by a newer
 // one, and commands that are confirmed by the service, or shown as unconfirmed and replayed under the same request
 // id. Framework-free; the hook feeds it the connection, focus and gateway events.
 
-type Translate = (key: string, english: string) => string;
 type Timer = ReturnType<typeof setTimeout>;
-
-export interface ControlChannelDeps {
-  /** True when a new subscription was sent, which the service answers with an unsolicited snapshot. */
-  subscribe(streamKey: string): boolean;
-  resubscribe(streamKey: string): boolean;
-  unsubscribe(streamKey: string): void;
-  /** Hands a command to the gateway; onDropped means it may or may not have arrived. */
-  sendCommand(name: string, streamKey: string, args: Record<string, unknown>, onDropped?: () => void): unknown;
-  randomUUID(): string;
-  t: Translate;
-}
 
 interface PendingCommand extends SessionPendingCommand {
   timer: Timer;
   snapshotMeanwhile: boolean;
   resolve?: () => void;
   reject?: (error: Error) => void;
-}
-
-const FATAL_CODES = new Set(['forbidden', 'expired', 'not_found']);
-const GATEWAY_ERROR_KEY = '__error__';
-
-const isRecord = (value: unknown): value is Record<string, unknown> => !!value && typeof value === 'object' && !Array.isArray(value);
-const str = (value: unknown): string | undefined => (typeof value === 'string' && value !== '' ? value : undefined);
-
-export const sessionStreamKey = (sessionId: string) => `agent-session:${sessionId}::chat`;
-
-/** The wire name of a session command. */
-export const sessionCommandName = (command: SessionControlCommand) => `session_${command.kind}`;
-
-/** The snake_case arguments of a session command. */
-export function sessionCommandArgs(requestId: string, command: SessionControlCommand): Record<string, unknown> {
-  const args: Record<string, unknown> = { request_id: requestId };
-  if (command.kind === 'nudge') args.text = command.text;
-  if (command.kind === 'answer') {
-    args.question_id = command.questionId;
-    if (typeof command.approved === 'boolean') args.approved = command.approved;
-    else args.text = command.text;
-  }
-  if (command.kind === 'send_message') {
-    args.content = [{ type: 'text', text: command.text }];
-    if (command.filePaths && command.filePaths.length > 0) args.file_paths = [...command.filePaths];
-    if (command.selection) {
-      args.mode = command.selection.mode;
-      args.reasoning_effort = command.selection.reasoningEffort;
-      if (command.selection.defaultConnectionId != null) args.default_connection_id = command.selection.defaultConnectionId;
-    }
-  }
-  return args;
-}
-
-/** Whether a replay is the remembered command: same kind, text, answer, selection and files. */
-function sameCommand(a: SessionControlCommand, b: SessionControlCommand): boolean {
-  if (a.kind !== b.kind) return false;
-  if (a.kind === 'nudge' && b.kind === 'nudge') return a.text === b.text;
-  if (a.kind === 'answer' && b.kind === 'answer') return a.questionId === b.questionId && a.text === b.text && a.approved === b.approved;
-  if (a.kind === 'send_message' && b.kind === 'send_message') {
-    const files = (c: typeof a) => JSON.stringify(c.filePaths ?? []);
-    return a.text === b.text && files(a) === files(b) && sameModelSelection(a.selection ?? null, b.selection ?? null);
-  }
-  return true;
 }
 
 export class WorkSessionControlChannel {
@@ -103,15 +49,10 @@ export class WorkSessionControlChannel {
   private active = false;
   private subscribed = false;
   private connected = false;
-  private newestSeen: AgentSession | null = null;
-  private highestAcceptedCursor = -1;
-  private snapshotRequest: { requestId: string; timer: Timer } | null = null;
-  private askAgain = false;
-  private subscriptionWait: Timer | null = null;
+  private readonly seen = new SnapshotOrder();
+  private readonly reads: SnapshotRequests;
   private command: PendingCommand | null = null;
-  private resumeTimers: Timer[] = [];
-  private resumeChecksLeft = 0;
-  private resumeChecksDone = false;
+  private readonly resumeChecks = new ResumeChecks();
 
   constructor(
     readonly workspaceId: string,
@@ -119,6 +60,11 @@ export class WorkSessionControlChannel {
     private readonly deps: ControlChannelDeps,
   ) {
     this.streamKey = sessionStreamKey(sessionId);
+    this.reads = new SnapshotRequests({
+      send: (requestId, onDropped) => deps.sendCommand('session_get_snapshot', this.streamKey, { request_id: requestId }, onDropped),
+      randomUUID: () => deps.randomUUID(),
+      onFailed: (error) => this.set({ ready: false, error: error ?? this.unavailable() }),
+    });
   }
 
   // ---- observation
@@ -189,22 +135,12 @@ export class WorkSessionControlChannel {
   private start(newSubscription: boolean): void {
     this.clearWaits();
     this.set({ ready: false, error: this.state.unconfirmed ? this.state.error : null });
-    if (newSubscription) {
-      this.subscriptionWait = setTimeout(() => {
-        this.subscriptionWait = null;
-        this.set({ ready: false, error: this.unavailable() });
-      }, CONTROL_WAIT_MS);
-    } else {
-      this.requestSnapshot();
-    }
+    if (newSubscription) this.reads.waitForSubscription();
+    else this.requestSnapshot();
   }
 
   private clearWaits(): void {
-    if (this.subscriptionWait) clearTimeout(this.subscriptionWait);
-    this.subscriptionWait = null;
-    if (this.snapshotRequest) clearTimeout(this.snapshotRequest.timer);
-    this.snapshotRequest = null;
-    this.askAgain = false;
+    this.reads.clear();
     this.stopResumeChecks();
   }
 
@@ -213,27 +149,7 @@ export class WorkSessionControlChannel {
   private requestSnapshot(): void {
     if (!this.active || !this.connected) return;
     this.set({ ready: false });
-    if (this.snapshotRequest) {
-      this.askAgain = true;
-      return;
-    }
-    const requestId = this.deps.randomUUID();
-    const timer = setTimeout(() => this.failSnapshotRequest(), CONTROL_WAIT_MS);
-    this.snapshotRequest = { requestId, timer };
-    try {
-      this.deps.sendCommand('session_get_snapshot', this.streamKey, { request_id: requestId }, () => {
-        if (this.snapshotRequest?.requestId === requestId) this.failSnapshotRequest();
-      });
-    } catch {
-      this.failSnapshotRequest();
-    }
-  }
-
-  private failSnapshotRequest(error: SessionControlError = this.unavailable()): void {
-    if (this.snapshotRequest) clearTimeout(this.snapshotRequest.timer);
-    this.snapshotRequest = null;
-    this.askAgain = false;
-    this.set({ ready: false, error });
+    this.reads.ask();
   }
 
   private isOfThisSession(snapshot: unknown): boolean {
@@ -242,17 +158,8 @@ export class WorkSessionControlChannel {
 
   /** The acceptance rule: never older than what was seen or held, by record order and by accepted cursor. */
   private accept(snapshot: unknown): boolean {
-    if (!isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot)) return false;
-    const cursor = typeof snapshot.acceptedCursor === 'number' ? snapshot.acceptedCursor : -1;
-    if (this.newestSeen && compareAgentSessions(snapshot, this.newestSeen) < 0) return false;
-    if (cursor < this.highestAcceptedCursor) return false;
-    const held = this.state.snapshot;
-    if (held) {
-      if (compareAgentSessions(snapshot, held) < 0) return false;
-      if (cursor < (typeof held.acceptedCursor === 'number' ? held.acceptedCursor : -1)) return false;
-    }
-    this.newestSeen = snapshot;
-    this.highestAcceptedCursor = Math.max(this.highestAcceptedCursor, cursor);
+    if (!isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot) || !this.seen.admits(snapshot, this.state.snapshot)) return false;
+    this.seen.took(snapshot);
     this.set({ snapshot });
     return true;
   }
@@ -263,26 +170,18 @@ export class WorkSessionControlChannel {
     if (!requestId) {
       if (this.command && isUsableSnapshot(snapshot) && this.isOfThisSession(snapshot)) this.command.snapshotMeanwhile = true;
       this.accept(snapshot);
-      if (this.subscriptionWait) {
-        clearTimeout(this.subscriptionWait);
-        this.subscriptionWait = null;
-      }
+      this.reads.subscriptionAnswered();
       this.requestSnapshot();
       return;
     }
-    const request = this.snapshotRequest;
-    if (!request || request.requestId !== requestId) return;
-    clearTimeout(request.timer);
-    this.snapshotRequest = null;
+    if (!this.reads.isOut(requestId)) return;
+    const askedAgain = this.reads.answered();
     if (!isUsableSnapshot(snapshot) || !this.isOfThisSession(snapshot)) {
-      this.askAgain = false;
       this.set({ ready: false, error: this.unavailable() });
       return;
     }
     if (this.command) this.command.snapshotMeanwhile = true;
-    const accepted = this.accept(snapshot);
-    if (!accepted || this.askAgain) {
-      this.askAgain = false;
+    if (!this.accept(snapshot) || askedAgain) {
       this.requestSnapshot();
       return;
     }
@@ -295,77 +194,35 @@ export class WorkSessionControlChannel {
   private onOtherEvent(data: Record<string, unknown>): void {
     const record = data.agentSession ?? data.snapshot;
     const cursor = typeof data.acceptedCursor === 'number' ? data.acceptedCursor : isRecord(record) && typeof record.acceptedCursor === 'number' ? record.acceptedCursor : undefined;
-    const newer = isValidAgentSession(record) && this.isOfThisSession(record) && (!this.newestSeen || compareAgentSessions(record, this.newestSeen) > 0);
-    const cursorAhead = cursor !== undefined && cursor > this.highestAcceptedCursor;
-    if (newer || cursorAhead) this.requestSnapshot();
+    const newer = isValidAgentSession(record) && this.isOfThisSession(record) && this.seen.isNewer(record);
+    if (newer || this.seen.isCursorAhead(cursor)) this.requestSnapshot();
   }
 
   // ---- resume checks
 
-  private resumeWaiting(): boolean {
-    const s = this.state.snapshot;
-    return !!s && s.state === 'paused' && hasSessionControl(s, 'resume') && (s.unsettledInvocations ?? 0) > 0 && !s.resumeAvailable;
-  }
-
   private afterSnapshot(): void {
-    if (!this.resumeWaiting()) {
-      this.resumeChecksDone = false;
-      if (this.resumeTimers.length > 0 || this.state.checkingResume) this.stopResumeChecks();
+    if (!waitsToResume(this.state.snapshot)) {
+      this.resumeChecks.forget();
+      if (this.resumeChecks.scheduled || this.state.checkingResume) this.stopResumeChecks();
       return;
     }
-    if (this.resumeTimers.length > 0 || this.resumeChecksDone) return;
-    if (this.command || this.snapshotRequest || this.subscriptionWait) return;
-    this.resumeChecksLeft = RESUME_CHECK_DELAYS_MS.length;
-    this.resumeTimers = RESUME_CHECK_DELAYS_MS.map((delay) =>
-      setTimeout(() => {
-        this.resumeChecksLeft -= 1;
-        if (this.resumeChecksLeft <= 0) {
-          this.resumeTimers = [];
-          this.resumeChecksDone = true;
-        }
-        this.requestSnapshot();
-      }, delay),
-    );
+    if (this.resumeChecks.scheduled || this.resumeChecks.finished) return;
+    if (this.command || this.reads.waiting) return;
+    this.resumeChecks.start(() => this.requestSnapshot());
     this.set({ checkingResume: true });
   }
 
   private stopResumeChecks(): void {
-    this.resumeTimers.forEach(clearTimeout);
-    this.resumeTimers = [];
-    this.resumeChecksLeft = 0;
+    this.resumeChecks.cancel();
     if (this.state.checkingResume) this.set({ checkingResume: false });
   }
 
   /** The last check's reply settles the checks. */
   private settleResumeChecks(): void {
-    if (this.state.checkingResume && this.resumeChecksDone && !this.snapshotRequest) this.set({ checkingResume: false });
+    if (this.state.checkingResume && this.resumeChecks.finished && !this.reads.requesting) this.set({ checkingResume: false });
   }
 
   // ---- commands
-
-  private allowed(command: SessionControlCommand): boolean {
-    const s = this.state.snapshot;
-    if (!s) return false;
-    switch (command.kind) {
-      case 'pause':
-      case 'stop':
-        return hasSessionControl(s, command.kind);
-      case 'resume':
-        return hasSessionControl(s, 'resume') && s.resumeAvailable === true;
-      case 'nudge':
-        return hasSessionControl(s, 'nudge') && command.text.trim() !== '' && command.text.length <= MAX_SESSION_INPUT_LENGTH;
-      case 'answer':
-        return canAnswerSessionQuestion(s, command) && (command.text ?? '').length <= MAX_SESSION_INPUT_LENGTH;
-      case 'send_message': {
-        if (!canSendSessionMessage(s)) return false;
-        if (!command.selection) return true;
-        const models = readyModelSelection(s);
-        return isValidModelSelection(command.selection) && !!models && models.available === true;
-      }
-      default:
-        return false;
-    }
-  }
 
   /** Sends a command; a replay resends the remembered unconfirmed one under its request id. */
   private run(command: SessionControlCommand, options: { requestId?: string; replay?: boolean; resolve?: () => void; reject?: (error: Error) => void } = {}): boolean {
@@ -379,7 +236,7 @@ export class WorkSessionControlChannel {
       // knows the request id and confirms it without running it twice, so the snapshot does not refuse it.
       requestId = remembered.requestId;
     } else {
-      if (!this.allowed(command)) return false;
+      if (!commandAllowed(this.state.snapshot, command)) return false;
       requestId = options.requestId ?? this.deps.randomUUID();
     }
     this.stopResumeChecks();
@@ -457,35 +314,21 @@ export class WorkSessionControlChannel {
     const held = this.state.snapshot;
     if (command.snapshotMeanwhile && held) {
       // A snapshot read while the command ran may predate it: take the command's effect and read again.
-      const merged = {
-        ...held,
-        generation: snapshot.generation,
-        outputCursor: snapshot.outputCursor,
-        acceptedCursor: snapshot.acceptedCursor,
-        state: snapshot.state,
-        reason: snapshot.reason,
-      } as UsableAgentSessionSnapshot;
-      this.newestSeen = compareAgentSessions(merged, this.newestSeen) >= 0 ? merged : this.newestSeen;
-      if (typeof merged.acceptedCursor === 'number') this.highestAcceptedCursor = Math.max(this.highestAcceptedCursor, merged.acceptedCursor);
+      const merged = withCommandEffect(held, snapshot);
+      this.seen.tookMerged(merged);
       this.set({ snapshot: merged });
       this.requestSnapshot();
       return;
     }
     this.accept(snapshot);
-    this.set({ ready: !this.snapshotRequest && !this.subscriptionWait });
+    this.set({ ready: !this.reads.waiting });
     this.afterSnapshot();
   }
 
   private onErrorEvent(data: Record<string, unknown>, onOwnStream: boolean): void {
     const requestId = str(data.requestId);
-    const code = typeof data.code === 'string' ? data.code : '';
-    const error: SessionControlError = {
-      code,
-      message: typeof data.message === 'string' && data.message ? data.message : this.deps.t('agentSessions.commandNotCompleted', 'The command could not be completed.'),
-      ...(requestId ? { requestId } : {}),
-      ...(str(data.initiatorId) ? { initiatorId: str(data.initiatorId) } : {}),
-    };
-    const fatal = FATAL_CODES.has(code);
+    const error = controlErrorOf(data, this.deps.t('agentSessions.commandNotCompleted', 'The command could not be completed.'));
+    const fatal = isFatalControlCode(error.code);
     const command = this.command;
     if (command && requestId === command.requestId) {
       this.finishCommand();
@@ -498,8 +341,8 @@ export class WorkSessionControlChannel {
       else this.requestSnapshot();
       return;
     }
-    if (this.snapshotRequest && requestId === this.snapshotRequest.requestId) {
-      this.failSnapshotRequest(error);
+    if (this.reads.isOut(requestId)) {
+      this.reads.fail(error);
       if (fatal) this.dropSnapshot();
       return;
     }
@@ -549,12 +392,12 @@ export class WorkSessionControlChannel {
     command?.resolve?.();
     const error = this.state.error?.requestId === requestId ? null : this.state.error;
     this.set({ unconfirmed: null, error, sendResult: { requestId, outcome: 'accepted' } });
-    if (command && !this.snapshotRequest) this.requestSnapshot();
+    if (command && !this.reads.requesting) this.requestSnapshot();
   };
 
   refresh = (): void => {
     if (!this.active || !this.connected) return;
-    this.resumeChecksDone = false;
+    this.resumeChecks.forget();
     this.start(this.deps.resubscribe(this.streamKey));
   };
 
@@ -570,5 +413,3 @@ export class WorkSessionControlChannel {
     this.refresh();
   };
 }
-
-type SessionControlCommandSelection = Extract<SessionControlCommand, { kind: 'send_message' }>['selection'];

@@ -81,6 +81,7 @@ export {
   CONTROLS_UNAVAILABLE_TEXT,
   CONTROL_WAIT_MS,
   RESUME_CHECK_DELAYS_MS,
+  type ControlChannelDeps,
   type ControlChannelState,
   type SessionCommandOutcome,
   type SessionControlCommand,
@@ -89,13 +90,13 @@ export {
   type SessionSendResult,
   type WorkSessionControls,
 } from './controlTypes';
-export { WorkSessionControlChannel, sessionCommandArgs, sessionCommandName, sessionStreamKey, type ControlChannelDeps } from './controls';
+export { WorkSessionControlChannel } from './controls';
+export { GATEWAY_ERROR_KEY, sessionCommandArgs, sessionCommandName, sessionStreamKey } from './controlCommands';
 export { useWorkSessionControls } from './useWorkSessionControls';
 export {
   ANSWER_CONFIRMATION_TIMEOUT_MS,
   ANSWER_QUESTION_COMMAND,
   AnswerQuestions,
-  GATEWAY_ERROR_KEY,
   useAnswerQuestion,
   type AnswerQuestionDeps,
 } from './answerQuestion';

@@ -10,7 +10,8 @@ import { roomDisplayName, roomMetaQuery } from '@/lib/rooms';
 import { scheduledTaskTexts, useCreateScheduledTask, useScheduledTaskAccess, type ScheduledTask, type ScheduledTaskMessage } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
-import { creationDraft, draftToCreateBody, editorNewDraft, type DestinationDraft, type EditorDraft } from '../editor/draft';
+import { creationDraft, editorNewDraft, type DestinationDraft, type EditorDraft } from '../editor/draft';
+import { draftToCreateBody } from '../editor/taskBody';
 import { LazyTaskEditor } from '../editor/lazy';
 import { scheduledToastDetail, scheduledToastTitle, taskRoomId } from '../taskText';
 

@@ -7,7 +7,8 @@ import { t } from '@/lib/i18n';
 import { actionErrorText, scheduledTaskTexts, useSaveTask, useScheduledTaskAccess, type ScheduledTask } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
-import { draftFromTask, draftToPatch, type EditorDraft } from '../editor/draft';
+import { draftFromTask, type EditorDraft } from '../editor/draft';
+import { draftToPatch } from '../editor/taskBody';
 import { LazyTaskEditor } from '../editor/lazy';
 
 export interface EditTaskDialogProps {

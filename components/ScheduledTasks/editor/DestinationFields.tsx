@@ -6,7 +6,8 @@ import { t } from '@/lib/i18n';
 import { roomDisplayName, useChannelList, useGetRoomMeta } from '@/lib/rooms';
 import { space } from '@/lib/theme';
 
-import { type DestinationDraft, type DestinationKind, type DraftProblem } from './draft';
+import { type DestinationDraft, type DestinationKind } from './draft';
+import type { DraftProblem } from './problems';
 import { destinationFromLink } from './destinationLink';
 import { FieldRow, Segmented, Select } from './fields';
 

@@ -6,7 +6,8 @@ import { t } from '@/lib/i18n';
 import { type CalendarUnit } from '@/lib/scheduled-tasks';
 import { space } from '@/lib/theme';
 
-import { CALENDAR_UNITS, END_RULES, REPEAT_PRESETS, type DraftProblem, type EditorDraft, type EndRule, type RepeatPreset } from './draft';
+import { CALENDAR_UNITS, END_RULES, REPEAT_PRESETS, type EditorDraft, type EndRule, type RepeatPreset } from './draft';
+import type { DraftProblem } from './problems';
 import { FieldRow, Segmented, Select, Toggle } from './fields';
 
 const presetLabel = (preset: RepeatPreset): string =>
@@ -50,6 +51,34 @@ const weekdayLabels = (): string[] => [
 
 export const DATE_TIME_PLACEHOLDER = 'YYYY-MM-DD HH:mm';
 
+/** A local date and time, typed with a space where the draft keeps a "T". */
+function WallTimeField({ testID, label, value, onChange, error, helperText }: { testID: string; label: string; value: string; onChange: (value: string) => void; error?: string; helperText?: string }) {
+  return (
+    <TextInput
+      testID={testID}
+      size="small"
+      label={label}
+      value={value.replace('T', ' ')}
+      placeholder={DATE_TIME_PLACEHOLDER}
+      onChangeText={(text) => onChange(text.replace(' ', 'T'))}
+      error={error}
+      helperText={helperText}
+    />
+  );
+}
+
+/** A choice of day with the time of day beside it. */
+function DayAndTime<T extends number>({ testID, label, value, options, onChange, time }: { testID: string; label: string; value: T; options: { value: T; label: string }[]; onChange: (value: T) => void; time: React.ReactNode }) {
+  return (
+    <View style={{ flexDirection: 'row', gap: space(3), alignItems: 'flex-end', flexWrap: 'wrap' }}>
+      <FieldRow label={label}>
+        <Select testID={testID} label={label} value={value} options={options} onChange={onChange} />
+      </FieldRow>
+      {time}
+    </View>
+  );
+}
+
 export interface ScheduleFieldsProps {
   draft: EditorDraft;
   problems: readonly DraftProblem[];
@@ -77,13 +106,11 @@ export function ScheduleFields({ draft, problems, showProblems, onChange }: Sche
     <View style={{ gap: space(3) }}>
       <Toggle testID="task-editor-repeat" value={draft.repeat} onChange={(repeat) => onChange({ repeat })} label={t('scheduledTasks.editor.repeat', 'Repeat task')} />
       {!draft.repeat ? (
-        <TextInput
+        <WallTimeField
           testID="task-editor-once-at"
-          size="small"
           label={t('scheduledTasks.editor.onceAt', 'Run at')}
-          value={draft.onceAt.replace('T', ' ')}
-          placeholder={DATE_TIME_PLACEHOLDER}
-          onChangeText={(text) => onChange({ onceAt: text.replace(' ', 'T') })}
+          value={draft.onceAt}
+          onChange={(onceAt) => onChange({ onceAt })}
           error={shown('onceAt') ? t('scheduledTasks.editor.invalidDate', 'Enter a date and time as YYYY-MM-DD HH:mm.') : undefined}
         />
       ) : (
@@ -109,33 +136,25 @@ export function ScheduleFields({ draft, problems, showProblems, onChange }: Sche
           ) : null}
           {draft.preset === 'daily' || draft.preset === 'weekdays' ? timeOfDayField : null}
           {draft.preset === 'weekly' ? (
-            <View style={{ flexDirection: 'row', gap: space(3), alignItems: 'flex-end', flexWrap: 'wrap' }}>
-              <FieldRow label={t('scheduledTasks.editor.weekdayLabel', 'Day')}>
-                <Select
-                  testID="task-editor-weekday"
-                  label={t('scheduledTasks.editor.weekdayLabel', 'Day')}
-                  value={draft.weekday}
-                  // Monday first in the menu.
-                  options={[1, 2, 3, 4, 5, 6, 0].map((value) => ({ value, label: weekdayLabels()[value] }))}
-                  onChange={(weekday) => onChange({ weekday })}
-                />
-              </FieldRow>
-              {timeOfDayField}
-            </View>
+            <DayAndTime
+              testID="task-editor-weekday"
+              label={t('scheduledTasks.editor.weekdayLabel', 'Day')}
+              value={draft.weekday}
+              // Monday first in the menu.
+              options={[1, 2, 3, 4, 5, 6, 0].map((value) => ({ value, label: weekdayLabels()[value] }))}
+              onChange={(weekday) => onChange({ weekday })}
+              time={timeOfDayField}
+            />
           ) : null}
           {draft.preset === 'monthly' ? (
-            <View style={{ flexDirection: 'row', gap: space(3), alignItems: 'flex-end', flexWrap: 'wrap' }}>
-              <FieldRow label={t('scheduledTasks.editor.monthDay', 'Day of the month')}>
-                <Select
-                  testID="task-editor-month-day"
-                  label={t('scheduledTasks.editor.monthDay', 'Day of the month')}
-                  value={draft.monthDay}
-                  options={Array.from({ length: 31 }, (_, i) => ({ value: i + 1, label: String(i + 1) }))}
-                  onChange={(monthDay) => onChange({ monthDay })}
-                />
-              </FieldRow>
-              {timeOfDayField}
-            </View>
+            <DayAndTime
+              testID="task-editor-month-day"
+              label={t('scheduledTasks.editor.monthDay', 'Day of the month')}
+              value={draft.monthDay}
+              options={Array.from({ length: 31 }, (_, i) => ({ value: i + 1, label: String(i + 1) }))}
+              onChange={(monthDay) => onChange({ monthDay })}
+              time={timeOfDayField}
+            />
           ) : null}
           {draft.preset === 'custom' && draft.customCron !== null ? (
             <TextInput
@@ -171,13 +190,11 @@ export function ScheduleFields({ draft, problems, showProblems, onChange }: Sche
                 </FieldRow>
               </View>
               {shown('calendarEvery') ? <Caption intent="error">{t('scheduledTasks.editor.invalidEvery', 'Enter a whole number from 1 to 366.')}</Caption> : null}
-              <TextInput
+              <WallTimeField
                 testID="task-editor-calendar-start"
-                size="small"
                 label={t('scheduledTasks.editor.startsAt', 'Starting')}
-                value={draft.calendarStart.replace('T', ' ')}
-                placeholder={DATE_TIME_PLACEHOLDER}
-                onChangeText={(text) => onChange({ calendarStart: text.replace(' ', 'T') })}
+                value={draft.calendarStart}
+                onChange={(calendarStart) => onChange({ calendarStart })}
                 helperText={t('scheduledTasks.editor.keepsLocalTime', 'Each run keeps this local time.')}
               />
             </View>
@@ -186,13 +203,11 @@ export function ScheduleFields({ draft, problems, showProblems, onChange }: Sche
             <Segmented testID="task-editor-end" value={draft.endRule} options={END_RULES.map((value) => ({ value, label: endLabel(value) }))} onChange={(endRule) => onChange({ endRule })} />
           </FieldRow>
           {draft.endRule === 'date' || draft.endRule === 'first' ? (
-            <TextInput
+            <WallTimeField
               testID="task-editor-end-at"
-              size="small"
               label={t('scheduledTasks.editor.endAt', 'End on')}
-              value={draft.endAt.replace('T', ' ')}
-              placeholder={DATE_TIME_PLACEHOLDER}
-              onChangeText={(text) => onChange({ endAt: text.replace(' ', 'T') })}
+              value={draft.endAt}
+              onChange={(endAt) => onChange({ endAt })}
               error={shown('endAt') ? t('scheduledTasks.editor.invalidDate', 'Enter a date and time as YYYY-MM-DD HH:mm.') : undefined}
             />
           ) : null}

@@ -8,7 +8,10 @@ import { type ScheduledTask } from '@/lib/scheduled-tasks';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { DestinationFields } from './DestinationFields';
-import { draftProblems, ownerOf, REMOTE_PROMPT_MAX_BYTES, scheduleOf, TASK_NAME_MAX, utf8Length, withDestination, type DraftProblem, type EditorDraft } from './draft';
+import { REMOTE_PROMPT_MAX_BYTES, TASK_NAME_MAX, withDestination, type EditorDraft } from './draft';
+import { utf8Length } from './fieldValues';
+import { draftProblems, type DraftProblem } from './problems';
+import { ownerOf, scheduleOf } from './taskBody';
 import { FieldRow, Segmented, Toggle } from './fields';
 import { NextRunPreview } from './NextRunPreview';
 import { ScheduleFields } from './ScheduleFields';

@@ -7,7 +7,9 @@ import { BadRequest, readJson, sendError, sendJson } from '../http';
 import type { RouteContext } from '../router';
 import type { ServiceContext } from '../server';
 
-import { DEFAULT_ENGINE_SETTINGS, TaskEngine, asksForTask, type CommandOutcome, type SessionCommand } from './engine';
+import { TaskEngine } from './engine';
+import { DEFAULT_ENGINE_SETTINGS, type CommandOutcome, type SessionCommand } from './engineTypes';
+import { asksForTask } from './records';
 import { FILE_LINK_PATH, FileSigner, SIGNED_URL_TTL_MS } from './files';
 import { TASK_SCRIPT } from './script';
 import { seedTask, seedTasks } from './seed';

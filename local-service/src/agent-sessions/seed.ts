@@ -4,7 +4,7 @@ import { CORVESSA_ID, type ContentItem, type Room } from '../chat/model';
 import { seededRoomId, userIdOf } from '../chat/seed';
 import type { ChatStore } from '../chat/store';
 
-import { newAgentSession, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './engine';
+import { newAgentSession, newSessionMessage, objectiveText, pushOutput, titleOf, triggerSessionMessage } from './records';
 import { ROUTING_RATIONALE, TASK_SCRIPT, settledRoomItems, storedItem, toolItems, type StreamItem } from './script';
 import { sessionMessageId, sessionRecord, type AgentSession, type SessionMessage } from './session';
 
@@ -44,23 +44,16 @@ export function seedTask(store: ChatStore, room: Room, plan: SeedTask, alex = us
   const roomItems: StreamItem[] = [{ content: ROUTING_RATIONALE, msg_type: 'router_rationale', routing_route: 'agent_loop', has_steps: true, execution_started: true, is_complete: true }];
   const message = (role: SessionMessage['role'], content: SessionMessage['content'], extra: Partial<SessionMessage> = {}): SessionMessage => {
     at += 40000;
-    const made: SessionMessage = {
+    const made = newSessionMessage({
       id: sessionMessageId(at),
-      revision: 1,
       createdAt: at,
       receivedAt: at,
       role,
       authorId: role === 'assistant' ? CORVESSA_ID : alex,
       clientSubmissionId: role === 'user' ? randomUUID() : null,
-      sourceMessageId: null,
-      streamId: null,
-      unavailable: false,
-      isDeleted: false,
-      isStreaming: false,
-      answersQuestionId: null,
       content,
       ...extra,
-    };
+    });
     session.messages.push(made);
     return made;
   };

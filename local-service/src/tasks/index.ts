@@ -1,5 +1,5 @@
 import type { AgentSessions } from '../agent-sessions';
-import { objectiveText } from '../agent-sessions/engine';
+import { objectiveText } from '../agent-sessions/records';
 import { isTerminal, SESSION_STATES, type AgentSession, type SessionState } from '../agent-sessions/session';
 import { decodeCursor, encodeCursor, intParam, signedIn, type ChatContext } from '../chat/guard';
 import { CORVESSA_ID, messageText, type ChatMessage, type Room } from '../chat/model';
