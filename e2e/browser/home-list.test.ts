@@ -153,7 +153,7 @@ test('a direct message already in the cached lists opens from the To: field with
   await page.goto(`${baseUrl}/h?tab=dms`);
   await page.getByTestId(`home-room-${dm.id}`).waitFor({ timeout: 20000 });
   await page.getByTestId('home-create').click();
-  await page.getByRole('menuitem', { name: 'New DM' }).click();
+  await page.getByRole('menuitem', { name: 'Send DM' }).click();
   const field = page.getByLabel('Recipients');
   await field.waitFor({ timeout: 20000 });
   const landingUrl = page.url();
