@@ -8,10 +8,11 @@ import { ETabResetKey, subscribeTabReset } from '@/components/navigation/tabs';
 import { useMessageBookmarks } from '@/lib/bookmarks';
 import { t } from '@/lib/i18n';
 import { getBookmarkRoute } from '@/lib/routes';
-import { space, useScreenSm, useTheme } from '@/lib/theme';
+import { space, useScreenSm, useTheme, useUsingTouch } from '@/lib/theme';
 
 import { BookmarkItem } from './BookmarkItem';
 import { BOOKMARK_SCOPES, filterBookmarkRows, toBookmarkRow, type BookmarkRow, type BookmarkScope } from './bookmarkRows';
+import { scopeAfterSwipe, useHorizontalSwipe } from './swipe';
 
 // The user's bookmarked messages: a scope per kind of room, a search over what is loaded, newest first.
 
@@ -66,6 +67,7 @@ export function BookmarksList() {
   const shown = useMemo(() => filterBookmarkRows(rows, query), [rows, query]);
   const searching = query.trim() !== '';
   const openId = openBookmarkId(pathname);
+  const swipe = useHorizontalSwipe((direction) => setScope((current) => scopeAfterSwipe(current, direction)), useUsingTouch());
 
   useEffect(
     () =>
@@ -142,7 +144,7 @@ export function BookmarksList() {
           {t('bookmarks.pageTitle', 'Bookmarks')}
         </Text>
       </BorderedHeader>
-      <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }}>
+      <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }} {...swipe}>
         {BOOKMARK_SCOPES.map((item) => {
           const selected = item === scope;
           return (
@@ -164,7 +166,9 @@ export function BookmarksList() {
       <View style={{ paddingVertical: space(2) }}>
         <SearchField value={query} onChangeText={setQuery} placeholder={t('bookmarks.search', 'Search bookmarks')} />
       </View>
-      {body}
+      <View testID="bookmarks-swipe-area" style={{ flex: 1 }} {...swipe}>
+        {body}
+      </View>
     </View>
   );
 }
