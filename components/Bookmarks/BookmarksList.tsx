@@ -1,6 +1,6 @@
 import { usePathname, useRouter } from 'expo-router';
 import React, { useEffect, useMemo, useState } from 'react';
-import { ActivityIndicator, FlatList, Pressable, View } from 'react-native';
+import { ActivityIndicator, FlatList, Pressable, View, type ViewStyle } from 'react-native';
 
 import { Caption, EmptyState, RowSkeleton, SButton, Text } from '@/components/kit';
 import { BorderedHeader, SearchField } from '@/components/Layout';
@@ -67,7 +67,8 @@ export function BookmarksList() {
   const shown = useMemo(() => filterBookmarkRows(rows, query), [rows, query]);
   const searching = query.trim() !== '';
   const openId = openBookmarkId(pathname);
-  const swipe = useHorizontalSwipe((direction) => setScope((current) => scopeAfterSwipe(current, direction)), useUsingTouch());
+  const touch = useUsingTouch();
+  const swipe = useHorizontalSwipe((direction) => setScope((current) => scopeAfterSwipe(current, direction)), touch);
 
   useEffect(
     () =>
@@ -144,7 +145,11 @@ export function BookmarksList() {
           {t('bookmarks.pageTitle', 'Bookmarks')}
         </Text>
       </BorderedHeader>
-      <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }} {...swipe}>
+      <View
+        accessibilityRole="tablist"
+        style={[{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }, touch ? ({ touchAction: 'pan-y' } as ViewStyle) : null]}
+        {...swipe}
+      >
         {BOOKMARK_SCOPES.map((item) => {
           const selected = item === scope;
           return (
@@ -153,6 +158,7 @@ export function BookmarksList() {
               testID={`bookmarks-scope-${item}`}
               accessibilityRole="tab"
               accessibilityState={{ selected }}
+              aria-selected={selected}
               onPress={() => setScope(item)}
               style={{ paddingHorizontal: space(2), height: 28, justifyContent: 'center', borderRadius: 14, backgroundColor: selected ? theme.color.gray[10] : 'transparent' }}
             >
@@ -166,7 +172,8 @@ export function BookmarksList() {
       <View style={{ paddingVertical: space(2) }}>
         <SearchField value={query} onChangeText={setQuery} placeholder={t('bookmarks.search', 'Search bookmarks')} />
       </View>
-      <View testID="bookmarks-swipe-area" style={{ flex: 1 }} {...swipe}>
+      {/* Sideways moves belong to the scope switch, not to the browser's own back gesture. */}
+      <View testID="bookmarks-swipe-area" style={[{ flex: 1 }, touch ? ({ touchAction: 'pan-y' } as ViewStyle) : null]} {...swipe}>
         {body}
       </View>
     </View>
