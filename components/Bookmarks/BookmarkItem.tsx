@@ -113,10 +113,6 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
   );
   const preview = (
     <View style={{ gap: space(2) }}>
-      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(1) }}>
-        <Icon name={row.isReply ? 'chat' : 'message-circle'} size="xsmall" intent="secondary" />
-        <Caption numberOfLines={1} style={{ flexShrink: 1 }}>{`${before}${roomName}${after}`}</Caption>
-      </View>
       <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
         {row.isAgent ? <CorvessaAvatar size="small" /> : <UserAvatar size="small" name={authorName} picture={resolveAvatarUri(picture) ?? null} />}
         <View style={{ flex: 1, minWidth: 0 }}>

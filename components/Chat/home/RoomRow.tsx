@@ -173,12 +173,16 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   const peer = dmPeers.length === 1 ? dmPeers[0] : undefined;
   const pending = isThreadTitlePending(room);
   const preview = typeof room.lastMessagePreview === 'string' ? room.lastMessagePreview : '';
+  // Touch screens have no hover: a long press opens the actions in a sheet, with the room previewed above them.
+  const touch = useUsingTouch();
+  const [sheetOpen, setSheetOpen] = useState(false);
   const senderId = typeof room.lastMessageSenderId === 'string' && room.lastMessageSenderId.startsWith('user:') ? room.lastMessageSenderId.slice(5) : '';
-  // The list names the sender by id only; the member loader batches the lookups of every row.
+  // The list names the sender by id only; the member loader batches the lookups of every row (the compact density
+  // shows no preview line, but the long-press sheet does).
   const sender = useQuery({
     queryKey: ['room', 'room', room.id, 'member', senderId],
     queryFn: () => getRoomMember(room.id, senderId),
-    enabled: !compact && !!senderId && senderId !== currentUserId,
+    enabled: (!compact || sheetOpen) && !!senderId && senderId !== currentUserId,
     staleTime: 300000,
     meta: { persist: false },
   });
@@ -193,9 +197,6 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
     onMarkAsRead: () => void markChannelNotificationsAsRead(queryClient, room.id, typeof room.type === 'string' ? room.type : null).catch(() => undefined),
   });
   const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;
-  // Touch screens have no hover: a long press opens the actions in a sheet, with the room previewed above them.
-  const touch = useUsingTouch();
-  const [sheetOpen, setSheetOpen] = useState(false);
   const longPress = useLongPress(() => setSheetOpen(true), touch && actions.length > 0);
 
   let right: React.ReactNode = null;
