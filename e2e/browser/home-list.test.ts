@@ -223,7 +223,7 @@ test('on a phone a long press on a room row opens its menu with a preview of the
     await longPress(cdp, page, row);
     const sheet = page.getByTestId(`home-room-sheet-${dm.id}`);
     await sheet.waitFor({ timeout: 5000 });
-    await page.getByTestId(`home-room-sheet-${dm.id}-preview`).getByText('Jonas Berg').waitFor();
+    await page.getByTestId(`home-room-sheet-${dm.id}-preview`).getByText('Jonas Berg', { exact: true }).waitFor();
     for (const entry of ['Copy link', 'Settings']) await sheet.getByRole('menuitem', { name: entry, exact: true }).waitFor();
     // The lift that ended the press opened nothing behind the sheet.
     assertEqual(new URL(page.url()).pathname, '/h', 'the route after the long press');
