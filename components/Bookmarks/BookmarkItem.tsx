@@ -1,16 +1,18 @@
 import { useQuery } from '@tanstack/react-query';
 import React, { useState } from 'react';
-import { Pressable, View } from 'react-native';
+import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { Caption, CorvessaAvatar, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
+import { RowPreviewSheet } from '@/components/Chat/home';
+import { useLongPress } from '@/components/Chat/message';
 import { ContextMenu, type MenuItem } from '@/components/overlays';
 import { resolveAvatarUri } from '@/lib/api';
 import { useDeleteMessageBookmark } from '@/lib/bookmarks';
 import { t, useDatetimeFormatters } from '@/lib/i18n';
 import { roomMemberKey } from '@/lib/reactions';
 import { getRoomMember } from '@/lib/rooms';
-import { px, space, useTheme } from '@/lib/theme';
+import { px, space, useTheme, useUsingTouch } from '@/lib/theme';
 
 import { RowMenu } from '@/components/Activities/RowMenu';
 
@@ -60,6 +62,10 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
     { kind: 'default', key: 'remove', label: t('bookmarks.row.remove', 'Remove bookmark'), icon: 'bookmark', intent: 'error', onSelect: () => remove.mutate({ roomId: row.roomId, messageId: row.messageId }) },
   ];
   const picture = typeof author?.picture === 'string' ? author.picture : null;
+  // Touch screens have no hover: a long press offers the menu in a sheet, with the bookmarked message above it.
+  const touch = useUsingTouch();
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const longPress = useLongPress(() => setSheetOpen(true), touch);
 
   const body = (
     <Pressable
@@ -67,9 +73,12 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
       accessibilityRole="link"
       accessibilityState={{ selected }}
       onPress={() => onOpen(row)}
-      onHoverIn={() => setHovered(true)}
-      onHoverOut={() => setHovered(false)}
+      onHoverIn={touch ? undefined : () => setHovered(true)}
+      onHoverOut={touch ? undefined : () => setHovered(false)}
+      {...longPress}
       style={(state) => ({
+        // The long press opens the sheet, not the browser's text selection or callout.
+        ...(touch ? ({ userSelect: 'none', WebkitTouchCallout: 'none' } as ViewStyle) : null),
         gap: space(1),
         paddingHorizontal: space(3),
         paddingVertical: space(3),
@@ -102,5 +111,26 @@ export function BookmarkItem({ row, query, selected, onOpen }: BookmarkItemProps
       )}
     </Pressable>
   );
-  return <ContextMenu items={items}>{body}</ContextMenu>;
+  const preview = (
+    <View style={{ gap: space(2) }}>
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+        {row.isAgent ? <CorvessaAvatar size="small" /> : <UserAvatar size="small" name={authorName} picture={resolveAvatarUri(picture) ?? null} />}
+        <View style={{ flex: 1, minWidth: 0 }}>
+          <Text weight="semibold" numberOfLines={1}>
+            {authorName}
+          </Text>
+          {row.bookmarkedAt ? <Caption numberOfLines={1}>{formatTimestampToRelative(row.bookmarkedAt)}</Caption> : null}
+        </View>
+      </View>
+      <Text size="small" numberOfLines={10} color={row.preview ? theme.text : theme.secondary} style={row.preview ? undefined : { fontStyle: 'italic' }}>
+        {row.preview || t('bookmarks.row.noPreview', 'No preview available')}
+      </Text>
+    </View>
+  );
+  return (
+    <>
+      {touch ? body : <ContextMenu items={items}>{body}</ContextMenu>}
+      {sheetOpen ? <RowPreviewSheet testID={`bookmark-sheet-${row.id}`} title={`${before}${roomName}${after}`} items={items} preview={preview} onClose={() => setSheetOpen(false)} /> : null}
+    </>
+  );
 }

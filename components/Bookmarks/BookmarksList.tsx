@@ -1,6 +1,6 @@
 import { usePathname, useRouter } from 'expo-router';
 import React, { useEffect, useMemo, useState } from 'react';
-import { ActivityIndicator, FlatList, Pressable, View } from 'react-native';
+import { ActivityIndicator, FlatList, Pressable, View, type ViewStyle } from 'react-native';
 
 import { Caption, EmptyState, RowSkeleton, SButton, Text } from '@/components/kit';
 import { BorderedHeader, SearchField } from '@/components/Layout';
@@ -8,10 +8,11 @@ import { ETabResetKey, subscribeTabReset } from '@/components/navigation/tabs';
 import { useMessageBookmarks } from '@/lib/bookmarks';
 import { t } from '@/lib/i18n';
 import { getBookmarkRoute } from '@/lib/routes';
-import { space, useScreenSm, useTheme } from '@/lib/theme';
+import { space, useScreenSm, useTheme, useUsingTouch } from '@/lib/theme';
 
 import { BookmarkItem } from './BookmarkItem';
 import { BOOKMARK_SCOPES, filterBookmarkRows, toBookmarkRow, type BookmarkRow, type BookmarkScope } from './bookmarkRows';
+import { scopeAfterSwipe, useHorizontalSwipe } from './swipe';
 
 // The user's bookmarked messages: a scope per kind of room, a search over what is loaded, newest first.
 
@@ -66,6 +67,8 @@ export function BookmarksList() {
   const shown = useMemo(() => filterBookmarkRows(rows, query), [rows, query]);
   const searching = query.trim() !== '';
   const openId = openBookmarkId(pathname);
+  const touch = useUsingTouch();
+  const swipe = useHorizontalSwipe((direction) => setScope((current) => scopeAfterSwipe(current, direction)), touch);
 
   useEffect(
     () =>
@@ -142,7 +145,11 @@ export function BookmarksList() {
           {t('bookmarks.pageTitle', 'Bookmarks')}
         </Text>
       </BorderedHeader>
-      <View accessibilityRole="tablist" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }}>
+      <View
+        accessibilityRole="tablist"
+        style={[{ flexDirection: 'row', flexWrap: 'wrap', gap: 2, paddingHorizontal: space(2), paddingTop: space(2) }, touch ? ({ touchAction: 'pan-y' } as ViewStyle) : null]}
+        {...swipe}
+      >
         {BOOKMARK_SCOPES.map((item) => {
           const selected = item === scope;
           return (
@@ -151,6 +158,7 @@ export function BookmarksList() {
               testID={`bookmarks-scope-${item}`}
               accessibilityRole="tab"
               accessibilityState={{ selected }}
+              aria-selected={selected}
               onPress={() => setScope(item)}
               style={{ paddingHorizontal: space(2), height: 28, justifyContent: 'center', borderRadius: 14, backgroundColor: selected ? theme.color.gray[10] : 'transparent' }}
             >
@@ -164,7 +172,10 @@ export function BookmarksList() {
       <View style={{ paddingVertical: space(2) }}>
         <SearchField value={query} onChangeText={setQuery} placeholder={t('bookmarks.search', 'Search bookmarks')} />
       </View>
-      {body}
+      {/* Sideways moves belong to the scope switch, not to the browser's own back gesture. */}
+      <View testID="bookmarks-swipe-area" style={[{ flex: 1 }, touch ? ({ touchAction: 'pan-y' } as ViewStyle) : null]} {...swipe}>
+        {body}
+      </View>
     </View>
   );
 }

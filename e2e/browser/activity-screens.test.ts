@@ -11,6 +11,7 @@ import { locallyStored, serverDraft, waitForServerDraft } from './drafts-page';
 import { assert, assertEqual, test } from './harness';
 import { seedRoom, signedInPage, waitForRowInView } from './message-list-page';
 import { waitFor } from './realtime-page';
+import { longPress, phoneContext, swipe } from './touch-page';
 
 // The lists of the Activities and Bookmarks tabs against the local service: a colleague's mention in the
 // activities list, marked read and opened at its message; the drafts list with a draft typed in a room; a bookmark
@@ -201,6 +202,47 @@ test('a bookmark opens its message in the room beside the bookmarks list', async
     await waitForRowInView(page, messageId);
     // The list stays beside the room.
     await row.waitFor({ timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone a long press on a bookmark offers its menu with the message previewed, and a sideways swipe switches the scope', async ({ baseUrl, browser }) => {
+  const roomName = `bookmarks-touch-${Date.now()}`;
+  const { roomId, ids } = await seedRoom(baseUrl, roomName, 3);
+  const token = await accessToken(baseUrl, ALEX);
+  const marked = await fetch(`${baseUrl}/api/v1/messages/${roomId}/${ids[1]}/bookmark`, { method: 'POST', headers: { Authorization: `Bearer ${token}` } });
+  assert(marked.ok, `bookmarking: ${marked.status}`);
+  const stored = (await (await fetch(`${baseUrl}/__local/chat/rooms/${roomId}/messages`)).json()) as { messages: { id: string; content: { text?: string }[] }[] };
+  const text = stored.messages.find((m) => m.id === ids[1])?.content.map((c) => c.text ?? '').join('\n').trim() ?? '';
+  assert(text, 'the bookmarked message has text');
+
+  const context = await phoneContext(browser);
+  try {
+    const page = await context.newPage();
+    await signedInPage(page, baseUrl);
+    await page.goto(`${baseUrl}/b`);
+    const row = page.locator(`[data-testid^="bookmark-row-"]`).filter({ hasText: roomName });
+    await row.waitFor({ timeout: 20000 });
+    const bookmarkId = (await row.getAttribute('data-testid'))!.replace('bookmark-row-', '');
+    const cdp = await context.newCDPSession(page);
+    await longPress(cdp, page, row);
+    const sheet = page.getByTestId(`bookmark-sheet-${bookmarkId}`);
+    await sheet.getByRole('menuitem', { name: 'Remove bookmark' }).waitFor({ timeout: 5000 });
+    await page.getByTestId(`bookmark-sheet-${bookmarkId}-preview`).getByText(text.split('\n')[0], { exact: false }).waitFor();
+    assertEqual(new URL(page.url()).pathname, '/b', 'the route after the long press');
+    await page.getByRole('dialog').getByLabel('Close').first().click();
+    await sheet.waitFor({ state: 'detached', timeout: 5000 });
+
+    const selected = (scope: string) => page.getByTestId(`bookmarks-scope-${scope}`).getAttribute('aria-selected');
+    const area = page.getByTestId('bookmarks-swipe-area');
+    await swipe(cdp, area, -200);
+    await page.waitForFunction(() => document.querySelector('[data-testid="bookmarks-scope-threads"]')?.getAttribute('aria-selected') === 'true', undefined, { timeout: 5000 });
+    await swipe(cdp, area, -200);
+    await page.waitForFunction(() => document.querySelector('[data-testid="bookmarks-scope-channels"]')?.getAttribute('aria-selected') === 'true', undefined, { timeout: 5000 });
+    await swipe(cdp, area, 200);
+    await page.waitForFunction(() => document.querySelector('[data-testid="bookmarks-scope-threads"]')?.getAttribute('aria-selected') === 'true', undefined, { timeout: 5000 });
+    assertEqual(await selected('all'), 'false', 'All after swiping away from it');
   } finally {
     await context.close();
   }

@@ -4,6 +4,7 @@ import { signInThroughLogin } from './accounts-signin';
 import { apiAs, postJson } from './chat-room-page';
 import { composerText, personId, sendEnabled, waitForSends } from './composer-page';
 import { assert, assertEqual, test } from './harness';
+import { longPress, phoneContext } from './touch-page';
 
 // The home list against the local service: the pinned cut by density, the mention badge, creating a channel in
 // two steps, and a send from the compose view opening its new thread at the top of the threads.
@@ -153,7 +154,7 @@ test('a direct message already in the cached lists opens from the To: field with
   await page.goto(`${baseUrl}/h?tab=dms`);
   await page.getByTestId(`home-room-${dm.id}`).waitFor({ timeout: 20000 });
   await page.getByTestId('home-create').click();
-  await page.getByRole('menuitem', { name: 'New DM' }).click();
+  await page.getByRole('menuitem', { name: 'Send DM' }).click();
   const field = page.getByLabel('Recipients');
   await field.waitFor({ timeout: 20000 });
   const landingUrl = page.url();
@@ -200,5 +201,37 @@ test("a two-person direct message row shows the other person's status emoji afte
     assertEqual(await row.getByLabel('At the offsite').textContent(), '🏕️', 'the status emoji after the name');
   } finally {
     await priya('DELETE', `/users/me/statuses/${statusId}`);
+  }
+});
+
+test('on a phone a long press on a room row opens its menu with a preview of the room, and a tap still opens the room', async ({ baseUrl, browser }) => {
+  const people = (await (await fetch(`${baseUrl}/__local/chat/people`)).json()) as { people: { user_id: string; name: string; email: string }[] };
+  const alex = people.people.find((p) => p.email === ALEX)!;
+  const jonas = people.people.find((p) => p.name === 'Jonas Berg')!;
+  const rooms = (await (await fetch(`${baseUrl}/__local/chat/rooms`)).json()) as { rooms: { id: string; type: string; member_ids: string[] }[] };
+  const dm = rooms.rooms.find((r) => r.type === 'DM' && r.member_ids.length === 2 && r.member_ids.includes(alex.user_id) && r.member_ids.includes(jonas.user_id));
+  assert(dm, 'the seeded direct message with Jonas');
+
+  const context = await phoneContext(browser);
+  try {
+    const page = await context.newPage();
+    await signedIn(page, baseUrl);
+    await page.goto(`${baseUrl}/h?tab=dms`);
+    const row = page.getByTestId(`home-room-${dm.id}`);
+    await row.waitFor({ timeout: 20000 });
+    const cdp = await context.newCDPSession(page);
+    await longPress(cdp, page, row);
+    const sheet = page.getByTestId(`home-room-sheet-${dm.id}`);
+    await sheet.waitFor({ timeout: 5000 });
+    await page.getByTestId(`home-room-sheet-${dm.id}-preview`).getByText('Jonas Berg', { exact: true }).waitFor();
+    for (const entry of ['Copy link', 'Settings']) await sheet.getByRole('menuitem', { name: entry, exact: true }).waitFor();
+    // The lift that ended the press opened nothing behind the sheet.
+    assertEqual(new URL(page.url()).pathname, '/h', 'the route after the long press');
+    await page.getByRole('dialog').getByLabel('Close').first().click();
+    await sheet.waitFor({ state: 'detached', timeout: 5000 });
+    await row.tap();
+    await page.waitForURL((url) => url.pathname === `/h/${dm.id}`, { timeout: 15000 });
+  } finally {
+    await context.close();
   }
 });

@@ -159,3 +159,50 @@ test('a route with main "replies" opens the thread beside the room, and its comp
   await page.waitForFunction(() => !document.querySelector('[data-testid=thread-panel]'), undefined, { timeout: 10000 });
   assertEqual(new URL(page.url()).searchParams.get('main'), 'channel', 'the main view after closing the thread');
 });
+
+test('the To: field refuses the user\u2019s own address, tells a failed check, and invites an unknown address once the service agrees', async ({ baseUrl, newPage }) => {
+  const stamp = `${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+  const me = `dm-check-${stamp}@northwind.studio`;
+  const invitee = `guest-${stamp}@elsewhere.example`;
+  const token = await accessToken(baseUrl, me);
+  const landing = (await (await fetch(`${baseUrl}/api/v1/channels/landing-dm`, { method: 'PUT', headers: { Authorization: `Bearer ${token}` } })).json()) as { channel_id?: string };
+  const roomId = landing.channel_id;
+  assert(roomId, 'the landing direct message has an id');
+  const page = await newPage();
+  await signInThroughLogin(page, baseUrl, me);
+  await page.goto(`${baseUrl}/h/${roomId}?tab=dms`);
+  const field = page.getByLabel('Recipients');
+  await field.waitFor({ timeout: 20000 });
+
+  // Enter does nothing until the search has answered for the address; then the user's own one is refused.
+  await field.fill(me);
+  const refused = page.getByText(`${me} can\u2019t be messaged here`);
+  await waitFor(
+    async () => {
+      await field.press('Enter');
+      return refused.count();
+    },
+    (count) => count > 0,
+    15000,
+    'the refusal of the own address',
+  );
+
+  // The check of an unknown address fails once: nothing is added, and the user is asked to try again.
+  const preview = `/api/v1/channels/${roomId}/members/preview`;
+  assert((await postJson(baseUrl, '/__local/error-mode', { path: preview, method: 'POST', status: 503, times: 1 })).ok, 'the failing check');
+  await field.fill(invitee);
+  const offer = page.getByRole('menuitem', { name: new RegExp(invitee.replace(/[.]/g, '\\.')) });
+  await offer.getByText('Send invite to join this DM').waitFor({ timeout: 15000 });
+  await field.press('Enter');
+  await page.getByText(`Couldn\u2019t check ${invitee} just now \u2014 try again`).waitFor({ timeout: 10000 });
+  assertEqual(await page.getByLabel(`Remove ${invitee}`).count(), 0, 'chips after the failed check');
+
+  // Asked again, the service would invite them: a pending invitee, and the landing conversation stays.
+  await field.fill('');
+  await field.fill(invitee);
+  await offer.getByText('Send invite to join this DM').waitFor({ timeout: 15000 });
+  await field.press('Enter');
+  await page.getByLabel(`Remove ${invitee}`).waitFor({ timeout: 10000 });
+  assertEqual(new URL(page.url()).pathname, `/h/${roomId}`, 'the route with a pending invitee');
+  assertEqual(await field.inputValue(), '', 'the field after the invitee was added');
+});

@@ -32,6 +32,24 @@ export function setActiveWorkspace(workspaceId: string): Promise<unknown> {
   return apiFetch(versionedPath('/api/users/active_workspace'), { method: 'POST', body: { workspaceId } });
 }
 
+export interface WorkspaceMembership {
+  isMember: boolean;
+  role?: string | null;
+}
+
+/** Which of these people belong to the active workspace; anyone the reply leaves out does not. */
+export async function checkWorkspaceMembers(userIds: readonly string[]): Promise<Record<string, WorkspaceMembership>> {
+  const ids = [...new Set(userIds.filter(Boolean))];
+  if (ids.length === 0) return {};
+  const reply = await apiFetch<{ ids?: Record<string, Partial<WorkspaceMembership>> }>(versionedPath('/api/users/active_workspace/members/check'), {
+    method: 'POST',
+    readOnly: true,
+    body: { userIds: ids },
+  });
+  const known = reply?.ids ?? {};
+  return Object.fromEntries(ids.map((id) => [id, { isMember: known[id]?.isMember === true, role: known[id]?.role ?? null }]));
+}
+
 /** A workspace setting as the settings screens change it; keys travel snake_case. */
 export interface WorkspaceChanges {
   name?: string;

@@ -1,6 +1,7 @@
 export {
   INVITE_RESOLVE_TIMEOUT_MS,
   acceptInvitation,
+  checkWorkspaceMembers,
   getMyWorkspaces,
   getWorkspaceDomainInfo,
   postUsersOnboarding,
@@ -14,6 +15,7 @@ export {
   type ResolvedInvitation,
   type WorkspaceChanges,
   type WorkspaceDomainInfo,
+  type WorkspaceMembership,
   type WorkspaceSummary,
 } from './api';
 export { WorkspaceQueryKeys } from './keys';

@@ -2,5 +2,7 @@
 
 export const WorkspaceQueryKeys = {
   mine: ['users', 'me', 'workspaces'] as const,
+  /** Membership of a set of people (sorted ids) in the active workspace. */
+  membersCheck: (workspaceId: string, userIds: readonly string[]) => ['workspaces', workspaceId, 'members-check', ...userIds] as const,
   domainInfo: (workspaceId: string) => ['workspaces', workspaceId, 'domain-info'] as const,
 };

@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { useRouter } from 'expo-router';
-import React, { useMemo, useRef, useState } from 'react';
+import React, { useEffect, useMemo, useRef, useState } from 'react';
 import { Pressable, TextInput as RNTextInput, View, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
 
 import { Caption, showErrorToast, Text, UserAvatar } from '@/components/kit';
@@ -12,7 +12,9 @@ import { UserStore } from '@/lib/storage';
 import { px, space, useTheme } from '@/lib/theme';
 
 import { dmRoomHref } from './dmRoute';
+import { previewMessaging, useWorkspaceMembership } from './messagingCheck';
 import { isEmailAddress, usePeopleSearch, type PersonResult } from './peopleSearch';
+import { addressStep, addressVerdict, needsMessagingCheck, personVerdict } from './recipientRules';
 import { isPendingRecipient, MAX_DM_RECIPIENTS, pendingRecipient, setDmRecipients, useDmRecipients, type DmRecipient } from './recipients';
 import { useOpenOrCreateDM } from './useOpenOrCreateDM';
 
@@ -25,16 +27,23 @@ export interface RecipientFieldProps {
 interface Suggestion {
   key: string;
   recipient: DmRecipient;
+  /** The search's person; absent for a typed address offered as an invitee. */
+  person?: PersonResult;
   invite: boolean;
 }
 
-function currentUserId(): string | undefined {
+function currentUser(): { id?: string; email?: string } {
   try {
-    return UserStore.getItem()?.id;
+    const user = UserStore.getItem();
+    return { id: user?.id, email: typeof user?.email === 'string' ? user.email : undefined };
   } catch {
-    return undefined;
+    return {};
   }
 }
+
+const cannotMessage = (name: string) => showErrorToast(t('chat.dm.cannotMessage', '{{name}} can’t be messaged here', { name }));
+const checkFailed = (name: string) => showErrorToast(t('chat.dm.checkFailed', 'Couldn’t check {{name}} just now — try again', { name }));
+const recipientOf = (p: PersonResult): DmRecipient => ({ id: p.userId, name: p.name || p.email || p.userId, email: p.email });
 
 /** The "To:" field of a new direct message: chips of the chosen people, suggestions from the people search. */
 export function RecipientField({ roomId, onChange }: RecipientFieldProps) {
@@ -45,7 +54,8 @@ export function RecipientField({ roomId, onChange }: RecipientFieldProps) {
   const landingId = landingDm?.channelId;
   const isLanding = meta.data?.type === 'LANDING_DM' || (!!landingId && landingId === roomId);
   const openOrCreate = useOpenOrCreateDM({ isLandingDm: isLanding });
-  const me = currentUserId();
+  const user = currentUser();
+  const me = user.id;
   const router = useRouter();
 
   const kept = useDmRecipients(roomId);
@@ -69,7 +79,15 @@ export function RecipientField({ roomId, onChange }: RecipientFieldProps) {
   const [active, setActive] = useState(0);
   const input = useRef<RNTextInput>(null);
   const search = usePeopleSearch(text);
+  const membership = useWorkspaceMembership(workspace?.id, (search.data ?? []).map((p) => p.userId));
   const full = chosen.length >= MAX_DM_RECIPIENTS;
+  // Checks run after the choice: the newest selection is the one they add to, and each person is asked once at a time.
+  const latest = useRef(chosen);
+  useEffect(() => {
+    latest.current = chosen;
+  }, [chosen]);
+  const checking = useRef(new Set<string>());
+  const landingTarget = isLanding ? roomId : landingId;
 
   const suggestions = useMemo<Suggestion[]>(() => {
     const typed = text.trim().toLowerCase();
@@ -77,13 +95,14 @@ export function RecipientField({ roomId, onChange }: RecipientFieldProps) {
     const taken = new Set(chosen.map((r) => r.id));
     const people = (search.data ?? [])
       .filter((p) => p.userId !== me && !taken.has(p.userId))
-      .map((p: PersonResult): Suggestion => ({ key: p.userId, recipient: { id: p.userId, name: p.name || p.email || p.userId, email: p.email }, invite: false }));
+      // Someone the workspace check says is outside would join through an invitation.
+      .map((p: PersonResult): Suggestion => ({ key: p.userId, recipient: recipientOf(p), person: p, invite: !!membership && needsMessagingCheck(p.userId, membership) }));
     const matched = (search.data ?? []).some((p) => p.email?.toLowerCase() === typed);
     if (isEmailAddress(typed) && !matched && !taken.has(`pending:${typed}`)) {
       people.unshift({ key: `pending:${typed}`, recipient: pendingRecipient(typed), invite: true });
     }
     return people;
-  }, [text, search.answeredFor, search.data, chosen, me]);
+  }, [text, search.answeredFor, search.data, chosen, me, membership]);
 
   const current = suggestions.length ? active % suggestions.length : 0;
 
@@ -108,39 +127,77 @@ export function RecipientField({ roomId, onChange }: RecipientFieldProps) {
     );
   };
 
-  const choose = (suggestion: Suggestion) => {
+  const add = (recipient: DmRecipient) => {
+    const current = latest.current;
+    if (current.length >= MAX_DM_RECIPIENTS || current.some((r) => r.id === recipient.id)) return;
+    apply([...current, recipient]);
+  };
+
+  /** Asks the service about someone before adding them: a refusal or a failed check is told, nothing is added. */
+  const addAfterCheck = async (recipient: DmRecipient, allowed: (landing: string) => Promise<boolean>) => {
+    if (checking.current.has(recipient.id)) return;
+    checking.current.add(recipient.id);
+    try {
+      if (!landingTarget) throw new Error('The landing direct message is not known yet');
+      if (await allowed(landingTarget)) add(recipient);
+      else cannotMessage(recipient.name);
+    } catch {
+      checkFailed(recipient.name);
+    } finally {
+      checking.current.delete(recipient.id);
+    }
+  };
+
+  const choosePerson = (person: PersonResult) => {
     setText('');
     setOpen(false);
-    if (full || chosen.some((r) => r.id === suggestion.recipient.id)) return;
-    apply([...chosen, suggestion.recipient]);
+    const recipient = recipientOf(person);
+    if (full || chosen.some((r) => r.id === recipient.id)) return;
+    if (!needsMessagingCheck(person.userId, membership)) {
+      add(recipient);
+      return;
+    }
+    void addAfterCheck(recipient, async (landing) => personVerdict(await previewMessaging(landing, { email: person.email, userId: person.userId })) === 'allowed');
   };
 
   const addTypedAddress = () => {
+    const step = addressStep(text, chosen, { answeredFor: search.answeredFor, isError: search.isError, data: search.data }, user);
     const typed = text.trim().toLowerCase();
-    if (!isEmailAddress(typed)) return;
-    if (chosen.some((r) => r.email?.toLowerCase() === typed || r.id === `pending:${typed}`)) {
-      setText('');
-      return;
-    }
-    if (search.answeredFor === undefined || search.query !== text.trim()) {
-      // The search has not answered for this address yet; a failed one is asked again.
-      if (search.isError) {
-        showErrorToast(t('chat.dm.checkFailed', 'Couldn’t check {{name}} just now — try again', { name: typed }));
-        void search.refetch();
-      }
-      return;
-    }
-    const person = (search.data ?? []).find((p) => p.email?.toLowerCase() === typed);
-    if (person) {
-      if (person.userId === me) {
-        showErrorToast(t('chat.dm.cannotMessage', '{{name}} can’t be messaged here', { name: person.name || typed }));
+    switch (step.kind) {
+      case 'not-an-address':
+      case 'wait':
+        return;
+      case 'already-chosen':
         setText('');
         return;
+      case 'search-failed':
+        checkFailed(typed);
+        void search.refetch();
+        return;
+      case 'refused':
+        cannotMessage(typed);
+        return;
+      case 'suggested':
+        choosePerson(step.person);
+        return;
+      case 'ask-service': {
+        setOpen(false);
+        const { email } = step;
+        if (full) return;
+        void addAfterCheck(pendingRecipient(email), async (landing) => {
+          const pending = addressVerdict(await previewMessaging(landing, { email })) === 'pending';
+          // Only the address asked about is cleared; the user may have typed on meanwhile.
+          if (pending) setText((current) => (current.trim().toLowerCase() === email ? '' : current));
+          return pending;
+        });
+        return;
       }
-      choose({ key: person.userId, recipient: { id: person.userId, name: person.name || typed, email: person.email }, invite: false });
-      return;
     }
-    choose({ key: `pending:${typed}`, recipient: pendingRecipient(typed), invite: true });
+  };
+
+  const choose = (suggestion: Suggestion) => {
+    if (suggestion.person) choosePerson(suggestion.person);
+    else addTypedAddress();
   };
 
   const onKeyPress = (event: NativeSyntheticEvent<TextInputKeyPressEventData>) => {

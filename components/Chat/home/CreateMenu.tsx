@@ -22,7 +22,7 @@ export type CreationType = 'thread' | 'slides' | 'document' | 'artifact';
 type Scheduling = 'task' | 'message';
 
 /** The list's create button: new thread, channel, direct message, and the creation shortcuts of the compose view. */
-export function CreateMenu({ scope, small, floating = false }: { scope: HomeScope; small: boolean; floating?: boolean }) {
+export function CreateMenu({ scope, small, floating = false, listIsNew = false }: { scope: HomeScope; small: boolean; floating?: boolean; listIsNew?: boolean }) {
   const theme = useTheme();
   const router = useRouter();
   const openNewDM = useOpenNewDM();
@@ -45,7 +45,14 @@ export function CreateMenu({ scope, small, floating = false }: { scope: HomeScop
       onSelect: () => (small ? router.push(COMPOSE_TAB_ROUTE as never) : compose('thread', scope === 'threads' ? 'threads' : 'home')),
     },
     { kind: 'default', key: 'new-channel', label: t('home.create.newChannel', 'New channel'), icon: 'hash', onSelect: () => setCreatingChannel(true) },
-    { kind: 'default', key: 'new-dm', label: t('home.create.newDm', 'New DM'), icon: 'message-dots-circle', onSelect: () => void openNewDM(small ? scope : 'dms') },
+    {
+      kind: 'default',
+      key: 'new-dm',
+      // Both open the landing direct message; a list without rooms yet starts its first one.
+      label: listIsNew ? t('home.create.newDm', 'New DM') : t('home.create.sendDm', 'Send DM'),
+      icon: 'message-dots-circle',
+      onSelect: () => void openNewDM(small ? scope : 'dms'),
+    },
     { kind: 'default', key: 'scheduled-task', label: t('home.create.scheduledTask', 'Scheduled task'), icon: 'clock', disabled: !access.canUse, onSelect: () => setScheduling('task') },
     ...(v2
       ? [{ kind: 'default', key: 'scheduled-message', label: t('home.create.scheduledMessage', 'Scheduled message'), icon: 'calendar', disabled: !access.canUse, onSelect: () => setScheduling('message') } satisfies MenuItem]

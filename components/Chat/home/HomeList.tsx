@@ -22,6 +22,7 @@ import {
   homeScopeOf,
   endReachedAction,
   isListPlaceholder,
+  isNewHomeList,
   isTeamWorkspace,
   listScopeOf,
   offeredFilters,
@@ -260,6 +261,14 @@ export function HomeList({ small = false }: HomeListProps) {
     );
   };
 
+  const listIsNew = isNewHomeList({
+    isLoading: list.isLoading,
+    isError: list.isError,
+    hasNextPage: !!list.hasNextPage,
+    roomCount: list.rooms.length,
+    pinnedCount: pinned.length,
+    filterKey: filter.key,
+  });
   const empty = recentsOpen && !list.isLoading && !list.isError && list.rooms.length === 0 && pinned.length === 0 && !list.hasNextPage;
   let footer: React.ReactNode = null;
   if (list.isFetchingNextPage) footer = <ActivityIndicator style={{ padding: space(3) }} color={theme.secondary} />;
@@ -279,7 +288,7 @@ export function HomeList({ small = false }: HomeListProps) {
           <SButton testID="home-discover" variant="ghost" size="xsmall" leftIcon="compass" label={t('home.discover.button', 'Discover')} onPress={() => setDiscoverOpen(true)} />
         ) : null}
         <DropdownMenu items={moreItems} align="end" accessibilityLabel={t('home.more.label', 'More options')} trigger={<View style={{ padding: 4 }}><Icon name="overflow-2" size="small" color={theme.secondary} /></View>} />
-        {small ? null : <CreateMenu scope={scope} small={small} />}
+        {small ? null : <CreateMenu scope={scope} small={small} listIsNew={listIsNew} />}
       </View>
       <ScopeTabs scope={scope} onChange={setScope} />
       {unreadCountsIncomplete(unreadRecord) ? (
@@ -306,7 +315,7 @@ export function HomeList({ small = false }: HomeListProps) {
       )}
       {small ? (
         <View style={{ position: 'absolute', right: space(4), bottom: space(4) }}>
-          <CreateMenu scope={scope} small floating />
+          <CreateMenu scope={scope} small floating listIsNew={listIsNew} />
         </View>
       ) : null}
       {discoverOpen ? <DiscoverDialog onClose={() => setDiscoverOpen(false)} /> : null}

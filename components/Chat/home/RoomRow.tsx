@@ -1,19 +1,21 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import React, { useEffect, useState } from 'react';
-import { Animated, Easing, Pressable, View } from 'react-native';
+import { Animated, Easing, Pressable, View, type ViewStyle } from 'react-native';
 
 import { Caption, CountBadge, Text, UserAvatar } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { useRoomActions } from '@/components/Chat/header';
+import { useLongPress } from '@/components/Chat/message';
 import { ContextMenu, MoreOptionsMenu } from '@/components/overlays';
 import { markChannelNotificationsAsRead } from '@/lib/read-state';
 import { formatTimestamp, t, useDatetimeFormatters } from '@/lib/i18n';
 import { useUserAvailability, useUserStatus } from '@/lib/presence';
 import { getRoomMember, isThreadTitlePending, roomDisplayName, type ChannelListRoom } from '@/lib/rooms';
 import type { ERoomPanel } from '@/lib/routes';
-import { px, space, useReducedMotion, useTheme } from '@/lib/theme';
+import { px, space, useReducedMotion, useTheme, useUsingTouch } from '@/lib/theme';
 
 import { previewPrefix, rowTypeConfig } from './homeConfig';
+import { RowPreviewSheet } from './RowPreviewSheet';
 
 export interface RoomRowProps {
   room: ChannelListRoom;
@@ -127,6 +129,36 @@ function PendingDots() {
   );
 }
 
+/** The room as the long-press sheet shows it: its kind, name, last update and the whole last message line. */
+function RoomPreview({ room, name, currentUserId, prefix, preview, when }: { room: ChannelListRoom; name: string; currentUserId?: string; prefix?: string; preview: string; when?: unknown }) {
+  const theme = useTheme();
+  const { locale } = useDatetimeFormatters();
+  const type = rowTypeConfig(room);
+  return (
+    <View style={{ gap: space(2) }}>
+      <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
+        {room.isDm ? <Avatars room={room} currentUserId={currentUserId} size={24} /> : <Icon name={type.icon} size="small" color={theme.secondary} />}
+        <View style={{ flex: 1, minWidth: 0 }}>
+          <Text weight="semibold" numberOfLines={2}>
+            {name}
+          </Text>
+          <Caption numberOfLines={1}>{typeof when === 'string' ? `${type.label()} · ${formatTimestamp(when, locale)}` : type.label()}</Caption>
+        </View>
+      </View>
+      {preview ? (
+        <Text size="small" numberOfLines={6} color={theme.secondary}>
+          {prefix ? <Text size="small" color={theme.text}>{prefix}</Text> : null}
+          {preview}
+        </Text>
+      ) : (
+        <Text size="small" color={theme.secondary} style={{ fontStyle: 'italic' }}>
+          {t('home.row.noMessages', 'No messages yet')}
+        </Text>
+      )}
+    </View>
+  );
+}
+
 export function RoomRow({ room, selected, compact, currentUserId, workspaceId, onPress, onOpenPanel }: RoomRowProps) {
   const theme = useTheme();
   const { locale } = useDatetimeFormatters();
@@ -141,12 +173,16 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
   const peer = dmPeers.length === 1 ? dmPeers[0] : undefined;
   const pending = isThreadTitlePending(room);
   const preview = typeof room.lastMessagePreview === 'string' ? room.lastMessagePreview : '';
+  // Touch screens have no hover: a long press opens the actions in a sheet, with the room previewed above them.
+  const touch = useUsingTouch();
+  const [sheetOpen, setSheetOpen] = useState(false);
   const senderId = typeof room.lastMessageSenderId === 'string' && room.lastMessageSenderId.startsWith('user:') ? room.lastMessageSenderId.slice(5) : '';
-  // The list names the sender by id only; the member loader batches the lookups of every row.
+  // The list names the sender by id only; the member loader batches the lookups of every row (the compact density
+  // shows no preview line, but the long-press sheet does).
   const sender = useQuery({
     queryKey: ['room', 'room', room.id, 'member', senderId],
     queryFn: () => getRoomMember(room.id, senderId),
-    enabled: !compact && !!senderId && senderId !== currentUserId,
+    enabled: (!compact || sheetOpen) && !!senderId && senderId !== currentUserId,
     staleTime: 300000,
     meta: { persist: false },
   });
@@ -161,6 +197,7 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
     onMarkAsRead: () => void markChannelNotificationsAsRead(queryClient, room.id, typeof room.type === 'string' ? room.type : null).catch(() => undefined),
   });
   const when = typeof room.lastMessageAt === 'string' ? room.lastMessageAt : room.updatedOn;
+  const longPress = useLongPress(() => setSheetOpen(true), touch && actions.length > 0);
 
   let right: React.ReactNode = null;
   if ((hovered || menuOpen) && actions.length > 0) right = <MoreOptionsMenu items={actions} onOpenChange={setMenuOpen} />;
@@ -176,9 +213,12 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
       accessibilityLabel={name}
       accessibilityState={{ selected }}
       onPress={onPress}
-      onHoverIn={() => setHovered(true)}
-      onHoverOut={() => setHovered(false)}
+      onHoverIn={touch ? undefined : () => setHovered(true)}
+      onHoverOut={touch ? undefined : () => setHovered(false)}
+      {...longPress}
       style={(state) => ({
+        // The long press opens the sheet, not the browser's text selection or callout.
+        ...(touch ? ({ userSelect: 'none', WebkitTouchCallout: 'none' } as ViewStyle) : null),
         flexDirection: 'row',
         alignItems: compact ? 'center' : 'flex-start',
         gap: space(2),
@@ -221,10 +261,19 @@ export function RoomRow({ room, selected, compact, currentUserId, workspaceId, o
       </View>
     </Pressable>
   );
-  // A long press on touch screens (and a secondary click) opens the same actions as the hover menu.
+  // With a pointer a secondary click opens the same actions as the hover menu.
   return (
     <>
-      {actions.length > 0 ? <ContextMenu items={actions}>{row}</ContextMenu> : row}
+      {actions.length > 0 && !touch ? <ContextMenu items={actions}>{row}</ContextMenu> : row}
+      {sheetOpen ? (
+        <RowPreviewSheet
+          testID={`home-room-sheet-${room.id}`}
+          title={name}
+          items={actions}
+          onClose={() => setSheetOpen(false)}
+          preview={<RoomPreview room={room} name={name} currentUserId={currentUserId} prefix={prefix?.text} preview={preview} when={when} />}
+        />
+      ) : null}
       {dialog}
     </>
   );

@@ -4,6 +4,7 @@ import {
   endReachedAction,
   getRoomTypeConfig,
   getThreadTypeConfig,
+  isNewHomeList,
   offeredFilters,
   pinnedVisibleCount,
   previewPrefix,
@@ -137,5 +138,20 @@ describe('paging the recents', () => {
     ['nothing held', null, 'ws|home|all', {}, false],
   ])('a held request with %s is made: %s', (_name, heldFor, key, change, made) => {
     expect(releaseHeldRequest(heldFor, key, { ...open, ...change })).toBe(made);
+  });
+});
+
+describe('a new list (the create menu says "New DM", else "Send DM")', () => {
+  const loaded = { isLoading: false, isError: false, hasNextPage: false, roomCount: 0, pinnedCount: 0, filterKey: 'all' };
+  it.each([
+    ['loaded, unfiltered and empty', loaded, true],
+    ['still loading', { ...loaded, isLoading: true }, false],
+    ['failed to load', { ...loaded, isError: true }, false],
+    ['holding a room', { ...loaded, roomCount: 1 }, false],
+    ['holding only pinned rooms', { ...loaded, pinnedCount: 2 }, false],
+    ['with a further page to come', { ...loaded, hasNextPage: true }, false],
+    ['empty only under the Unread filter', { ...loaded, filterKey: 'unread' }, false],
+  ])('%s', (_, list, expected) => {
+    expect(isNewHomeList(list)).toBe(expected);
   });
 });

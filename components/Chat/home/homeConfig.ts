@@ -157,6 +157,14 @@ const updatedAt = (room: Pick<ChannelListRoom, 'updatedOn'>) => {
 const newestFirst = (a: ChannelListRoom, b: ChannelListRoom) => updatedAt(b) - updatedAt(a);
 
 /** The pinned rooms (starred, each once, no placeholders) and the recents (the rest), newest update first. */
+/**
+ * A list is new while it has never held a room: loaded, unfiltered, with no rooms, no pinned ones and no further page.
+ * The create menu then offers a first direct message ("New DM") rather than another ("Send DM").
+ */
+export function isNewHomeList(list: { isLoading: boolean; isError: boolean; hasNextPage: boolean; roomCount: number; pinnedCount: number; filterKey: string }): boolean {
+  return !list.isLoading && !list.isError && list.filterKey === 'all' && list.roomCount === 0 && list.pinnedCount === 0 && !list.hasNextPage;
+}
+
 export function splitHomeSections(rooms: readonly ChannelListRoom[], starred: readonly ChannelListRoom[]) {
   const seen = new Set<string>();
   const pinned: ChannelListRoom[] = [];

@@ -39,3 +39,17 @@ test('domain info of a workspace the person is not in is not found', async () =>
   const res = await fetch(`${service.url}/api/v1/users/workspaces/elsewhere/domain-info`, { headers: { Authorization: `Bearer ${token}` } });
   expect(res.status).toBe(404);
 });
+
+test('the members check names the team members among the ids and leaves out everyone else', async () => {
+  const token = await accessToken('grace@example.com');
+  const people = (await (await fetch(`${service.url}/__local/chat/people`)).json()) as { people: { user_id: string; email: string }[] };
+  const priya = people.people.find((p) => p.email === 'priya@northwind.studio')!.user_id;
+  const stranger = '0190a7c2-0000-7000-8000-000000000001';
+  const check = (body: unknown, auth = `Bearer ${token}`) =>
+    fetch(`${service.url}/api/v1/users/active_workspace/members/check`, { method: 'POST', headers: { Authorization: auth, 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  const res = await check({ user_ids: [priya.toUpperCase(), stranger] });
+  expect(res.status).toBe(200);
+  expect((await res.json()).ids).toEqual({ [priya]: { is_member: true, role: expect.any(String) } });
+  expect((await check({ user_ids: 'nope' })).status).toBe(400);
+  expect((await check({ user_ids: [priya] }, 'Bearer not-a-token')).status).toBe(401);
+});

@@ -91,6 +91,23 @@ export function registerWorkspaceRoutes({ router, state }: ServiceContext, ident
     }
     sendJson(res, 200, { active_workspace_id: SEEDED_WORKSPACE.id, workspaces: [workspaceFor(person.userId)] });
   });
+  // Which of the given people belong to the team; the reply leaves out anyone who does not (the "To:" field of a new
+  // direct message asks before it lets someone outside be chosen).
+  router.post('/api/v1/users/active_workspace/members/check', async ({ req, res }) => {
+    if (!signedIn(req)) {
+      sendError(res, 401, { error: 'Please log in again.', code: 'invalid_token' });
+      return;
+    }
+    const body = (await readJson<{ user_ids?: unknown }>(req)) ?? {};
+    if (!isTextList(body.user_ids)) throw new BadRequest('user_ids must be a list of user ids');
+    const members = new Set(Array.from(identity.people.values(), (p) => p.userId));
+    const ids: Record<string, { is_member: true; role: string }> = {};
+    for (const raw of body.user_ids.slice(0, 100)) {
+      const id = raw.toLowerCase();
+      if (members.has(id)) ids[id] = { is_member: true, role: team.roleOf(id) };
+    }
+    sendJson(res, 200, { ids });
+  });
   // The seeded team has no company domain of its own to infer.
   guarded('/api/v1/users/workspaces/:ws/domain-info', ({ ws }) => (ws === SEEDED_WORKSPACE.id ? { inferred_domain: null } : undefined));
 
