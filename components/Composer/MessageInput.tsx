@@ -307,6 +307,7 @@ export function MessageInput(props: MessageInputProps) {
                 draft.richChanged();
               }}
               initialRecovery={draft.initialRecovery}
+              pipelineUnhealthy={!draft.richExportHealthy}
               onChangeMarkdown={setMessage}
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}

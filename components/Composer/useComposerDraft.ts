@@ -82,6 +82,8 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
     html.current = getRichHtml;
   });
   const exporter = useRef<RichDraftExporter | null>(null);
+  // An export that overran its time: the rich send waits until one finishes in time (typing goes on).
+  const [richExportHealthy, setRichExportHealthy] = useState(true);
   useEffect(() => {
     const current = createRichDraftExporter({
       exportHtml: () => html.current(),
@@ -90,10 +92,13 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
         return markdown === '' || getDraftSeed(markdown).mode === 'rich' ? markdown : null;
       },
       save: (markdown) => void saveRichTextPocDraft(scope, markdown),
+      onHealthChange: setRichExportHealthy,
     });
     exporter.current = current;
     return () => {
       if (exporter.current === current) exporter.current = null;
+      // The next scope's exporter starts healthy.
+      setRichExportHealthy(true);
       void current.flush().finally(() => current.dispose());
     };
   }, [scope]);
@@ -128,5 +133,5 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
     return entry?.state === 'dispatching' ? { reason: 'maybe-sent', markdown: entry.markdown } : null;
   });
 
-  return { ...drafts, loadCount, restoredPaths, richChanged, richPort, initialRecovery };
+  return { ...drafts, loadCount, restoredPaths, richExportHealthy, richChanged, richPort, initialRecovery };
 }
