@@ -84,7 +84,7 @@ function Tile({ attachment, availability, onRemove }: { attachment: ComposerAtta
   return (
     <View
       testID="attachment-tile"
-      {...({ dataSet: { path: attachment.path, status: attachment.uploadStatus ?? availability ?? 'stored' } } as object)}
+      {...({ dataSet: { path: attachment.path, status: attachment.uploadStatus ?? (availability && availability !== 'available' ? availability : 'stored') } } as object)}
       onPointerEnter={() => setHovered(true)}
       onPointerLeave={() => setHovered(false)}
       style={{

@@ -62,7 +62,7 @@ test('a restored draft whose file was deleted blocks Send and shows it unavailab
 
     await restoreDraft(page, userId, roomId, { message: 'The notes are attached', files: [kept, gone] });
     await waitForTileStatus(page, gone, 'unavailable');
-    await waitForTileStatus(page, kept, 'available');
+    await waitForTileStatus(page, kept, 'stored');
     await sendEnabled(page, false);
     assertEqual(await page.getByTestId('message-input').getAttribute('data-send-refusal'), 'attachments-blocked', 'why Send is off');
     await page.getByTestId('attachment-unavailable').hover();
@@ -71,9 +71,9 @@ test('a restored draft whose file was deleted blocks Send and shows it unavailab
     // Put back where it was, the file is found again on a retry.
     await upload(baseUrl, token, roomId, folder, ['gone.txt']);
     await page.getByTestId('attachment-retry-checks').click();
-    await waitForTileStatus(page, gone, 'available');
+    await waitForTileStatus(page, gone, 'stored');
     await sendEnabled(page, true);
-    assertEqual(await tileStatus(page, kept), 'available', 'the file found before is not asked about again');
+    assertEqual(await tileStatus(page, kept), 'stored', 'the file found before stays found');
   } finally {
     await context.close();
   }
