@@ -1,4 +1,4 @@
-export { DraftsScreen } from './drafts/DraftsScreen';
+export { DraftsScreen, SentScreen } from './drafts/DraftsScreen';
 export { DraftsSentFrame, type DraftsSentFrameProps, type DraftsSentTab } from './drafts/DraftsSentFrame';
 export { DraftsList } from './drafts/DraftsList';
 export { ActivitiesLayout } from './ActivitiesLayout';

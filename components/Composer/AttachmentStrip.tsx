@@ -5,6 +5,7 @@ import { Caption, Text, TextButton } from '@/components/kit';
 import { Icon, type IconName } from '@/components/kit/icons';
 import { Tooltip } from '@/components/overlays';
 import { ATTACHMENT_FILE_TILE_WIDTH, ATTACHMENT_TILE_HEIGHT, type ComposerAttachment } from '@/lib/composer';
+import type { AttachmentAvailability, DraftAttachmentAvailability } from '@/lib/drafts';
 import { t } from '@/lib/i18n';
 import { px, space, useTheme, type Theme } from '@/lib/theme';
 
@@ -33,8 +34,32 @@ function typeLabel(attachment: ComposerAttachment): string {
   return ext ? ext.toUpperCase() : t('components.attachments.file', 'File');
 }
 
-function StatusBadge({ attachment }: { attachment: ComposerAttachment }) {
+function WarningBadge({ text, testID }: { text: string; testID: string }) {
   const theme = useTheme();
+  return (
+    <View style={{ position: 'absolute', left: 4, bottom: 4 }}>
+      <Tooltip content={text}>
+        <View testID={testID} accessibilityLabel={text} style={{ borderRadius: px(theme.borderRadius.max), backgroundColor: theme.background, padding: 2 }}>
+          <Icon name="warning-filled" size="small" color={theme.color.red[60]} />
+        </View>
+      </Tooltip>
+    </View>
+  );
+}
+
+function StatusBadge({ attachment, availability }: { attachment: ComposerAttachment; availability?: AttachmentAvailability }) {
+  const theme = useTheme();
+  if (!attachment.uploadStatus && availability === 'unavailable') {
+    return <WarningBadge testID="attachment-unavailable" text={t('components.attachments.unavailable', 'Attachment Unavailable. Remove this attachment, then re-upload it if needed.')} />;
+  }
+  if (!attachment.uploadStatus && availability === 'error') {
+    return (
+      <WarningBadge
+        testID="attachment-unavailable"
+        text={t('components.attachments.checkFailed', "Attachment Unavailable. Couldn't check this attachment. Retry attachment checks, or remove it.")}
+      />
+    );
+  }
   if (attachment.uploadStatus === 'uploading') {
     return (
       <View testID="attachment-uploading" style={{ position: 'absolute', inset: 0, alignItems: 'center', justifyContent: 'center', backgroundColor: theme.backdrop } as object}>
@@ -43,21 +68,14 @@ function StatusBadge({ attachment }: { attachment: ComposerAttachment }) {
     );
   }
   if (attachment.uploadStatus === 'error') {
-    return (
-      <View style={{ position: 'absolute', left: 4, bottom: 4 }}>
-        <Tooltip content={t('components.attachments.uploadFailed', "Couldn't upload this file. Remove it and try again.")}>
-          <View testID="attachment-failed" style={{ borderRadius: px(theme.borderRadius.max), backgroundColor: theme.background, padding: 2 }}>
-            <Icon name="warning-filled" size="small" color={theme.color.red[60]} />
-          </View>
-        </Tooltip>
-      </View>
-    );
+    return <WarningBadge testID="attachment-failed" text={t('components.attachments.uploadFailed', "Couldn't upload this file. Remove it and try again.")} />;
   }
   return null;
 }
 
-function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemove: () => void }) {
+function Tile({ attachment, availability, onRemove }: { attachment: ComposerAttachment; availability?: AttachmentAvailability; onRemove: () => void }) {
   const theme = useTheme();
+  const warned = attachment.uploadStatus === 'error' || (!attachment.uploadStatus && (availability === 'unavailable' || availability === 'error'));
   const [hovered, setHovered] = useState(false);
   const [previewFailed, setPreviewFailed] = useState(false);
   const media = isMediaAttachment(attachment);
@@ -66,7 +84,7 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
   return (
     <View
       testID="attachment-tile"
-      {...({ dataSet: { path: attachment.path, status: attachment.uploadStatus ?? 'stored' } } as object)}
+      {...({ dataSet: { path: attachment.path, status: attachment.uploadStatus ?? (availability && availability !== 'available' ? availability : 'stored') } } as object)}
       onPointerEnter={() => setHovered(true)}
       onPointerLeave={() => setHovered(false)}
       style={{
@@ -74,7 +92,7 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
         height: ATTACHMENT_TILE_HEIGHT,
         borderRadius: px(theme.borderRadius.small),
         borderWidth: px(theme.borderWidth.thin),
-        borderColor: attachment.uploadStatus === 'error' ? theme.color.red[40] : theme.border.subtle,
+        borderColor: warned ? theme.color.red[40] : theme.border.subtle,
         backgroundColor: theme.color.gray[5],
         overflow: 'hidden',
         flexDirection: 'row',
@@ -108,7 +126,7 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
           </View>
         </>
       )}
-      <StatusBadge attachment={attachment} />
+      <StatusBadge attachment={attachment} availability={availability} />
       <Pressable
         accessibilityRole="button"
         accessibilityLabel={t('components.attachments.remove', 'Remove {{label}}', { label })}
@@ -123,7 +141,7 @@ function Tile({ attachment, onRemove }: { attachment: ComposerAttachment; onRemo
           backgroundColor: theme.text,
           alignItems: 'center',
           justifyContent: 'center',
-          opacity: hovered || attachment.uploadStatus === 'error' ? 1 : 0.75,
+          opacity: hovered || warned ? 1 : 0.75,
         }}
       >
         <Icon name="x" pixelSize={12} color={theme.background} />
@@ -136,10 +154,14 @@ export interface AttachmentStripProps {
   attachments: readonly ComposerAttachment[];
   onRemove: (path: string) => void;
   onClear: () => void;
+  /** The availability of restored draft attachments, with its retry. */
+  availability?: DraftAttachmentAvailability;
+  /** An upload runs: checks are not retried meanwhile. */
+  uploadRunning?: boolean;
 }
 
 /** The plain mode's strip, over the context's attachments map. */
-export function PlainAttachmentStrip() {
+export function PlainAttachmentStrip({ availability, uploadRunning }: Pick<AttachmentStripProps, 'availability' | 'uploadRunning'>) {
   const { attachments, setAttachments } = useMessageInputContext();
   const list = useMemo(() => [...attachments.values()], [attachments]);
   const remove = useCallback(
@@ -152,10 +174,10 @@ export function PlainAttachmentStrip() {
     [setAttachments],
   );
   const clear = useCallback(() => setAttachments(new Map()), [setAttachments]);
-  return <AttachmentStrip attachments={list} onRemove={remove} onClear={clear} />;
+  return <AttachmentStrip attachments={list} onRemove={remove} onClear={clear} availability={availability} uploadRunning={uploadRunning} />;
 }
 
-export function AttachmentStrip({ attachments: list, onRemove: remove, onClear }: AttachmentStripProps) {
+export function AttachmentStrip({ attachments: list, onRemove: remove, onClear, availability, uploadRunning = false }: AttachmentStripProps) {
   const theme = useTheme();
   const [width, setWidth] = useState(0);
   const [expanded, setExpanded] = useState(false);
@@ -172,7 +194,7 @@ export function AttachmentStrip({ attachments: list, onRemove: remove, onClear }
   const row = (tiles: readonly ComposerAttachment[], index: number) => (
     <View key={index} style={{ flexDirection: 'row', gap: TILE_GAP, height: ATTACHMENT_TILE_HEIGHT }}>
       {tiles.map((a) => (
-        <Tile key={a.path} attachment={a} onRemove={() => remove(a.path)} />
+        <Tile key={a.path} attachment={a} availability={availability?.statuses.get(a.path)} onRemove={() => remove(a.path)} />
       ))}
     </View>
   );
@@ -210,7 +232,22 @@ export function AttachmentStrip({ attachments: list, onRemove: remove, onClear }
             {t('components.attachments.uploading', 'Uploading {{count}} files...', { count: uploading })}
           </Caption>
         ) : null}
+        {availability?.checking ? (
+          <Caption testID="attachment-checking" style={{ color: theme.secondary }}>
+            {t('components.attachments.checking', 'Checking attachment availability…')}
+          </Caption>
+        ) : null}
         <View style={{ flex: 1 }} />
+        {availability?.failed ? (
+          <TextButton
+            size="xsmall"
+            intent="primary"
+            testID="attachment-retry-checks"
+            label={t('components.attachments.retryChecks', 'Retry attachment checks')}
+            disabled={availability.checking || uploadRunning || uploading > 0}
+            onPress={availability.retry}
+          />
+        ) : null}
         <TextButton size="xsmall" intent="secondary" label={t('components.attachments.clearAll', 'Clear all')} onPress={onClear} />
       </View>
     </View>

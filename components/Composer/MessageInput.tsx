@@ -4,29 +4,21 @@ import { View, useWindowDimensions } from 'react-native';
 import type { ChatSendRequest, SendMessageResult } from '@/lib/chat';
 import {
   EEnterKeyBehavior,
-  EMentionTrigger,
-  EMPTY_ATTACHMENTS,
   MAX_HEIGHT,
-  MENTION_TRIGGERS,
   decideComposerKey,
-  insertionFor,
-  toChannelLabel,
-  toConnectorLabel,
   useUserMentions,
   editableTextOf,
   evaluateSendAdmission,
   expandedInputHeight,
   insertWithinLimit,
-  onComposerFocusRequest,
   useEnterKeyBehavior,
   useRichFormattingPreference,
   useTypingPresence,
 } from '@/lib/composer';
 import { useConnectivity } from '@/lib/connectivity';
-import { emojiImagesByShortcode, recordEmojiUse, requestUnknownShortcodes, useWorkspaceEmojis } from '@/lib/emoji';
-import { EChannelMembershipPolicy } from '@/lib/rooms';
+import { emojiImagesByShortcode, requestUnknownShortcodes, useWorkspaceEmojis } from '@/lib/emoji';
 import type { ContentItem } from '@/lib/messages';
-import { ActiveWorkspaceIdStore, UserStore, useStoreValue } from '@/lib/storage';
+import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 import { useMyWorkspaces } from '@/lib/workspaces';
 
 import { AttachmentStrip, PlainAttachmentStrip } from './AttachmentStrip';
@@ -39,9 +31,14 @@ import { RichMessageInput, usePrepareSubmission, type RichMessageInputHandle } f
 import { useComposerDraft } from './useComposerDraft';
 import { useComposerUploads, useUploadMenuItems } from './useComposerUploads';
 import { sessionAttachments, useInputMode } from './useInputMode';
+import { useModeSwitch } from './useModeSwitch';
 import { DictationBar, DictationButton, useComposerDictation } from './dictation';
 import { EffortPicker, ModelPicker, useComposerModels } from './models';
-import { AddMembersDialog, SuggestionPopover, UnaddableNotice, mentionRoomKind, useComposerSuggestions, type SuggestionInsertion } from './suggestions';
+import { MentionDialogs } from './MentionDialogs';
+import { SuggestionPopover } from './suggestions';
+import { useComposerFocusRequest, useComposerInputRefs } from './useComposerFocus';
+import { useRestoredAttachments } from './useRestoredAttachments';
+import { useSuggestionInsertion } from './useSuggestionInsertion';
 
 // The composer under a conversation: the plain field (or the rich editor) in the chat bar, the edit header and the
 // attachment strip above it, and in a thread the broadcast toggle under it. Sending, editing and uploads go through
@@ -87,17 +84,6 @@ export interface MessageInputProps extends MessageInputRenderSlots {
   defaultModel?: string;
 }
 
-function safeUserId(): string | undefined {
-  try {
-    return UserStore.getItem()?.id;
-  } catch {
-    return undefined;
-  }
-}
-
-/** How long a focus request waits for the field to appear. */
-const COMPOSER_FOCUS_WAIT_MS = 3000;
-
 export function MessageInput(props: MessageInputProps) {
   const {
     autoFocus,
@@ -116,7 +102,7 @@ export function MessageInput(props: MessageInputProps) {
     suggestionsEnabled = true,
   } = props;
   const context = useMessageInputContext();
-  const { draftScope, message, setMessage, attachments, setAttachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef, richInputRef } =
+  const { draftScope, message, setMessage, attachments, editingMessage, setEditingMessage, isBroadcast, setIsBroadcast, plainInputRef, richInputRef } =
     context;
   const connectivity = useConnectivity();
   const [enterKeyBehavior] = useEnterKeyBehavior();
@@ -129,7 +115,10 @@ export function MessageInput(props: MessageInputProps) {
   // A draft restored into the field is not the user typing: its first change announces nothing.
   const [openedWithText] = useState(() => message.trim() !== '');
   const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted, onTypingStopped });
-  const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive, message });
+  const draft = useComposerDraft({ getRichHtml: () => richHandle.current?.getHtml() ?? null, roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
+  const restored = useRestoredAttachments(roomId, attachments, draft.restoredPaths);
+  // Restored attachments still unconfirmed keep the plain field, whose strip shows their state.
+  const inputMode = useInputMode({ draftScope, richEligible: context.isRichTextPreviewActive && !restored.blocked, message });
   const rich = inputMode.mode === 'rich-preview';
   const [richEmpty, setRichEmpty] = useState(true);
   const [formattingOn, setFormattingOn] = useRichFormattingPreference();
@@ -137,7 +126,6 @@ export function MessageInput(props: MessageInputProps) {
   const richHandle = useRef<RichMessageInputHandle>(null);
   const dictation = useComposerDictation(richHandle, rich);
   const dictationRunning = dictation.isRecordingAudio || dictation.isTranscribing;
-  const draft = useComposerDraft({ getRichHtml: () => richHandle.current?.getHtml() ?? null, roomId, focusThreadRootId, pendingDraftScope: props.pendingDraftScope });
   const models = useComposerModels({ roomId, roomDefault: props.defaultModel, onModelChosen: draft.selectModel, onEffortChosen: draft.selectReasoningEffort });
   const { handleSendMessage: sendToRoom } = props;
   const { runSelection } = models;
@@ -170,94 +158,12 @@ export function MessageInput(props: MessageInputProps) {
   const customEmojis = useMemo(() => emojiImagesByShortcode(workspaceEmojis), [workspaceEmojis]);
   const onUnknownShortcodes = useCallback((codes: string[]) => workspaceId && requestUnknownShortcodes(workspaceId, codes), [workspaceId]);
 
-  // Suggestions: the plain field reports its caret through `plainCaret`; the rich editor reports its block's text.
-  const plainCaret = useRef({ lineStart: 0, caret: 0 });
-  const insertSuggestion = useCallback(
-    (insertion: SuggestionInsertion) => {
-      const { trigger, choice } = insertion;
-      if (trigger === EMentionTrigger.Emoji) {
-        const userId = safeUserId();
-        if (userId && workspaceId) recordEmojiUse(userId, workspaceId, choice.name);
-      }
-      if (richHandle.current) {
-        const rule = MENTION_TRIGGERS[trigger];
-        if (insertion.text !== undefined || trigger === EMentionTrigger.Emoji) {
-          richHandle.current.replaceBeforeCaret(insertion.index, { type: 'text', text: insertion.text ?? choice.name });
-          return;
-        }
-        const label = trigger === EMentionTrigger.Channel ? toChannelLabel(choice.name) : trigger === EMentionTrigger.Connector ? toConnectorLabel(choice.name) : choice.name;
-        richHandle.current.replaceBeforeCaret(
-          insertion.index,
-          { type: 'mention', trigger: rule.symbol, kind: insertion.kind ?? 'user', id: choice.id, label },
-          rule.spaceAfterInsertion ? ' ' : '',
-        );
-        return;
-      }
-      const { lineStart, caret } = plainCaret.current;
-      const start = lineStart + insertion.index;
-      const text = insertion.text ?? insertionFor(trigger, choice);
-      const next = insertWithinLimit(message, text, start, caret);
-      setMessage(next.text);
-      field.current?.setCaret(next.caret);
-    },
-    [message, setMessage, workspaceId],
-  );
-  const suggestions = useComposerSuggestions(suggestionsEnabled && !disabled, insertSuggestion);
+  const { suggestions, reportPlainCaret } = useSuggestionInsertion({ enabled: suggestionsEnabled && !disabled, message, setMessage, workspaceId, field, richHandle });
   const { setTextBeforeCaret } = suggestions;
-  const reportPlainCaret = useCallback(
-    (text: string, selection?: { start: number; end: number }) => {
-      const current = selection ?? field.current?.selection();
-      const start = current?.start ?? text.length;
-      const end = current?.end ?? start;
-      if (start !== end) {
-        setTextBeforeCaret(null);
-        return;
-      }
-      const lineStart = text.lastIndexOf('\n', start - 1) + 1;
-      plainCaret.current = { lineStart, caret: start };
-      setTextBeforeCaret(text.slice(lineStart, start));
-    },
-    [setTextBeforeCaret],
-  );
 
-  // Asked from elsewhere (a draft opened from the drafts list): focus the field once it is there; the rich editor
-  // mounts after the draft has loaded, so keep trying for a moment.
   const container = useRef<View>(null);
-  const { focusInput } = context;
-  useEffect(() => {
-    let frame = 0;
-    const stop = onComposerFocusRequest(draftScope, () => {
-      const until = Date.now() + COMPOSER_FOCUS_WAIT_MS;
-      const attempt = () => {
-        const element = container.current as unknown as HTMLElement | null;
-        const active = typeof document === 'undefined' ? null : document.activeElement;
-        if (element && active && element.contains(active)) return;
-        focusInput();
-        if (Date.now() < until) frame = requestAnimationFrame(attempt);
-      };
-      cancelAnimationFrame(frame);
-      attempt();
-    });
-    return () => {
-      stop();
-      cancelAnimationFrame(frame);
-    };
-  }, [draftScope, focusInput]);
-
-  useEffect(() => {
-    plainInputRef.current = rich ? null : { focus: () => field.current?.focus(), blur: () => field.current?.blur() };
-    richInputRef.current = rich
-      ? {
-          focus: () => richHandle.current?.focus(),
-          blur: () => richHandle.current?.blur(),
-          replaceText: (markdown: string) => richHandle.current?.replaceText(markdown) ?? false,
-        }
-      : null;
-    return () => {
-      plainInputRef.current = null;
-      richInputRef.current = null;
-    };
-  }, [plainInputRef, richInputRef, rich]);
+  useComposerFocusRequest(draftScope, context.focusInput, container);
+  useComposerInputRefs(rich, plainInputRef, richInputRef, field, richHandle);
 
   // The rich send: an attempt prepared from the scope's attachment session, dispatched with the editor's markdown.
   const richSnapshot = inputMode.snapshot;
@@ -284,25 +190,7 @@ export function MessageInput(props: MessageInputProps) {
     mentionCheckRef.current = mentionCheck.checkNewUserMentions;
   }, [mentionCheck.checkNewUserMentions]);
 
-  // Moving between the modes carries the text and the stored attachments along.
-  const switchMode = useCallback(() => {
-    if (rich) {
-      const snapshot = richHandle.current?.getMarkdown();
-      const text = snapshot?.ok ? snapshot.markdown : '';
-      const stored = inputMode.snapshot.attachments.filter((a) => a.status === undefined || a.status === 'uploaded');
-      if (inputMode.snapshot.pendingUploads > 0) return;
-      inputMode.switchTo('plain');
-      setMessage(text);
-      if (stored.length > 0) setAttachments(new Map(stored.map((a) => [a.path, { path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType }])));
-      inputMode.session.reset();
-    } else if (inputMode.switchTo('rich')) {
-      if (attachments.size > 0) {
-        inputMode.session.add([...attachments.values()].map((a) => ({ path: a.path, fileName: a.fileName, kind: a.kind, mimeType: a.mimeType })));
-        setAttachments(EMPTY_ATTACHMENTS);
-      }
-    }
-    requestAnimationFrame(() => context.focusInput());
-  }, [rich, inputMode, setMessage, setAttachments, attachments, context]);
+  const switchMode = useModeSwitch({ rich, inputMode, richHandle, focusInput: context.focusInput });
 
   const uploadMenuItems = useUploadMenuItems(uploads.pickFiles, uploads.pickFolder);
 
@@ -318,12 +206,12 @@ export function MessageInput(props: MessageInputProps) {
         uploadRunning: rich ? richSnapshot.pendingUploads > 0 : uploads.isUploading,
         uploadFailed: rich ? richSnapshot.attachments.some((a) => a.status === 'error') : uploads.hasFailed,
         dictationRunning,
-        attachmentsBlocked: false,
+        attachmentsBlocked: !rich && restored.blocked,
         editChanged: editingMessage ? editChanged(editingMessage, message, attachments) : null,
         disabled,
         sendInFlight: sender.isSending,
       }),
-    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, dictationRunning, editingMessage, disabled],
+    [roomId, rich, richEmpty, richSnapshot, message, attachments, sender, isConnected, connectivity, uploads.isUploading, uploads.hasFailed, dictationRunning, restored.blocked, editingMessage, disabled],
   );
 
   const submit = useCallback(() => {
@@ -381,27 +269,6 @@ export function MessageInput(props: MessageInputProps) {
     [setMessage],
   );
 
-  const roomKind = mentionRoomKind(room);
-  const { members: toAdd, contacts: toInvite } = mentionCheck.userMentions;
-  const mentionDialog =
-    toAdd.length + toInvite.length > 0 && roomKind !== 'dm' ? (
-      <AddMembersDialog
-        roomId={roomId}
-        kind={roomKind}
-        members={toAdd}
-        contacts={toInvite}
-        canChooseRole={workspaceRole === 'OWNER' || workspaceRole === 'ADMIN'}
-        onClose={mentionCheck.clearUserMentions}
-      />
-    ) : mentionCheck.unaddableMentions.length > 0 ? (
-      <UnaddableNotice
-        people={mentionCheck.unaddableMentions}
-        kind={roomKind}
-        followsWorkspace={room?.membershipPolicy === EChannelMembershipPolicy.WorkspaceMembership}
-        onClose={mentionCheck.clearUserMentions}
-      />
-    ) : null;
-
   const maxHeight = expanded ? Math.max(MAX_HEIGHT, expandedInputHeight(window.height, accessoriesHeight)) : MAX_HEIGHT;
   const showExpand = maxReached || expanded;
 
@@ -413,7 +280,7 @@ export function MessageInput(props: MessageInputProps) {
       {rich ? (
         <AttachmentStrip attachments={sessionAttachments(richSnapshot)} onRemove={(path) => inputMode.session.remove(path)} onClear={() => inputMode.session.reset()} />
       ) : (
-        <PlainAttachmentStrip />
+        <PlainAttachmentStrip availability={restored} uploadRunning={uploads.isUploading} />
       )}
     </View>
   );
@@ -421,7 +288,7 @@ export function MessageInput(props: MessageInputProps) {
   return (
     <View ref={container} testID="message-input" {...({ dataSet: { sendRefusal: admission.allowed ? '' : admission.reason } } as object)}>
       {uploads.dropTarget}
-      {mentionDialog}
+      <MentionDialogs roomId={roomId} mentionCheck={mentionCheck} workspaceRole={workspaceRole} />
       <ChatBar
         input={
           rich ? (
@@ -440,6 +307,7 @@ export function MessageInput(props: MessageInputProps) {
                 draft.richChanged();
               }}
               initialRecovery={draft.initialRecovery}
+              pipelineUnhealthy={!draft.richExportHealthy}
               onChangeMarkdown={setMessage}
               onTypingStarted={onTypingStarted}
               onTypingStopped={onTypingStopped}

@@ -19,6 +19,7 @@ import { ActiveWorkspaceIdStore, useStoreValue } from '@/lib/storage';
 
 import { useMessageInputContext } from './MessageInputContext';
 import type { RecoveryState, RichDraftDispatchPort } from './rich';
+import { useHiddenModelNotice } from './useHiddenModelNotice';
 
 // The composer's draft: the scope's stored text and attachments shown when it opens (or when the service or
 // another tab replaces them), what is typed stored as it settles, and the send hand-off for both modes.
@@ -37,10 +38,15 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
   const { message, attachments, editingMessage, setMessage, setAttachments, setSelectedModel, setSelectedReasoningEffort } = context;
   // Bumped whenever the draft replaces the composer's content, so the rich editor starts again from it.
   const [loadCount, setLoadCount] = useState(0);
+  // The attachments the stored draft brought back: checked before they can be sent again.
+  const [restoredPaths, setRestoredPaths] = useState<ReadonlySet<string>>(() => new Set());
+  // The model a shown draft named, until the room's catalog has said whether the workspace hides it.
+  const [draftModel, setDraftModel] = useState<string | null>(null);
 
   const show = useCallback(
     (content: DraftContentForComposer) => {
       setMessage(content.message);
+      setRestoredPaths(new Set(content.attachments.keys()));
       setAttachments((previous) => {
         const next = new Map<string, ComposerAttachment>(content.attachments);
         for (const [path, a] of previous) if (a.uploadStatus === 'uploading' && !next.has(path)) next.set(path, a);
@@ -48,6 +54,7 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
       });
       // The scope's own model choice; without one the composer keeps the room's default.
       if (content.model) setSelectedModel(content.model);
+      setDraftModel(content.model ?? null);
       if (content.reasoningEffort) setSelectedReasoningEffort(content.reasoningEffort);
       setLoadCount((n) => n + 1);
     },
@@ -66,6 +73,8 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
     onClear: show,
   });
   const scope = drafts.draftScope;
+  const modelChecked = useCallback(() => setDraftModel(null), []);
+  useHiddenModelNotice(roomId, workspaceId ?? null, draftModel, setSelectedModel, modelChecked);
 
   // The rich editor's own copy, exported at most every 2 s while it changes.
   const html = useRef(getRichHtml);
@@ -73,6 +82,8 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
     html.current = getRichHtml;
   });
   const exporter = useRef<RichDraftExporter | null>(null);
+  // An export that overran its time: the rich send waits until one finishes in time (typing goes on).
+  const [richExportHealthy, setRichExportHealthy] = useState(true);
   useEffect(() => {
     const current = createRichDraftExporter({
       exportHtml: () => html.current(),
@@ -81,10 +92,13 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
         return markdown === '' || getDraftSeed(markdown).mode === 'rich' ? markdown : null;
       },
       save: (markdown) => void saveRichTextPocDraft(scope, markdown),
+      onHealthChange: setRichExportHealthy,
     });
     exporter.current = current;
     return () => {
       if (exporter.current === current) exporter.current = null;
+      // The next scope's exporter starts healthy.
+      setRichExportHealthy(true);
       void current.flush().finally(() => current.dispose());
     };
   }, [scope]);
@@ -119,5 +133,5 @@ export function useComposerDraft({ getRichHtml, roomId, focusThreadRootId, pendi
     return entry?.state === 'dispatching' ? { reason: 'maybe-sent', markdown: entry.markdown } : null;
   });
 
-  return { ...drafts, loadCount, richChanged, richPort, initialRecovery };
+  return { ...drafts, loadCount, restoredPaths, richExportHealthy, richChanged, richPort, initialRecovery };
 }

@@ -67,45 +67,82 @@ export async function checkDraftAttachments(
   return result;
 }
 
+export interface DraftAttachmentAvailability {
+  /** The state of each restored attachment (by path). */
+  statuses: ReadonlyMap<string, AttachmentAvailability>;
+  /** Sending waits: some restored attachment is not known to be there. */
+  blocked: boolean;
+  checking: boolean;
+  /** Some check failed or found an attachment gone: the user may retry. */
+  failed: boolean;
+  retry(): void;
+  markAvailable(paths: string[]): void;
+}
+
 /**
- * The availability of a draft's restored attachments; sending is blocked while any is not "available". Files
- * uploaded in this session are marked available at once with `markAvailable`.
+ * The availability of a draft's restored attachments; sending is blocked while any is not "available". Each
+ * attachment is checked once (a retry checks again those not found); files uploaded in this session are marked
+ * available at once with `markAvailable`.
  */
-export function useDraftAttachmentAvailability(roomId: string | null | undefined, restored: readonly DraftAttachment[], port: RoomFilesPort | null) {
-  const [statuses, setStatuses] = useState<ReadonlyMap<string, AttachmentAvailability>>(new Map());
+export function useDraftAttachmentAvailability(
+  roomId: string | null | undefined,
+  restored: readonly DraftAttachment[],
+  port: RoomFilesPort | null,
+): DraftAttachmentAvailability {
+  const [state, setState] = useState<{ roomId: string | null | undefined; statuses: ReadonlyMap<string, AttachmentAvailability> }>({ roomId, statuses: new Map() });
+  const statuses = state.roomId === roomId ? state.statuses : EMPTY;
   const [round, setRound] = useState(0);
+  const checkedRound = useRef(0);
   const uploadedHere = useRef(new Set<string>());
   const key = useMemo(() => restored.map((a) => `${a.type}:${a.path}`).sort().join('|'), [restored]);
-  const latest = useRef(restored);
+  const latest = useRef({ restored, statuses });
   useEffect(() => {
-    latest.current = restored;
+    latest.current = { restored, statuses };
   });
 
   useEffect(() => {
-    const toCheck = latest.current.filter((a) => !uploadedHere.current.has(a.path));
+    const retrying = checkedRound.current !== round;
+    checkedRound.current = round;
+    const known = latest.current.statuses;
+    const toCheck = latest.current.restored.filter((a) => {
+      if (uploadedHere.current.has(a.path)) return false;
+      const status = known.get(a.path);
+      return status === undefined || status === 'checking' || (retrying && status !== 'available');
+    });
     if (!roomId || !port || toCheck.length === 0) return;
     const abort = new AbortController();
+    // An answer never overrides a file uploaded here meanwhile.
+    const update = (entries: Iterable<readonly [string, AttachmentAvailability]>) =>
+      setState((previous) => ({
+        roomId,
+        statuses: new Map([...(previous.roomId === roomId ? previous.statuses : EMPTY), ...[...entries].filter(([path]) => !uploadedHere.current.has(path))]),
+      }));
     queueMicrotask(() => {
-      if (!abort.signal.aborted) setStatuses((previous) => new Map([...previous, ...toCheck.map((a) => [a.path, 'checking'] as const)]));
+      if (!abort.signal.aborted) update(toCheck.map((a) => [a.path, 'checking'] as const));
     });
     void checkDraftAttachments(roomId, toCheck, port, abort.signal).then((found) => {
-      if (!abort.signal.aborted) setStatuses((previous) => new Map([...previous, ...found]));
+      if (!abort.signal.aborted) update(found);
     });
     return () => abort.abort();
   }, [roomId, port, key, round]);
 
-  const markAvailable = useCallback((paths: string[]) => {
-    for (const p of paths) uploadedHere.current.add(p);
-    setStatuses((previous) => new Map([...previous, ...paths.map((p) => [p, 'available'] as const)]));
-  }, []);
+  const markAvailable = useCallback(
+    (paths: string[]) => {
+      for (const p of paths) uploadedHere.current.add(p);
+      setState((previous) => ({ roomId, statuses: new Map([...(previous.roomId === roomId ? previous.statuses : EMPTY), ...paths.map((p) => [p, 'available'] as const)]) }));
+    },
+    [roomId],
+  );
   const retry = useCallback(() => setRound((n) => n + 1), []);
-  const pending = restored.filter((a) => statuses.get(a.path) !== 'available');
+  const ofRestored = (wanted: (status: AttachmentAvailability | undefined) => boolean) => restored.some((a) => wanted(statuses.get(a.path)));
   return {
     statuses,
-    blocked: !!port && pending.length > 0,
-    checking: restored.some((a) => statuses.get(a.path) === 'checking'),
-    failed: restored.some((a) => statuses.get(a.path) === 'error' || statuses.get(a.path) === 'unavailable'),
+    blocked: !!port && !!roomId && ofRestored((s) => s !== 'available'),
+    checking: !!port && !!roomId && ofRestored((s) => s === 'checking' || s === undefined),
+    failed: ofRestored((s) => s === 'error' || s === 'unavailable'),
     retry,
     markAvailable,
   };
 }
+
+const EMPTY: ReadonlyMap<string, AttachmentAvailability> = new Map();

@@ -33,6 +33,14 @@ export { remainderText, settleDraft } from './settle';
 export { LOCAL_WRITE_DEBOUNCE_MS, useDrafts, type DraftContentForComposer, type UseDraftsResult } from './useDrafts';
 export { buildDraftCatalog, deleteDraftEntry, mergeDraftSummaryPages, type DeleteDraftResult, type DraftCatalogEntry, type DraftEntrySource } from './catalog';
 export { DraftQueryKeys, useDraftCatalog, useServerDraftCatalog, type DraftCatalog } from './useDraftCatalog';
-export { REASONING_EFFORT_LADDER, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel, type ModelChoice, type ModelChoiceCatalog } from './models';
-export { MAX_PARALLEL_FOLDER_LISTINGS, checkDraftAttachments, useDraftAttachmentAvailability, type AttachmentAvailability, type RoomFilesPort } from './availability';
+export { REASONING_EFFORT_LADDER, hiddenModelFallback, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel, type ModelChoice, type ModelChoiceCatalog } from './models';
+export {
+  MAX_PARALLEL_FOLDER_LISTINGS,
+  checkDraftAttachments,
+  useDraftAttachmentAvailability,
+  type AttachmentAvailability,
+  type DraftAttachmentAvailability,
+  type RoomFilesPort,
+} from './availability';
+export { roomFiles } from './roomFiles';
 export { RICH_EXPORT_HEALTH_MS, RICH_EXPORT_INTERVAL_MS, RICH_EXPORT_MAX_HTML, createRichDraftExporter, type RichDraftExporter } from './richExport';

@@ -1,4 +1,6 @@
-import { nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel } from './models';
+import type { ModelCatalog } from '@/lib/models';
+
+import { hiddenModelFallback, nearestReasoningEffort, restoreModelChoice, shouldAnnounceHiddenModel } from './models';
 
 describe('nearestReasoningEffort', () => {
   test.each([
@@ -29,5 +31,27 @@ describe('restoreModelChoice', () => {
     expect(shouldAnnounceHiddenModel('a', 'w')).toBe(true);
     expect(shouldAnnounceHiddenModel('a', 'w')).toBe(false);
     expect(shouldAnnounceHiddenModel('a', 'w2')).toBe(true);
+  });
+});
+
+describe('hiddenModelFallback', () => {
+  const option = (value: string, kind: 'auto' | 'model' = 'model') => ({ value, kind, selectable: true, reasoningLevels: ['low', 'high'] });
+  const catalog = (enabledModels: string[] | null): ModelCatalog => ({
+    version: 'v1',
+    default: 'auto-pick',
+    aliases: { 'fast-old': 'vendor/fast' },
+    options: [option('auto-pick', 'auto'), option('vendor/fast'), option('vendor/deep')],
+    workspacePreferences: { enabledModels, defaultModel: null },
+  });
+  test.each([
+    ['a model the workspace left out falls back', catalog(['vendor/fast']), 'vendor/deep', 'auto-pick'],
+    ['an enabled model stays', catalog(['vendor/fast']), 'vendor/fast', null],
+    ['an alias of an enabled model stays', catalog(['vendor/fast']), 'fast-old', null],
+    ['Auto is never hidden', catalog([]), 'auto-pick', null],
+    ['no workspace list hides nothing', catalog(null), 'vendor/deep', null],
+    ['no catalog yet decides nothing', null, 'vendor/deep', null],
+    ['no model in the draft', catalog(['vendor/fast']), null, null],
+  ])('%s', (_name, given, model, expected) => {
+    expect(hiddenModelFallback(given, model)).toBe(expected);
   });
 });

@@ -1,7 +1,7 @@
 // The composer's model choice restored from a draft: the scope's, else (for a thread) the room's, else the
 // default; an effort the model does not offer becomes the nearest level, the lower one on a tie.
 
-import { REASONING_LEVEL_LADDER } from '@/lib/models';
+import { REASONING_LEVEL_LADDER, canonicalModelId, isAutoModel, modelOrDefault, type ModelCatalog } from '@/lib/models';
 
 export const REASONING_EFFORT_LADDER = REASONING_LEVEL_LADDER;
 
@@ -56,4 +56,16 @@ export function shouldAnnounceHiddenModel(accountId: string, workspaceId: string
   if (toastedHidden.has(key)) return false;
   toastedHidden.add(key);
   return true;
+}
+
+/**
+ * The draft's model is one the workspace has hidden (its owners enabled a list without it); Auto is never hidden.
+ * Gives the model the composer falls back to, else null.
+ */
+export function hiddenModelFallback(catalog: ModelCatalog | null | undefined, model: string | null | undefined): string | null {
+  const enabled = catalog?.workspacePreferences?.enabledModels;
+  if (!catalog || !model || !Array.isArray(enabled) || isAutoModel(catalog, model)) return null;
+  if ((catalog.options ?? []).some((o) => o.kind === 'auto' && o.value === canonicalModelId(catalog, model))) return null;
+  if (enabled.includes(model) || enabled.includes(canonicalModelId(catalog, model))) return null;
+  return modelOrDefault(catalog, model);
 }

@@ -60,3 +60,20 @@ test.each([
   await settle();
   expect(saved).toEqual([]);
 });
+
+test('after a slow export the pipeline tries again on its own and is healthy once an export finishes in time', async () => {
+  let delay = 3500;
+  const { exporter, saved, health } = setup(() => new Promise((resolve) => setTimeout(() => resolve('<p>back</p>'), delay)));
+  exporter.trigger();
+  jest.advanceTimersByTime(3000);
+  await settle();
+  expect(exporter.healthy).toBe(false);
+  delay = 10;
+  jest.advanceTimersByTime(500);
+  await settle();
+  jest.advanceTimersByTime(10);
+  await settle();
+  expect(exporter.healthy).toBe(true);
+  expect(saved).toEqual(['back']);
+  expect(health).toEqual([false, true]);
+});

@@ -65,6 +65,8 @@ export function createRichDraftExporter(options: RichDraftExporterOptions): Rich
       }
     })().finally(() => {
       running = null;
+      // An unhealthy pipeline holds the rich send back: try again at the next slot so it can recover.
+      if (!healthy) waiting = true;
       if (waiting && !disposed) {
         waiting = false;
         trigger();

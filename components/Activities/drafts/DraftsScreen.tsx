@@ -3,17 +3,12 @@ import React from 'react';
 import { PageTitle } from '@/components/frame/PageTitle';
 import { t } from '@/lib/i18n';
 
-import { DraftsList } from './DraftsList';
-import { DraftsSentFrame } from './DraftsSentFrame';
+/** /n/drafts and /n/draft: the page's title; the list itself is the drafts layer above the Activities stack. */
+export function DraftsScreen() {
+  return <PageTitle name={t('drafts.pageTitle', 'Drafts')} />;
+}
 
-/** /n/drafts and /n/draft: the drafts list in the drafts and sent frame. */
-export function DraftsScreen({ path }: { path: string }) {
-  return (
-    <>
-      <PageTitle name={t('drafts.pageTitle', 'Drafts')} />
-      <DraftsSentFrame active="drafts">
-        <DraftsList path={path} />
-      </DraftsSentFrame>
-    </>
-  );
+/** /n/sent: the page's title; the list is the sent layer above the Activities stack. */
+export function SentScreen() {
+  return <PageTitle name={t('drafts.sentTitle', 'Sent')} />;
 }

@@ -18,10 +18,12 @@ const tabLabel = (tab: DraftsSentTab) => (tab === 'drafts' ? t('drafts.tabs.draf
 
 export interface DraftsSentFrameProps {
   active: DraftsSentTab;
+  /** The frame is what the tab shows now (false while a room opened from a list stands over it). */
+  frameActive?: boolean;
   children?: ReactNode;
 }
 
-export function DraftsSentFrame({ active, children }: DraftsSentFrameProps) {
+export function DraftsSentFrame({ active, frameActive = true, children }: DraftsSentFrameProps) {
   const theme = useTheme();
   const router = useRouter();
   const small = useScreenSm();
@@ -29,10 +31,11 @@ export function DraftsSentFrame({ active, children }: DraftsSentFrameProps) {
   const bodyRef = useRef<View>(null);
 
   // The chosen list takes focus when the frame becomes active.
+  const isActive = focused && frameActive;
   useEffect(() => {
-    if (!focused) return;
+    if (!isActive) return;
     (bodyRef.current as unknown as { focus?: () => void } | null)?.focus?.();
-  }, [focused, active]);
+  }, [isActive, active]);
 
   const choose = (tab: DraftsSentTab) => {
     if (tab !== active) router.replace(getDraftsSentRoute(tab) as never);

@@ -20,6 +20,7 @@
  *   onSent            a send reset the editor, with the sent markdown.
  *   initialRecovery   open on the recovery view (a draft still marked as being sent, or one the editor cannot hold).
  *   onRecoveryDiscard "Discard recovery content" was pressed (after the mark was cleared).
+ *   pipelineUnhealthy the draft's HTML export overran its time: submit waits (typing does not).
  *   maxHeight         the field's height limit (default MAX_HEIGHT; the frame passes more when expanded).
  *
  * Handle: getMarkdown, replaceText, captureEmojiInsertion, captureTranscript, replaceBeforeCaret, submit, focus, blur.
@@ -115,6 +116,7 @@ export interface RichMessageInputProps {
   onSent?(markdown: string): void;
   initialRecovery?: RecoveryState | null;
   onRecoveryDiscard?(): void;
+  pipelineUnhealthy?: boolean;
   maxHeight?: number;
   testID?: string;
 }
@@ -172,7 +174,7 @@ export function snapshotOf(editor: Editor | null, requireContent = false): RichS
 }
 
 export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageInputProps>(function RichMessageInput(props, ref) {
-  const { draftScope, initialMarkdown, placeholder, autoFocus, disabled = false, initialRecovery, maxHeight = MAX_HEIGHT, testID } = props;
+  const { draftScope, initialMarkdown, placeholder, autoFocus, disabled = false, initialRecovery, pipelineUnhealthy, maxHeight = MAX_HEIGHT, testID } = props;
   const theme = useTheme();
   const [enterKeyBehavior] = useEnterKeyBehavior();
   const [showFormatting] = useRichFormattingPreference();
@@ -188,7 +190,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
   const busy = useRef(0);
   const generation = useRef(0);
   const blocked = useRef(false);
-  blocked.current = !!recovery || !!linkDialog || transcript !== null;
+  blocked.current = !!recovery || !!linkDialog || transcript !== null || !!pipelineUnhealthy;
   // A draft the editor opened with is not the user typing: its first change announces nothing.
   const [openedWithText] = useState(() => !!initialMarkdown?.trim());
   const typing = useTypingPresence({ enabled: !disabled, hasInitialContent: openedWithText, onTypingStarted: props.onTypingStarted, onTypingStopped: props.onTypingStopped });

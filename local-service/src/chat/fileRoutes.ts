@@ -134,6 +134,77 @@ export function registerFileRoutes(router: Router, state: ServiceState, chat: Ch
   };
   for (const prefix of FS_PREFIXES) router.post(`${prefix}/:roomId/upload_folder`, upload);
 
+  // Existence of several stored files at once ({paths} -> {files: {path: exists}}); the keys come back as asked.
+  const checkFiles = async (ctx: RouteContext) => {
+    const person = signedIn(chat, ctx);
+    if (!person) return;
+    const room = roomOf(chat, ctx, person.userId);
+    if (!room) return;
+    const { paths } = objectBody(await readJson(ctx.req));
+    if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string') || paths.length > MAX_UPLOAD_FILES) {
+      throw new BadRequest(`paths must be a list of at most ${MAX_UPLOAD_FILES} texts`);
+    }
+    const found: Record<string, boolean> = {};
+    for (const path of paths as string[]) found[path] = files.has(fileKey(room.id, normalizeRoomPath(path)));
+    sendJson(ctx.res, 200, { files: found });
+  };
+
+  // One folder's entries: its files and the folders below it (folders exist as long as a file is inside).
+  const listDir = (ctx: RouteContext) => {
+    const person = signedIn(chat, ctx);
+    if (!person) return;
+    const room = roomOf(chat, ctx, person.userId);
+    if (!room) return;
+    const folder = normalizeRoomPath(filePathOf(ctx.params));
+    const prefix = `${fileKey(room.id, folder)}${folder ? '/' : ''}`;
+    const entries = new Map<string, { name: string; path: string; type: 'file' | 'folder'; size?: number }>();
+    for (const [key, file] of files) {
+      if (!key.startsWith(prefix)) continue;
+      const rest = key.slice(prefix.length).split('/');
+      const name = rest[0];
+      const path = [folder, name].filter(Boolean).join('/');
+      if (rest.length === 1) entries.set(name, { name, path, type: 'file', size: file.body.length });
+      else if (!entries.has(name)) entries.set(name, { name, path, type: 'folder' });
+    }
+    if (folder && entries.size === 0) {
+      sendError(ctx.res, 404, { error: 'Folder not found.', code: 'file_not_found' });
+      return;
+    }
+    sendJson(ctx.res, 200, { files: [...entries.values()].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0)) });
+  };
+
+  // {file_paths}: removes those files (a folder path removes everything inside it).
+  const deleteFiles = async (ctx: RouteContext) => {
+    const person = signedIn(chat, ctx);
+    if (!person) return;
+    const room = roomOf(chat, ctx, person.userId);
+    if (!room) return;
+    const { file_paths: paths } = objectBody(await readJson(ctx.req));
+    if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string')) throw new BadRequest('file_paths must be a list of texts');
+    let deleted = 0;
+    for (const raw of paths as string[]) {
+      const path = normalizeRoomPath(raw);
+      if (!path) continue;
+      const key = fileKey(room.id, path);
+      for (const stored of [...files.keys()]) {
+        if (stored !== key && !stored.startsWith(`${key}/`)) continue;
+        files.delete(stored);
+        redirects.delete(stored);
+        deleted += 1;
+      }
+    }
+    sendJson(ctx.res, 200, { deleted });
+  };
+
+  for (const prefix of FS_PREFIXES) {
+    router.post(`${prefix}/:roomId/check_files`, checkFiles);
+    router.delete(`${prefix}/:roomId/delete`, deleteFiles);
+    router.get(`${prefix}/:roomId/list_dir`, listDir);
+    for (let depth = 1; depth <= MAX_DEPTH; depth++) {
+      router.get(`${prefix}/:roomId/list_dir/${Array.from({ length: depth }, (_, i) => `:p${i}`).join('/')}`, listDir);
+    }
+  }
+
   // POST {room_id, path, location}: that stored file answers 302 to the location from now on.
   router.post('/__local/fs/redirect', async ({ req, res }) => {
     const body = objectBody(await readJson(req));

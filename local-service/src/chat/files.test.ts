@@ -78,3 +78,47 @@ describe('request log credentials', () => {
     expect(text).not.toContain('eDp5');
   });
 });
+
+describe('room file checks, listings and deletion', () => {
+  const call = (method: string, path: string, body?: unknown) =>
+    fetch(`${local.url}/api/v1/fs/${GENERAL}/${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${local.token}`, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+
+  test('check_files answers each asked path; list_dir gives a folder its files and sub-folders; delete removes them', async () => {
+    const check = await call('POST', 'check_files', { paths: [PIXEL, 'images/none.png', '/images/chart.png'] });
+    expect(await check.json()).toEqual({ files: { [PIXEL]: true, 'images/none.png': false, '/images/chart.png': true } });
+
+    expect((await (await call('GET', 'list_dir')).json()).files).toEqual([{ name: 'images', path: 'images', type: 'folder' }]);
+    const inside = (await (await call('GET', 'list_dir/images')).json()).files.map((f: { path: string; type: string }) => [f.path, f.type]);
+    expect(inside).toEqual([
+      ['images/chart.png', 'file'],
+      ['images/pixel.png', 'file'],
+    ]);
+
+    expect(await (await call('DELETE', 'delete', { file_paths: [PIXEL] })).json()).toEqual({ deleted: 1 });
+    expect((await (await call('POST', 'check_files', { paths: [PIXEL] })).json()).files).toEqual({ [PIXEL]: false });
+    await call('DELETE', 'delete', { file_paths: ['images'] });
+    expect((await call('GET', 'list_dir/images')).status).toBe(404);
+    await local.reset();
+  });
+
+  test.each([
+    ['no paths list', 'POST', 'check_files', { paths: 'x' }, 400],
+    ['a path that is not text', 'POST', 'check_files', { paths: [1] }, 400],
+    ['delete without a list', 'DELETE', 'delete', {}, 400],
+  ])('%s is refused', async (_, method, path, body, status) => {
+    expect((await call(method, path, body)).status).toBe(status);
+  });
+
+  test('a room that does not exist is not checked', async () => {
+    const res = await fetch(`${local.url}/api/v1/fs/no-such-room/check_files`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${local.token}` },
+      body: JSON.stringify({ paths: [PIXEL] }),
+    });
+    expect(res.status).toBe(404);
+  });
+});

@@ -1,15 +1,5 @@
-import { DraftsSentFrame } from '@/components/Activities';
-import { PageTitle } from '@/components/frame/PageTitle';
-import { SentList } from '@/components/Tasks';
-import { t } from '@/lib/i18n';
+import { SentScreen } from '@/components/Activities';
 
 export default function SentMessagesRoute() {
-  return (
-    <>
-      <PageTitle name={t('drafts.sentTitle', 'Sent')} />
-      <DraftsSentFrame active="sent">
-        <SentList />
-      </DraftsSentFrame>
-    </>
-  );
+  return <SentScreen />;
 }
