@@ -96,16 +96,18 @@ function JoinPrompt({ roomId, name, canJoin, workspaceId }: { roomId: string; na
   );
 }
 
-// The room's default model becomes the composer's choice once the room's settings are known; a later change of the
-// setting is taken too, a refetch of the same setting leaves the user's own choice alone.
+// The room's default model becomes the composer's choice once the room's settings are known, unless the draft or the
+// user chose one first; a later change of the setting is taken too, a refetch of the same setting changes nothing.
 function useRoomModel(model: string | undefined): void {
-  const { setSelectedModel } = useMessageInputContext();
+  const { setSelectedModel, offerDefaultModel } = useMessageInputContext();
   const applied = useRef<string | undefined>(undefined);
   useEffect(() => {
     if (!model || applied.current === model) return;
+    const first = applied.current === undefined;
     applied.current = model;
-    setSelectedModel(model);
-  }, [model, setSelectedModel]);
+    if (first) offerDefaultModel(model);
+    else setSelectedModel(model);
+  }, [model, setSelectedModel, offerDefaultModel]);
 }
 
 function Composer(props: ComposerFrameProps & { name: string; model: string | undefined }) {

@@ -139,6 +139,27 @@ describe('the composer frame', () => {
     await waitFor(() => expect(model).toBe('model-room'));
   });
 
+  it("keeps a model the draft chose before the room's settings arrived", async () => {
+    meta = { ...meta, channel_settings: { agent_settings: { default_agent: 'model-room' } } };
+    let model = '';
+    const Probe = () => {
+      const context = useMessageInputContext();
+      model = context.selectedModel;
+      const { setSelectedModel } = context;
+      React.useEffect(() => setSelectedModel('model-draft'), [setSelectedModel]);
+      return null;
+    };
+    const { client } = wrap(
+      <>
+        {frame()}
+        <Probe />
+      </>,
+    );
+    await waitFor(() => expect(client.getQueryData(RoomQueryKeys.meta(ROOM))).toBeTruthy());
+    await screen.findByTestId('composer-input');
+    expect(model).toBe('model-draft');
+  });
+
   it('has no join button where the room does not allow joining', async () => {
     meta = { ...meta, is_member: false, can_join: false };
     wrap(frame());

@@ -26,6 +26,8 @@ export interface MessageInputContextValue {
   draftScope: string;
   selectedModel: string;
   setSelectedModel: (model: string) => void;
+  /** The room's default: taken only while neither the draft nor the user has chosen a model in this scope. */
+  offerDefaultModel: (model: string) => void;
   selectedReasoningEffort: string;
   setSelectedReasoningEffort: (effort: string) => void;
   /** The plain mode's markdown. */
@@ -75,7 +77,16 @@ export function useOptionalMessageInputContext(): MessageInputContextValue | nul
 const EditingIdContext = createContext<string | null>(null);
 
 export function MessageInputContextProvider({ draftScope, allowRichText = false, richEditMessageId = null, defaultModel, children }: MessageInputContextProviderProps) {
-  const [selectedModel, setSelectedModel] = useState<string>(defaultModel ?? DEFAULT_MODEL);
+  const [selectedModel, setSelectedModelState] = useState<string>(defaultModel ?? DEFAULT_MODEL);
+  // A choice of the scope's own (its draft, the user, a fallback) outranks the room's default arriving later.
+  const modelChosen = useRef(false);
+  const setSelectedModel = useCallback((model: string) => {
+    modelChosen.current = true;
+    setSelectedModelState(model);
+  }, []);
+  const offerDefaultModel = useCallback((model: string) => {
+    if (!modelChosen.current) setSelectedModelState(model);
+  }, []);
   const [selectedReasoningEffort, setSelectedReasoningEffort] = useState<string>(DEFAULT_REASONING_EFFORT);
   const [message, setMessage] = useState('');
   const [attachments, setAttachmentsState] = useState<AttachmentsMap>(EMPTY_ATTACHMENTS);
@@ -115,6 +126,7 @@ export function MessageInputContextProvider({ draftScope, allowRichText = false,
       draftScope,
       selectedModel,
       setSelectedModel,
+      offerDefaultModel,
       selectedReasoningEffort,
       setSelectedReasoningEffort,
       message,
@@ -137,6 +149,8 @@ export function MessageInputContextProvider({ draftScope, allowRichText = false,
     [
       draftScope,
       selectedModel,
+      setSelectedModel,
+      offerDefaultModel,
       selectedReasoningEffort,
       message,
       attachments,

@@ -108,6 +108,8 @@ test('a restored draft whose model the workspace hides says which model is used 
     assertEqual(saved.status, 200, 'the team settings');
     await restoreDraft(page, userId, roomId, { message: 'Ask the hidden one', model: 'openai/gpt-6-luna' });
     await page.getByText('Your previous model is hidden in this workspace. Using Claude Sonnet 5.5.').waitFor({ timeout: 20000 });
+    // The room's settings arriving afterwards leave the fallback chosen.
+    await page.getByTestId('composer-model-picker').getByText('Claude Sonnet 5.5').waitFor({ timeout: 20000 });
   } finally {
     await context.close();
   }
