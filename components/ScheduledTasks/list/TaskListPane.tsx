@@ -1,16 +1,14 @@
-import React, { useMemo, useState } from 'react';
-import { FlatList, Pressable, View } from 'react-native';
+import React, { useMemo } from 'react';
+import { View } from 'react-native';
 
-import { Caption, EmptyState, RowSkeleton, SButton, Text } from '@/components/kit';
+import { Text } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
 import { BorderedHeader } from '@/components/Layout/Header';
 import { SearchField } from '@/components/Layout/SearchField';
 import { DropdownMenu, type MenuItem } from '@/components/overlays';
-import { t, useDatetimeFormatters } from '@/lib/i18n';
+import { t } from '@/lib/i18n';
 import { roomDisplayName, useChannelList, useGetRoomMeta } from '@/lib/rooms';
 import {
-  progress,
-  runProgressIcon,
   useScheduledRunStatuses,
   type ScheduledTask,
   type ScheduledTaskState,
@@ -21,50 +19,11 @@ import {
 import { px, space, useTheme } from '@/lib/theme';
 
 import { Segmented, Select } from '../editor/fields';
-import { TaskStateBadge } from '../pane/TaskStateBadge';
-import { scheduleText } from '../taskText';
 
 import { countText, totalOf, type TaskListFilters } from './listFilters';
+import { TaskListBody } from './TaskListBody';
 
 export type NewTaskKind = 'message' | 'task';
-
-export function TaskListRow({ task, selected, onPress }: { task: ScheduledTask; selected: boolean; onPress: (task: ScheduledTask) => void }) {
-  const theme = useTheme();
-  const { formatTimestampToDateAndTime } = useDatetimeFormatters();
-  const last = task.last;
-  const { icon, tone } = runProgressIcon(progress(last));
-  const [hovered, setHovered] = useState(false);
-  return (
-    <Pressable
-      onHoverIn={() => setHovered(true)}
-      onHoverOut={() => setHovered(false)}
-      testID={`scheduled-task-row-${task.taskId}`}
-      accessibilityRole="button"
-      accessibilityState={{ selected }}
-      onPress={() => onPress(task)}
-      style={{
-        flexDirection: 'row',
-        alignItems: 'center',
-        gap: space(3),
-        paddingHorizontal: space(4),
-        paddingVertical: space(3),
-        backgroundColor: selected ? theme.activeHover : hovered ? theme.color.gray[0] : 'transparent',
-      }}
-    >
-      <Icon name="workflow" size="small" intent="secondary" />
-      <View style={{ flex: 1, minWidth: 0, gap: 2 }}>
-        <View style={{ flexDirection: 'row', alignItems: 'center', gap: space(2) }}>
-          <Text weight="medium" numberOfLines={1} style={{ flexShrink: 1 }}>
-            {task.label || task.name || t('scheduledTasks.list.untitled', 'Untitled task')}
-          </Text>
-          <TaskStateBadge task={task} />
-        </View>
-        <Caption numberOfLines={1}>{scheduleText(task.schedule, formatTimestampToDateAndTime)}</Caption>
-      </View>
-      {last ? <Icon name={icon} size="small" color={tone === 'success' ? theme.color.green[60] : tone === 'warning' ? theme.color.yellow[70] : theme.secondary} /> : null}
-    </Pressable>
-  );
-}
 
 /** The "New scheduled task" menu: a plain message, or an agent task. */
 export function NewTaskMenu({ onNew, floating }: { onNew: (kind: NewTaskKind) => void; floating?: boolean }) {
@@ -146,46 +105,18 @@ export function TaskListPane({ variant, workspaceId, filters, onFilters, selecte
     { value: 'message', label: t('scheduledTasks.list.kindMessage', 'Messages') },
   ];
 
-  let body: React.ReactNode;
-  if (list.isLoading) body = <RowSkeleton preset="session" />;
-  else if (list.isError && list.allTasks.length === 0) {
-    body = (
-      <EmptyState
-        center
-        icon="warning"
-        intent="error"
-        title={t('scheduledTasks.list.loadFailed', 'Could not load scheduled tasks')}
-        actions={<SButton size="small" label={t('scheduledTasks.retry', 'Retry')} onPress={() => void list.refetch()} />}
-      />
-    );
-  } else if (list.tasks.length === 0) {
-    const filtered = !!(filters.search.trim() || filters.state || filters.channelId || (full && (filters.kind || filters.scope !== 'all')));
-    body = (
-      <View style={{ flex: 1 }}>
-        <EmptyState
-          center
-          icon="workflow"
-          title={filtered ? t('scheduledTasks.list.noMatches', 'No tasks match these filters') : t('scheduledTasks.list.empty', 'No scheduled tasks yet')}
-          description={filtered ? undefined : t('scheduledTasks.list.emptyDetail', 'Post a message or run a task on a schedule.')}
-        />
-        {list.hasMore ? <SButton size="small" variant="ghost" label={t('scheduledTasks.list.loadMore', 'Load more')} onPress={() => void list.fetchMore()} style={{ alignSelf: 'center' }} /> : null}
-      </View>
-    );
-  } else {
-    body = (
-      <FlatList
-        testID="scheduled-task-list"
-        data={list.tasks}
-        keyExtractor={(task) => task.taskId}
-        renderItem={({ item }) => <TaskListRow task={item} selected={item.taskId === selectedTaskId} onPress={onSelect} />}
-        onEndReached={() => {
-          if (list.hasMore && !list.isFetching) void list.fetchMore();
-        }}
-        onEndReachedThreshold={0.3}
-        ListFooterComponent={list.isFetching && !list.isLoading ? <RowSkeleton preset="session" rows={1} /> : null}
-      />
-    );
-  }
+  const filtered = !!(filters.search.trim() || filters.state || filters.channelId || (full && (filters.kind || filters.scope !== 'all')));
+  const body = (
+    <TaskListBody
+      list={list}
+      filtered={filtered}
+      emptyTitle={t('scheduledTasks.list.empty', 'No scheduled tasks yet')}
+      emptyDetail={t('scheduledTasks.list.emptyDetail', 'Post a message or run a task on a schedule.')}
+      testID="scheduled-task-list"
+      selectedTaskId={selectedTaskId}
+      onSelect={onSelect}
+    />
+  );
 
   return (
     <View testID="scheduled-task-list-pane" style={{ flex: 1, backgroundColor: theme.panel.main }}>

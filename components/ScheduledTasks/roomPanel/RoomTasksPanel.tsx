@@ -1,8 +1,8 @@
 import { useRouter } from 'expo-router';
 import React, { useMemo, useState } from 'react';
-import { FlatList, View } from 'react-native';
+import { View } from 'react-native';
 
-import { EmptyState, RowSkeleton, SButton, Text } from '@/components/kit';
+import { Text } from '@/components/kit';
 import { BorderedHeader, HeaderTrailingButton } from '@/components/Layout/Header';
 import { useActiveWorkspace } from '@/components/Layout/ActiveWorkspace';
 import { SearchField } from '@/components/Layout/SearchField';
@@ -15,7 +15,8 @@ import { space, useTheme } from '@/lib/theme';
 import { CreateTaskDialog } from '../dialogs/CreateTaskDialog';
 import { Segmented } from '../editor/fields';
 import { countText, DEFAULT_TASK_LIST_FILTERS, filtersShowing, totalOf } from '../list/listFilters';
-import { NewTaskMenu, TaskListRow, type NewTaskKind } from '../list/TaskListPane';
+import { TaskListBody } from '../list/TaskListBody';
+import { NewTaskMenu, type NewTaskKind } from '../list/TaskListPane';
 import { scheduledTaskHref } from '../routeParams';
 import { useKitToaster } from '../useKitToaster';
 
@@ -64,46 +65,17 @@ export function RoomTasksPanel({ roomId, onClose }: RoomTasksPanelProps) {
     setState(shown.state);
   };
 
-  let body: React.ReactNode;
-  if (!workspaceId || list.isLoading) body = <RowSkeleton preset="session" />;
-  else if (list.isError && list.allTasks.length === 0) {
-    body = (
-      <EmptyState
-        center
-        icon="warning"
-        intent="error"
-        title={t('scheduledTasks.list.loadFailed', 'Could not load scheduled tasks')}
-        actions={<SButton size="small" label={t('scheduledTasks.retry', 'Retry')} onPress={() => void list.refetch()} />}
-      />
-    );
-  } else if (list.tasks.length === 0) {
-    const filtered = !!(search.trim() || state);
-    body = (
-      <View style={{ flex: 1 }}>
-        <EmptyState
-          center
-          icon="workflow"
-          title={filtered ? t('scheduledTasks.list.noMatches', 'No tasks match these filters') : t('scheduledTasks.roomPanel.empty', 'No scheduled tasks in this conversation yet')}
-          description={filtered ? undefined : t('scheduledTasks.roomPanel.emptyDetail', 'Post a message or run a task here on a schedule.')}
-        />
-        {list.hasMore ? <SButton size="small" variant="ghost" label={t('scheduledTasks.list.loadMore', 'Load more')} onPress={() => void list.fetchMore()} style={{ alignSelf: 'center' }} /> : null}
-      </View>
-    );
-  } else {
-    body = (
-      <FlatList
-        testID="room-tasks-list"
-        data={list.tasks}
-        keyExtractor={(task) => task.taskId}
-        renderItem={({ item }) => <TaskListRow task={item} selected={false} onPress={open} />}
-        onEndReached={() => {
-          if (list.hasMore && !list.isFetching) void list.fetchMore();
-        }}
-        onEndReachedThreshold={0.3}
-        ListFooterComponent={list.isFetching && !list.isLoading ? <RowSkeleton preset="session" rows={1} /> : null}
-      />
-    );
-  }
+  const body = (
+    <TaskListBody
+      list={list}
+      loading={!workspaceId}
+      filtered={!!(search.trim() || state)}
+      emptyTitle={t('scheduledTasks.roomPanel.empty', 'No scheduled tasks in this conversation yet')}
+      emptyDetail={t('scheduledTasks.roomPanel.emptyDetail', 'Post a message or run a task here on a schedule.')}
+      testID="room-tasks-list"
+      onSelect={open}
+    />
+  );
 
   return (
     <View testID="room-tasks-panel" style={{ flex: 1, backgroundColor: theme.panel.main }}>
