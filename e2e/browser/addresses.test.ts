@@ -84,7 +84,7 @@ const TAB_ROUTES: RouteCase[] = [
   { path: '/live', title: 'Live Calls' },
   { path: `/live/${ROOM}`, title: ROOM },
   { path: '/more', title: 'More' },
-  { path: '/evidence/room-14/source-2', title: 'Source' },
+  { path: '/evidence/room-14/source-2', title: 'Source evidence' },
 ];
 
 const SETTINGS_ROUTES: RouteCase[] = [
