@@ -1,6 +1,6 @@
-import { PREVIOUS_CONTEXT_FIELDS, type Message } from '@/lib/messages';
+import type { Message } from '@/lib/messages';
 
-import { mergeChatMessages, previousContextOf, settledContextOf, type MergeInput } from './mergedList';
+import { mergeChatMessages, settledContextOf, type MergeInput } from './mergedList';
 
 const id = (n: number) => `0190b7e2-1c3a-7abc-8def-${String(n).padStart(12, '0')}`;
 const user = (n: number, text: string, extra: Partial<Message> = {}): Message => ({
@@ -104,23 +104,5 @@ describe('mergeChatMessages', () => {
     const third = merge([edited, b, c], { historyIds: [a.id, b.id, c.id] }, { cache });
     expect(third.messages[0]).not.toBe(second.messages[0]);
     expect(third.messages[2]).toBe(second.messages[2]);
-  });
-});
-
-describe('previousContextOf', () => {
-  const expected = (message: Message) =>
-    Object.fromEntries(PREVIOUS_CONTEXT_FIELDS.filter((field) => message[field] !== undefined).map((field) => [field, message[field]]));
-  it.each<[string, Partial<Message>]>([
-    ['a plain message', { threadRootId: null }],
-    ['a reply', { threadRootId: id(9) }],
-    ['no thread field at all', {}],
-    ['a thread root with counters', { threadRootId: null, replyMetadata: { totalReplyCount: 2 } }],
-    ['a scheduled post', { threadRootId: null, scheduledTaskId: 'task-1', scheduledBy: 'Priya' }],
-    ['a webhook post', { threadRootId: null, sentVia: 'hook' }],
-    ['fields outside the context', { threadRootId: null, reactions: { '👍': { count: 1, users: ['me'] } }, isBroadcast: true }],
-  ])('holds exactly the context fields, in order: %s', (_name, extra) => {
-    const message = user(1, 'hi', extra);
-    expect(Object.entries(previousContextOf(message))).toEqual(Object.entries(expected(message)));
-    expect(Object.entries(previousContextOf(message, { category: 'response', isEphemeral: false }))).toEqual(Object.entries(expected(message)));
   });
 });

@@ -188,24 +188,6 @@ const pick = (message: Message, fields: readonly string[], form?: Partial<Messag
   return out;
 };
 
-// Most previous contexts have these five fields and none of the others: written as one literal they sit in the
-// record itself, where built field by field the fifth would need a second array of its own.
-export function previousContextOf(message: Message, form?: Partial<Message> | null): Partial<Message> {
-  if (form && PREVIOUS_CONTEXT_FIELDS.some((field) => field in form)) return pick(message, PREVIOUS_CONTEXT_FIELDS, form);
-  const { id, timestamp, role, userId, threadRootId } = message;
-  const usual =
-    message.replyMetadata === undefined &&
-    message.scheduledTaskId === undefined &&
-    message.scheduledBy === undefined &&
-    message.sentVia === undefined &&
-    id !== undefined &&
-    timestamp !== undefined &&
-    role !== undefined &&
-    userId !== undefined &&
-    threadRootId !== undefined;
-  return usual ? { id, timestamp, role, userId, threadRootId } : pick(message, PREVIOUS_CONTEXT_FIELDS, form);
-}
-
 // Next contexts are a handful of distinct values over a whole history: one object for each.
 const sharedNextContexts = new Map<string, Partial<Message>>();
 const SHARED_NEXT_CONTEXTS_MAX = 512;
@@ -262,11 +244,10 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
       held.result.triggeringUserId === triggeringUserId &&
       held.result.threadRootUserId === threadRootUserId;
     if (sameSources && held.previous === previous && held.next === next) return held.result;
-    const previousContext = previous ? previousContextOf(previous, fromHistory.has(previous) ? STORED_FORM : null) : undefined;
+    const previousContext = previous ? pick(previous, PREVIOUS_CONTEXT_FIELDS, fromHistory.has(previous) ? STORED_FORM : null) : undefined;
     const nextContext = next ? shareNextContext(pick(next, NEXT_CONTEXT_FIELDS, fromHistory.has(next) ? STORED_FORM : null)) : undefined;
     if (sameSources && sameContext(held.result.previousContext, previousContext, previous) && sameContext(held.result.nextContext, nextContext)) {
-      held.previous = previous;
-      held.next = next;
+      cache?.set(message.id, { ...held, previous, next });
       return held.result;
     }
     const result: Message = {
