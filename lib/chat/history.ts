@@ -15,6 +15,8 @@ import {
   type ReplyMessagesPage,
 } from '@/lib/messages';
 
+import { shareRepeatedStrings } from './sharedStrings';
+
 // One page of a conversation's history: fetched, kept raw in the persisted cache, written to the message store,
 // and reduced to its ids for the list query.
 
@@ -139,6 +141,7 @@ export async function fetchHistoryPage(
   options: { keepSavedMessages?: boolean } = {},
 ): Promise<{ page: MessageIdPage; raw: RawHistoryPage }> {
   const raw = await fetchRaw(view, param, signal);
+  shareRepeatedStrings(messagesOf(raw));
   const saved = options.keepSavedMessages ? withKeptMessages(queryClient.getQueryData<RawHistoryPage>(rawPageKey(view, param)), raw) : raw;
   setRawPage(queryClient, view, param, saved);
   upsertServerMessages(view.storeId, messagesOf(raw));
