@@ -22,16 +22,14 @@ export async function fetchWithApiToken(url: string, { accept = '*/*', signal }:
   return response;
 }
 
-/** Saves a file of the API under a name; nothing is opened elsewhere when the read fails. */
-export async function downloadApiFile(url: string, fileName: string, signal?: AbortSignal): Promise<void> {
-  const response = await fetchWithApiToken(url, { signal });
-  if (!response.ok) throw new Error(`Download failed: ${response.status}`);
-  const objectUrl = URL.createObjectURL(await response.blob());
+/** Hands bytes to the browser's save under a name. */
+export function saveBlob(blob: Blob, fileName: string): void {
+  const objectUrl = URL.createObjectURL(blob);
   try {
     const link = document.createElement('a');
     link.href = objectUrl;
     link.download = fileName;
-    link.rel = 'noopener';
+    link.rel = 'noopener noreferrer';
     link.style.display = 'none';
     document.body.appendChild(link);
     link.click();
@@ -40,4 +38,11 @@ export async function downloadApiFile(url: string, fileName: string, signal?: Ab
     // The browser reads the object URL after the click returns.
     setTimeout(() => URL.revokeObjectURL(objectUrl), 60000);
   }
+}
+
+/** Saves a file of the API under a name; nothing is opened elsewhere when the read fails. */
+export async function downloadApiFile(url: string, fileName: string, signal?: AbortSignal): Promise<void> {
+  const response = await fetchWithApiToken(url, { signal });
+  if (!response.ok) throw new Error(`Download failed: ${response.status}`);
+  saveBlob(await response.blob(), fileName);
 }

@@ -26,7 +26,7 @@ export {
   type TokenGetter,
 } from './handlers';
 export { isPrimitive, keysToCamelCase, keysToSnakeCase, type CamelCaseOptions } from './keys';
-export { downloadApiFile, fetchWithApiToken, NON_API_ORIGIN_MESSAGE, type CredentialedFetchOptions } from './credentialedFetch';
+export { downloadApiFile, fetchWithApiToken, saveBlob, NON_API_ORIGIN_MESSAGE, type CredentialedFetchOptions } from './credentialedFetch';
 export { apiBaseUrl, isAppApiUrl, resolveApiUrl, resolveAvatarUri, versionedPath, versionedWsPath } from './paths';
 export { combineAbortSignals, waitForRequest, type CombinedSignal } from './signals';
 export {

@@ -1,10 +1,10 @@
-import { apiFetch, versionedPath } from '@/lib/api';
+import { apiFetch } from '@/lib/api';
+import { roomFsPath } from '@/lib/composer';
 
 import type { RoomFilesPort } from './availability';
 
 // The two room file-system calls the availability check of restored attachments needs.
 
-const fsPath = (roomId: string, operation: string) => versionedPath(`/api/fs/${encodeURIComponent(roomId)}/${operation}`);
 const trimPathStart = (path: string) => path.replace(/^\/+/, '');
 
 interface ListedEntry {
@@ -15,7 +15,7 @@ interface ListedEntry {
 export const roomFiles: RoomFilesPort = {
   async checkFilesExist(roomId, paths, signal) {
     // Read-only: it may run while writes are refused. The reply is keyed by the paths as sent.
-    const reply = await apiFetch<{ files?: Record<string, unknown> }>(fsPath(roomId, 'check_files'), {
+    const reply = await apiFetch<{ files?: Record<string, unknown> }>(roomFsPath(roomId, 'check_files'), {
       method: 'POST',
       body: { paths },
       readOnly: true,
@@ -30,7 +30,7 @@ export const roomFiles: RoomFilesPort = {
     return out;
   },
   async listFolder(roomId, folder, signal) {
-    const reply = await apiFetch<{ files?: ListedEntry[] } | ListedEntry[]>(fsPath(roomId, `list_dir/${trimPathStart(folder)}`), { signal });
+    const reply = await apiFetch<{ files?: ListedEntry[] } | ListedEntry[]>(roomFsPath(roomId, `list_dir/${trimPathStart(folder)}`), { signal });
     const entries = Array.isArray(reply) ? reply : (reply?.files ?? []);
     return entries.map((e) => (typeof e.name === 'string' ? e.name : typeof e.path === 'string' ? (e.path.split('/').pop() ?? '') : '')).filter(Boolean);
   },

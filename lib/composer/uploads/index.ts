@@ -8,6 +8,7 @@ export {
   isAttachmentUploadPath,
   normalizeUploadPath,
   percentDecodeUploadPath,
+  roomFsPath,
   trimUploadText,
   withLeadingSlash,
 } from './paths';

@@ -1,9 +1,14 @@
+import { versionedPath } from '@/lib/api';
+
 import { randomUuid } from '../ids';
 import { utf8DecodeStrict, utf8Encode } from '../utf8';
 
 // Where composer uploads go and how a file's path becomes its attachment key. Folder-picker names are
 // user-controlled, so besides empty and ".." segments the keys also lose "." segments, NUL characters and
 // backslashes (read as separators), and can never climb out of their folder.
+
+/** An operation of a room's file system on the service: /api/v1/fs/<roomId>/<operation>. */
+export const roomFsPath = (roomId: string, operation: string): string => versionedPath(`/api/fs/${encodeURIComponent(roomId)}/${operation}`);
 
 export const DEFAULT_UPLOAD_PATH = 'Uploads';
 export const ATTACHMENT_UPLOAD_FOLDER = '.attachments';

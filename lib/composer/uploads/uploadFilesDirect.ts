@@ -1,7 +1,7 @@
-import { apiFetch, serverRejectionReason, versionedPath } from '@/lib/api';
+import { apiFetch, serverRejectionReason } from '@/lib/api';
 
 import { MAX_SOURCE_UPLOAD_FILES, getSourceAttachmentLimit, type UploadAsset } from './limits';
-import { normalizeUploadPath, trimUploadText } from './paths';
+import { normalizeUploadPath, roomFsPath, trimUploadText } from './paths';
 
 // The one way the client puts files into a room's file system. The resumable direct upload (sessions per file,
 // straight to cloud storage, then confirmed) replaces the body of `uploadFilesDirect`; until then the files go
@@ -37,8 +37,6 @@ interface FolderReply {
 
 const GIB = 1073741824;
 
-const fsPath = (roomId: string, operation: string) => versionedPath(`/api/fs/${encodeURIComponent(roomId)}/${operation}`);
-
 export async function uploadFilesDirect({ assets, uploadPath, roomId }: UploadFilesDirectInput): Promise<UploadFilesResult> {
   if (assets.length > MAX_SOURCE_UPLOAD_FILES) {
     const message = `You can only upload up to ${MAX_SOURCE_UPLOAD_FILES} files at once`;
@@ -66,7 +64,7 @@ export async function uploadFilesDirect({ assets, uploadPath, roomId }: UploadFi
   if (uploadPath) form.append('upload_path', uploadPath);
   let reply: FolderReply;
   try {
-    reply = await apiFetch<FolderReply>(fsPath(roomId, 'upload_folder'), { method: 'POST', body: form, timeout: 300000 });
+    reply = await apiFetch<FolderReply>(roomFsPath(roomId, 'upload_folder'), { method: 'POST', body: form, timeout: 300000 });
   } catch (error) {
     // The service's own words where it gave them, shown as plain text.
     const message = serverRejectionReason(error) ?? (error as Error)?.message;
