@@ -229,10 +229,6 @@ function Footer({ onCancel, onConfirm, cancelButtonProps, confirmButtonProps, ch
 }
 
 /** Bottom sheets are a native feature; on the web the handles do nothing. */
-export function useBottomSheetMenu() {
-  return { present: () => undefined, dismiss: () => undefined };
-}
-
 Modal.Header = Header;
 Modal.Body = ModalBody;
 Modal.Footer = Footer;

@@ -1,4 +1,5 @@
-export { default as Modal, ModalOverlayHost, ModalSheetLayout, useBottomSheetMenu, type ModalProps } from './Modal';
+export { default as Modal, ModalOverlayHost, ModalSheetLayout, type ModalProps } from './Modal';
+export { BOTTOM_SHEET_STYLE, SheetMenuRow, type SheetMenuRowProps } from './SheetMenu';
 export { default as Tooltip, type TooltipProps } from './Tooltip';
 export * from './Portal';
 export * from './menuItems';

@@ -1,16 +1,12 @@
 import React, { type ReactNode } from 'react';
-import { Pressable, ScrollView, View } from 'react-native';
+import { ScrollView, View } from 'react-native';
 
-import { Body, Caption } from '@/components/kit';
-import { Icon } from '@/components/kit/icons';
-import { Modal, type MenuItem } from '@/components/overlays';
+import { Caption } from '@/components/kit';
+import { BOTTOM_SHEET_STYLE, Modal, SheetMenuRow, type MenuItem } from '@/components/overlays';
 import { px, space, useTheme } from '@/lib/theme';
 
 // A list row's menu on touch screens, opened by a long press: a sheet from the bottom edge with a preview of what
 // the row stands for above the row's own menu entries.
-
-// As wide as the screen, standing on its bottom edge.
-const BOTTOM_SHEET = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0, maxHeight: '85%' } as const;
 
 export interface RowPreviewSheetProps {
   title: string;
@@ -36,42 +32,25 @@ function Entry({ item, onClose }: { item: MenuItem; onClose: () => void }) {
     );
   }
   if (item.kind !== 'default' && item.kind !== 'checkbox') return null;
-  const disabled = item.kind === 'default' && !!item.disabled;
-  const error = item.kind === 'default' && item.intent === 'error';
   return (
-    <Pressable
-      accessibilityRole="menuitem"
-      accessibilityLabel={item.label}
-      accessibilityState={{ disabled, checked: item.kind === 'checkbox' ? item.selected : undefined }}
-      disabled={disabled}
+    <SheetMenuRow
+      label={item.label}
+      icon={item.icon}
+      error={item.kind === 'default' && item.intent === 'error'}
+      disabled={item.kind === 'default' && !!item.disabled}
+      checked={item.kind === 'checkbox' ? item.selected : undefined}
       onPress={() => {
         if (!item.keepOpen) onClose();
         item.onSelect?.();
       }}
-      style={(state) => ({
-        flexDirection: 'row',
-        alignItems: 'center',
-        gap: space(3),
-        minHeight: space(10) + space(1),
-        paddingHorizontal: space(3),
-        borderRadius: px(theme.borderRadius.small),
-        opacity: disabled ? 0.5 : 1,
-        backgroundColor: (state as { pressed?: boolean }).pressed ? theme.color.gray[10] : 'transparent',
-      })}
-    >
-      {item.icon ? <Icon name={item.icon} size="medium" intent={error ? 'error' : 'secondary'} /> : null}
-      <Body intent={error ? 'error' : 'default'} style={{ flex: 1 }}>
-        {item.label}
-      </Body>
-      {item.kind === 'checkbox' && item.selected ? <Icon name="check" size="small" intent="secondary" /> : null}
-    </Pressable>
+    />
   );
 }
 
 export function RowPreviewSheet({ title, preview, items, onClose, testID }: RowPreviewSheetProps) {
   const theme = useTheme();
   return (
-    <Modal isOpen onClose={onClose} accessibilityLabel={title} containerStyles={BOTTOM_SHEET}>
+    <Modal isOpen onClose={onClose} accessibilityLabel={title} containerStyles={BOTTOM_SHEET_STYLE}>
       <Modal.Header title={title} onClose={onClose} />
       <ScrollView contentContainerStyle={{ gap: space(3), paddingHorizontal: space(4), paddingBottom: space(6) }}>
         <View

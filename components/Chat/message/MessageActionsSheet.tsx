@@ -1,9 +1,8 @@
 import React, { useState } from 'react';
 import { Pressable, ScrollView, View } from 'react-native';
 
-import { Body } from '@/components/kit';
 import { Icon } from '@/components/kit/icons';
-import { Modal } from '@/components/overlays';
+import { BOTTOM_SHEET_STYLE, Modal, SheetMenuRow } from '@/components/overlays';
 import { t } from '@/lib/i18n';
 import { px, space, useTheme } from '@/lib/theme';
 
@@ -15,9 +14,6 @@ import { ReactionPickerSheet } from '@/components/Chat/reactions';
 // The actions of a row on touch screens, opened by a long press: a sheet from the bottom edge with the sender, the
 // quick reactions, then the whole menu.
 
-// As wide as the screen, standing on its bottom edge.
-const BOTTOM_SHEET = { width: 10000, marginTop: 'auto', borderBottomLeftRadius: 0, borderBottomRightRadius: 0, maxHeight: '85%' } as const;
-
 export interface MessageActionsSheetProps {
   ctx: RowActionContext;
   open: boolean;
@@ -27,29 +23,16 @@ export interface MessageActionsSheetProps {
 }
 
 function SheetEntry({ action, onDone }: { action: MessageDefaultAction; onDone: () => void }) {
-  const theme = useTheme();
-  const error = action.intent === 'error';
   return (
-    <Pressable
-      accessibilityRole="menuitem"
-      accessibilityLabel={action.label}
+    <SheetMenuRow
+      label={action.label}
+      icon={action.icon}
+      error={action.intent === 'error'}
       onPress={() => {
         onDone();
         action.onSelect();
       }}
-      style={(s) => ({
-        flexDirection: 'row',
-        alignItems: 'center',
-        gap: space(3),
-        minHeight: space(10) + space(1),
-        paddingHorizontal: space(3),
-        borderRadius: px(theme.borderRadius.small),
-        backgroundColor: (s as { pressed?: boolean }).pressed ? theme.color.gray[10] : 'transparent',
-      })}
-    >
-      {action.icon ? <Icon name={action.icon} size="medium" intent={error ? 'error' : 'secondary'} /> : null}
-      <Body intent={error ? 'error' : 'default'}>{action.label}</Body>
-    </Pressable>
+    />
   );
 }
 
@@ -60,7 +43,7 @@ export function MessageActionsSheet({ ctx, open, senderName, canReact, onClose }
   const { message, roomId } = ctx;
   if (picking) return <ReactionPickerSheet message={message} roomId={roomId} onClose={onClose} />;
   return (
-    <Modal isOpen={open} onClose={onClose} accessibilityLabel={t('chat.message.moreActions', 'More actions')} containerStyles={BOTTOM_SHEET}>
+    <Modal isOpen={open} onClose={onClose} accessibilityLabel={t('chat.message.moreActions', 'More actions')} containerStyles={BOTTOM_SHEET_STYLE}>
       <Modal.Header title={senderName} description={t('chat.message.moreActions', 'More actions')} onClose={onClose} />
       <ScrollView contentContainerStyle={{ gap: space(2), paddingHorizontal: space(4), paddingBottom: space(6) }}>
         {canReact ? (
