@@ -8,15 +8,8 @@ import { px, sharedTokens, type Theme } from '@/lib/theme';
 
 const ICON_PX = 16;
 
-// Kept in the text (so a copied chip still reads "/name") but not drawn.
-const HIDDEN: React.CSSProperties = {
-  position: 'absolute',
-  width: 1,
-  height: 1,
-  overflow: 'hidden',
-  clipPath: 'inset(50%)',
-  whiteSpace: 'nowrap',
-};
+// Kept in the text, inline, so a copied chip still reads "/name", but not drawn.
+const HIDDEN: React.CSSProperties = { fontSize: 0, lineHeight: 0 };
 
 export interface ConnectorChipProps {
   /** The mention address, as the paste readers expect it on the chip. */
@@ -70,7 +63,6 @@ export function ConnectorChip({ mentionUrl, label, target, theme, compact }: Con
       data-mention-url={mentionUrl}
       title={details ? undefined : t('components.markdown.detailsUnavailable', 'Details unavailable')}
       style={{
-        position: 'relative',
         display: 'inline-flex',
         alignItems: 'baseline',
         gap: 4,
@@ -82,26 +74,22 @@ export function ConnectorChip({ mentionUrl, label, target, theme, compact }: Con
         color: theme.text,
         fontSize,
         fontWeight: 500,
-        lineHeight: 1.5,
+        lineHeight: `${Math.round(fontSize * sharedTokens.lineHeight.xsmall)}px`,
         verticalAlign: 'baseline',
         whiteSpace: 'nowrap',
       }}
     >
       <ChipIcon url={target?.iconUrl} color={theme.secondary} />
-      <span style={HIDDEN}>/</span>
-      {details ? (
-        <a
-          href={details}
-          target="_blank"
-          rel="noopener noreferrer"
-          onClick={onDetails}
-          style={{ color: theme.primary, textDecoration: 'none', overflow: 'hidden', textOverflow: 'ellipsis' }}
-        >
-          {name}
-        </a>
-      ) : (
-        <span style={{ overflow: 'hidden', textOverflow: 'ellipsis' }}>{name}</span>
-      )}
+      <span style={{ overflow: 'hidden', textOverflow: 'ellipsis' }}>
+        <span style={HIDDEN}>/</span>
+        {details ? (
+          <a href={details} target="_blank" rel="noopener noreferrer" onClick={onDetails} style={{ color: theme.primary, textDecoration: 'none' }}>
+            {name}
+          </a>
+        ) : (
+          name
+        )}
+      </span>
     </span>
   );
 }
