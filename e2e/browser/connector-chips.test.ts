@@ -8,12 +8,15 @@ import { SEEDED_PEOPLE } from '../../local-service/src/chat/seed';
 import { openGateway } from '../../local-service/src/testing/gatewayClient';
 
 import { signInThroughLogin } from './accounts-signin';
+import { bundleForBrowser } from './bundle';
 import { accessToken, newRoom, storedMessages, storedText } from './chat-room-page';
 import { assert, assertEqual, test, type TestContext } from './harness';
+import { waitFor } from './realtime-page';
 
 // A colleague's message naming a connector, in the room view: drawn as a chip inside the line of text when the
 // plugins feature is on (the cube and "Details unavailable" while no connector catalogue is installed), and as the
-// plain mention link when it is off.
+// plain mention link when it is off. On the markdown test page, with a catalogue installed: the connector's icon,
+// the cube when the icon fails, and the details page in a new tab that cannot reach back.
 
 const ARTIFACTS = path.resolve(__dirname, '..', 'artifacts');
 mkdirSync(ARTIFACTS, { recursive: true });
@@ -31,11 +34,7 @@ async function roomWithMention(ctx: TestContext): Promise<string> {
   const priya = await openGateway(ctx.baseUrl, priyaToken);
   try {
     priya.command(chatStreamKey(roomId), 'send_message', { message: TEXT, original_message_id: 'chip-1', send_request_id: 'chip-1', thread_root_id: null });
-    for (let i = 0; ; i += 1) {
-      if ((await storedMessages(ctx.baseUrl, roomId)).some((m) => storedText(m) === TEXT)) break;
-      assert(i < 200, 'the message is stored');
-      await new Promise((r) => setTimeout(r, 25));
-    }
+    await waitFor(() => storedMessages(ctx.baseUrl, roomId), (messages) => messages.some((m) => storedText(m) === TEXT), 20000, 'the message stored');
   } finally {
     await priya.close();
   }
@@ -113,4 +112,69 @@ test('with plugins off, the same mention stays the plain mention link', async (c
   const page = await openRoom(ctx, roomId, await ctx.newPage());
   await page.getByRole('link', { name: '/GitHub' }).waitFor({ timeout: 20000 });
   assertEqual(await page.locator(CHIP).count(), 0, 'chips');
+});
+
+const PAGE_PATH = '/__e2e/connector-chips';
+const ICON_PATH = '/__e2e/connector-icons/';
+const DOCS = 'https://docs.connectors.test/github';
+const ICON_SVG =
+  '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect width="16" height="16" rx="3" fill="#24292f"/><circle cx="8" cy="8" r="4" fill="#fff"/></svg>';
+
+test('with a connector catalogue: its icon at 16 px, the cube when the icon fails, details in a new tab without an opener', async (ctx) => {
+  const script = await bundleForBrowser(path.join(__dirname, 'pages', 'markdown.tsx'));
+  const catalog = {
+    customMcp: [
+      { id: 'gh1', name: 'GitHub', url: 'https://mcp.connectors.test', kind: 'app', enabled: true, trusted: true, iconUrl: `${ctx.baseUrl}${ICON_PATH}gh.svg`, detailsUrl: DOCS },
+      { id: 'lin', name: 'Linear', url: 'https://mcp.connectors.test', kind: 'app', enabled: true, trusted: true, iconUrl: `${ctx.baseUrl}${ICON_PATH}missing.svg`, detailsUrl: null },
+    ],
+    integrations: [],
+  };
+  const messages = ['Ask {/}[GitHub](gh1) to open the pull request, then tell {/}[Linear](lin) it is ready for review.'];
+  for (const dark of [false, true]) {
+    const context = await ctx.browser.newContext({ viewport: { width: 900, height: 400 }, deviceScaleFactor: 2 });
+    try {
+      const html =
+        '<!doctype html><html><head><meta charset="utf-8">' +
+        `<script>window.__RUNTIME_ENV__=${JSON.stringify({ EXPO_PUBLIC_API_URL: ctx.baseUrl })};window.__DARK__=${dark};window.__PLUGINS__=true;` +
+        `window.__MESSAGES__=${JSON.stringify(messages)};window.__CONNECTORS__=${JSON.stringify(catalog)};</script>` +
+        `</head><body><div id="root"></div><script src="${PAGE_PATH}.js"></script></body></html>`;
+      await context.route(
+        (url) => url.pathname.startsWith(PAGE_PATH),
+        (route) => {
+          const isScript = new URL(route.request().url()).pathname.endsWith('.js');
+          return route.fulfill(isScript ? { contentType: 'text/javascript', body: script } : { contentType: 'text/html', body: html });
+        },
+      );
+      await context.route(
+        (url) => url.pathname.startsWith(ICON_PATH),
+        (route) => (route.request().url().endsWith('/gh.svg') ? route.fulfill({ contentType: 'image/svg+xml', body: ICON_SVG }) : route.fulfill({ status: 404, body: '' })),
+      );
+      await context.route(`${DOCS}**`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>GitHub connector</title>' }));
+      const page = await context.newPage();
+      await page.goto(`${ctx.baseUrl}${PAGE_PATH}`);
+
+      const github = page.locator('[aria-label="Mention: /GitHub"]');
+      const linear = page.locator('[aria-label="Mention: /Linear"]');
+      await github.locator('img').waitFor({ timeout: 20000 });
+      await page.waitForFunction(() => (document.querySelector('[aria-label="Mention: /GitHub"] img') as HTMLImageElement | null)?.complete === true);
+      const icon = await github.locator('img').evaluate((img: HTMLImageElement) => ({ width: img.getBoundingClientRect().width, natural: img.naturalWidth }));
+      assert(icon.width === 16 && icon.natural > 0, `the icon is loaded and 16 px wide: ${JSON.stringify(icon)}`);
+      assertEqual(await github.getAttribute('title'), null, 'the tooltip of a chip with details');
+      // The failed icon is replaced by the cube.
+      await linear.locator('svg').waitFor({ timeout: 10000 });
+      assertEqual(await linear.locator('img').count(), 0, 'a failed icon left in place');
+      assertEqual(await linear.getAttribute('title'), 'Details unavailable', 'the tooltip without details');
+      await page.locator('#m0').screenshot({ path: path.join(ARTIFACTS, `connector-chip-catalogue-${dark ? 'dark' : 'light'}.png`) });
+
+      const link = github.getByRole('link', { name: 'GitHub' });
+      assertEqual(await link.getAttribute('rel'), 'noopener noreferrer', 'rel');
+      const [tab] = await Promise.all([context.waitForEvent('page'), link.click()]);
+      await tab.waitForLoadState();
+      assertEqual(tab.url(), DOCS, 'the details page');
+      assertEqual(await tab.evaluate(() => window.opener), null, 'the opener of the details tab');
+      assertEqual(page.url(), `${ctx.baseUrl}${PAGE_PATH}`, 'the page with the chip stays');
+    } finally {
+      await context.close();
+    }
+  }
 });
