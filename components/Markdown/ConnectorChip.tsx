@@ -23,7 +23,7 @@ export interface ConnectorChipProps {
 
 function ChipIcon({ url, color }: { url: string | undefined; color: string }) {
   const [failed, setFailed] = React.useState<string | undefined>(undefined);
-  const box: React.CSSProperties = { display: 'inline-flex', width: ICON_PX, height: ICON_PX, flexShrink: 0, alignSelf: 'center' };
+  const box: React.CSSProperties = { display: 'inline-block', width: ICON_PX, height: ICON_PX, marginRight: 4, verticalAlign: 'middle' };
   if (url && failed !== url) {
     return (
       <img
@@ -56,6 +56,7 @@ export function ConnectorChip({ mentionUrl, label, target, theme, compact }: Con
     event.preventDefault();
     void openExternalUrl(details);
   };
+  // Inline, not a flex box: copied as plain text it stays on its line, and it sits on the text's baseline.
   return (
     <span
       role="group"
@@ -63,24 +64,18 @@ export function ConnectorChip({ mentionUrl, label, target, theme, compact }: Con
       data-mention-url={mentionUrl}
       title={details ? undefined : t('components.markdown.detailsUnavailable', 'Details unavailable')}
       style={{
-        display: 'inline-flex',
-        alignItems: 'baseline',
-        gap: 4,
-        maxWidth: '100%',
-        padding: '0 6px',
+        padding: '1px 6px',
         borderRadius: px(sharedTokens.borderRadius.xsmall),
         border: `1px solid ${theme.color.gray[10]}`,
         backgroundColor: theme.color.gray[5],
         color: theme.text,
         fontSize,
         fontWeight: 500,
-        lineHeight: `${Math.round(fontSize * sharedTokens.lineHeight.xsmall)}px`,
-        verticalAlign: 'baseline',
         whiteSpace: 'nowrap',
       }}
     >
       <ChipIcon url={target?.iconUrl} color={theme.secondary} />
-      <span style={{ overflow: 'hidden', textOverflow: 'ellipsis' }}>
+      <span>
         <span style={HIDDEN}>/</span>
         {details ? (
           <a href={details} target="_blank" rel="noopener noreferrer" onClick={onDetails} style={{ color: theme.primary, textDecoration: 'none' }}>

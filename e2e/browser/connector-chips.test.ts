@@ -1,7 +1,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
-import type { Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 
 import { chatStreamKey } from '../../local-service/src/chat/gateway';
 import { SEEDED_PEOPLE } from '../../local-service/src/chat/seed';
@@ -114,6 +114,48 @@ test('with plugins off, the same mention stays the plain mention link', async (c
   assertEqual(await page.locator(CHIP).count(), 0, 'chips');
 });
 
+/** The browser's own copy of the message, pasted into both composer inputs, gives back the stored mentions. */
+async function copiesBackAsMentions(ctx: TestContext, context: BrowserContext, page: Page): Promise<void> {
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.baseUrl });
+  await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('#m0 [data-testid="markdown"]') as Node);
+    window.getSelection()?.removeAllRanges();
+    window.getSelection()?.addRange(range);
+  });
+  await page.keyboard.press('Control+C');
+  const copied = await page.evaluate(async () => {
+    const [item] = await navigator.clipboard.read();
+    return { html: await (await item.getType('text/html')).text(), text: await (await item.getType('text/plain')).text() };
+  });
+  assert(copied.text.includes('Ask /GitHub to open'), `the copied text keeps the "/" on the line: ${JSON.stringify(copied.text)}`);
+
+  const composer = await context.newPage();
+  await composer.route((url) => url.pathname === SCRIPT_PATH, async (route) => route.fulfill({ contentType: 'text/javascript', body: await composerScript() }));
+  await composer.goto(`${ctx.baseUrl}/__local/realtime/page?connectors=1`);
+  await composer.waitForFunction(() => window.__paste?.ready === true);
+  for (const input of ['[data-testid="composer-input"]', '[data-testid="rich-message-input"]']) {
+    await composer.locator(input).focus();
+    await composer.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/html', data.html);
+      transfer.setData('text/plain', data.text);
+      document.activeElement!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, copied);
+  }
+  const expected = 'Ask {/}[GitHub](gh1) to open the pull request, then tell {/}[Linear](lin) it is ready for review.';
+  const plain = await waitFor(() => composer.evaluate(() => window.__paste.plain()), (text) => text !== '', 10000, 'the plain paste');
+  assertEqual(plain.trim(), expected, 'the plain field after the paste');
+  const rich = await waitFor(() => composer.evaluate(() => window.__paste.rich()), (text) => text !== '', 10000, 'the rich paste');
+  assertEqual(rich.trim(), expected, 'the rich editor after the paste');
+  await composer.close();
+}
+
+const SCRIPT_PATH = '/__e2e/realtime.js';
+let composerBundle: Promise<string> | undefined;
+const composerScript = () =>
+  (composerBundle ??= bundleForBrowser(path.join(__dirname, 'pages', 'paste-composer.tsx'), { 'expo-router': path.join(__dirname, 'pages', 'expo-router-stub.ts') }));
+
 const PAGE_PATH = '/__e2e/connector-chips';
 const ICON_PATH = '/__e2e/connector-icons/';
 const DOCS = 'https://docs.connectors.test/github';
@@ -173,6 +215,7 @@ test('with a connector catalogue: its icon at 16 px, the cube when the icon fail
       assertEqual(tab.url(), DOCS, 'the details page');
       assertEqual(await tab.evaluate(() => window.opener), null, 'the opener of the details tab');
       assertEqual(page.url(), `${ctx.baseUrl}${PAGE_PATH}`, 'the page with the chip stays');
+      if (!dark) await copiesBackAsMentions(ctx, context, page);
     } finally {
       await context.close();
     }
