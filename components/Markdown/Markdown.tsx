@@ -2,8 +2,19 @@ import React from 'react';
 import { Text, View } from 'react-native';
 
 import { useOptionalUserProfile, type UserProfileTarget } from '@/components/Layout/UserProfileProvider';
+import { findConnectorMentionTarget, useConnectorCatalog } from '@/lib/composer';
+import { useEnablePlugins } from '@/lib/flags';
 import { openAppLink } from '@/lib/platform';
-import { parseMentionLink, preprocessMarkdownCached, prepareMessageMarkdown, renderImagesAsText, type CitationNumberMap, type Segment } from '@/lib/markdown';
+import {
+  MENTION_PREFIX,
+  parseMentionLink,
+  preprocessMarkdownCached,
+  prepareMessageMarkdown,
+  renderImagesAsText,
+  type CitationNumberMap,
+  type PreparedMessage,
+  type Segment,
+} from '@/lib/markdown';
 import { px, sharedTokens, space, useTheme } from '@/lib/theme';
 
 import { CodeBlock } from './CodeBlock';
@@ -38,6 +49,9 @@ function pressMention(url: string, label: string, roomId: string | undefined, op
   return true;
 }
 
+const hasConnectorMentions = (prepared: PreparedMessage) =>
+  prepared.segments.some((s) => s.type !== 'code' && s.content.includes(MENTION_PREFIX) && s.content.includes('?type=connector'));
+
 function SegmentView({ segment, ctx }: { segment: Segment; ctx: RenderContext }) {
   const tokens = React.useMemo(() => lexMarkdown(segment.content), [segment.content]);
   if (segment.type === 'code') {
@@ -68,6 +82,14 @@ export function Markdown({
   const withImages = useAuthenticatedMarkdownImages(source, !withoutImages);
   const prepared = React.useMemo(() => prepareMessageMarkdown(withImages, citationNumberMap), [withImages, citationNumberMap]);
 
+  const pluginsEnabled = useEnablePlugins();
+  const connectorChips = pluginsEnabled && hasConnectorMentions(prepared);
+  const connectorCatalog = useConnectorCatalog(connectorChips);
+  const connectorTarget = React.useMemo(
+    () => (connectorChips ? (id: string) => findConnectorMentionTarget(connectorCatalog, id) : undefined),
+    [connectorChips, connectorCatalog],
+  );
+
   const openUserProfile = useOptionalUserProfile()?.openUserProfile;
   const onLink = React.useCallback(
     (url: string, label: string) => {
@@ -88,6 +110,7 @@ export function Markdown({
     onLink,
     onTaskToggle: onTaskListItemPress,
     taskCounter: { next: 0 },
+    connectorTarget,
   };
 
   if (singleLinePreview) {

@@ -2,10 +2,12 @@ import React from 'react';
 import { Text, View, type TextStyle } from 'react-native';
 import type { Token, Tokens } from 'marked';
 
-import { isAllowedImageUrl, isAllowedLinkUrl, TRANSPARENT_PIXEL_GIF } from '@/lib/markdown';
+import type { ConnectorMentionTarget } from '@/lib/composer';
+import { isAllowedImageUrl, isAllowedLinkUrl, parseMentionLink, TRANSPARENT_PIXEL_GIF } from '@/lib/markdown';
 import { px, sharedTokens, space, type Theme } from '@/lib/theme';
 
 import { CodeBlock } from './CodeBlock';
+import { ConnectorChip } from './ConnectorChip';
 import { MathView } from './MathView';
 
 export interface RenderContext {
@@ -18,6 +20,8 @@ export interface RenderContext {
   onLink: (url: string, text: string) => void;
   onTaskToggle?: (index: number, checked: boolean) => void;
   taskCounter: { next: number };
+  /** Set when connector mentions are drawn as chips: what the catalogue knows of a connector id. */
+  connectorTarget?: (id: string) => ConnectorMentionTarget | undefined;
 }
 
 function textColor(ctx: RenderContext): string {
@@ -66,6 +70,13 @@ export function renderInline(tokens: Token[] | undefined, ctx: RenderContext, ke
         return <Text key={key}>{'\n'}</Text>;
       case 'link': {
         const link = token as Tokens.Link;
+        if (ctx.connectorTarget) {
+          const mention = parseMentionLink(link.href);
+          const text = plainOf(link.tokens);
+          if (mention?.type === 'connector' && text.startsWith('/')) {
+            return <ConnectorChip key={key} mentionUrl={link.href} label={text} target={ctx.connectorTarget(mention.id)} theme={ctx.theme} compact={ctx.compact} />;
+          }
+        }
         const label = renderInline(link.tokens, ctx, key);
         if (!isAllowedLinkUrl(link.href)) return <Text key={key}>{label}</Text>;
         return (

@@ -27,7 +27,7 @@ export {
   type GroundingSource,
 } from './grounding';
 export { buildMemoryCitationLink, linkMemoryCitations, memoryCitationFromLink, parseMemoryCitation, type MemoryCitation } from './memory';
-export { citationTarget, isAllowedImageUrl, isAllowedLinkUrl, isHttpUrl } from './links';
+export { citationTarget, isAllowedIconUrl, isAllowedImageUrl, isAllowedLinkUrl, isHttpUrl } from './links';
 export {
   blockUnresolvedMarkdownImageUrls,
   fetchAuthenticatedImageDataUrl,

@@ -63,3 +63,14 @@ export function isAllowedImageUrl(url: string, placeholder: string): boolean {
   const scheme = schemeOf(url);
   return !!scheme && IMAGE_SCHEMES.has(scheme) && (scheme === 'blob' || isHttpUrl(url));
 }
+
+// Small pictures supplied by the service (a connector's icon): web and blob addresses, or inline image data, which an
+// img element never runs as script.
+const DATA_IMAGE = /^data:image\/[a-z0-9.+-]+[;,]/i;
+
+export function isAllowedIconUrl(url: string): boolean {
+  if (!url) return false;
+  if (DATA_IMAGE.test(url)) return true;
+  const scheme = schemeOf(url);
+  return scheme === 'blob' || isHttpUrl(url);
+}

@@ -67,6 +67,7 @@ function Inputs() {
           placeholder="Rich"
           onPasteFiles={record}
           customEmojis={customEmojis}
+          connectorMentions={query.get('connectors') === '1'}
         />
       </View>
     </View>

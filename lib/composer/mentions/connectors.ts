@@ -1,3 +1,6 @@
+import { isAllowedIconUrl, isHttpUrl } from '@/lib/markdown';
+import { isAppLink } from '@/lib/platform';
+
 import { toConnectorLabel } from './triggers';
 
 // The slash menu's connector part: custom tool-server connections and integrations, filtered by the keyword and
@@ -14,12 +17,17 @@ export interface CustomMcpConnection {
   /** Set when the connection belongs to a plugin: then it must also be connected. */
   pluginId?: string | null;
   connected?: boolean;
+  iconUrl?: string | null;
+  /** The connector's own page, opened from a mention of it. */
+  detailsUrl?: string | null;
 }
 
 export interface IntegrationConnector {
   id: string;
   name: string;
   unhealthy?: boolean;
+  iconUrl?: string | null;
+  detailsUrl?: string | null;
 }
 
 export interface Integration {
@@ -107,4 +115,32 @@ export function connectorRows(catalog: ConnectorCatalog, keyword: string, expand
     }
   }
   return rows;
+}
+
+/** What a connector mention shows beside its label; only addresses that are safe to load or follow. */
+export interface ConnectorMentionTarget {
+  iconUrl?: string;
+  detailsUrl?: string;
+}
+
+function followableDetailsUrl(url: string | null | undefined): string | undefined {
+  const trimmed = url?.trim();
+  if (!trimmed || /[\u0000-\u001f\u007f\\]/.test(trimmed)) return undefined;
+  if (isHttpUrl(trimmed)) return trimmed;
+  const appRoute = trimmed.startsWith('/') && !trimmed.startsWith('//');
+  return appRoute && isAppLink(trimmed) ? trimmed : undefined;
+}
+
+function loadableIconUrl(url: string | null | undefined): string | undefined {
+  const trimmed = url?.trim();
+  return trimmed && isAllowedIconUrl(trimmed) ? trimmed : undefined;
+}
+
+/** The catalogue entry a connector mention names: a custom connection, else an integration's connector. */
+export function findConnectorMentionTarget(catalog: ConnectorCatalog, id: string): ConnectorMentionTarget | undefined {
+  if (!id) return undefined;
+  const entry: { iconUrl?: string | null; detailsUrl?: string | null } | undefined =
+    catalog.customMcp.find((c) => c.id === id) ?? catalog.integrations.flatMap((i) => i.connectors).find((c) => c.id === id);
+  if (!entry) return undefined;
+  return { iconUrl: loadableIconUrl(entry.iconUrl), detailsUrl: followableDetailsUrl(entry.detailsUrl) };
 }

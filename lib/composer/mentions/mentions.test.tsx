@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 
 import { EChannelMembershipPolicy, type RoomMember } from '@/lib/rooms';
 
-import { connectorRows } from './connectors';
+import { connectorRows, findConnectorMentionTarget, type ConnectorCatalog } from './connectors';
 import { channelKeywordActivates, getActiveTrigger, matchesSlashAction, mentionKeywords, triggerKeyword } from './keywords';
 import { useSearchRoomMentions } from './queries';
 import { buildChannelSuggestions, buildFileSuggestions, buildUserSuggestions, type MentionCandidate } from './suggestions';
@@ -256,5 +256,37 @@ describe('slash menu connectors', () => {
   it('filters custom connections by name, address and kind', () => {
     expect(connectorRows(catalog, 'custom mcp', new Set()).filter((r) => r.kind === 'mcp').map((r) => r.id)).toEqual(['alpha', 'zeta']);
     expect(connectorRows(catalog, 'zeta.example', new Set()).map((r) => r.id)).toEqual(['zeta']);
+  });
+});
+
+describe('connector mention targets', () => {
+  const mcp = (id: string, iconUrl: string | null, detailsUrl: string | null) => ({ id, name: id, url: 'https://x.example/mcp', kind: 'custom' as const, enabled: true, trusted: true, iconUrl, detailsUrl });
+  const catalog: ConnectorCatalog = {
+    customMcp: [
+      mcp('web', 'https://cdn.example/web.png', 'https://docs.example/web'),
+      mcp('route', 'data:image/png;base64,iVBORw0KGgo=', '/settings/connectors/route'),
+      mcp('hostile', 'javascript:alert(1)', 'javascript:alert(1)'),
+      mcp('sneaky', 'data:text/html,<b>x</b>', '//evil.example/page'),
+      mcp('unknown-route', 'blob:https://app.example/1', '/nowhere/at/all'),
+      mcp('bare', null, null),
+      mcp('padded', '  https://cdn.example/p.png ', ' https://docs.example/p\\x'),
+    ],
+    integrations: [{ id: 'gh', name: 'GitHub', connectors: [{ id: 'g1', name: 'org', iconUrl: 'https://cdn.example/gh.svg', detailsUrl: 'http://docs.example/gh' }] }],
+  };
+
+  it.each<[string, string, { iconUrl?: string; detailsUrl?: string } | undefined]>([
+    ['a web icon and page', 'web', { iconUrl: 'https://cdn.example/web.png', detailsUrl: 'https://docs.example/web' }],
+    ['inline image data and an app route', 'route', { iconUrl: 'data:image/png;base64,iVBORw0KGgo=', detailsUrl: '/settings/connectors/route' }],
+    ['script addresses are dropped', 'hostile', { iconUrl: undefined, detailsUrl: undefined }],
+    ['inline non-image data and a protocol-relative page are dropped', 'sneaky', { iconUrl: undefined, detailsUrl: undefined }],
+    ['a blob icon, but a path that is no route of the app', 'unknown-route', { iconUrl: 'blob:https://app.example/1', detailsUrl: undefined }],
+    ['neither given', 'bare', { iconUrl: undefined, detailsUrl: undefined }],
+    ['trimmed; a page with a backslash is dropped', 'padded', { iconUrl: 'https://cdn.example/p.png', detailsUrl: undefined }],
+    ["an integration's connector, by the connector's id", 'g1', { iconUrl: 'https://cdn.example/gh.svg', detailsUrl: 'http://docs.example/gh' }],
+    ['the integration id itself names no connector', 'gh', undefined],
+    ['an id not in the catalogue', 'missing', undefined],
+    ['an empty id', '', undefined],
+  ])('%s', (_name, id, expected) => {
+    expect(findConnectorMentionTarget(catalog, id)).toEqual(expected);
   });
 });
