@@ -8,7 +8,8 @@ import type { Message } from '@/lib/messages';
 import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
-import { RowFrame } from './RowFrame';
+import { DeferRowsContext, RowFrame } from './RowFrame';
+import { RowHeights, createRowReleaseQueue } from './rowRelease';
 import { RowCache, buildRows, type MessageListRow } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
@@ -379,6 +380,7 @@ function LoadedList({
   const toNewest = useCallback(async () => {
     edgeScrolling.current = true;
     cancelTimers();
+    store.clearUserInput();
     pinned.current = true;
     while (historyRef.current.hasNextPage && edgeScrolling.current) {
       if (!(await loadPage('newer'))) break;
@@ -389,18 +391,19 @@ function LoadedList({
       edgeScrolling.current = false;
       if (pinned.current) scrollToEnd(false);
     }, EDGE_SCROLL_DONE_MS);
-  }, [cancelTimers, loadPage, scrollToEnd, later]);
+  }, [cancelTimers, loadPage, scrollToEnd, later, store]);
 
   const toTop = useCallback(() => {
     edgeScrolling.current = true;
     pinned.current = false;
     cancelTimers();
+    store.clearUserInput();
     list.current?.scrollToOffset({ offset: 0, animated: true });
     later(() => list.current?.scrollToOffset({ offset: 0, animated: false }), SNAP_TO_TOP_MS);
     later(() => {
       edgeScrolling.current = false;
     }, EDGE_SCROLL_DONE_MS);
-  }, [cancelTimers, later]);
+  }, [cancelTimers, later, store]);
 
   useImperativeHandle(
     listRef,
@@ -408,6 +411,7 @@ function LoadedList({
       pinToEnd(originalMessageId) {
         pinned.current = true;
         pendingSent.current = originalMessageId ?? null;
+        store.clearUserInput();
         store.set({ userScrolledUp: false });
         scrollToEnd(false);
       },
@@ -439,9 +443,14 @@ function LoadedList({
 
   const renderItem = useCallback(({ item }: { item: MessageListRow }) => <RowFrame row={item} renderMessage={renderMessage} />, [renderMessage]);
 
+  const [rowHeights] = useState(() => new RowHeights());
+  const [releaseQueue] = useState(() => createRowReleaseQueue());
+  const deferRows = useMemo(() => ({ queue: anchoring ? null : releaseQueue, heights: rowHeights }), [anchoring, releaseQueue, rowHeights]);
+
   const initialIndex = targetIndex >= 0 ? targetIndex : Math.max(0, rows.length - 1);
   return (
     <View style={{ flex: 1, minHeight: 0 }}>
+      <DeferRowsContext.Provider value={deferRows}>
       <FlashList
         ref={list}
         testID="message-list"
@@ -464,6 +473,7 @@ function LoadedList({
           </View>
         }
       />
+      </DeferRowsContext.Provider>
       {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
       {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
       <ListScrollControl store={store} kind="bottom" windowHeight={window.height} onPress={() => void toNewest()} />

@@ -18,6 +18,8 @@ export interface ScrollStore {
   set(patch: Partial<ScrollState>): void;
   subscribe(listener: () => void): () => void;
   markUserInput(now?: number): void;
+  /** A scroll the reader asked for (a control): what follows is not attributed to input before it. */
+  clearUserInput(): void;
   /** The last scroll followed the reader's own input. */
   userInputRecently(now?: number): boolean;
 }
@@ -46,6 +48,9 @@ export function createScrollStore(): ScrollStore {
     },
     markUserInput(now = Date.now()) {
       inputAt = now;
+    },
+    clearUserInput() {
+      inputAt = -Infinity;
     },
     userInputRecently(now = Date.now()) {
       return now - inputAt < USER_INPUT_WINDOW_MS;
