@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 // Rows that wait to be drawn are let through a few per frame, oldest first: a page of rows arriving together is
 // drawn over several frames instead of in one long task.
 
-export const ROWS_PER_FRAME = 3;
+export const ROWS_PER_FRAME = 2;
 
 type Release = () => void;
 
