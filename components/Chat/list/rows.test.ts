@@ -85,6 +85,10 @@ describe('row cache', () => {
     expect(third[3]).not.toBe(second[3]);
     expect(third[4]).not.toBe(second[4]);
     expect(third[0]).toBe(second[0]);
+    // The cache holds the rows of the last build only: a removed message leaves it.
+    buildRows({ messages: [...older, m3, m5], view: 'room', repliesEnabled: false }, cache);
+    expect([...cache.rows.keys()]).toEqual(['m1', 'm2', 'm3', 'm5']);
+    expect(cache.rows.get('m5')).not.toBe(third[4]);
   });
 
   it('works the rows out again when what every row depends on changes', () => {

@@ -127,7 +127,9 @@ export function buildRows(input: BuildRowsInput, cache?: RowCache): MessageListR
     return held && sameRow(held, row) ? held : row;
   });
   if (cache) {
-    cache.rows = new Map(rows.map((row) => [row.key, row]));
+    // Updated in place: a page on a long history would otherwise rebuild the whole map each time.
+    for (const row of rows) if (cache.rows.get(row.key) !== row) cache.rows.set(row.key, row);
+    if (cache.rows.size > rows.length) cache.rows = new Map(rows.map((row) => [row.key, row]));
     cache.settings = settings;
   }
   return rows;
