@@ -8,16 +8,15 @@ import type { Message } from '@/lib/messages';
 import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
+import { useEdgePaging, useScrollInput } from './listInput';
 import { DeferRowsContext, RowFrame } from './RowFrame';
 import { RowHeights, createRowReleaseQueue } from './rowRelease';
 import { RowCache, buildRows, type MessageListRow } from './rows';
 import { createScrollStore, type ScrollStore } from './scrollStore';
 import {
   EDGE_SCROLL_DONE_MS,
-  PAGE_LOADING_TAIL_MS,
   SNAP_TO_TOP_MS,
   isAtEnd,
-  isScrollKey,
   nearBottom,
   nearTop,
   rememberFetchedAround,
@@ -253,66 +252,9 @@ function LoadedList({
     userListeners.forEach((l) => l());
   }, [cancelTimers, endAnchoring, store, userListeners]);
 
-  useEffect(() => {
-    const node = list.current?.getScrollableNode?.() as HTMLElement | null | undefined;
-    if (!node || typeof node.addEventListener !== 'function') return;
-    let pointerDown = false;
-    const key = (e: KeyboardEvent) => {
-      if (isScrollKey(e.key, e.target)) onUserInput();
-    };
-    const down = (e: PointerEvent) => {
-      // A press on the scroll bar (the container itself) starts a drag.
-      pointerDown = e.target === node;
-    };
-    const move = () => {
-      if (pointerDown) onUserInput();
-    };
-    const up = () => {
-      pointerDown = false;
-    };
-    node.addEventListener('wheel', onUserInput, { passive: true });
-    node.addEventListener('touchmove', onUserInput, { passive: true });
-    node.addEventListener('keydown', key);
-    node.addEventListener('pointerdown', down);
-    node.addEventListener('pointermove', move);
-    globalThis.addEventListener?.('pointerup', up);
-    return () => {
-      node.removeEventListener('wheel', onUserInput);
-      node.removeEventListener('touchmove', onUserInput);
-      node.removeEventListener('keydown', key);
-      node.removeEventListener('pointerdown', down);
-      node.removeEventListener('pointermove', move);
-      globalThis.removeEventListener?.('pointerup', up);
-    };
-  }, [onUserInput]);
+  useScrollInput(list, onUserInput);
 
-  // Edge paging: one page at a time, shown as loading until a moment after it arrived.
-  const [loadingOlder, setLoadingOlder] = useState(false);
-  const [loadingNewer, setLoadingNewer] = useState(false);
-  const paging = useRef(false);
-  const loadPage = useCallback(
-    async (direction: 'older' | 'newer'): Promise<boolean> => {
-      const h = historyRef.current;
-      const has = direction === 'older' ? h.hasPreviousPage : h.hasNextPage;
-      if (paging.current || !has) return false;
-      paging.current = true;
-      const show = direction === 'older' ? setLoadingOlder : setLoadingNewer;
-      show(true);
-      try {
-        const result = await (direction === 'older' ? h.fetchPreviousPage() : h.fetchNextPage());
-        return !result?.isError;
-      } catch {
-        return false;
-      } finally {
-        paging.current = false;
-        // Not one of the automatic scrolls that input cancels: the indicator always goes.
-        setTimeout(() => {
-          if (alive.current) show(false);
-        }, PAGE_LOADING_TAIL_MS);
-      }
-    },
-    [alive],
-  );
+  const { loadPage, loadingOlder, loadingNewer } = useEdgePaging(historyRef, alive);
 
   const onScroll = useCallback(
     (event: NativeSyntheticEvent<NativeScrollEvent>) => {
