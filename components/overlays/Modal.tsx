@@ -228,7 +228,6 @@ function Footer({ onCancel, onConfirm, cancelButtonProps, confirmButtonProps, ch
   );
 }
 
-/** Bottom sheets are a native feature; on the web the handles do nothing. */
 Modal.Header = Header;
 Modal.Body = ModalBody;
 Modal.Footer = Footer;

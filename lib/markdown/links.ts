@@ -69,8 +69,5 @@ export function isAllowedImageUrl(url: string, placeholder: string): boolean {
 const DATA_IMAGE = /^data:image\/[a-z0-9.+-]+[;,]/i;
 
 export function isAllowedIconUrl(url: string): boolean {
-  if (!url) return false;
-  if (DATA_IMAGE.test(url)) return true;
-  const scheme = schemeOf(url);
-  return scheme === 'blob' || isHttpUrl(url);
+  return !!url && (DATA_IMAGE.test(url) || isAllowedImageUrl(url, ''));
 }

@@ -393,28 +393,28 @@ function LoadedList({
   return (
     <View style={{ flex: 1, minHeight: 0 }}>
       <DeferRowsContext.Provider value={deferRows}>
-      <FlashList
-        ref={list}
-        testID="message-list"
-        data={rows}
-        extraData={extraData}
-        keyExtractor={(row) => row.key}
-        getItemType={(row) => row.typeKey}
-        renderItem={renderItem}
-        initialScrollIndex={rows.length ? initialIndex : undefined}
-        initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
-        maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
-        onScroll={onScroll}
-        scrollEventThrottle={16}
-        onContentSizeChange={onContentSizeChange}
-        onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
-        contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
-        ListEmptyComponent={
-          <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
-            <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
-          </View>
-        }
-      />
+        <FlashList
+          ref={list}
+          testID="message-list"
+          data={rows}
+          extraData={extraData}
+          keyExtractor={(row) => row.key}
+          getItemType={(row) => row.typeKey}
+          renderItem={renderItem}
+          initialScrollIndex={rows.length ? initialIndex : undefined}
+          initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
+          maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
+          onScroll={onScroll}
+          scrollEventThrottle={16}
+          onContentSizeChange={onContentSizeChange}
+          onLayout={(e) => store.set({ viewportHeight: e.nativeEvent.layout.height })}
+          contentContainerStyle={{ paddingTop: space(3), paddingBottom: space(3) }}
+          ListEmptyComponent={
+            <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: space(6) }}>
+              <Caption>{t('chat.room.empty', 'No messages yet')}</Caption>
+            </View>
+          }
+        />
       </DeferRowsContext.Provider>
       {loadingOlder ? <PageLoader testID="message-list-loading-older" edge="top" /> : null}
       {loadingNewer ? <PageLoader testID="message-list-loading-newer" edge="bottom" /> : null}
