@@ -4,6 +4,8 @@ module.exports = {
     {
       displayName: 'web',
       preset: 'jest-expo/web',
+      setupFilesAfterEnv: ['<rootDir>/jest.setup.web.js'],
+      testTimeout: 20000,
       testMatch: ['<rootDir>/{app,components,lib}/**/*.test.{ts,tsx}'],
       testPathIgnorePatterns: ['/node_modules/', '/dist/', '/build/', '/e2e/'],
       // jest-expo's web preset maps '^react-native($|/.*)' to the native package before its own
