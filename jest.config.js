@@ -1,11 +1,12 @@
 // Unit and component tests run on react-native-web in jsdom.
 module.exports = {
+  // A loaded CI machine runs every suite at once: a test is given time well past what it takes on a quiet one.
+  testTimeout: 20000,
   projects: [
     {
       displayName: 'web',
       preset: 'jest-expo/web',
       setupFilesAfterEnv: ['<rootDir>/jest.setup.web.js'],
-      testTimeout: 20000,
       testMatch: ['<rootDir>/{app,components,lib}/**/*.test.{ts,tsx}'],
       testPathIgnorePatterns: ['/node_modules/', '/dist/', '/build/', '/e2e/'],
       // jest-expo's web preset maps '^react-native($|/.*)' to the native package before its own
