@@ -62,6 +62,7 @@ export interface MessageInputRenderSlots {
 }
 
 export interface MessageInputProps extends MessageInputRenderSlots {
+  /** Focus the field as it opens, unless the user has meanwhile opened a menu or dialog or gone to another field. */
   autoFocus?: boolean;
   composerRef?: Ref<MessageInputHandle>;
   isConnected: boolean;
@@ -298,7 +299,7 @@ export function MessageInput(props: MessageInputProps) {
               draftScope={draftScope}
               initialMarkdown={message}
               placeholder={placeholder}
-              autoFocus={autoFocus || focused}
+              autoFocus={focused || (autoFocus ? 'when-free' : false)}
               disabled={disabled}
               submission={submission}
               maxHeight={maxHeight}
@@ -326,7 +327,7 @@ export function MessageInput(props: MessageInputProps) {
               onChangeText={onChangeText}
               placeholder={placeholder}
               disabled={disabled}
-              autoFocus={autoFocus || focused}
+              autoFocus={focused || (autoFocus ? 'when-free' : false)}
               maxHeight={maxHeight}
               onMaxHeightReached={setMaxReached}
               onKeyDown={onKeyDown}

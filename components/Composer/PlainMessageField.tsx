@@ -9,6 +9,7 @@ import { EXTERNAL_META, plainFieldExtensions } from './plain/extensions';
 import { plainEditorCss } from './plain/plainEditorCss';
 import { insertPlainText, plainClipboardHandlers } from './plain/plainClipboard';
 import { CONTENT_START, offsetOfPos, plainDocContent, plainDocLength, plainDocText, plainInlineContent, plainTextChange, posOfOffset } from './plain/plainDoc';
+import { editorAutofocus, focusWhenFree, type OpeningFocus } from './openingFocus';
 import { recheckCustomEmoji } from './rich/customEmoji';
 
 // The plain field: the stored markdown as text with mention chips and custom emoji, in a one-paragraph editor
@@ -32,7 +33,7 @@ export interface PlainMessageFieldProps {
   onChangeText: (text: string) => void;
   placeholder?: string;
   disabled?: boolean;
-  autoFocus?: boolean;
+  autoFocus?: OpeningFocus;
   /** The most the field grows to before it scrolls (the expanded height when expanded). */
   maxHeight?: number;
   /** Whether the content has reached the normal maximum height. */
@@ -122,7 +123,8 @@ export const PlainMessageField = forwardRef<PlainMessageFieldHandle, PlainMessag
       extensions,
       content: initialContent,
       editable: !disabled,
-      autofocus: autoFocus ? 'end' : false,
+      autofocus: editorAutofocus(autoFocus),
+      onCreate: ({ editor: e }) => focusWhenFree(e, autoFocus),
       immediatelyRender: true,
       shouldRerenderOnTransaction: false,
       enableInputRules: false,

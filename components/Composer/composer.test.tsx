@@ -156,6 +156,45 @@ describe('the plain field', () => {
   });
 });
 
+describe('the focus a field takes as it opens', () => {
+  // The field focuses a moment after it mounts; what the user opened meanwhile keeps the focus.
+  const holders: [string, () => HTMLElement | null][] = [
+    ['nothing', () => null],
+    ['a button the user clicked', () => Object.assign(document.createElement('button'), { textContent: 'Home' })],
+    ['an item of an open menu', () => {
+      const menu = document.createElement('div');
+      menu.setAttribute('role', 'menu');
+      const item = document.createElement('div');
+      item.setAttribute('role', 'menuitem');
+      item.tabIndex = -1;
+      menu.appendChild(item);
+      document.body.appendChild(menu);
+      return item;
+    }],
+    ['another text field', () => document.createElement('input')],
+  ];
+  it.each([
+    ['when-free', 'nothing', true],
+    ['when-free', 'a button the user clicked', true],
+    ['when-free', 'an item of an open menu', false],
+    ['when-free', 'another text field', false],
+    [true, 'an item of an open menu', true],
+    [false, 'nothing', false],
+  ] as const)('%s, with %s focused meanwhile: takes the focus %s', async (autoFocus, holderName, takes) => {
+    const holder = holders.find(([name]) => name === holderName)![1]();
+    if (holder && !holder.isConnected) document.body.appendChild(holder);
+    render(wrap(<PlainMessageField value="draft" onChangeText={() => {}} autoFocus={autoFocus} />));
+    holder?.focus();
+    const field = screen.getByTestId('composer-input');
+    // Two frames: the editor's own timer, then the frame the focus waits for.
+    await act(() => new Promise<void>((resolve) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => resolve())), 0)));
+    expect(field.contains(document.activeElement)).toBe(takes);
+    if (takes) expect(fieldEditor(field).state.selection.from).toBe(fieldEditor(field).state.doc.content.size - 1);
+    holder?.closest('[role="menu"]')?.remove();
+    holder?.remove();
+  });
+});
+
 describe('the composer keyboard', () => {
   function mount() {
     const handleSendMessage = jest.fn(() => ({ admitted: true as const, composerDisposition: 'reset' as const }));

@@ -27,14 +27,6 @@ import { composePlaceholder, creationTypeOf, outputRequestedFor, starterHints } 
 // The compose view: a greeting and a composer whose sends start the user's landing thread, a private thread the
 // service keeps ready; once a send settles the thread is a thread of its own and opens.
 
-// The composer is made again once the landing thread is known; it takes the focus only when nothing else holds it
-// (a menu the user opened meanwhile would close).
-function focusIsFree(): boolean {
-  if (typeof document === 'undefined') return true;
-  const active = document.activeElement;
-  return !active || active === document.body;
-}
-
 export function ComposeView() {
   const theme = useTheme();
   const small = useScreenSm();
@@ -119,7 +111,7 @@ export function ComposeView() {
           </View>
           <MessageInput
             composerRef={composer}
-            autoFocus={!small && focusIsFree()}
+            autoFocus={!small}
             roomId={landingId ?? ''}
             pendingDraftScope={landingId ? null : getPendingLandingDraftScope('thread')}
             isConnected={chat.isConnected}

@@ -62,6 +62,7 @@ import { handleRichCopy, handleRichPaste, parsePastedText, transformPastedHtml }
 import { RecoveryView, TranscriptFailureView, type RecoveryState } from './RecoveryView';
 import { docToEditorHtml, docToRichBlocks } from './serialize';
 import type { RichSubmissionController } from './usePrepareSubmission';
+import { editorAutofocus, focusWhenFree, type OpeningFocus } from '../openingFocus';
 
 export type RichSnapshot = { ok: true; markdown: string } | { ok: false; reason: 'empty' | 'too-long' | 'failed' };
 
@@ -94,7 +95,7 @@ export interface RichMessageInputProps {
   draftScope: string;
   initialMarkdown?: string;
   placeholder?: string;
-  autoFocus?: boolean;
+  autoFocus?: OpeningFocus;
   disabled?: boolean;
   submission?: RichSubmissionController | null;
   onSave?(): void;
@@ -220,7 +221,7 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
       extensions,
       content: contentFor(initialMarkdown),
       editable: !disabled,
-      autofocus: autoFocus ? 'end' : false,
+      autofocus: editorAutofocus(autoFocus),
       immediatelyRender: true,
       shouldRerenderOnTransaction: false,
       enableInputRules: false,
@@ -266,7 +267,10 @@ export const RichMessageInput = forwardRef<RichMessageInputHandle, RichMessageIn
         // Pasted plain text is read as markdown (inside code the editor keeps it as text).
         clipboardTextParser: (text, $context) => parsePastedText(editorRef.current, text, $context),
       },
-      onCreate: ({ editor: e }) => latest.current.onChange?.({ isEmpty: e.isEmpty }),
+      onCreate: ({ editor: e }) => {
+        focusWhenFree(e, autoFocus);
+        latest.current.onChange?.({ isEmpty: e.isEmpty });
+      },
       onSelectionUpdate: ({ editor: e }) => latest.current.onCaretText?.(caretTextOf(e)),
       onBlur: () => latest.current.onCaretText?.(null),
       onFocus: ({ editor: e }) => latest.current.onCaretText?.(caretTextOf(e)),
