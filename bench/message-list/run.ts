@@ -131,7 +131,7 @@ async function main(): Promise<void> {
     console.log(`message-list: open at a message ${backBy} back: ${backMs} ms (peer, a message 100 back: ${peerBackMs} ms, ratio ${f(backMs / peerBackMs, 2)})`);
     console.log(`message-list: newest to oldest: ${wheels} wheel steps in ${scrollMs} ms; longest main-thread task ${f(scrollTasks.longest)} ms, ${scrollTasks.count} over 50 ms`);
     console.log(`message-list: long-task check: an ${CALIBRATION_TASK_MS} ms test task measured ${f(calibration)} ms${longTasksWork ? '' : ' (Long Tasks API not reporting)'}`);
-    console.log(`message-list: most message rows rendered at once: ${maxRows} (of ${COUNT} loaded by the end)`);
+    console.log(`message-list: most message rows rendered at once: ${maxRows} (in a room of ${COUNT})`);
     console.log(`message-list: JS heap at first open ${f(heapAtOpen)} MiB, after scrolling back to the newest ${f(heapAfter)} MiB: ratio ${f(heapRatio, 2)}`);
     const misses: string[] = [];
     if (!longTasksWork) misses.push('the Long Tasks API did not report the test task');

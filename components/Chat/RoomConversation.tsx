@@ -88,7 +88,7 @@ export function RoomConversation(props: RoomConversationProps) {
   }, [latestId, reportLatest]);
 
 
-  const marker = useReadMarker({ roomId, threadRootId, messages, isLoading });
+  const marker = useReadMarker({ roomId, threadRootId, messages, isLoading, hasNewer: history.hasNextPage });
   const { beginRestore, abandonRestore, commitRestore } = marker;
   const visit = useMemo(() => ({ roomId, beginRestore, abandonRestore, commitRestore }), [roomId, beginRestore, abandonRestore, commitRestore]);
   const firstMessageId = !isLoading && !hasPreviousPage ? (messages.find((m) => !m.isEphemeral)?.id ?? null) : null;

@@ -115,3 +115,92 @@ test('a message sent while reading further back brings the list to its end with 
     { timeout: 10000 },
   );
 });
+
+// The message rows inside the list's viewport, top to bottom (the list also keeps rows drawn out of view).
+const drawnRowIds = (page: Page) =>
+  page.evaluate(() => {
+    const list = document.querySelector('[data-testid=message-list]')!.getBoundingClientRect();
+    return [...document.querySelectorAll('[data-testid^="message-row-"]')]
+      .map((row) => ({ id: row.getAttribute('data-testid')!.slice('message-row-'.length), box: row.getBoundingClientRect() }))
+      .filter(({ box }) => box.height > 0 && box.bottom > list.top && box.top < list.bottom)
+      .sort((a, b) => a.box.top - b.box.top)
+      .map((row) => row.id);
+  });
+
+const consecutive = (at: number[]) => at.length > 0 && at.every((i, k) => i >= 0 && (k === 0 || i === at[k - 1] + 1));
+
+/**
+ * Until the rows in view follow the history without a gap (rows still waiting to be drawn leave gaps for a few
+ * frames), the last of them being `last` when given; the rows after `upTo` are not counted.
+ */
+async function assertConsecutive(page: Page, ids: string[], what: string, options: { upTo?: number; last?: string } = {}): Promise<void> {
+  const started = Date.now();
+  let at: number[] = [];
+  const lastAt = options.last === undefined ? undefined : ids.indexOf(options.last);
+  while (Date.now() - started < 5000) {
+    at = (await drawnRowIds(page)).slice(0, options.upTo).map((id) => ids.indexOf(id));
+    if (consecutive(at) && (lastAt === undefined || at[at.length - 1] === lastAt)) return;
+    await nextFrames(page);
+  }
+  assert(false, `${what}: the rows in view follow the history without a gap${lastAt === undefined ? '' : ` up to ${lastAt}`} (${at.join(',')})`);
+}
+
+test('a history longer than the list keeps is read to its start and back to the newest message without a gap', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, 'long-history', PAGE * 14);
+  const page = await context.newPage();
+  await signedInPage(page, baseUrl);
+  const requests = recordHistoryRequests(page, roomId);
+  // Opened at a message near the end: its page leaves the list on the way back, and is not sought again.
+  const target = ids[ids.length - 30];
+  await page.goto(`${baseUrl}/h/${roomId}?messageId=${target}`);
+  await waitForRowInView(page, target);
+  const box = (await page.getByTestId('message-list').boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const oldestShown = () => page.evaluate((id) => !!document.querySelector(`[data-testid="message-row-${id}"]`), ids[0]);
+  const started = Date.now();
+  while (!(await oldestShown())) {
+    assert(Date.now() - started < 60000, 'the start of the history is reached within a minute');
+    await page.mouse.wheel(0, -3000);
+    await nextFrames(page);
+  }
+  // The last page put above may move the rows down once more: on to the first message, as a reader would.
+  while (!(await rowPlace(page, ids[0]).then((place) => !!place && place.bottom > 0 && place.top < place.listHeight))) {
+    assert(Date.now() - started < 60000, 'the first message comes into view within a minute');
+    await page.mouse.wheel(0, -3000);
+    await nextFrames(page);
+  }
+  await assertConsecutive(page, ids, 'at the start');
+  assertEqual(requests.filter((r) => r.direction === 'around'), [{ direction: 'around', anchor: target }], 'the around requests');
+
+  // The newest messages left the list on the way: the control fetches the newest page again, once.
+  const before = requests.length;
+  await page.getByTestId('scroll-to-bottom').click();
+  await waitForRowInView(page, ids[ids.length - 1]);
+  await page.getByTestId('scroll-to-bottom').waitFor({ state: 'detached', timeout: 5000 });
+  assertEqual(requests.slice(before), [{ direction: 'before', anchor: null }], 'the requests of the control');
+  await assertConsecutive(page, ids, 'at the newest');
+});
+
+test('a message sent while the list holds a window far back comes in after the newest message', async ({ baseUrl, context }) => {
+  const { roomId, ids } = await seedRoom(baseUrl, 'send-far-back', PAGE * 4);
+  const { page, field } = await openComposer(context, baseUrl, { roomId, mode: 'plain' });
+  await page.goto(`${baseUrl}/h/${roomId}?messageId=${ids[0]}`);
+  await waitForRowInView(page, ids[0]);
+  await field.click();
+  await page.keyboard.type('Straight to the end');
+  await sendEnabled(page, true);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(
+    () => {
+      const list = document.querySelector('[data-testid=message-list]') as HTMLElement | null;
+      const row = [...document.querySelectorAll('[data-testid^="message-row-"]')].find((r) => r.textContent?.includes('Straight to the end'));
+      if (!list || !row) return false;
+      const l = list.getBoundingClientRect();
+      const r = row.getBoundingClientRect();
+      return r.top >= l.top && r.bottom <= l.bottom + 1 && list.scrollHeight - list.scrollTop - list.clientHeight <= 8;
+    },
+    undefined,
+    { timeout: 10000 },
+  );
+  await assertConsecutive(page, ids, 'above the sent message', { upTo: -1, last: ids[ids.length - 1] });
+});

@@ -207,6 +207,8 @@ function shareNextContext(context: Partial<Message>): Partial<Message> {
 const STORED_FORM = { category: EMessageCategory.Response, isEphemeral: false } as const;
 const isStoredForm = (message: Message) => message.category === STORED_FORM.category && message.isEphemeral === STORED_FORM.isEphemeral;
 
+const MERGE_CACHE_SLACK = 100;
+
 export function mergeChatMessages(input: MergeInput): MergeResult {
   // Store records go in as they are (replaced whole on change, so their identity marks a change); their stored form
   // is given to the result record alone, so a long history holds one copy of each message rather than two.
@@ -262,6 +264,11 @@ export function mergeChatMessages(input: MergeInput): MergeResult {
     cache?.set(message.id, { source: message, result, previous, next });
     return result;
   });
+  // Records of messages that left the list (a window's far page dropped) are let go of.
+  if (cache && cache.size > messages.length + MERGE_CACHE_SLACK) {
+    const listed = new Set(messages.map((m) => m.id));
+    for (const id of cache.keys()) if (!listed.has(id)) cache.delete(id);
+  }
   if (messages.length === 0 && !input.isDm && !input.threadRootId && input.showPlaceholder) {
     return { messages: [greetingPlaceholder(input.t)], hasMultipleHumanAuthors: false };
   }

@@ -6,6 +6,7 @@ import { channelChatTarget, clearRoom, getMessage, hasMessage, MessageQueryKeys,
 import { RoomQueryKeys } from '@/lib/rooms';
 
 import { setShareChatPageFetcher, type ShareChatPageRequest } from './history';
+import { HISTORY_WINDOW_PAGES } from './historyWindow';
 import { useChatMessages } from './useChatMessages';
 
 jest.mock('@/lib/config', () => ({ ENV: { apiUrl: 'http://api.test', apiVersion: 'v1' } }));
@@ -148,6 +149,54 @@ describe('useChatMessages', () => {
     const entry = layout.pages[0].threads[1];
     expect(entry).toMatchObject({ channelName: 'general', channelType: 'channel', replyMembership: { lastReadMessageId: ids[10] } });
     expect(entry.rootMessage).not.toHaveProperty('replyMembership');
+  });
+});
+
+describe('a window of the history', () => {
+  // 14 pages of 50: the window holds 10.
+  beforeEach(() => {
+    ids = Array.from({ length: 700 }, (_, i) => id(i + 1));
+  });
+
+  async function pageBackToTheStart(result: ReturnType<typeof render>['result']) {
+    await waitFor(() => expect(result.current.messageIds).toHaveLength(50));
+    while (result.current.hasPreviousPage) await act(() => result.current.fetchPreviousPage());
+  }
+
+  it('drops its newest pages a moment after paging back, lets go of what only that page held, and pages forward without a gap', async () => {
+    const { result, client } = render();
+    const thread = MessageQueryKeys.roomMessagesV2(ROOM, ids[10], false);
+    // Another list of the store (a thread open beside) still shows one of the newest messages.
+    client.setQueryData(thread, { pages: [{ messageIds: [ids[690]] }], pageParams: [{ direction: 'before' }] });
+    await pageBackToTheStart(result);
+    await waitFor(() => expect(result.current.data!.pages).toHaveLength(HISTORY_WINDOW_PAGES));
+    expect(result.current.messageIds).toEqual(ids.slice(0, 500));
+    expect(result.current.hasNextPage).toBe(true);
+    expect(hasMessage(ROOM, ids[499])).toBe(true);
+    expect(hasMessage(ROOM, ids[500])).toBe(false);
+    expect(hasMessage(ROOM, ids[699])).toBe(false);
+    expect(hasMessage(ROOM, ids[690])).toBe(true);
+    const rawAnchors = client.getQueryCache().findAll({ queryKey: [...MessageQueryKeys.messages(), 'rawMessagesV2'] }).map((q) => q.queryKey.at(-1));
+    expect(rawAnchors).toHaveLength(HISTORY_WINDOW_PAGES);
+    expect(rawAnchors).not.toContain(null);
+
+    while (result.current.hasNextPage) await act(() => result.current.fetchNextPage());
+    await waitFor(() => expect(result.current.messageIds).toEqual(ids.slice(200)));
+    expect(hasMessage(ROOM, ids[0])).toBe(false);
+    expect(result.current.messageIds.every((m) => hasMessage(ROOM, m))).toBe(true);
+  });
+
+  it('puts the newest page in place of a window far back', async () => {
+    const { result } = render();
+    await pageBackToTheStart(result);
+    const before = historyRequests().length;
+    await act(async () => expect(await result.current.showNewest()).toBe(true));
+    expect(historyRequests()).toHaveLength(before + 1);
+    expect(historyRequests().at(-1)!.searchParams.get('direction')).toBe('before');
+    expect(historyRequests().at(-1)!.searchParams.get('anchor_message_id')).toBeNull();
+    await waitFor(() => expect(result.current.messageIds).toEqual(ids.slice(-50)));
+    expect(result.current.hasNextPage).toBe(false);
+    expect(hasMessage(ROOM, ids[0])).toBe(false);
   });
 });
 

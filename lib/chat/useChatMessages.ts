@@ -31,6 +31,7 @@ import {
   type MessagesPageRequest,
   type RawHistoryPage,
 } from './history';
+import { newestWindow, releaseLeftPages, trimWindow, whileJumpingToNewest, WINDOW_TRIM_DELAY_MS } from './historyWindow';
 
 // The paged history of one conversation view (a room, or a thread of it, with or without the replies view). The
 // list query holds only ids; the messages live in the store, and the raw pages in the persisted cache.
@@ -159,6 +160,48 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
     });
   }, [data, view, queryClient]);
 
+  // Pages that left the window (or were replaced) let go of what only they held.
+  const shown = useRef<{ key: string; data: PagesData | undefined }>({ key: '', data: undefined });
+  const keyHash = hashKey(key);
+  useEffect(() => {
+    const before = shown.current.key === keyHash ? shown.current.data : undefined;
+    shown.current = { key: keyHash, data };
+    if (view && before && before !== data) releaseLeftPages(queryClient, view, before, data);
+  }, [data, view, keyHash, queryClient]);
+
+  // A page at one edge lets the window drop pages at the other, a moment later.
+  const trim = useRef<{ timer?: ReturnType<typeof setTimeout>; readerAt: 'older' | 'newer' }>({ readerAt: 'newer' });
+  const trimSoon = useCallback(
+    (readerAt: 'older' | 'newer') => {
+      trim.current.readerAt = readerAt;
+      if (!view || trim.current.timer !== undefined) return;
+      const key = listKey(view);
+      trim.current.timer = setTimeout(() => {
+        trim.current.timer = undefined;
+        queryClient.setQueryData<PagesData>(key, (old) => (old ? trimWindow(old, trim.current.readerAt) : old));
+      }, WINDOW_TRIM_DELAY_MS);
+    },
+    [view, queryClient],
+  );
+  useEffect(
+    () => () => {
+      clearTimeout(trim.current.timer);
+      trim.current.timer = undefined;
+    },
+    [keyHash],
+  );
+  const { fetchPreviousPage: fetchOlder, fetchNextPage: fetchNewer } = query;
+  const fetchPreviousPage = useCallback(async () => {
+    const result = await fetchOlder();
+    trimSoon('older');
+    return result;
+  }, [fetchOlder, trimSoon]);
+  const fetchNextPage = useCallback(async () => {
+    const result = await fetchNewer();
+    trimSoon('newer');
+    return result;
+  }, [fetchNewer, trimSoon]);
+
   const messageIds = useMemo(() => flattenPageIds(data), [data]);
 
   const fetchLatestData = useCallback(async () => {
@@ -190,13 +233,30 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
 
   const refetchInitialData = useCallback(() => refetchInitialDataGuarded(), [refetchInitialDataGuarded]);
 
+  // A window far from the newest messages is replaced by the newest page rather than paged forward to it.
+  const showNewest = useCallback(
+    async (stillWanted: () => boolean = () => true): Promise<boolean> => {
+      if (!view) return false;
+      const key = listKey(view);
+      const param: MessagePageParam = { direction: 'before' };
+      return whileJumpingToNewest(hashKey(key), async () => {
+        await queryClient.cancelQueries({ queryKey: key, exact: true });
+        const { page } = await fetchHistoryPage(queryClient, view, param);
+        if (!stillWanted()) return false;
+        queryClient.setQueryData<PagesData>(key, (old) => newestWindow(old, page, param) as PagesData);
+        return true;
+      });
+    },
+    [view, queryClient],
+  );
+
   return {
     storeId,
     repliesView,
     data,
     messageIds,
-    fetchNextPage: query.fetchNextPage,
-    fetchPreviousPage: query.fetchPreviousPage,
+    fetchNextPage,
+    fetchPreviousPage,
     hasNextPage: query.hasNextPage,
     hasPreviousPage: query.hasPreviousPage,
     isFetchingNextPage: query.isFetchingNextPage,
@@ -212,5 +272,6 @@ export function useChatMessages({ target, threadRootId, anchorMessageId, enabled
     fetchLatestData,
     refetchInitialData,
     refetchInitialDataGuarded,
+    showNewest,
   };
 }

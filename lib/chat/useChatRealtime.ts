@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
+import { hashKey, useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { useIsFocused, useRouter } from 'expo-router';
 
 import { t } from '@/lib/i18n';
@@ -24,6 +24,7 @@ import type { SendMessageInput, SendMessageResult } from './commands';
 import { ChatRealtimeController, type ChatUser } from './controller';
 import { EWebSocketIncomingEvent } from './events';
 import { listKey, type MessagesPageFetcher } from './history';
+import { isJumpingToNewest, isPastNewerEdge } from './historyWindow';
 import { useChatMessages, useCustomHistory } from './useChatMessages';
 import { useChatSubscription } from './useChatSubscription';
 
@@ -94,7 +95,8 @@ function createController(
     threadRootId,
     repliesOn: () => latest.current.repliesOn,
     currentUser,
-    insertId: (thread, id) => writePages(thread, (old) => insertToSorted2dList(old, id).data),
+    insertId: (thread, id) =>
+      writePages(thread, (old) => (isPastNewerEdge(old, id) && !isJumpingToNewest(hashKey(pagesKey(thread))) ? old : insertToSorted2dList(old, id).data)),
     removeId: (thread, id) => writePages(thread, (old) => removeFromSorted2dList(old, id).data),
     toast: showChatToast,
     t: (key, english) => t(key, english),

@@ -154,13 +154,13 @@ describe('the thread read write', () => {
 });
 
 describe('the read marker', () => {
-  const setup = (messages: Message[]) =>
+  const setup = (messages: Message[], hasNewer = false) =>
     renderHook(
-      ({ list }) => {
-        const marker = useReadMarker({ roomId: ROOM, messages: list, isLoading: false });
+      ({ list, newer }) => {
+        const marker = useReadMarker({ roomId: ROOM, messages: list, isLoading: false, hasNewer: newer });
         return { marker };
       },
-      { wrapper, initialProps: { list: messages } },
+      { wrapper, initialProps: { list: messages, newer: hasNewer } },
     );
 
   test('writes the newest id 1000 ms after the last change, keeping the initial position', async () => {
@@ -168,7 +168,7 @@ describe('the read marker', () => {
     const { result, rerender } = setup([message(1), message(2)]);
     expect(result.current.marker.initialLastReadMessageId).toBe(id(1));
     act(() => jest.advanceTimersByTime(900));
-    rerender({ list: [message(1), message(2), message(3)] });
+    rerender({ list: [message(1), message(2), message(3)], newer: false });
     act(() => jest.advanceTimersByTime(999));
     expect(writeRead).not.toHaveBeenCalled();
     await act(async () => jest.advanceTimersByTime(1));
@@ -190,6 +190,16 @@ describe('the read marker', () => {
     expect(writeRead).toHaveBeenCalledWith(ROOM, id(2));
   });
 
+  test('writes nothing while the list holds a stretch further back than the newest messages', async () => {
+    writeRead.mockResolvedValue(undefined);
+    const { rerender } = setup([message(1), message(2)], true);
+    act(() => jest.advanceTimersByTime(5000));
+    expect(writeRead).not.toHaveBeenCalled();
+    rerender({ list: [message(1), message(2), message(3)], newer: false });
+    await act(async () => jest.advanceTimersByTime(1000));
+    expect(writeRead).toHaveBeenCalledWith(ROOM, id(3));
+  });
+
   test('a position moved back by someone else becomes the initial one and stops automatic writing', async () => {
     writeRead.mockResolvedValue(undefined);
     const { result, rerender } = setup([message(1), message(2), message(3)]);
@@ -199,7 +209,7 @@ describe('the read marker', () => {
       jest.advanceTimersByTime(0);
     });
     expect(result.current.marker.initialLastReadMessageId).toBeNull();
-    rerender({ list: [message(1), message(2), message(3), message(4)] });
+    rerender({ list: [message(1), message(2), message(3), message(4)], newer: false });
     act(() => jest.advanceTimersByTime(5000));
     expect(writeRead).not.toHaveBeenCalled();
   });

@@ -19,6 +19,8 @@ export interface UseReadMarkerOptions {
   /** The merged messages, oldest first. */
   messages: readonly Message[];
   isLoading: boolean;
+  /** Newer messages than the list holds exist: its last one is not where reading got to. */
+  hasNewer?: boolean;
 }
 
 export interface ReadMarker {
@@ -76,7 +78,7 @@ function movedBackwards(next: string | null | undefined, previous: string | null
   return isTimeOrderedMessageId(next) && isTimeOrderedMessageId(previous) && compareMessageIds(next, previous) < 0;
 }
 
-export function useReadMarker({ roomId, threadRootId, messages, isLoading }: UseReadMarkerOptions): ReadMarker {
+export function useReadMarker({ roomId, threadRootId, messages, isLoading, hasNewer = false }: UseReadMarkerOptions): ReadMarker {
   const queryClient = useQueryClient();
   const threadId = threadRootId || undefined;
   const meta = useGetRoomMeta(roomId);
@@ -110,7 +112,7 @@ export function useReadMarker({ roomId, threadRootId, messages, isLoading }: Use
   const last = messages.length > 0 ? messages[messages.length - 1] : undefined;
   const lastWritten = useRef<{ key: string; id?: string }>({ key });
   useEffect(() => {
-    if (!isMember || !focused || isLoading || !last || track.stopped) return;
+    if (!isMember || !focused || isLoading || hasNewer || !last || track.stopped) return;
     if (last.id === PLACEHOLDER_MESSAGE_ID || last.isEphemeral) return;
     if (lastWritten.current.key === key && last.id === lastWritten.current.id) return;
     if (visit.current.key === key && visit.current.restorePending) return;
@@ -131,7 +133,7 @@ export function useReadMarker({ roomId, threadRootId, messages, isLoading }: Use
     return clearTimer;
     // Any change of the list restarts the wait.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, isMember, focused, isLoading, messages, track.stopped]);
+  }, [key, isMember, focused, isLoading, hasNewer, messages, track.stopped]);
 
   const beginRestore = useCallback(() => {
     const v = visit.current;

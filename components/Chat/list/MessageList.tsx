@@ -38,6 +38,8 @@ export interface MessageListHistory {
   fetchPreviousPage: () => Promise<{ isError?: boolean }>;
   fetchNextPage: () => Promise<{ isError?: boolean }>;
   refetchInitialDataGuarded: (stillWanted?: () => boolean) => Promise<boolean>;
+  /** Puts the newest page in place of what is loaded. */
+  showNewest: (stillWanted?: () => boolean) => Promise<boolean>;
 }
 
 export interface MessageListHandle {
@@ -121,6 +123,9 @@ export function MessageList(props: MessageListProps) {
   // list is keyed by its target, so what was fetched before is read once, at mount.
   const [fetchedBefore] = useState(() => !!targetMessageId && wasFetchedAround(roomId, threadRootId, targetMessageId));
   const [settledTarget, setSettledTarget] = useState<string | null>(null);
+  // Once shown, the target is not sought again when it leaves the loaded window.
+  const [targetShown, setTargetShown] = useState(false);
+  if (targetIndex >= 0 && !targetShown) setTargetShown(true);
   const requested = useRef(false);
   const alive = useRef(true);
   useEffect(
@@ -130,7 +135,7 @@ export function MessageList(props: MessageListProps) {
     [],
   );
   useEffect(() => {
-    if (!targetMessageId || fetchedBefore || isLoading || targetIndex >= 0 || requested.current) return;
+    if (!targetMessageId || fetchedBefore || targetShown || isLoading || targetIndex >= 0 || requested.current) return;
     requested.current = true;
     rememberFetchedAround(roomId, threadRootId, targetMessageId);
     history
@@ -139,9 +144,9 @@ export function MessageList(props: MessageListProps) {
       .finally(() => {
         if (alive.current) setSettledTarget(targetMessageId);
       });
-  }, [targetMessageId, fetchedBefore, isLoading, targetIndex, roomId, threadRootId, history]);
+  }, [targetMessageId, fetchedBefore, targetShown, isLoading, targetIndex, roomId, threadRootId, history]);
 
-  const awaitingTarget = !!targetMessageId && targetIndex < 0 && !fetchedBefore && (isLoading || settledTarget !== targetMessageId);
+  const awaitingTarget = !!targetMessageId && targetIndex < 0 && !fetchedBefore && !targetShown && (isLoading || settledTarget !== targetMessageId);
   if ((isLoading && messages.length === 0) || awaitingTarget) {
     return (
       <View testID="message-list-loading" style={{ flex: 1 }} {...({ dataSet: { awaitingTarget: awaitingTarget ? 'true' : 'false' } } as object)}>
@@ -318,22 +323,29 @@ function LoadedList({
     [topInset],
   );
 
-  // To the newest message: newer pages first when the list opened further back.
+  // To the newest message. When the loaded window does not reach it, the newest page takes the window's place and
+  // the list holds its end as when it opened there.
   const toNewest = useCallback(async () => {
     edgeScrolling.current = true;
     cancelTimers();
     store.clearUserInput();
     pinned.current = true;
-    while (historyRef.current.hasNextPage && edgeScrolling.current) {
-      if (!(await loadPage('newer'))) break;
+    if (historyRef.current.hasNextPage) {
+      const shown = await historyRef.current.showNewest(() => alive.current && edgeScrolling.current).catch(() => false);
+      if (!shown || !edgeScrolling.current) {
+        edgeScrolling.current = false;
+        return;
+      }
+      anchor.current = { kind: 'end' };
+      setAnchoring(true);
+      holdAnchor();
     }
-    if (!edgeScrolling.current) return;
     scrollToEnd(true);
     later(() => {
       edgeScrolling.current = false;
       if (pinned.current) scrollToEnd(false);
     }, EDGE_SCROLL_DONE_MS);
-  }, [cancelTimers, loadPage, scrollToEnd, later, store]);
+  }, [cancelTimers, holdAnchor, scrollToEnd, later, store]);
 
   const toTop = useCallback(() => {
     edgeScrolling.current = true;
@@ -355,12 +367,14 @@ function LoadedList({
         pendingSent.current = originalMessageId ?? null;
         store.clearUserInput();
         store.set({ userScrolledUp: false });
-        scrollToEnd(false);
+        // A window far back does not hold the sent message's place: the newest page comes first.
+        if (historyRef.current.hasNextPage) void toNewest();
+        else scrollToEnd(false);
       },
       scrollToEnd,
       scrollToIndex,
     }),
-    [scrollToEnd, scrollToIndex, store],
+    [scrollToEnd, scrollToIndex, store, toNewest],
   );
 
   const overlayState = useMemo<MessageListOverlayState>(
