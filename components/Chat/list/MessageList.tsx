@@ -95,6 +95,9 @@ type Anchor = { kind: 'end' } | { kind: 'target'; id: string } | null;
 const SETTLE_MS = 300;
 // Anchoring ends by this time whatever the layout does.
 const MAX_ANCHOR_MS = 3000;
+// Rows drawn beyond each edge of the view, in px: half the web default, so a page put above hands fewer drawn rows
+// new cells in the task that places it.
+const DRAW_DISTANCE_PX = 250;
 
 export function MessageList(props: MessageListProps) {
   const { roomId, threadRootId, targetMessageId, history, renderMessage, topInset = 0, view = threadRootId ? 'thread' : 'room', repliesEnabled = false, currentUserId } = props;
@@ -404,6 +407,8 @@ function LoadedList({
   const deferRows = useMemo(() => ({ queue: anchoring ? null : releaseQueue, heights: rowHeights }), [anchoring, releaseQueue, rowHeights]);
 
   const initialIndex = targetIndex >= 0 ? targetIndex : Math.max(0, rows.length - 1);
+  // As the list opened: the target's page may later leave the window, and the list does not start over for it.
+  const [fromBottom] = useState(targetIndex < 0);
   return (
     <View style={{ flex: 1, minHeight: 0 }}>
       <DeferRowsContext.Provider value={deferRows}>
@@ -414,10 +419,11 @@ function LoadedList({
           extraData={extraData}
           keyExtractor={(row) => row.key}
           getItemType={(row) => row.typeKey}
+          drawDistance={DRAW_DISTANCE_PX}
           renderItem={renderItem}
           initialScrollIndex={rows.length ? initialIndex : undefined}
           initialScrollIndexParams={targetIndex >= 0 ? { viewOffset: -topInset } : undefined}
-          maintainVisibleContentPosition={{ startRenderingFromBottom: targetIndex < 0 }}
+          maintainVisibleContentPosition={{ startRenderingFromBottom: fromBottom }}
           onScroll={onScroll}
           scrollEventThrottle={16}
           onContentSizeChange={onContentSizeChange}
