@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 
 import { openComposer, sendEnabled } from './composer-page';
 import { assert, assertEqual, test } from './harness';
@@ -11,6 +11,26 @@ const PAGE = 50;
 
 /** Until the page drew two more frames: what a scroll changes is on screen by then. */
 const nextFrames = (page: Page) => page.evaluate(() => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+
+/** Sends `text` from the composer, then waits until its row is wholly in view with the list at its end. */
+async function sendAndSeeItAtTheEnd(page: Page, field: Locator, text: string): Promise<void> {
+  await field.click();
+  await page.keyboard.type(text);
+  await sendEnabled(page, true);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(
+    (sent) => {
+      const list = document.querySelector('[data-testid=message-list]') as HTMLElement | null;
+      const row = [...document.querySelectorAll('[data-testid^="message-row-"]')].find((r) => r.textContent?.includes(sent));
+      if (!list || !row) return false;
+      const l = list.getBoundingClientRect();
+      const r = row.getBoundingClientRect();
+      return r.top >= l.top && r.bottom <= l.bottom + 1 && list.scrollHeight - list.scrollTop - list.clientHeight <= 8;
+    },
+    text,
+    { timeout: 10000 },
+  );
+}
 
 test('a deep link to a message three pages back fetches around it once and opens with it at the top of the view', async ({ baseUrl, context }) => {
   const { roomId, ids } = await seedRoom(baseUrl, 'deep-link', PAGE * 4 + 20);
@@ -98,22 +118,7 @@ test('a message sent while reading further back brings the list to its end with 
   await page.mouse.wheel(0, -3000);
   await page.getByTestId('scroll-to-bottom').waitFor({ state: 'visible', timeout: 5000 });
 
-  await field.click();
-  await page.keyboard.type('Back at the end');
-  await sendEnabled(page, true);
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(
-    () => {
-      const list = document.querySelector('[data-testid=message-list]') as HTMLElement | null;
-      const row = [...document.querySelectorAll('[data-testid^="message-row-"]')].find((r) => r.textContent?.includes('Back at the end'));
-      if (!list || !row) return false;
-      const l = list.getBoundingClientRect();
-      const r = row.getBoundingClientRect();
-      return r.top >= l.top && r.bottom <= l.bottom + 1 && list.scrollHeight - list.scrollTop - list.clientHeight <= 8;
-    },
-    undefined,
-    { timeout: 10000 },
-  );
+  await sendAndSeeItAtTheEnd(page, field, 'Back at the end');
 });
 
 // The message rows inside the list's viewport, top to bottom (the list also keeps rows drawn out of view).
@@ -186,21 +191,6 @@ test('a message sent while the list holds a window far back comes in after the n
   const { page, field } = await openComposer(context, baseUrl, { roomId, mode: 'plain' });
   await page.goto(`${baseUrl}/h/${roomId}?messageId=${ids[0]}`);
   await waitForRowInView(page, ids[0]);
-  await field.click();
-  await page.keyboard.type('Straight to the end');
-  await sendEnabled(page, true);
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(
-    () => {
-      const list = document.querySelector('[data-testid=message-list]') as HTMLElement | null;
-      const row = [...document.querySelectorAll('[data-testid^="message-row-"]')].find((r) => r.textContent?.includes('Straight to the end'));
-      if (!list || !row) return false;
-      const l = list.getBoundingClientRect();
-      const r = row.getBoundingClientRect();
-      return r.top >= l.top && r.bottom <= l.bottom + 1 && list.scrollHeight - list.scrollTop - list.clientHeight <= 8;
-    },
-    undefined,
-    { timeout: 10000 },
-  );
+  await sendAndSeeItAtTheEnd(page, field, 'Straight to the end');
   await assertConsecutive(page, ids, 'above the sent message', { upTo: -1, last: ids[ids.length - 1] });
 });
