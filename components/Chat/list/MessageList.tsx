@@ -9,6 +9,7 @@ import { space } from '@/lib/theme';
 
 import { ListScrollControl } from './ListScrollControl';
 import { useEdgePaging, useScrollInput } from './listInput';
+import { historyIndex, isSettled, shownIndex, useEdgeReveal } from './edgeReveal';
 import { DeferRowsContext, RowFrame } from './RowFrame';
 import { RowHeights, createRowReleaseQueue } from './rowRelease';
 import { RowCache, buildRows, type MessageListRow } from './rows';
@@ -198,6 +199,26 @@ function LoadedList({
   // Where the list holds itself while rows settle: the end, or the route's message.
   const anchor = useRef<Anchor>(targetIndex >= 0 ? { kind: 'target', id: rows[targetIndex].message.id } : { kind: 'end' });
   const [anchoring, setAnchoring] = useState(true);
+  // What the list is handed: the history, with rows at its top edge coming and going a few per frame.
+  const { shown, reveal, settle } = useEdgeReveal(rows, !anchoring);
+  const revealRef = useRef(reveal);
+  const shownRef = useRef(shown);
+  const settleWaiters = useRef<(() => void)[]>([]);
+  useLayoutEffect(() => {
+    revealRef.current = reveal;
+    shownRef.current = shown;
+    if (!isSettled(reveal)) return;
+    settleWaiters.current.splice(0).forEach((resolve) => resolve());
+  }, [reveal, shown]);
+  const settleNow = useCallback(
+    () =>
+      new Promise<void>((resolve) => {
+        if (isSettled(revealRef.current)) return resolve();
+        settleWaiters.current.push(resolve);
+        settle();
+      }),
+    [settle],
+  );
   const pinned = useRef(targetIndex < 0);
   const pendingSent = useRef<string | null>(null);
   const [userListeners] = useState(() => new Set<() => void>());
@@ -242,7 +263,7 @@ function LoadedList({
     if (!a) return;
     if (a.kind === 'end') scrollToEnd(false);
     else {
-      const index = rowsRef.current.findIndex((r) => r.message.id === a.id);
+      const index = shownIndex(revealRef.current, rowsRef.current.findIndex((r) => r.message.id === a.id));
       if (index >= 0) void list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -topInset, animated: false });
     }
     clearTimeout(settleTimer.current);
@@ -269,15 +290,17 @@ function LoadedList({
       const { contentOffset, contentSize, layoutMeasurement } = event.nativeEvent;
       const metrics = { offset: contentOffset.y, viewportHeight: layoutMeasurement.height, contentHeight: contentSize.height };
       const atEnd = isAtEnd(metrics);
-      const first = list.current?.getFirstVisibleIndex?.() ?? 0;
+      const first = Math.max(0, historyIndex(revealRef.current, list.current?.getFirstVisibleIndex?.() ?? 0));
       store.set({ ...metrics, atEnd, firstVisibleIndex: first });
       if (atEnd) {
         pinned.current = true;
         store.set({ userScrolledUp: false });
       } else if (store.userInputRecently()) pinned.current = false;
       if (anchor.current || edgeScrolling.current) return;
-      if (nearTop(metrics)) void loadPage('older');
-      else if (nearBottom(metrics)) void loadPage('newer');
+      // Rows still coming in above: the older page waits until they are all there.
+      if (nearTop(metrics)) {
+        if (revealRef.current.skip === 0) void loadPage('older');
+      } else if (nearBottom(metrics)) void loadPage('newer');
     },
     [store, loadPage],
   );
@@ -296,6 +319,13 @@ function LoadedList({
     const { contentHeight, viewportHeight } = store.get();
     if (!anchoring && !fetchingPage && contentHeight <= viewportHeight) checkEdges();
   }, [anchoring, fetchingPage, checkEdges, store]);
+  // Once the rows put above are all in, the reader may already be at the top again.
+  const revealing = reveal.skip > 0;
+  useEffect(() => {
+    if (revealing || typeof requestAnimationFrame === 'undefined') return;
+    const frame = requestAnimationFrame(checkEdges);
+    return () => cancelAnimationFrame(frame);
+  }, [revealing, checkEdges]);
 
   const onContentSizeChange = useCallback(
     (_w: number, height: number) => {
@@ -310,20 +340,27 @@ function LoadedList({
   useEffect(() => {
     const sent = pendingSent.current;
     if (!sent) return;
-    const index = rows.findIndex((r) => r.message.originalMessageId === sent || r.message.id === sent);
+    const index = shownIndex(reveal, rows.findIndex((r) => r.message.originalMessageId === sent || r.message.id === sent));
     if (index < 0) return;
     pendingSent.current = null;
     pinned.current = true;
     void list.current?.scrollToIndex({ index, viewPosition: 1, animated: true });
-  }, [rows]);
+  }, [rows, reveal]);
 
   const scrollToIndex = useCallback(
     async (index: number, options: { animated?: boolean; viewOffset?: number } = {}) => {
       pinned.current = false;
+      // A row not yet put above: everything comes in first.
+      if (shownIndex(revealRef.current, index) < 0) await settleNow();
       // The list's own offset moves the row up by that much; ours keeps space above it.
-      await list.current?.scrollToIndex({ index, viewPosition: 0, viewOffset: -(options.viewOffset ?? topInset), animated: options.animated ?? true });
+      await list.current?.scrollToIndex({
+        index: shownIndex(revealRef.current, index),
+        viewPosition: 0,
+        viewOffset: -(options.viewOffset ?? topInset),
+        animated: options.animated ?? true,
+      });
     },
-    [topInset],
+    [topInset, settleNow],
   );
 
   // To the newest message. When the loaded window does not reach it, the newest page takes the window's place and
@@ -386,7 +423,8 @@ function LoadedList({
       rows,
       topInset,
       rowTop: (index) => {
-        const layout = list.current?.getLayout(index);
+        const at = shownIndex(revealRef.current, index);
+        const layout = at >= 0 && at < shownRef.current.length ? list.current?.getLayout(at) : undefined;
         return layout ? layout.y + (list.current?.getFirstItemOffset() ?? 0) : undefined;
       },
       scrollToIndex,
@@ -415,7 +453,7 @@ function LoadedList({
         <FlashList
           ref={list}
           testID="message-list"
-          data={rows}
+          data={shown}
           extraData={extraData}
           keyExtractor={(row) => row.key}
           getItemType={(row) => row.typeKey}
