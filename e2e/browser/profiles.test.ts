@@ -3,7 +3,7 @@ import path from 'node:path';
 
 import type { Page } from 'playwright-core';
 
-import { signInFromLoginPage, signInThroughLogin } from './accounts-signin';
+import { signInThroughLogin } from './accounts-signin';
 import { assert, assertEqual, test, type TestContext } from './harness';
 
 // Invitation links through the sign-in, and the manage-profiles dialog, in the exported client.
@@ -54,16 +54,18 @@ test('an invitation opened while signed out keeps its token through the sign-in 
   // The login page carries the invitation into the sign-in; with an invitation it may start it by itself.
   await page.waitForURL((url) => url.pathname === '/login', { timeout: 20000 });
   assertEqual(new URL(page.url()).search, '?returnTo=%2Fjoin%3Ftoken%3Dtok-signed-out', 'login query');
-  const emailButton = page.getByRole('button', { name: 'Continue with Email' });
-  const started = await Promise.race([
-    page.waitForURL(/\/auth\/sign-in/, { timeout: 20000 }).then(() => 'by itself'),
-    emailButton.waitFor({ timeout: 20000 }).then(() => 'button'),
+  // It may also show its card first and start a moment later: the button is pressed only if it is still there.
+  const onSignInPage = page.waitForURL(/\/auth\/sign-in/, { timeout: 20000 });
+  await Promise.race([
+    onSignInPage,
+    page
+      .getByRole('button', { name: 'Continue with Email' })
+      .click({ timeout: 20000 })
+      .catch(() => undefined),
   ]);
-  if (started === 'button') await signInFromLoginPage(page, 'someone@example.com');
-  else {
-    await page.fill('input[name=email]', 'someone@example.com');
-    await page.click('button[type=submit]');
-  }
+  await onSignInPage;
+  await page.fill('input[name=email]', 'someone@example.com');
+  await page.click('button[type=submit]');
   await page.waitForURL((url) => url.pathname === '/join' && url.search === '?token=tok-signed-out', { timeout: 20000 });
   // The screen resolved the token it was given: the invitation names another address.
   await page.getByText('Wrong account').waitFor({ timeout: 20000 });
