@@ -464,7 +464,9 @@ def local_file_second_launch(ctx):
     check(current == {"id": next_id, "name": "plan.document"}, f"current: {current}")
 
 
+# Fixed above everything the client draws (the start-up splash, toasts), so a real click reaches the link.
 LINKS_HTML = """
+<div style="position: fixed; top: 0; left: 0; z-index: 2147483647; background: white">
 <a id="blank" href="https://example.com/blank" target="_blank">blank</a>
 <a id="plain" href="https://example.com/plain">plain</a>
 <a id="mail" href="mailto:someone@example.com">mail</a>
@@ -472,6 +474,7 @@ LINKS_HTML = """
 <a id="ftp" href="ftp://example.com/file" target="_blank">ftp</a>
 <a id="handled" href="https://example.com/handled" target="_blank">handled</a>
 <a id="nested" href="https://example.com/nested" target="_blank"><span id="inner">inner</span></a>
+</div>
 """
 
 
