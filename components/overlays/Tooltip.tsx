@@ -1,5 +1,5 @@
 import { autoUpdate, flip, offset as offsetMiddleware, shift, useFloating, type Placement } from '@floating-ui/react';
-import React, { useEffect, useState, type ReactNode } from 'react';
+import React, { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type Ref, type RefObject } from 'react';
 import { Animated, View, useWindowDimensions, type ViewStyle } from 'react-native';
 
 import { Caption } from '@/components/kit';
@@ -18,16 +18,37 @@ export interface TooltipProps {
 
 const MAX_WIDTH = px(sharedTokens.containerWidth.xsmall);
 
+// Most tooltips are never opened (a list draws one on every row's time), so a closed one is only its trigger: the
+// positioning and the fade are set up when it opens.
 export default function Tooltip({ content, position = 'top', offset, isOpen, numberOfLines, children }: TooltipProps) {
+  const [hovered, setHovered] = useState(false);
+  const trigger = useRef<View>(null);
+  const open = (isOpen ?? hovered) && !!content;
+  return (
+    <>
+      <View ref={trigger} onPointerEnter={() => setHovered(true)} onPointerLeave={() => setHovered(false)} style={TRIGGER_STYLE}>
+        {children}
+      </View>
+      {open ? <TooltipBubble trigger={trigger} content={content} position={position} offset={offset} numberOfLines={numberOfLines} /> : null}
+    </>
+  );
+}
+
+const TRIGGER_STYLE = { alignSelf: 'flex-start' } as const;
+
+interface TooltipBubbleProps extends Omit<TooltipProps, 'isOpen' | 'children'> {
+  trigger: RefObject<View | null>;
+  position: Placement;
+}
+
+function TooltipBubble({ trigger, content, position, offset, numberOfLines }: TooltipBubbleProps) {
   const theme = useTheme();
   const { width } = useWindowDimensions();
   const hostName = useOverlayHostName();
-  const [hovered, setHovered] = useState(false);
-  const open = isOpen ?? hovered;
   const [opacity] = useState(() => new Animated.Value(0));
   const { refs, floatingStyles, update } = useFloating({
     placement: position,
-    open,
+    open: true,
     strategy: 'fixed',
     middleware: [
       offsetMiddleware({ mainAxis: px(theme.spacing[offset?.mainAxis ?? 2]), crossAxis: px(theme.spacing[offset?.crossAxis ?? 0]) }),
@@ -37,51 +58,39 @@ export default function Tooltip({ content, position = 'top', offset, isOpen, num
     // Re-positions on open and whenever either element resizes.
     whileElementsMounted: autoUpdate,
   });
-
+  const { setFloating } = refs;
+  useLayoutEffect(() => {
+    refs.setReference(trigger.current as unknown as Element | null);
+  }, [refs, trigger]);
   useEffect(() => {
-    if (!open) {
-      opacity.setValue(0);
-      return;
-    }
     update();
     Animated.timing(opacity, { toValue: 1, duration: 150, useNativeDriver: false }).start();
-  }, [open, opacity, update]);
+  }, [opacity, update]);
 
   return (
-    <>
-      <View
-        ref={(node) => refs.setReference(node as unknown as Element | null)}
-        onPointerEnter={() => setHovered(true)}
-        onPointerLeave={() => setHovered(false)}
-        style={{ alignSelf: 'flex-start' }}
-      >
-        {children}
+    <Portal hostName={hostName}>
+      {/* Placed by the positioning's own stable setter: the animated view's ref changes with its style, and a
+          ref that changes detaches and attaches the bubble on every commit. */}
+      <View ref={setFloating as unknown as Ref<View>} role="tooltip" pointerEvents="none" style={[floatingStyles as ViewStyle, { zIndex: theme.zIndex.tooltip }]}>
+        <Animated.View
+          style={{
+            opacity,
+            maxWidth: Math.min(width - space(8), MAX_WIDTH),
+            backgroundColor: theme.background,
+            borderRadius: px(theme.borderRadius.small),
+            padding: space(2),
+            boxShadow: theme.boxShadow.tooltip,
+          } as ViewStyle}
+        >
+          {typeof content === 'string' ? (
+            <Caption numberOfLines={numberOfLines} intent="default">
+              {content}
+            </Caption>
+          ) : (
+            content
+          )}
+        </Animated.View>
       </View>
-      {open && content ? (
-        <Portal hostName={hostName}>
-          <Animated.View
-            ref={(node: unknown) => {
-              refs.setFloating(node as HTMLElement | null);
-            }}
-            role="tooltip"
-            pointerEvents="none"
-            style={[
-              floatingStyles as ViewStyle,
-              {
-                opacity,
-                zIndex: theme.zIndex.tooltip,
-                maxWidth: Math.min(width - space(8), MAX_WIDTH),
-                backgroundColor: theme.background,
-                borderRadius: px(theme.borderRadius.small),
-                padding: space(2),
-                boxShadow: theme.boxShadow.tooltip,
-              } as ViewStyle,
-            ]}
-          >
-            {typeof content === 'string' ? <Caption numberOfLines={numberOfLines} intent="default">{content}</Caption> : content}
-          </Animated.View>
-        </Portal>
-      ) : null}
-    </>
+    </Portal>
   );
 }

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import React from 'react';
+import { Text } from 'react-native';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
 
 import { installMatchMedia } from '@/lib/theme/testing/media';
@@ -8,6 +9,7 @@ import { ThemeProvider } from 'styled-components';
 import { ThemeProvider as NativeThemeProvider } from 'styled-components/native';
 
 import Modal from './Modal';
+import Tooltip from './Tooltip';
 import { isOpenableExternalUrl } from './menuItems';
 import { OverlayHostProvider, PortalProvider, PROTECTED_OVERLAY_PROVIDER_NAME } from './Portal';
 
@@ -146,5 +148,41 @@ describe('dropdown menu', () => {
     expect(screen.getByText('Manage profiles')).toBeTruthy();
     expect(screen.queryByText('Add profile') !== null).toBe(inPlace);
     unmount();
+  });
+});
+
+describe('tooltip', () => {
+  const hover = (name: string) => act(() => void fireEvent.pointerOver(screen.getByText(name)));
+  const leave = (name: string) => act(() => void fireEvent.pointerOut(screen.getByText(name)));
+
+  it('shows its text while the trigger is hovered and nothing while it is not', () => {
+    render(
+      <Host>
+        <Tooltip content="Tuesday, March 3, 2026 9:41 AM">
+          <Text>9:41 AM</Text>
+        </Tooltip>
+      </Host>,
+    );
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    hover('9:41 AM');
+    expect(screen.getByRole('tooltip').textContent).toBe('Tuesday, March 3, 2026 9:41 AM');
+    leave('9:41 AM');
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+
+  it.each([
+    ['held open', 'Sent by a scheduled task', true, true],
+    ['held closed while hovered', 'Sent by a scheduled task', false, false],
+    ['with nothing to say', '', true, false],
+  ])('%s', (_name, content, isOpen, shown) => {
+    render(
+      <Host>
+        <Tooltip content={content} isOpen={isOpen}>
+          <Text>mark</Text>
+        </Tooltip>
+      </Host>,
+    );
+    hover('mark');
+    expect(!!screen.queryByRole('tooltip')).toBe(shown);
   });
 });
