@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'react';
+import { startTransition, useEffect, useState } from 'react';
 
-// Rows that wait to be drawn are let through a few per frame, oldest first: a page of rows arriving together is
-// drawn over several frames instead of in one long task.
+// Rows that wait to be drawn are let through one per frame, oldest first: a page of rows arriving together is
+// drawn over several frames instead of in one long task. A message row takes several milliseconds to make, so one
+// a frame (60 rows a second) keeps up with fast scrolling and leaves the frame room for the list's own layout.
 
-export const ROWS_PER_FRAME = 2;
+export const ROWS_PER_FRAME = 1;
 
 type Release = () => void;
 
@@ -47,7 +48,8 @@ export function useRowRelease(queue: RowReleaseQueue | null): boolean {
   const [ready, setReady] = useState(queue === null);
   useEffect(() => {
     if (ready || !queue) return;
-    return queue.enqueue(() => setReady(true));
+    // As a transition: React may pause between the row's parts to let input and the list's layout through.
+    return queue.enqueue(() => startTransition(() => setReady(true)));
   }, [ready, queue]);
   return ready;
 }

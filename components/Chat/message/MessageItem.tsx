@@ -1,4 +1,4 @@
-import React, { memo, useCallback, useMemo, useRef, useState } from 'react';
+import React, { memo, startTransition, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, View, type ViewStyle } from 'react-native';
 
 import { RELOAD_TO_ANSWER, answerRouteOf, canStopMessage, regenerateTargetOf, stopDiscardsIfEmpty, triggeringIdOf } from '@/lib/chat';
@@ -142,8 +142,10 @@ function MessageItemRow(props: MessageItemProps) {
         ref={anchor}
         testID={`message-row-${message.id}`}
         {...({ dataSet: { messageId: message.id, originalMessageId: message.originalMessageId ?? '' } } as object)}
-        onPointerEnter={touch ? undefined : () => setPointerOver(true)}
-        onPointerLeave={touch ? undefined : () => setPointerOver(false)}
+        // Rows pass under a resting pointer while the list scrolls: the toolbar they show on hover is made as a
+        // transition, so making it never holds up the scroll.
+        onPointerEnter={touch ? undefined : () => startTransition(() => setPointerOver(true))}
+        onPointerLeave={touch ? undefined : () => startTransition(() => setPointerOver(false))}
         // Keyboard users reach the toolbar by moving focus into the row; it goes when focus leaves the row.
         onFocus={touch ? undefined : () => setFocusWithin(true)}
         onBlur={
