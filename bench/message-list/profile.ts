@@ -21,7 +21,9 @@ const COUNT = Number(process.env.COUNT ?? 400);
 const WHEEL_PX = Number(process.env.WHEEL_PX ?? 400);
 const TOP = Number(process.env.TOP ?? 30);
 const HEAP = process.env.HEAP === '1';
-const LONG_MS = 50;
+// CPU=0 leaves out the sampling profile: the tasks' lengths are then nearer to what the benchmark sees.
+const CPU = process.env.CPU !== '0';
+const LONG_MS = Number(process.env.LONG_MS ?? 50);
 
 interface TraceEvent {
   name: string;
@@ -30,6 +32,7 @@ interface TraceEvent {
   dur?: number;
   tid: number;
   pid: number;
+  args?: { data?: { functionName?: string; type?: string; url?: string; lineNumber?: number } };
 }
 
 interface CpuNode {
@@ -59,17 +62,20 @@ async function scrollToOldest(page: Page, oldest: string): Promise<void> {
 
 // ---- Long tasks and the functions that ran in them.
 
-async function traced<T>(cdp: CDPSession, run: () => Promise<T>): Promise<{ events: TraceEvent[]; profile: CpuProfile }> {
+async function traced<T>(cdp: CDPSession, run: () => Promise<T>): Promise<{ events: TraceEvent[]; profile: CpuProfile | null }> {
   const events: TraceEvent[] = [];
   cdp.on('Tracing.dataCollected', (e) => events.push(...(e.value as unknown as TraceEvent[])));
   const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
-  await cdp.send('Profiler.start');
+  if (CPU) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+    await cdp.send('Profiler.start');
+  }
   await cdp.send('Tracing.start', { transferMode: 'ReportEvents', traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8.execute'] } });
   await run();
   await cdp.send('Tracing.end');
   await complete;
+  if (!CPU) return { events, profile: null };
   const { profile } = (await cdp.send('Profiler.stop')) as { profile: CpuProfile };
   return { events, profile };
 }
@@ -81,13 +87,15 @@ function longTasks(events: TraceEvent[]): { tasks: TraceEvent[]; onMain: TraceEv
   const main = [...calls.entries()].sort((a, b) => b[1] - a[1])[0]?.[0];
   const onMain = events.filter((e) => `${e.pid}:${e.tid}` === main && e.ph === 'X');
   const tasks = onMain.filter((e) => e.name === 'RunTask' && (e.dur ?? 0) / 1000 > LONG_MS).sort((a, b) => a.ts - b.ts);
+  const all = onMain.filter((e) => e.name === 'RunTask').map((e) => (e.dur ?? 0) / 1000);
+  console.log(`tasks: ${[16, 20, 25, 30, 40, 50].map((ms) => `over ${ms} ms ${all.filter((d) => d > ms).length}`).join(', ')}; busy ${(all.reduce((n, d) => n + d, 0) / 1000).toFixed(1)} s`);
   return { tasks, onMain };
 }
 
 function printTasks(tasks: TraceEvent[], onMain: TraceEvent[]): void {
   const kinds = ['FunctionCall', 'UpdateLayoutTree', 'Layout', 'Paint', 'MinorGC', 'MajorGC'];
   const buckets = new Map<number, number>();
-  for (const task of tasks) buckets.set(Math.floor(task.dur! / 1000 / 25) * 25, (buckets.get(Math.floor(task.dur! / 1000 / 25) * 25) ?? 0) + 1);
+  for (const task of tasks) buckets.set(Math.floor(task.dur! / 1000 / 10) * 10, (buckets.get(Math.floor(task.dur! / 1000 / 10) * 10) ?? 0) + 1);
   console.log(`tasks over ${LONG_MS} ms: ${tasks.length}; by length: ${[...buckets.entries()].sort((a, b) => a[0] - b[0]).map(([ms, n]) => `${ms}+ ms ×${n}`).join(', ')}`);
   for (const task of [...tasks].sort((a, b) => b.dur! - a.dur!).slice(0, 8)) {
     const inside = onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts + (e.dur ?? 0) <= task.ts + task.dur!);
@@ -99,6 +107,14 @@ function printTasks(tasks: TraceEvent[], onMain: TraceEvent[]): void {
       .filter((p) => p.ms > 0.5)
       .map((p) => `${p.kind} ${p.ms.toFixed(1)} ms ×${p.n}`);
     console.log(`- ${(task.dur! / 1000).toFixed(1)} ms: ${parts.join(', ')}`);
+    // DETAIL=1: what ran in it, in order (what started each script and how long it took).
+    if (process.env.DETAIL === '1') {
+      for (const e of inside.filter((e) => (e.dur ?? 0) > 500 && !['UpdateLayoutTree', 'Layout', 'Paint'].includes(e.name))) {
+        const data = e.args?.data;
+        const what = data ? [data.type, data.functionName, data.url?.split('/').pop(), data.lineNumber].filter((x) => x !== undefined && x !== '').join(' ') : '';
+        console.log(`    +${((e.ts - task.ts) / 1000).toFixed(1)} ${e.name} ${((e.dur ?? 0) / 1000).toFixed(1)} ms ${what}`);
+      }
+    }
   }
 }
 
@@ -210,7 +226,7 @@ async function main(): Promise<void> {
     const { events, profile } = await traced(cdp, () => scrollToOldest(page, room.ids[0]));
     const { tasks, onMain } = longTasks(events);
     printTasks(tasks, onMain);
-    await printHottest(profile, tasks, service.url);
+    if (profile) await printHottest(profile, tasks, service.url);
     if (heapBefore) {
       await page.getByTestId('scroll-to-bottom').click();
       await waitForRowInView(page, newest, 30000);
