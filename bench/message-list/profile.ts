@@ -87,15 +87,18 @@ function longTasks(events: TraceEvent[]): { tasks: TraceEvent[]; onMain: TraceEv
   const main = [...calls.entries()].sort((a, b) => b[1] - a[1])[0]?.[0];
   const onMain = events.filter((e) => `${e.pid}:${e.tid}` === main && e.ph === 'X');
   const tasks = onMain.filter((e) => e.name === 'RunTask' && (e.dur ?? 0) / 1000 > LONG_MS).sort((a, b) => a.ts - b.ts);
-  const all = onMain.filter((e) => e.name === 'RunTask').map((e) => (e.dur ?? 0) / 1000);
-  console.log(`tasks: ${[16, 20, 25, 30, 40, 50].map((ms) => `over ${ms} ms ${all.filter((d) => d > ms).length}`).join(', ')}; busy ${(all.reduce((n, d) => n + d, 0) / 1000).toFixed(1)} s`);
   return { tasks, onMain };
 }
 
 function printTasks(tasks: TraceEvent[], onMain: TraceEvent[]): void {
   const kinds = ['FunctionCall', 'UpdateLayoutTree', 'Layout', 'Paint', 'MinorGC', 'MajorGC'];
+  const all = onMain.filter((e) => e.name === 'RunTask').map((e) => (e.dur ?? 0) / 1000);
+  console.log(`tasks: ${[16, 20, 25, 30, 40, 50].map((ms) => `over ${ms} ms ${all.filter((d) => d > ms).length}`).join(', ')}; busy ${(all.reduce((n, d) => n + d, 0) / 1000).toFixed(1)} s`);
   const buckets = new Map<number, number>();
-  for (const task of tasks) buckets.set(Math.floor(task.dur! / 1000 / 10) * 10, (buckets.get(Math.floor(task.dur! / 1000 / 10) * 10) ?? 0) + 1);
+  for (const task of tasks) {
+    const bucket = Math.floor(task.dur! / 1000 / 10) * 10;
+    buckets.set(bucket, (buckets.get(bucket) ?? 0) + 1);
+  }
   console.log(`tasks over ${LONG_MS} ms: ${tasks.length}; by length: ${[...buckets.entries()].sort((a, b) => a[0] - b[0]).map(([ms, n]) => `${ms}+ ms ×${n}`).join(', ')}`);
   for (const task of [...tasks].sort((a, b) => b.dur! - a.dur!).slice(0, 8)) {
     const inside = onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts + (e.dur ?? 0) <= task.ts + task.dur!);
