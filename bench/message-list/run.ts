@@ -83,6 +83,8 @@ async function main(): Promise<void> {
     await signedInPage(page, service.url);
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
+    // On an idle page: right after sign-in the app's own start-up work would be measured with the test task.
+    await pageIdle(page);
     const calibration = (await page.evaluate(CALIBRATION_SCRIPT)) as number;
     const longTasksWork = calibration >= LONG_TASK_LIMIT_MS;
 
@@ -129,7 +131,9 @@ async function main(): Promise<void> {
     const f = (n: number, d = 1) => n.toFixed(d);
     console.log(`message-list: open at the newest of ${COUNT}: ${newestMs} ms (peer, ${PEER_COUNT} messages: ${peerNewestMs} ms, ratio ${f(newestMs / peerNewestMs, 2)})`);
     console.log(`message-list: open at a message ${backBy} back: ${backMs} ms (peer, a message 100 back: ${peerBackMs} ms, ratio ${f(backMs / peerBackMs, 2)})`);
-    console.log(`message-list: newest to oldest: ${wheels} wheel steps in ${scrollMs} ms; longest main-thread task ${f(scrollTasks.longest)} ms, ${scrollTasks.count} over 50 ms`);
+    // The Long Tasks API reports only tasks of 50 ms or more: below that the longest is not known.
+    const longest = scrollTasks.count === 0 ? `no main-thread task over ${LONG_TASK_LIMIT_MS} ms` : `longest main-thread task ${f(scrollTasks.longest)} ms, ${scrollTasks.count} over ${LONG_TASK_LIMIT_MS} ms`;
+    console.log(`message-list: newest to oldest: ${wheels} wheel steps in ${scrollMs} ms; ${longest}`);
     console.log(`message-list: long-task check: an ${CALIBRATION_TASK_MS} ms test task measured ${f(calibration)} ms${longTasksWork ? '' : ' (Long Tasks API not reporting)'}`);
     console.log(`message-list: most message rows rendered at once: ${maxRows} (in a room of ${COUNT})`);
     console.log(`message-list: JS heap at first open ${f(heapAtOpen)} MiB, after scrolling back to the newest ${f(heapAfter)} MiB: ratio ${f(heapRatio, 2)}`);

@@ -8,7 +8,8 @@ import { px, sharedTokens, space, type SpacingKey, useTheme } from '@/lib/theme'
 import { Portal, useOverlayHostName } from './Portal';
 
 export interface TooltipProps {
-  content: ReactNode;
+  /** What it shows; a function is called only when the tooltip opens (for content that costs to make). */
+  content: ReactNode | (() => ReactNode);
   position?: Placement;
   offset?: { mainAxis?: SpacingKey; crossAxis?: SpacingKey };
   isOpen?: boolean;
@@ -23,20 +24,21 @@ const MAX_WIDTH = px(sharedTokens.containerWidth.xsmall);
 export default function Tooltip({ content, position = 'top', offset, isOpen, numberOfLines, children }: TooltipProps) {
   const [hovered, setHovered] = useState(false);
   const trigger = useRef<View>(null);
-  const open = (isOpen ?? hovered) && !!content;
+  const shown = (isOpen ?? hovered) ? (typeof content === 'function' ? content() : content) : null;
   return (
     <>
       <View ref={trigger} onPointerEnter={() => setHovered(true)} onPointerLeave={() => setHovered(false)} style={TRIGGER_STYLE}>
         {children}
       </View>
-      {open ? <TooltipBubble trigger={trigger} content={content} position={position} offset={offset} numberOfLines={numberOfLines} /> : null}
+      {shown ? <TooltipBubble trigger={trigger} content={shown} position={position} offset={offset} numberOfLines={numberOfLines} /> : null}
     </>
   );
 }
 
 const TRIGGER_STYLE = { alignSelf: 'flex-start' } as const;
 
-interface TooltipBubbleProps extends Omit<TooltipProps, 'isOpen' | 'children'> {
+interface TooltipBubbleProps extends Omit<TooltipProps, 'isOpen' | 'children' | 'content'> {
+  content: ReactNode;
   trigger: RefObject<View | null>;
   position: Placement;
 }

@@ -185,4 +185,20 @@ describe('tooltip', () => {
     hover('mark');
     expect(!!screen.queryByRole('tooltip')).toBe(shown);
   });
+
+  it('makes content given as a function only when it opens', () => {
+    const make = jest.fn(() => 'Edited Monday, March 2, 2026 8:00 AM');
+    render(
+      <Host>
+        <Tooltip content={make}>
+          <Text>9:41 AM</Text>
+        </Tooltip>
+      </Host>,
+    );
+    expect(make).not.toHaveBeenCalled();
+    hover('9:41 AM');
+    expect(screen.getByRole('tooltip').textContent).toBe('Edited Monday, March 2, 2026 8:00 AM');
+    leave('9:41 AM');
+    expect(screen.queryByRole('tooltip')).toBeNull();
+  });
 });

@@ -360,3 +360,15 @@ describe('the hover toolbar', () => {
     expect(screen.getByTestId(`message-actions-${id(2)}`)).toBeTruthy();
   });
 });
+
+describe('the time line', () => {
+  it.each([
+    ['a message', {}, /^Monday, March 2nd, 2026 \d+:00 [AP]M$/],
+    ['an edited message', { editedAt: '2026-03-03T09:30:00.000Z' }, /^Monday, March 2nd, 2026 \d+:00 [AP]M\nEdited Tuesday, March 3rd, 2026 \d+:30 [AP]M$/],
+  ])('%s: its tooltip gives the full date when the time is hovered', (_name, over, full) => {
+    renderRows([{ message: userMessage(over) }]);
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => void fireEvent.pointerOver(screen.getByTestId(`message-time-${id(1)}`).firstChild as Element));
+    expect(screen.getByRole('tooltip').textContent).toMatch(full);
+  });
+});

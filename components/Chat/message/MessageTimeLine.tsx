@@ -48,14 +48,17 @@ export function MessageTimeLine({ message, roomId, withDate }: MessageTimeLinePr
   const time = messageTimeOf(message);
   const justNow = message.role === EMessageRole.User && message.isEphemeral;
   const shown = justNow ? t('chat.message.justNow', 'just now') : withDate ? formatters.formatTimestampToDateAndTime(time) : formatters.formatTimestampToTime(time);
-  const full = fullDateTime(time, formatters.locale);
-  const edited = message.editedAt ? t('chat.message.editedAt', 'Edited {{dateTime}}', { dateTime: fullDateTime(message.editedAt, formatters.locale) }) : null;
+  // Made when the tooltip opens: a list mounts a time line on every row, and few are ever hovered.
+  const { locale } = formatters;
+  const editedAt = message.editedAt;
+  const fullText = () =>
+    [fullDateTime(time, locale), editedAt ? t('chat.message.editedAt', 'Edited {{dateTime}}', { dateTime: fullDateTime(editedAt, locale) }) : null].filter(Boolean).join('\n');
   const webhook = webhookLabelOf(message.sentVia);
   const scheduled = !!message.scheduledTaskId || !!message.scheduledBy;
   const schedulerId = message.scheduledById ?? undefined;
   return (
     <View testID={`message-time-${message.id}`} style={{ flexDirection: 'row', alignItems: 'center', gap: space(1), flexShrink: 1 }}>
-      <Tooltip content={[full, edited].filter(Boolean).join('\n')}>
+      <Tooltip content={fullText}>
         <Caption numberOfLines={1}>{shown}</Caption>
       </Tooltip>
       {message.editedAt ? <Caption>{t('chat.message.edited', '(edited)')}</Caption> : null}
